@@ -1,0 +1,63 @@
+# Build helpers shared by the whole tree.
+
+# ktr_library(name folder deps...): a static library of every .cpp below
+# `folder`, except the program's own entry point (reader/main.cpp).
+function(ktr_library name folder)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "/reader/main\\.cpp$")
+  if(NOT srcs)
+    set(stub ${CMAKE_BINARY_DIR}/stub/${name}.cpp)
+    file(WRITE ${stub} "// ${folder} holds no sources yet.\n")
+    set(srcs ${stub})
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# ktr_tests(root): every folder below `root` that holds .cpp files directly
+# becomes one GoogleTest program (tests/msgbase/jam -> test_msgbase_jam),
+# linked against every library, its cases registered with CTest.
+# A folder may hold a helpers/ subfolder of programs the tests start;
+# each helpers/*.cpp becomes its own program, named after the file.
+function(ktr_tests root)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${root}/*.cpp)
+  set(dirs "")
+  foreach(f ${all})
+    get_filename_component(d ${f} DIRECTORY)
+    list(APPEND dirs ${d})
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  foreach(d ${dirs})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/${root} ${d})
+    file(GLOB srcs ${d}/*.cpp)
+    get_filename_component(leaf ${d} NAME)
+    if(leaf STREQUAL "helpers")
+      foreach(s ${srcs})
+        get_filename_component(exe ${s} NAME_WE)
+        add_executable(${exe} ${s})
+        target_link_libraries(${exe} PRIVATE ktr_reader)
+      endforeach()
+      continue()
+    endif()
+    string(REPLACE "/" "_" exe "test_${rel}")
+    add_executable(${exe} ${srcs})
+    target_link_libraries(${exe} PRIVATE ktr_reader GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${exe} PRIVATE
+      KTR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KTR_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "KTR_BINARY_DIR=${CMAKE_BINARY_DIR};KTR_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  endforeach()
+endfunction()
+
+# ktr_benchmarks(root): each bench/*.cpp is one Google Benchmark program.
+# They are built with everything else and never run by the tests.
+function(ktr_benchmarks root)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${root}/*.cpp)
+  foreach(s ${srcs})
+    get_filename_component(n ${s} NAME_WE)
+    add_executable(bench_${n} ${s})
+    target_link_libraries(bench_${n} PRIVATE ktr_reader benchmark::benchmark benchmark::benchmark_main)
+  endforeach()
+endfunction()
