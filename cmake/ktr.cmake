@@ -15,6 +15,28 @@ function(ktr_library name folder)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
+# ktr_library_for(out rel): the library a test folder exercises, by the
+# source folder it mirrors, so a test links only what it tests (and a
+# half-built subsystem elsewhere does not stop it from building).
+function(ktr_library_for out rel)
+  set(map "platform:ktr_platform" "foundation/util:ktr_util" "foundation/ui:ktr_ui"
+          "msgbase:ktr_msgbase" "config:ktr_config" "importers:ktr_importers"
+          "compose:ktr_compose" "reader:ktr_reader")
+  set(lib ktr_reader)
+  foreach(m ${map})
+    string(REPLACE ":" ";" kv ${m})
+    list(GET kv 0 prefix)
+    list(GET kv 1 name)
+    string(LENGTH ${prefix} n)
+    string(SUBSTRING "${rel}/" 0 ${n} head)
+    if(head STREQUAL prefix)
+      set(lib ${name})
+      break()
+    endif()
+  endforeach()
+  set(${out} ${lib} PARENT_SCOPE)
+endfunction()
+
 # ktr_tests(root): every folder below `root` that holds .cpp files directly
 # becomes one GoogleTest program (tests/msgbase/jam -> test_msgbase_jam),
 # linked against every library, its cases registered with CTest.
@@ -35,14 +57,16 @@ function(ktr_tests root)
     if(leaf STREQUAL "helpers")
       foreach(s ${srcs})
         get_filename_component(exe ${s} NAME_WE)
+        ktr_library_for(lib ${rel})
         add_executable(${exe} ${s})
-        target_link_libraries(${exe} PRIVATE ktr_reader)
+        target_link_libraries(${exe} PRIVATE ${lib})
       endforeach()
       continue()
     endif()
     string(REPLACE "/" "_" exe "test_${rel}")
+    ktr_library_for(lib ${rel})
     add_executable(${exe} ${srcs})
-    target_link_libraries(${exe} PRIVATE ktr_reader GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${exe} PRIVATE ${lib} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${exe} PRIVATE
       KTR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KTR_BINARY_DIR="${CMAKE_BINARY_DIR}")
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
