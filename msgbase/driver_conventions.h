@@ -1,0 +1,147 @@
+// What every message-base driver shares: the settings block, opening and
+// locking files with the retry window, the form of fatal reports, per-area
+// slots and open depth, and turning a stored last-read mark into positions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class KLog;
+class kmb_area;
+
+// kmb_settings_t: the one settings block all drivers read. The application's
+// start-up fills it before the first start entry runs; tests fill it freely.
+struct kmb_settings_t {
+  KLog* log = nullptr;       // where drivers write report lines; null: nowhere
+  int32_t scan_log = 0;      // 1: one "- %s: t:..." line per scan
+  int32_t locking = 1;       // 0: no region locks are taken
+  // Configured user names in configuration order; entry 0 is the main name.
+  std::vector<std::string> user_names;
+  int32_t share_mode = 0x40;  // share mode of every message-base open (deny none)
+  int32_t keep_soft_cr = 0;   // JAM saver: keep 0x8D at the start of a line
+  uint32_t pm_mode = 0;       // bit 2: personal-mail scans match every name
+  int32_t max_msg_size = 512000;  // cap on the stored text a loader reads
+
+  const std::string& main_user() const;
+};
+extern kmb_settings_t kmb_settings;
+
+// Writes one line to kmb_settings.log (nothing when it is null).
+void kmb_log(const std::string& line);
+
+// The result of placing a stored last-read number among the message numbers.
+struct kmb_lastread_pos {
+  uint32_t index = 0;  // 1-based position of the last message read; 0 none
+  uint32_t msgno = 0;  // first existing number >= the mark; 0 when none
+};
+
+// KmbLastreadFinder: feeds the message numbers of an area in ascending order
+// and gives lastread_index/lastread_msgno for a stored mark: a mark on an
+// existing message points at it, a mark on a deleted message at the message
+// before the first one above it, a mark above all at the last message.
+// Comparisons are unsigned.
+class KmbLastreadFinder {
+ public:
+  explicit KmbLastreadFinder(uint32_t stored_mark) : mark_(stored_mark) {}
+  void add(uint32_t msgno);
+  kmb_lastread_pos result() const;
+  uint32_t count() const { return count_; }
+
+ private:
+  uint32_t mark_;
+  uint32_t count_ = 0;
+  bool found_ = false;
+  kmb_lastread_pos pos_;
+};
+
+// The same rule over a whole ascending list.
+kmb_lastread_pos kmb_lastread_position(const uint32_t* numbers, size_t count,
+                                       uint32_t stored_mark);
+
+// Builds the scan log line "- %s: t:%u, l:%u, fm:%lu, hm:%lu, lr:%lu, u:%u"
+// followed by ", pm:%i" when `with_pm` is set.
+std::string kmb_scan_log_line(const std::string& echo_id, uint32_t total,
+                              uint32_t lastread_index, uint32_t first,
+                              uint32_t highest, uint32_t stored_mark,
+                              uint32_t user, int32_t pm, bool with_pm);
+
+// Where a fatal report comes from: the driver module's name and the line.
+struct kmb_where {
+  const char* module;
+  unsigned line;
+};
+#define KMB_HERE(module) (kmb_where{module, __LINE__})
+
+// Writes a fatal report and calls ErrorExit(kind): "! <error exit text>",
+// then runs `raw_close` (so nothing stays locked), then `what` (the driver's
+// own "! ..." line), ": <name>." and, when os_errno is not 0, ": <os error
+// text>". ErrorExit does not return in the program; when a test's hook
+// returns, so does this, and the caller must give up the operation without
+// writing anything.
+void kmb_fatal(int kind, kmb_where where, const std::function<void()>& raw_close,
+               const std::string& what, const std::string& name, int os_errno);
+
+// How a driver's open retries: JAM and *.MSG only when access was denied,
+// the others on any failure.
+enum class KmbRetryOn { kDenied, kAnyFailure };
+
+// What a failed open or lock names in its report.
+struct KmbFileReport {
+  kmb_where where;
+  std::string what;  // e.g. "! A JAM msgbase file could not be opened."
+  std::function<void()> raw_close;
+};
+
+// Opens `path` for reading and writing (read-only when `read_only`), binary,
+// created when missing (unless read-only), with kmb_settings.share_mode.
+// While the open fails in a way the policy retries, RetryLockedFile(attempt,
+// 0, path) is asked; after any failed attempt the window is closed with
+// attempt 0. Returns the handle (>= 0); on a failure not retried, or when the
+// user gives up, writes the fatal report (kind Open) and returns -1 (only
+// reached when ErrorExit returns, as in tests).
+int kmb_open_retry(const std::string& path, bool read_only, KmbRetryOn policy,
+                   const KmbFileReport& report);
+
+// Takes the write lock of `length` bytes at `offset` on `fd`, retrying through
+// RetryLockedFile(attempt, 1, retry_name). Returns true when locked; on give
+// up writes the fatal report (kind Lock) naming `report_name` and returns
+// false (only reached when ErrorExit returns).
+bool kmb_lock_retry(int fd, uint64_t offset, uint64_t length,
+                    const std::string& retry_name,
+                    const std::string& report_name, const KmbFileReport& report);
+
+// Counts a nested open of `area`: returns true when the new depth is 1 or 2;
+// at 3 writes the open-depth report of `format` ("JAM", "Squish", ...) with
+// kind Test, leaves refcount as it was and returns false.
+bool kmb_enter_open(kmb_area& area, const char* format, kmb_where where);
+
+// Checks a close of `area`: returns true when it is open; on a closed area
+// writes the close report of `format` with kind Test and returns false.
+bool kmb_check_close(kmb_area& area, const char* format, kmb_where where);
+
+// kmb_slots<Slot>: the per-area state of one driver kind. Each area that is
+// open, or scanned while closed, holds its own zero-initialised slot from
+// attach() to its own detach(), in any order; detach frees exactly that slot.
+template <class Slot>
+class kmb_slots {
+ public:
+  Slot* attach() {
+    live_.push_back(std::make_unique<Slot>());
+    return live_.back().get();
+  }
+  void detach(Slot* slot) {
+    for (auto it = live_.begin(); it != live_.end(); ++it)
+      if (it->get() == slot) {
+        live_.erase(it);
+        return;
+      }
+  }
+  size_t depth() const { return live_.size(); }
+
+ private:
+  std::vector<std::unique_ptr<Slot>> live_;
+};
