@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "foundation/util/error_text.h"
+
 // The hook table. Every member is a plain function pointer (no captured
 // state) so that the table stays valid during the C library's exit
 // processing; a null member is never called: the default takes its place.
@@ -71,6 +73,7 @@ AppHooks& app_hooks();
 //    kind 9 (Config) and 34 otherwise.
 // Callers write their own report lines to the log first.
 void ErrorExit(int kind);
+inline void ErrorExit(err_kind kind) { ErrorExit(static_cast<int>(kind)); }
 
 // The kind recorded by the first acting ErrorExit; 0 while none has run.
 // The allocator's exit report reads it to skip its walk after an error exit.
