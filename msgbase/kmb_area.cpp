@@ -1,0 +1,5 @@
+#include "msgbase/kmb_area.h"
+
+kmb_area::kmb_area() = default;
+
+kmb_area::~kmb_area() = default;

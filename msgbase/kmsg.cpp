@@ -1,0 +1,37 @@
+#include "msgbase/kmsg.h"
+
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+
+char* kmsg_alloc_text(size_t size) { return static_cast<char*>(std::calloc(size ? size : 1, 1)); }
+
+void kmsg_free_text(char* text) { std::free(text); }
+
+void kmsg_reset(KMsg& msg) {
+  kmsg_free_text(msg.text);
+  std::memset(static_cast<void*>(&msg), 0, sizeof msg);
+}
+
+size_t kmsg_copy_field(char* dst, size_t size, const char* src, size_t len) {
+  assert(size > 0);
+  size_t n = len < size - 1 ? len : size - 1;
+  if (n) std::memcpy(dst, src, n);
+  dst[n] = '\0';
+  return n;
+}
+
+uint32_t kmsg_scratch_u32(const KMsg& msg, size_t offset) {
+  assert(offset + 4 <= sizeof msg.scratch);
+  const unsigned char* p = msg.scratch + offset;
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+void kmsg_set_scratch_u32(KMsg& msg, size_t offset, uint32_t value) {
+  assert(offset + 4 <= sizeof msg.scratch);
+  unsigned char* p = msg.scratch + offset;
+  p[0] = uint8_t(value);
+  p[1] = uint8_t(value >> 8);
+  p[2] = uint8_t(value >> 16);
+  p[3] = uint8_t(value >> 24);
+}
