@@ -86,8 +86,8 @@ int64_t tm_to_unix(std::tm& t);
 // over. A year of 1970 or more is a full year, a smaller one counts from 1900
 // (as in tm_year). Returns -1 for years before 1970 or after 9999 and for a
 // result that is not positive.
-int64_t fields_to_unix(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
-                       int64_t second);
+int64_t fields_to_unix(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+                       int32_t second);
 
 // Formats t into out (size bytes) like strftime with the conversions %% %a
 // %A %b %B %d %H %I %j %m %M %p %S %U %W %w %y %Y; any other conversion gives

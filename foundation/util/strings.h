@@ -42,7 +42,8 @@ const char* strifindw(const char* pattern, const char* text);
 char* strdel(const char* pattern, char* text);
 char* stridel(const char* pattern, char* text);
 // Delete every occurrence ignoring case; the search goes on at the place of
-// each deletion, so "aabb" less "ab" is "" .
+// each deletion (so "aabb" less "ab" is "ab": text joined by a deletion in
+// front of that place is not looked at again).
 char* stridelall(const char* pattern, char* text);
 
 // Replace the first occurrence of find by repl in a text held in a buffer of
