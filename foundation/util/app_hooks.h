@@ -75,8 +75,9 @@ AppHooks& app_hooks();
 void ErrorExit(int kind);
 inline void ErrorExit(err_kind kind) { ErrorExit(static_cast<int>(kind)); }
 
-// The kind recorded by the first acting ErrorExit; 0 while none has run.
-// The allocator's exit report reads it to skip its walk after an error exit.
+// The kind of the error exit in progress; 0 while none is (also after a test
+// hook returned). The allocator's exit report reads it to skip its walk after
+// an error exit.
 int ErrorExitKind();
 
 // The exit code ErrorExit ends the process with for `kind`: 0 for kind 0,

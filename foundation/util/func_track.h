@@ -13,7 +13,8 @@
 
 // Makes the ring: `count` entries, -1 (or any count below 1) for the default
 // 25. On success the tracker is ready and its ring is released at exit; when
-// no memory is to be had it stays not ready. A second call does nothing.
+// no memory is to be had it stays not ready (and an earlier ring is kept).
+// A later call replaces the ring with a new, empty one.
 void func_track_init(int32_t count);
 
 // With a name: records an entry (time, name, depth) and goes one level

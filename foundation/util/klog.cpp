@@ -1,0 +1,180 @@
+#include "foundation/util/klog.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+KLog LOG;
+
+struct KLog::File {
+  std::FILE* stream = nullptr;
+};
+
+namespace {
+
+// The local time of the call, broken down.
+std::tm local_now() {
+  std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  if (const std::tm* t = std::localtime(&now)) parts = *t;
+  return parts;
+}
+
+std::string time_text(const char* format, const std::tm& t) {
+  char buf[64];
+  size_t n = std::strftime(buf, sizeof buf, format, &t);
+  return std::string(buf, n);
+}
+
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatted(const char* format, ...) {
+  char buf[512];
+  va_list ap;
+  va_start(ap, format);
+  int n = std::vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  if (n < 0) return std::string();
+  return std::string(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
+}
+
+}  // namespace
+
+KLog::KLog() : file_(std::make_unique<File>()) {}
+
+KLog::~KLog() { close(); }
+
+int KLog::open(const char* path, const char* program, const char* id, int style,
+               int32_t buffer_size, int share_mode) {
+  (void)share_mode;
+  close();
+  std::FILE* f = path ? std::fopen(path, "a") : nullptr;
+  if (!f) {
+    open_status_ = path ? errno : EINVAL;
+    if (open_status_ == 0) open_status_ = EIO;
+    return open_status_;
+  }
+  if (buffer_size > 0) {
+    std::setvbuf(f, nullptr, _IOFBF, static_cast<size_t>(buffer_size));
+  } else {
+    std::setvbuf(f, nullptr, _IONBF, 0);
+  }
+  file_->stream = f;
+  buffer_size_ = buffer_size;
+  path_ = path;
+  set_names(program, id, style);
+  return open_status_;
+}
+
+void KLog::close() {
+  if (file_ && file_->stream) {
+    std::fclose(file_->stream);
+    file_->stream = nullptr;
+  }
+}
+
+bool KLog::is_open() const { return file_ && file_->stream; }
+
+void KLog::set_names(const char* program, const char* id, int style) {
+  if (program) {
+    program_ = program;
+    has_program_ = true;
+  }
+  if (id) {
+    id_ = id;
+    has_id_ = true;
+  } else if (!has_id_ && has_program_) {
+    id_ = program_;
+    has_id_ = true;
+  }
+  if (style != -1) style_ = (style >= LOG_STYLE_FD && style <= LOG_STYLE_DB) ? style : LOG_STYLE_FD;
+  lines_ = 0;
+}
+
+void KLog::start_capture() {
+  if (capture_index_ == -1) capture_index_ = 0;
+}
+
+const char* KLog::capture_line(int i) const {
+  if (i < 0 || i >= kCaptureLines || i >= capture_index_) return "";
+  return capture_[i];
+}
+
+void KLog::write_text(const std::string& text) {
+  if (!is_open()) return;
+  std::fwrite(text.data(), 1, text.size(), file_->stream);
+}
+
+void KLog::printf(const char* format, ...) {
+  const std::tm now = local_now();
+  const char* prog = program_.c_str();
+  const char* id = id_.c_str();
+
+  if (lines_ == 0) {
+    std::string header;
+    switch (style_) {
+      case LOG_STYLE_MAX:
+        header = formatted("\n+ %s %4.4s Begin, %s\n", time_text("%d %b %H:%M:%S", now).c_str(), id, prog);
+        break;
+      case LOG_STYLE_BINK:
+        header = formatted("\n> %s %4.4s %s\n", time_text("%d-%b %H:%M:%S", now).c_str(), id, prog);
+        break;
+      case LOG_STYLE_QBBS: {
+        std::string stamp = time_text("%d-%b-%y %H:%M", now);
+        header = formatted("\n%s  **************************************************\n%s  %s\n",
+                           stamp.c_str(), stamp.c_str(), prog);
+        break;
+      }
+      case LOG_STYLE_DB:
+        header = formatted("\n%s  %s\n", time_text("%m/%d/%y %H:%M", now).c_str(), prog);
+        break;
+      default:
+        header = formatted("\n----------  %s, %s\n", time_text("%a %d %b %y", now).c_str(), prog);
+        break;
+    }
+    write_text(header);
+  }
+
+  char message[kMessageMax + 1];
+  va_list ap;
+  va_start(ap, format);
+  int n = std::vsnprintf(message, sizeof message, format, ap);
+  va_end(ap);
+  if (n < 0) message[0] = '\0';
+
+  if (message[0] == '!') start_capture();
+  const char mark = message[0] ? message[0] : ' ';
+  // The mark and the blank behind it are not part of the text; a message
+  // shorter than that has no text.
+  const char* text = (message[0] && message[1]) ? message + 2 : "";
+
+  std::string line;
+  switch (style_) {
+    case LOG_STYLE_MAX:
+      line = formatted("%c %s %4.4s ", mark, time_text("%d %b %H:%M:%S", now).c_str(), id);
+      break;
+    case LOG_STYLE_BINK:
+      line = formatted("%c %s %4.4s ", mark, time_text("%d-%b %H:%M:%S", now).c_str(), id);
+      break;
+    case LOG_STYLE_QBBS:
+      line = time_text("%d-%b-%y %H:%M", now) + "  ";
+      break;
+    case LOG_STYLE_DB:
+      line = time_text("%m/%d/%y %H:%M", now) + "  ";
+      break;
+    default:
+      line = formatted("%c %s  ", mark, time_text("%H:%M:%S", now).c_str());
+      break;
+  }
+  line += text;
+  write_text(line + "\n");
+  ++lines_;
+
+  if (capture_index_ >= 0) {
+    if (capture_index_ < kCaptureLines) {
+      std::snprintf(capture_[capture_index_], sizeof capture_[0], "%s", line.c_str());
+    }
+    ++capture_index_;
+  }
+}

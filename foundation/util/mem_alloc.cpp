@@ -1,0 +1,554 @@
+#include "foundation/util/mem_alloc.h"
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "foundation/util/app_hooks.h"
+#include "foundation/util/error_text.h"
+#include "foundation/util/klog.h"
+
+namespace {
+
+constexpr uint32_t kGuard = 0x12345678;
+constexpr uint32_t kTrailer = 0x87654321;
+constexpr uint32_t kReleased = 0xFFFFFFFF;
+constexpr int kMemory = 4;
+constexpr int kPointer = 15;
+
+// The header in front of every tracked block. Its size is a multiple of 16
+// so the data that follows keeps the C library's alignment, and the guard
+// word sits directly in front of the data where an underrun hits it first.
+struct BlockHeader {
+  BlockHeader* next;        // older neighbour on the live list
+  BlockHeader** prev_link;  // the link that points at this block
+  const char* file;         // caller's source file (not copied)
+  int32_t line;
+  int32_t slot;             // index in the pointer table
+  uint32_t size;            // caller's size; kReleased after release
+  uint32_t reserved[2];
+  uint32_t guard;
+};
+static_assert(sizeof(BlockHeader) % 16 == 0, "data must stay 16-byte aligned");
+static_assert(offsetof(BlockHeader, next) == 0, "a link is the start of its block");
+static_assert(offsetof(BlockHeader, guard) + sizeof(uint32_t) == sizeof(BlockHeader),
+              "the guard word must touch the data");
+
+constexpr size_t kHeader = sizeof(BlockHeader);
+constexpr size_t kOverhead = kHeader + sizeof(uint32_t);
+
+// The size word is 32 bits and its top value marks a released block; on the
+// original 32-bit system no request near that size could succeed, and here
+// such a size only comes from a damaged or negative length. Requests from
+// 2 GiB up are refused as if the C library had failed, so the report (with
+// its hint at released or uninitialised data) comes before any harm is done.
+constexpr size_t kMaxRequest = 0x7FFFFFFF;
+
+bool g_initialised = false;
+KLog* g_log = nullptr;
+BlockHeader* g_head = nullptr;
+int32_t g_live = 0;
+
+// The pointer table: slot -> block, used to find a block's neighbours in
+// memory for damage reports.
+BlockHeader** g_table = nullptr;
+int32_t g_slots = 0;
+int32_t g_free_slots = 0;
+int32_t g_hint = -1;
+
+// Every live block and its true size. Whether a pointer is a live block is
+// decided here and never by reading the block, which may have been handed
+// back to the C library already; the trailer is found from this size, not
+// from a header word that an underrun may have overwritten. Deliberately
+// never destroyed: blocks may be released during the C library's exit
+// processing after static objects are gone.
+std::unordered_map<const BlockHeader*, size_t>* g_index = nullptr;
+
+std::unordered_map<const BlockHeader*, size_t>& index() {
+  if (!g_index) g_index = new std::unordered_map<const BlockHeader*, size_t>();
+  return *g_index;
+}
+
+BlockHeader* header_of(const void* data) {
+  return reinterpret_cast<BlockHeader*>(reinterpret_cast<uintptr_t>(data) - kHeader);
+}
+unsigned char* data_of(BlockHeader* h) { return reinterpret_cast<unsigned char*>(h) + kHeader; }
+
+// The true size of a live block, or false when `h` is not one.
+bool live_size(const BlockHeader* h, size_t* size) {
+  if (!g_index) return false;
+  auto it = g_index->find(h);
+  if (it == g_index->end()) return false;
+  if (size) *size = it->second;
+  return true;
+}
+
+uint32_t trailer_of(BlockHeader* h, size_t size) {
+  uint32_t t;
+  std::memcpy(&t, data_of(h) + size, sizeof t);
+  return t;
+}
+
+void logf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void logf(const char* format, ...) {
+  if (!g_log) return;
+  char line[KLog::kMessageMax + 1];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(line, sizeof line, format, ap);
+  va_end(ap);
+  g_log->printf("%s", line);
+}
+
+void log_error_text(int kind, const char* file, int line) {
+  if (!g_log) return;
+  logf("! %s", error_exit_text(kind, file, static_cast<unsigned>(line)).c_str());
+}
+
+const char* name_part(const char* file) {
+  const uintptr_t v = reinterpret_cast<uintptr_t>(file);
+  if (!file || v == UINTPTR_MAX || v == static_cast<uintptr_t>(0xEEEEEEEEEEEEEEEEull) ||
+      v == 0xFFFFFFFFu || v == 0xEEEEEEEEu) {
+    return "<invalid>";
+  }
+  const char* p = file;
+  for (const char* q = file; *q; ++q) {
+    if (*q == '\\' || *q == '/') p = q + 1;
+  }
+  return p;
+}
+
+std::string hex_line(const unsigned char* data, size_t n) {
+  if (n > 16) n = 16;
+  unsigned v[16] = {};
+  char text[17];
+  for (size_t i = 0; i < 16; ++i) {
+    unsigned char c = i < n ? data[i] : 0;
+    v[i] = c;
+    text[i] = (i < n && c >= 32) ? static_cast<char>(c) : '.';
+  }
+  text[16] = '\0';
+  char out[96];
+  std::snprintf(out, sizeof out,
+                "%02X%02X %02X%02X %02X%02X %02X%02X  %02X%02X %02X%02X %02X%02X %02X%02X  %s",
+                v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12],
+                v[13], v[14], v[15], text);
+  return out;
+}
+
+void dump_block(BlockHeader* h) {
+  if (!g_log) return;
+  size_t size = 0;
+  if (!live_size(h, &size)) {
+    // Not a live block: its memory may belong to someone else by now.
+    logf(": Ptr (%8p,%u) at [%s,%u].", static_cast<void*>(data_of(h)), kReleased, "<invalid>",
+         kReleased);
+    return;
+  }
+  logf(": Ptr (%8p,%u) at [%s,%u].%s%s", static_cast<void*>(data_of(h)), h->size, name_part(h->file),
+       static_cast<unsigned>(h->line), " Hexdump: ", hex_line(data_of(h), size).c_str());
+}
+
+void closing_lines(bool freeing) {
+  logf(freeing ? ": Detected while freeing the allocation."
+               : ": Detected while checking the allocation.");
+  logf("+ Info: This indicates a serious bug.");
+  logf("+ Advice: Report to the Author immediately.");
+}
+
+// The live block nearest to `h` in memory: below it (the largest address
+// under it) or above it (the smallest address over it); null when none.
+BlockHeader* neighbour(const BlockHeader* h, bool below) {
+  BlockHeader* best = nullptr;
+  for (int32_t i = 0; i < g_slots; ++i) {
+    BlockHeader* b = g_table[i];
+    if (!b || b == h) continue;
+    if (below ? (b < h && (!best || b > best)) : (b > h && (!best || b < best))) best = b;
+  }
+  return best;
+}
+
+bool guard_ok(BlockHeader* h) { return h->guard == kGuard; }
+bool trailer_ok(BlockHeader* h) {
+  size_t size = 0;
+  return live_size(h, &size) && trailer_of(h, size) == kTrailer;
+}
+
+// The suspect lines of a damage report.
+void suspect_lines(BlockHeader* overrun_suspect, BlockHeader* underrun_suspect) {
+  if (overrun_suspect) {
+    logf("! Possibly caused by overrun in this allocation:");
+    dump_block(overrun_suspect);
+    if (!trailer_ok(overrun_suspect)) logf("! Overrun of previous allocation confirmed.");
+  }
+  if (underrun_suspect) {
+    logf("! Possibly cause - Underrun in this allocation:");
+    dump_block(underrun_suspect);
+    if (!guard_ok(underrun_suspect)) logf("! Underrun of previous allocation confirmed.");
+  }
+}
+
+// The words in front of a damaged guard cannot be trusted; the list is
+// walked only through links that name live blocks.
+void clear_untrusted(BlockHeader* h) {
+  h->next = nullptr;
+  h->prev_link = nullptr;
+  h->file = nullptr;
+}
+
+BlockHeader* next_live(BlockHeader* h) {
+  BlockHeader* n = h->next;
+  return (n && live_size(n, nullptr)) ? n : nullptr;
+}
+
+// The link that points at `h`: normally its own prev_link, but a block whose
+// header words were cleared after damage no longer knows it, so then the
+// list is searched.
+BlockHeader** link_to(BlockHeader* h) {
+  BlockHeader** link = h->prev_link;
+  if (link == &g_head ||
+      (link && live_size(reinterpret_cast<BlockHeader*>(link), nullptr))) {
+    if (*link == h) return link;
+  }
+  for (link = &g_head; *link; link = &(*link)->next) {
+    if (*link == h) return link;
+    if (!live_size((*link)->next, nullptr)) break;
+  }
+  return nullptr;
+}
+
+void unlink(BlockHeader* h) {
+  BlockHeader* next = next_live(h);
+  if (BlockHeader** link = link_to(h)) {
+    *link = next;
+    if (next) next->prev_link = link;
+  }
+}
+
+void out_of_memory_report(size_t request, const char* file, int line) {
+  log_error_text(kMemory, file, line);
+  logf("! A memory allocation failed (out of memory).");
+  logf(": Needed %zu (%zXh) bytes.", request, request);
+  const bool released = request == 0xFFFFFFFFu || request == SIZE_MAX;
+  const bool uninitialised =
+      request == 0xEEEEEEEEu || request == static_cast<size_t>(0xEEEEEEEEEEEEEEEEull);
+  if (released || uninitialised) {
+    logf(released ? "+ Info: Value could be from free'd data."
+                  : "+ Info: Value could be from uninitialized data");
+    logf("+ Info: This indicates a serious bug.");
+    logf("+ Advice: Report to the Author immediately.");
+  } else {
+    logf("+ Advice: Restart.");
+  }
+}
+
+void zero_size_report(const char* file, int line) {
+  log_error_text(kMemory, file, line);
+  logf("! Attempted to allocate zero bytes of memory.");
+  logf("+ Advice: This is a bug. Please report to the Author.");
+}
+
+void plain_fail(size_t size, const char* file, int line) {
+  if (size == 0) {
+    zero_size_report(file, line);
+  } else {
+    log_error_text(kMemory, file, line);
+    logf("! A memory allocation failed (out of memory).");
+    logf(": Needed %zu (%zXh) bytes.", size, size);
+    logf("+ Advice: Restart.");
+  }
+  ErrorExit(kMemory);
+}
+
+int32_t take_slot() {
+  int32_t slot = -1;
+  if (g_hint != -1) {
+    slot = g_hint;
+  } else if (g_free_slots != 0) {
+    for (int32_t i = 0; i < g_slots; ++i) {
+      if (!g_table[i]) {
+        slot = i;
+        break;
+      }
+    }
+  }
+  if (slot == -1) {
+    const int32_t grow = g_slots == 0 ? 1000 : 100;
+    auto* table = static_cast<BlockHeader**>(
+        std::realloc(g_table, static_cast<size_t>(g_slots + grow) * sizeof(BlockHeader*)));
+    mem_check_ptr(table, __FILE__, __LINE__);
+    if (!table) return -1;
+    std::memset(table + g_slots, 0, static_cast<size_t>(grow) * sizeof(BlockHeader*));
+    g_table = table;
+    slot = g_slots;
+    g_slots += grow;
+    g_free_slots += grow;
+  }
+  g_hint = -1;
+  --g_free_slots;
+  return slot;
+}
+
+void release_slot(int32_t slot) {
+  if (slot < 0 || slot >= g_slots) return;
+  g_table[slot] = nullptr;
+  ++g_free_slots;
+  g_hint = slot;
+}
+
+// The checks of mem_check: reports and returns false when anything is wrong.
+bool check_block(const void* ptr, const char* file, int line) {
+  if (!ptr) {
+    log_error_text(kPointer, file, line);
+    logf("! Found NULL pointer instead of allocated memory.");
+    closing_lines(false);
+    return false;
+  }
+  BlockHeader* h = header_of(ptr);
+  if (!live_size(h, nullptr)) {
+    log_error_text(kPointer, file, line);
+    logf("! A memory allocation was already free'd.");
+    dump_block(h);
+    closing_lines(false);
+    return false;
+  }
+  const bool guard_bad = !guard_ok(h);
+  const bool trailer_bad = !trailer_ok(h);
+  if (!guard_bad && !trailer_bad) return true;
+  BlockHeader* overrun_suspect = nullptr;
+  BlockHeader* underrun_suspect = nullptr;
+  log_error_text(kPointer, file, line);
+  if (guard_bad) {
+    logf("! An allocated memory region was underrun.");
+    clear_untrusted(h);
+    overrun_suspect = neighbour(h, true);
+  }
+  if (trailer_bad) {
+    logf("! An allocated memory region was overrun.");
+    underrun_suspect = neighbour(h, false);
+  }
+  dump_block(h);
+  suspect_lines(overrun_suspect, underrun_suspect);
+  closing_lines(false);
+  return false;
+}
+
+}  // namespace
+
+void mem_init() {
+  if (g_initialised) return;
+  g_initialised = true;
+  g_live = 0;
+  g_head = nullptr;
+  std::atexit(mem_exit_report);
+}
+
+void mem_set_log(KLog* log) { g_log = log; }
+
+int32_t mem_live_count() { return g_live; }
+
+void* mem_calloc(size_t count, size_t size, const char* file, int line) {
+  size_t request = 0;
+  const bool overflow = __builtin_mul_overflow(count, size, &request);
+  if (overflow) request = SIZE_MAX;
+  if (request == 0) {
+    zero_size_report(file, line);
+    ErrorExit(kMemory);
+    return nullptr;
+  }
+  void* raw = request <= kMaxRequest ? std::calloc(1, request + kOverhead) : nullptr;
+  if (!raw) {
+    out_of_memory_report(request, file, line);
+    ErrorExit(kMemory);
+    return nullptr;
+  }
+  auto* h = static_cast<BlockHeader*>(raw);
+  const int32_t slot = take_slot();
+  if (slot < 0) {
+    std::free(raw);
+    return nullptr;
+  }
+  g_table[slot] = h;
+  h->file = file;
+  h->line = line;
+  h->slot = slot;
+  h->size = static_cast<uint32_t>(request);
+  h->guard = kGuard;
+  std::memcpy(data_of(h) + request, &kTrailer, sizeof kTrailer);
+  h->next = g_head;
+  h->prev_link = &g_head;
+  if (g_head) g_head->prev_link = &h->next;
+  g_head = h;
+  index()[h] = request;
+  ++g_live;
+  return data_of(h);
+}
+
+void* mem_malloc(size_t size, const char* file, int line) {
+  void* p = mem_calloc(1, size, file, line);
+  if (p) std::memset(p, 0xEE, size);
+  return p;
+}
+
+char* mem_strdup(const char* text, const char* file, int line) {
+  if (!text) return nullptr;
+  const size_t n = std::strlen(text) + 1;
+  char* p = static_cast<char*>(mem_calloc(1, n, file, line));
+  if (p) std::memcpy(p, text, n);
+  return p;
+}
+
+void* mem_realloc(void* old, size_t size, const char* file, int line) {
+  if (size == 0) {
+    mem_free(old, file, line);
+    return nullptr;
+  }
+  if (!old) return mem_malloc(size, file, line);
+  void* p = mem_malloc(size, file, line);
+  if (!p) return nullptr;
+  size_t old_size = 0;
+  if (live_size(header_of(old), &old_size)) {
+    std::memcpy(p, old, old_size < size ? old_size : size);
+  }
+  mem_free(old, file, line);
+  return p;
+}
+
+void mem_free(void* ptr, const char* file, int line) {
+  if (!ptr) return;
+  if (g_live <= 0) {
+    log_error_text(kMemory, file, line);
+    logf("! More free's than allocs.");
+    logf("+ Info: This indicates a potentially serious bug.");
+    logf("+ Advice: Report to the Author immediately.");
+    return;
+  }
+  BlockHeader* h = header_of(ptr);
+  size_t size = 0;
+  BlockHeader* overrun_suspect = nullptr;
+  BlockHeader* underrun_suspect = nullptr;
+  if (!live_size(h, &size) || h->size == kReleased) {
+    log_error_text(kPointer, file, line);
+    logf("! A memory allocation was already free'd.");
+  } else if (!guard_ok(h)) {
+    log_error_text(kPointer, file, line);
+    logf("! An allocated memory region was underrun.");
+    clear_untrusted(h);
+    overrun_suspect = neighbour(h, true);
+  } else if (trailer_of(h, size) != kTrailer) {
+    log_error_text(kPointer, file, line);
+    logf("! An allocated memory region was overrun.");
+    underrun_suspect = neighbour(h, false);
+  } else {
+    unlink(h);
+    release_slot(h->slot);
+    g_index->erase(h);
+    std::memset(h, 0xFF, kHeader + size + 1);
+    --g_live;
+    std::free(h);
+    return;
+  }
+  dump_block(h);
+  suspect_lines(overrun_suspect, underrun_suspect);
+  closing_lines(true);
+}
+
+void mem_check(const void* ptr, const char* file, int line) {
+  if (!check_block(ptr, file, line)) ErrorExit(kPointer);
+}
+
+void mem_check_all(const char* file, int line) {
+  for (BlockHeader* h = g_head; h; h = next_live(h)) {
+    if (!check_block(data_of(h), file, line)) {
+      ErrorExit(kPointer);
+      return;
+    }
+  }
+}
+
+void mem_check_ptr(const void* ptr, const char* file, int line) {
+  if (ptr) return;
+  log_error_text(kMemory, file, line);
+  logf("! A memory allocation failed (out of memory).");
+  logf("+ Advice: Restart.");
+  ErrorExit(kMemory);
+}
+
+void mem_exit_report() {
+  if (!g_initialised) return;
+  if (g_live != 0) {
+    logf("! Detected %i unfree'd memory allocation%s.", g_live, g_live == 1 ? "" : "s");
+  }
+  if (ErrorExitKind() == 0) {
+    const int32_t before = g_live;
+    BlockHeader* h = g_head;
+    while (h) {
+      BlockHeader* next = next_live(h);
+      dump_block(h);
+      mem_free(data_of(h), __FILE__, __LINE__);
+      // A damaged block stays; its links were cleared or still name live
+      // blocks, so the walk goes on from what is known to be live.
+      h = next;
+    }
+    g_live = before;
+    if (g_live != 0) {
+      logf("+ Info: The memory should have been free'd before exit.");
+      logf("+ Info: This indicates a potentially serious bug.");
+      logf("+ Advice: Report to the Author immediately.");
+    }
+  }
+  std::free(g_table);
+  g_table = nullptr;
+  g_slots = 0;
+  g_free_slots = 0;
+  g_hint = -1;
+  g_initialised = false;
+}
+
+void* memdup(const void* source, size_t size) {
+  void* p = mem_malloc(size, __FILE__, __LINE__);
+  if (p && source) std::memcpy(p, source, size);
+  return p;
+}
+
+void* plain_calloc(size_t count, size_t size, const char* file, int line) {
+  void* p = std::calloc(count, size);
+  if (!p) {
+    size_t n = 0;
+    if (__builtin_mul_overflow(count, size, &n)) n = SIZE_MAX;
+    plain_fail(n, file, line);
+  }
+  return p;
+}
+
+void* plain_malloc(size_t size, const char* file, int line) {
+  void* p = std::malloc(size);
+  if (!p) plain_fail(size, file, line);
+  return p;
+}
+
+void* plain_realloc(void* ptr, size_t size, const char* file, int line) {
+  void* p = std::realloc(ptr, size);
+  if (!p) plain_fail(size, file, line);
+  return p;
+}
+
+char* plain_strdup(const char* text, const char* file, int line) {
+  if (!text) return nullptr;
+  const size_t n = std::strlen(text) + 1;
+  char* p = static_cast<char*>(std::malloc(n));
+  if (!p) {
+    plain_fail(n - 1, file, line);
+    return nullptr;
+  }
+  std::memcpy(p, text, n);
+  return p;
+}
+
+void plain_free(void* ptr) { std::free(ptr); }
+
+void plain_check_ptr(const void* ptr, const char* file, int line) { mem_check_ptr(ptr, file, line); }
