@@ -12,6 +12,7 @@
 
 class KLog;
 class kmb_area;
+struct Line;
 
 // kmb_settings_t: the one settings block all drivers read. The application's
 // start-up fills it before the first start entry runs; tests fill it freely.
@@ -69,12 +70,12 @@ std::string kmb_scan_log_line(const std::string& echo_id, uint32_t total,
                               uint32_t highest, uint32_t stored_mark,
                               uint32_t user, int32_t pm, bool with_pm);
 
-// Where a fatal report comes from: the driver module's name and the line.
+// Where a fatal report comes from: the driver's source file and line.
 struct kmb_where {
-  const char* module;
+  const char* file;
   unsigned line;
 };
-#define KMB_HERE(module) (kmb_where{module, __LINE__})
+#define KMB_HERE() (kmb_where{__FILE__, __LINE__})
 
 // Writes a fatal report and calls ErrorExit(kind): "! <error exit text>",
 // then runs `raw_close` (so nothing stays locked), then `what` (the driver's
@@ -114,7 +115,8 @@ bool kmb_lock_retry(int fd, uint64_t offset, uint64_t length,
                     const std::string& retry_name,
                     const std::string& report_name, const KmbFileReport& report);
 
-// Counts a nested open of `area`: returns true when the new depth is 1 or 2;
+// Counts a nested open of `area` (increments refcount): returns true when
+// the new depth is 1 or 2;
 // at 3 writes the open-depth report of `format` ("JAM", "Squish", ...) with
 // kind Test, leaves refcount as it was and returns false.
 bool kmb_enter_open(kmb_area& area, const char* format, kmb_where where);
@@ -122,6 +124,17 @@ bool kmb_enter_open(kmb_area& area, const char* format, kmb_where where);
 // Checks a close of `area`: returns true when it is open; on a closed area
 // writes the close report of `format` with kind Test and returns false.
 bool kmb_check_close(kmb_area& area, const char* format, kmb_where where);
+
+// The reader's display lines, which the diagnostic dumps are built into. The
+// reader installs its AddLine (make a line holding a copy of `text`, link it
+// after `after`, or start a new list when `after` is null; return it); until
+// then dumps build no lines.
+using kmb_add_line_fn = Line* (*)(Line* after, const char* text);
+void kmb_set_add_line(kmb_add_line_fn fn);
+
+// Adds `lines` in order through the installed AddLine: the first is stored
+// through `head`, the last is returned (null when nothing was added).
+Line* kmb_add_lines(Line** head, const std::vector<std::string>& lines);
 
 // kmb_slots<Slot>: the per-area state of one driver kind. Each area that is
 // open, or scanned while closed, holds its own zero-initialised slot from

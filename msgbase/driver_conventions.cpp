@@ -1,0 +1,153 @@
+#include "msgbase/driver_conventions.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "foundation/util/app_hooks.h"
+#include "foundation/util/error_text.h"
+#include "foundation/util/klog.h"
+#include "msgbase/kmb_area.h"
+#include "platform/file.h"
+
+kmb_settings_t kmb_settings;
+
+namespace {
+kmb_add_line_fn g_add_line = nullptr;
+}
+
+const std::string& kmb_settings_t::main_user() const {
+  static const std::string none;
+  return user_names.empty() ? none : user_names.front();
+}
+
+void kmb_log(const std::string& line) {
+  if (kmb_settings.log) kmb_settings.log->printf("%s", line.c_str());
+}
+
+void KmbLastreadFinder::add(uint32_t msgno) {
+  ++count_;
+  if (found_ || msgno < mark_) return;
+  found_ = true;
+  pos_.msgno = msgno;
+  pos_.index = msgno == mark_ ? count_ : count_ - 1;
+}
+
+kmb_lastread_pos KmbLastreadFinder::result() const {
+  if (found_) return pos_;
+  return {count_, 0};
+}
+
+kmb_lastread_pos kmb_lastread_position(const uint32_t* numbers, size_t count,
+                                       uint32_t stored_mark) {
+  KmbLastreadFinder f(stored_mark);
+  for (size_t i = 0; i < count; ++i) f.add(numbers[i]);
+  return f.result();
+}
+
+std::string kmb_scan_log_line(const std::string& echo_id, uint32_t total,
+                              uint32_t lastread_index, uint32_t first, uint32_t highest,
+                              uint32_t stored_mark, uint32_t user, int32_t pm, bool with_pm) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, ": t:%u, l:%u, fm:%u, hm:%u, lr:%u, u:%u", total,
+                lastread_index, first, highest, stored_mark, user);
+  std::string line = "- " + echo_id + buf;
+  if (with_pm) line += ", pm:" + std::to_string(pm);
+  return line;
+}
+
+void kmb_fatal(int kind, kmb_where where, const std::function<void()>& raw_close,
+               const std::string& what, const std::string& name, int os_errno) {
+  if (os_errno) errno = os_errno;
+  kmb_log("! " + error_exit_text(kind, where.file, where.line));
+  if (raw_close) raw_close();
+  kmb_log(what);
+  kmb_log(": " + name + ".");
+  if (os_errno) {
+    errno = os_errno;
+    save_os_error();
+    kmb_log(": " + os_error_text());
+  }
+  ErrorExit(kind);
+}
+
+int kmb_open_retry(const std::string& path, bool read_only, KmbRetryOn policy,
+                   const KmbFileReport& report) {
+  int access = read_only ? platform::open_rdonly : (platform::open_rdwr | platform::open_creat);
+  access |= platform::open_binary;
+  uint32_t attempt = 0;
+  for (;;) {
+    int fd = platform::open_file(path.c_str(), access, kmb_settings.share_mode, platform::perm_rw);
+    if (fd >= 0) {
+      if (attempt) RetryLockedFile(0, 0, path.c_str());
+      return fd;
+    }
+    int e = errno;
+    bool retry = policy == KmbRetryOn::kAnyFailure || platform::is_access_denied(e);
+    if (retry && RetryLockedFile(++attempt, 0, path.c_str())) continue;
+    kmb_fatal(int(err_kind::open), report.where, report.raw_close, report.what, path, e);
+    return -1;
+  }
+}
+
+bool kmb_lock_retry(int fd, uint64_t offset, uint64_t length, const std::string& retry_name,
+                    const std::string& report_name, const KmbFileReport& report) {
+  uint32_t attempt = 0;
+  for (;;) {
+    if (platform::lock_region(fd, int64_t(offset), int64_t(length)) == 0) {
+      if (attempt) RetryLockedFile(0, 1, retry_name.c_str());
+      return true;
+    }
+    int e = errno;
+    if (RetryLockedFile(++attempt, 1, retry_name.c_str())) continue;
+    kmb_fatal(int(err_kind::lock), report.where, report.raw_close, report.what, report_name, e);
+    return false;
+  }
+}
+
+namespace {
+
+void depth_report(kmb_area& area, kmb_where where, const std::string& what, const char* info) {
+  kmb_log("! " + error_exit_text(int(err_kind::test), where.file, where.line));
+  kmb_log(what);
+  kmb_log(": " + area.echo_id() + ", " + area.base_path() + ".");
+  kmb_log(info);
+  kmb_log("+ Advice: Report to the Author immediately.");
+  ErrorExit(int(err_kind::test));
+}
+
+}  // namespace
+
+bool kmb_enter_open(kmb_area& area, const char* format, kmb_where where) {
+  if (area.refcount >= 2) {
+    depth_report(area, where,
+                 std::string("! Trying to open a ") + format + " msgbase more than twice.",
+                 "+ Info: This indicates a serious bug.");
+    return false;
+  }
+  ++area.refcount;
+  return true;
+}
+
+bool kmb_check_close(kmb_area& area, const char* format, kmb_where where) {
+  if (area.refcount <= 0) {
+    depth_report(area, where,
+                 std::string("! Trying to close an already closed ") + format + " msgbase.",
+                 "+ Info: This indicates a potentially serious bug.");
+    return false;
+  }
+  return true;
+}
+
+void kmb_set_add_line(kmb_add_line_fn fn) { g_add_line = fn; }
+
+Line* kmb_add_lines(Line** head, const std::vector<std::string>& lines) {
+  if (!g_add_line) return nullptr;
+  Line* last = nullptr;
+  for (const std::string& text : lines) {
+    Line* line = g_add_line(last, text.c_str());
+    if (!line) break;
+    if (!last && head) *head = line;
+    last = line;
+  }
+  return last;
+}

@@ -1,0 +1,363 @@
+// Start and done entries, opening, closing, suspending, the scans, the
+// last-read record and locking of JAM areas.
+#include "msgbase/jam/jam_area.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/util/dates.h"
+#include "foundation/util/error_text.h"
+#include "foundation/util/ktag.h"
+#include "msgbase/driver_conventions.h"
+
+namespace {
+
+std::unique_ptr<JamWide> g_wide;
+std::unique_ptr<kmb_slots<JamSlot>> g_slots;
+
+const char kOpenText[] = "! A JAM msgbase file could not be opened.";
+const char kLockText[] = "! A JAM msgbase file could not be locked.";
+
+}  // namespace
+
+void JamInit(const char* log_dir, int hard_delete) {
+  g_wide = std::make_unique<JamWide>();
+  g_slots = std::make_unique<kmb_slots<JamSlot>>();
+  g_wide->log_dir = log_dir ? log_dir : "";
+  g_wide->hard_delete = hard_delete;
+  g_wide->user_crc = jam_name_crc(kmb_settings.main_user());
+  g_wide->user_id = g_wide->user_crc;
+  g_wide->follow_replies = 1;
+}
+
+void JamExit() {
+  g_slots.reset();
+  g_wide.reset();
+}
+
+JamWide* JamWideState() { return g_wide.get(); }
+
+JamArea::~JamArea() {
+  // Areas live until the program ends; an area still attached then gives
+  // its files back without writing anything.
+  if (data) raw_close();
+}
+
+std::string JamArea::file_name(const char* ext) const { return base_path() + ext; }
+
+bool JamArea::attach() {
+  if (!g_wide || !g_slots) {
+    kmb_fatal(int(err_kind::test), KMB_HERE(), nullptr,
+              "! The JAM driver was used before it was started.",
+              echo_id() + ", " + base_path(), 0);
+    return false;
+  }
+  wide = g_wide.get();
+  data = g_slots->attach();
+  return true;
+}
+
+void JamArea::detach() {
+  if (g_slots && data) g_slots->detach(data);
+  data = nullptr;
+}
+
+bool JamArea::raw_open() {
+  KmbFileReport report{KMB_HERE(), kOpenText, [this] { raw_close(); }};
+  struct Want {
+    JamFile* file;
+    const char* ext;
+  };
+  const Want files[] = {{&data->jhr, ".jhr"}, {&data->jdx, ".jdx"}, {&data->jlr, ".jlr"},
+                        {&data->jdt, ".jdt"}};
+  for (const Want& w : files) {
+    if (w.file == &data->jdt && scan_only) continue;
+    if (w.file->is_open()) continue;
+    int fd = kmb_open_retry(file_name(w.ext), false, KmbRetryOn::kDenied, report);
+    if (fd < 0) return false;
+    w.file->adopt(fd);
+  }
+  return true;
+}
+
+void JamArea::raw_close() {
+  if (!data) return;
+  data->jlr.close();
+  data->jdx.close();
+  data->jdt.close();
+  data->jhr.close();
+  data->locked = 0;  // closing the descriptor gave the lock back
+}
+
+void JamArea::report_damage(const std::string& file, const std::string& what) {
+  if (!data) return;
+  data->damaged = true;
+  if (data->damage_reported) return;
+  data->damage_reported = true;
+  kmb_log("! A JAM msgbase is damaged; it is not written to.");
+  kmb_log(": " + file + ".");
+  kmb_log(": " + what);
+}
+
+bool JamArea::header_in_file(uint32_t offset) {
+  uint64_t size = data->jhr.size();
+  return offset >= JAM_BASE_HDR_SIZE && uint64_t(offset) + JAM_MSG_HDR_SIZE <= size;
+}
+
+bool JamArea::open_area() {
+  if (!raw_open()) return false;
+  JamSlot& s = *data;
+  uint64_t size = s.jhr.size();
+  s.base = JamBaseHeader{};
+  s.jhr.read_at(0, s.base.raw.data(), JAM_BASE_HDR_SIZE);
+  if (size == 0) {
+    // A base nobody has written yet: give it its header.
+    s.base.make_new(uint32_t(unix_now()));
+    if (!s.jhr.write_at(0, s.base.raw.data(), JAM_BASE_HDR_SIZE))
+      report_damage(file_name(".jhr"), "The base header could not be written.");
+  } else if (!s.base.has_signature()) {
+    // Never overwrite a file that is not a JAM header: it may hold another
+    // program's data, or a base a tosser is still writing.
+    report_damage(file_name(".jhr"), "The base header has no JAM signature.");
+  } else if (size < JAM_BASE_HDR_SIZE) {
+    report_damage(file_name(".jhr"), "The base header is truncated.");
+  }
+
+  // The user's last-read record, found by the name checksum.
+  s.lastread_pos = 0;
+  s.lastread = JamLastread{wide->user_crc, wide->user_id, 0, 0};
+  uint64_t lr_size = s.jlr.size();
+  std::vector<uint8_t> chunk(JAM_LR_SIZE * 4096);
+  uint64_t pos = 0;
+  bool found = false;
+  int32_t records = 0;
+  while (!found && pos + JAM_LR_SIZE <= lr_size) {
+    size_t want = size_t(std::min<uint64_t>(chunk.size(), (lr_size - pos) / JAM_LR_SIZE * JAM_LR_SIZE));
+    size_t got = s.jlr.read_at(pos, chunk.data(), want);
+    size_t whole = got / JAM_LR_SIZE;
+    if (whole == 0) break;
+    for (size_t i = 0; i < whole; ++i) {
+      JamLastread r = JamLastread::decode(&chunk[i * JAM_LR_SIZE]);
+      if (r.user_crc == wide->user_crc) {
+        s.lastread = r;
+        s.lastread_pos = records;
+        found = true;
+        break;
+      }
+      ++records;
+    }
+    pos += whole * JAM_LR_SIZE;
+  }
+  if (!found) s.lastread_pos = records;
+  s.new_count = 0;
+  return true;
+}
+
+void JamArea::open() {
+  if (!kmb_enter_open(*this, "JAM", KMB_HERE())) return;
+  if (refcount > 1) return;
+  if (!attach()) {
+    --refcount;
+    return;
+  }
+  if (!open_area()) {
+    raw_close();
+    detach();
+    --refcount;
+    return;
+  }
+  scan();
+}
+
+void JamArea::close() {
+  if (!kmb_check_close(*this, "JAM", KMB_HERE())) return;
+  if (refcount == 1 && data) {
+    save_lastread();
+    if (data->locked) unlock();
+    raw_close();
+    if (msgno_list) msgno_list->reset();
+    detach();
+  }
+  --refcount;
+}
+
+void JamArea::suspend() {
+  if (!data) return;
+  save_lastread();
+  raw_close();
+}
+
+void JamArea::resume() {
+  if (!data) return;
+  raw_open();
+}
+
+void JamArea::save_lastread() {
+  if (!data || !data->jhr.is_open()) return;
+  lock();
+  JamSlot& s = *data;
+  if (!s.damaged) {
+    uint32_t mark = msgno_list ? msgno_list->at(lastread_index) : 0;
+    s.lastread.lastread = mark;
+    if (mark > s.lastread.highread) s.lastread.highread = mark;
+    uint8_t rec[JAM_LR_SIZE];
+    s.lastread.encode(rec);
+    bool ok = s.jlr.write_at(uint64_t(s.lastread_pos) * JAM_LR_SIZE, rec, sizeof rec);
+    s.base.set_mod_counter(s.base.mod_counter() + 1);
+    if (s.base.base_msg_num() == 0) s.base.set_base_msg_num(1);
+    ok = s.jhr.write_at(0, s.base.raw.data(), JAM_BASE_HDR_SIZE) && ok;
+    if (!ok) kmb_log("! The last-read mark of " + base_path() + " could not be written.");
+  }
+  s.new_count = 0;
+  unlock();
+}
+
+void JamArea::lock() {
+  if (!data || !data->jhr.is_open()) return;
+  JamSlot& s = *data;
+  if (!s.locked && kmb_settings.locking) {
+    KmbFileReport report{KMB_HERE(), kLockText, [this] { raw_close(); }};
+    if (!kmb_lock_retry(s.jhr.fd(), 0, 1, base_path(), base_path() + ".jhr", report)) return;
+    s.locked = 1;
+  }
+  // What another program wrote while we did not hold the lock.
+  JamBaseHeader fresh;
+  s.jhr.read_at(0, fresh.raw.data(), JAM_BASE_HDR_SIZE);
+  if (fresh.has_signature())
+    s.base = fresh;
+  else
+    report_damage(file_name(".jhr"), "The base header has no JAM signature.");
+}
+
+void JamArea::unlock() {
+  if (!data || !data->locked) return;
+  data->jhr.unlock(0, 1);
+  data->locked = 0;
+}
+
+void JamArea::raw_scan(bool fill, bool personal) {
+  bool opened_here = false;
+  if (refcount == 0) {
+    scan_only = (!fill || personal) ? 1 : 0;
+    ++refcount;
+    if (!attach()) {
+      --refcount;
+      scan_only = 0;
+      return;
+    }
+    bool ok = open_area();
+    scan_only = 0;
+    if (!ok) {
+      raw_close();
+      detach();
+      --refcount;
+      return;
+    }
+    opened_here = true;
+  }
+  if (!data) return;
+  JamSlot& s = *data;
+
+  uint64_t jdx_size = s.jdx.size();
+  uint64_t jhr_size = s.jhr.size();
+  uint64_t n = jdx_size / JAM_IDX_SIZE;
+  std::vector<uint8_t> idx(size_t(n * JAM_IDX_SIZE) + 1);
+  size_t got = n ? s.jdx.read_at(0, idx.data(), size_t(n * JAM_IDX_SIZE)) : 0;
+  n = got / JAM_IDX_SIZE;
+
+  const uint32_t base = s.base.base();
+  if (s.damaged && !s.base.has_signature()) n = 0;  // nothing here can be trusted
+  if (uint64_t(base) + n > 0x100000000ull) {
+    report_damage(file_name(".jdx"), "The index runs past the highest message number.");
+    n = 0x100000000ull - base;
+  }
+
+  uint32_t* out = nullptr;
+  if (fill && msgno_list) out = msgno_list->resize(uint32_t(n));
+  KmbLastreadFinder finder(s.lastread.lastread);
+  uint32_t first = 0, highest = 0, count = 0, bad = 0;
+  for (uint64_t i = 0; i < n; ++i) {
+    uint32_t off = jam_get32(&idx[size_t(i) * JAM_IDX_SIZE + 4]);
+    if (off == JAM_NONE) continue;
+    if (off < JAM_BASE_HDR_SIZE || uint64_t(off) + JAM_MSG_HDR_SIZE > jhr_size) {
+      ++bad;  // a header that is not there: skip the message
+      continue;
+    }
+    uint32_t num = base + uint32_t(i);
+    if (out) out[count] = num;
+    if (!count) first = num;
+    highest = num;
+    finder.add(num);
+    ++count;
+  }
+  if (bad)
+    report_damage(file_name(".jdx"),
+                  std::to_string(bad) + " index records point past the end of " +
+                      file_name(".jhr") + "; those messages are skipped.");
+  if (fill && msgno_list) msgno_list->resize(count);
+  if (msgno_list) msgno_list->set_second_count(count);
+  kmb_lastread_pos lr = finder.result();
+  lastread_index = lr.index;
+  lastread_msgno = lr.msgno;
+
+  int32_t pm = -1;
+  if (personal && pm_list) {
+    std::vector<uint32_t> crcs;
+    if (kmb_settings.pm_mode & 2) {
+      for (const std::string& name : kmb_settings.user_names) crcs.push_back(jam_name_crc(name));
+    } else {
+      crcs.push_back(wide->user_crc);
+    }
+    pm_list->resize(0);
+    for (uint32_t p = lastread_index + 1; msgno_list && p <= count; ++p) {
+      uint32_t num = msgno_list->at(p);
+      const uint8_t* rec = &idx[size_t(num - base) * JAM_IDX_SIZE];
+      uint32_t crc = jam_get32(rec);
+      bool mine = false;
+      for (uint32_t c : crcs) mine = mine || c == crc;
+      if (!mine) continue;
+      uint8_t hdr[JAM_MSG_HDR_SIZE] = {};
+      s.jhr.read_at(jam_get32(rec + 4), hdr, sizeof hdr);
+      uint32_t attr = jam_get32(hdr + 52);
+      if (!(attr & (JAM_READ | JAM_DELETED))) pm_list->append(num);
+    }
+    pm = int32_t(pm_list->count());
+  }
+
+  if (kmb_settings.scan_log)
+    kmb_log(kmb_scan_log_line(echo_id(), count, lastread_index, first, highest,
+                              s.lastread.lastread, uint32_t(s.lastread_pos), pm, true));
+
+  if (opened_here) {
+    raw_close();
+    detach();
+    --refcount;
+  }
+}
+
+void JamArea::scan() { raw_scan(true, false); }
+
+void JamArea::scan_area() { raw_scan(false, false); }
+
+void JamArea::scan_area_pm() {
+  raw_scan(true, true);
+  if (msgno_list) msgno_list->reset();
+}
+
+void JamArea::new_msgno(KMsg* msg) {
+  if (!data) return;
+  msg->msgno = data->base.base() + uint32_t(data->jdx.size() / JAM_IDX_SIZE);
+}
+
+bool JamArea::read_index(uint32_t msgno, JamIndexRec& rec) {
+  uint32_t base = data->base.base();
+  if (msgno < base) return false;
+  uint64_t pos = uint64_t(msgno - base) * JAM_IDX_SIZE;
+  if (pos + JAM_IDX_SIZE > data->jdx.size()) return false;
+  uint8_t buf[JAM_IDX_SIZE] = {};
+  if (data->jdx.read_at(pos, buf, sizeof buf) != sizeof buf) return false;
+  rec = JamIndexRec::decode(buf);
+  return true;
+}

@@ -1,0 +1,110 @@
+// The JAM message-base driver: one area is four files sharing a base path
+// ("base.jhr", ".jdx", ".jlr", ".jdt"), used at the same time by tossers and
+// news servers that lock byte 0 of ".jhr" while they write.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "msgbase/jam/jam_file.h"
+#include "msgbase/jam/jam_format.h"
+#include "msgbase/kmb_area.h"
+
+// JamWide: the state shared by all JAM areas, from JamInit to JamExit.
+struct JamWide {
+  uint32_t user_crc = 0;  // name checksum of the main user name
+  uint32_t user_id = 0;   // the same value; JAM has no user file
+  int32_t follow_replies = 1;
+  std::string log_dir;    // where ECHOMAIL.JAM and NETMAIL.JAM are appended
+  int32_t hard_delete = 0;  // a deleted message also loses its index entry
+};
+
+// JamSlot: one area's open state, from its attach to its detach.
+struct JamSlot {
+  JamFile jhr, jdt, jdx, jlr;
+  int32_t locked = 0;        // byte 0 of ".jhr" is held
+  uint32_t new_count = 0;    // new messages since the last last-read write
+  int32_t lastread_pos = 0;  // record index of the user in ".jlr"
+  JamLastread lastread;
+  JamBaseHeader base;
+  // Set when damage was found (a foreign header, data pointing past the end
+  // of its file); the area is then never written to until it is reopened.
+  bool damaged = false;
+  bool damage_reported = false;
+};
+
+// Starts the JAM kind: `log_dir` is the directory of the export lists (with
+// or without a trailing separator; may be empty), `hard_delete` the delete
+// option. Takes the main user name from kmb_settings. Calling it again
+// restarts the kind.
+void JamInit(const char* log_dir, int hard_delete);
+
+// Ends the JAM kind; harmless when it was never started.
+void JamExit();
+
+// The state of the kind, or null before JamInit.
+JamWide* JamWideState();
+
+// JamArea: the kmb_area of a JAM area. Owns its slot while attached; the
+// lists are the Area's. Damaged data never crashes it: a damaged message is
+// skipped with a report, and a base found damaged is not written to.
+class JamArea : public kmb_area {
+ public:
+  JamArea() = default;
+  ~JamArea() override;
+
+  void open() override;
+  void close() override;
+  void suspend() override;
+  void resume() override;
+  void lock() override;
+  void unlock() override;
+  void scan() override;
+  void scan_area() override;
+  void scan_area_pm() override;
+  int load_hdr(KMsg* msg) override;
+  int load_msg(KMsg* msg) override;
+  int save_hdr(int mode, KMsg* msg) override;
+  int save_msg(int mode, KMsg* msg) override;
+  int del_msg(KMsg* msg) override;
+  void new_msgno(KMsg* msg) override;
+  char* user_lookup(char*) override { return nullptr; }
+  int renumber() override { return 0; }
+  Line* make_dump_msg(Line** head, KMsg* msg) override;
+
+  // The diagnostic text of make_dump_msg as plain lines (the message must
+  // exist; the raw stored body is left in msg->text). Empty when the area
+  // is not open.
+  std::vector<std::string> dump_lines(KMsg* msg);
+
+  // True while the open area has been found damaged.
+  bool damaged() const { return data && data->damaged; }
+
+  JamSlot* data = nullptr;
+  JamWide* wide = nullptr;
+  uint32_t scan_only = 0;
+
+ private:
+  friend struct JamLoader;
+  friend struct JamSaver;
+
+  std::string file_name(const char* ext) const;
+  bool attach();
+  void detach();
+  bool raw_open();
+  void raw_close();
+  bool open_area();
+  void save_lastread();
+  void raw_scan(bool fill, bool personal);
+  int load(KMsg* msg, int mode);
+  int save(int mode, KMsg* msg);
+  // Reports damage once per open and marks the base damaged. `what` says
+  // what is wrong, `file` names the file.
+  void report_damage(const std::string& file, const std::string& what);
+  // Reads the index record of `msgno`; false when it lies outside the index.
+  bool read_index(uint32_t msgno, JamIndexRec& rec);
+  // True when a header at `offset` lies inside ".jhr" past the base header.
+  bool header_in_file(uint32_t offset);
+  void append_export_list(uint32_t msgno);
+};
