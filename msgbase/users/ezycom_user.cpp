@@ -1,0 +1,31 @@
+#include "msgbase/users/ezycom_user.h"
+
+#include <vector>
+
+
+bool EzycomUser::add_posted(uint32_t n) {
+  if (ext_handle < 0) return false;
+  std::vector<uint8_t> ext(ext_length(), 0);
+  uint64_t off = uint64_t{current_} * ext.size();
+  read_handle_at(ext_handle, off, ext.data(), ext.size());  // short: counts from 0
+  uint16_t posted = static_cast<uint16_t>((ext[34] | (ext[35] << 8)) + n);
+  ext[34] = static_cast<uint8_t>(posted);
+  ext[35] = static_cast<uint8_t>(posted >> 8);
+  return write_handle_at(ext_handle, off, ext.data(), ext.size());
+}
+
+bool EzycomUser::add(const char* name) {
+  if (!KUser::add(name)) return false;
+  if (ext_handle < 0) return true;
+  std::vector<uint8_t> ext(ext_length(), 0);
+  if (!write_handle_at(ext_handle, uint64_t{current_} * ext.size(), ext.data(), ext.size())) {
+    problem_ = "the new user's extension record could not be written";
+    return false;
+  }
+  return true;
+}
+
+bool EzycomUser::put_new_password() {
+  put_counted(72, 15, new_user_password(15));
+  return true;
+}

@@ -1,0 +1,46 @@
+#include "msgbase/users/pcb_user.h"
+
+#include <algorithm>
+#include <cstring>
+
+
+void PcbUser::take_name() {
+  size_t n = 0;
+  while (n < 25 && record_[n] != 0) ++n;
+  while (n > 0 && record_[n - 1] == ' ') --n;
+  name_.assign(reinterpret_cast<const char*>(record_.data()), n);
+}
+
+void PcbUser::init_record(const char* name) {
+  // This layout keeps the name as plain text, not counted.
+  std::fill(record_.begin(), record_.end(), 0);
+  put_cstring(0, 24, name);
+  record_[224] = 'N';
+}
+
+bool PcbUser::put_new_password() {
+  std::string pwd = new_user_password(12);
+  std::memcpy(&record_[49], pwd.data(), 12);
+  return true;
+}
+
+bool PcbUser::set_mail_waiting(const char* name, uint32_t conference, bool on) {
+  if (!find(name, nullptr, 0, false)) return false;
+  if (on)
+    record_[100] |= 0x04;
+  else
+    record_[100] &= static_cast<uint8_t>(~0x04);
+  if (!write()) return false;
+  if (!inf_header_ || inf_handle < 0) return false;
+  uint32_t inf_record = get32(385);
+  if (inf_record == 0) return false;  // no companion record: nothing to mark
+  uint32_t fixed = inf_header_[4] | (inf_header_[5] << 8);
+  uint32_t whole = inf_header_[12] | (inf_header_[13] << 8) | (uint32_t{inf_header_[14]} << 16) |
+                   (uint32_t{inf_header_[15]} << 24);
+  uint64_t off = uint64_t{inf_record - 1} * whole + inf_first_ + fixed + conference / 8;
+  uint8_t bits = 0;
+  read_handle_at(inf_handle, off, &bits, 1);  // nothing there counts as 0
+  uint8_t bit = static_cast<uint8_t>(1u << (conference % 8));
+  bits = on ? static_cast<uint8_t>(bits | bit) : static_cast<uint8_t>(bits & ~bit);
+  return write_handle_at(inf_handle, off, &bits, 1);
+}
