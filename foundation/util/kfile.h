@@ -18,6 +18,7 @@
 #ifndef KTR_FOUNDATION_UTIL_KFILE_H_
 #define KTR_FOUNDATION_UTIL_KFILE_H_
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
@@ -148,11 +149,18 @@ class kfile {
  private:
   void release();
   int fail();  // status = errno; returns -1
+  // A stream operation without a stream: status EBADF, the given result.
+  template <typename T>
+  T no_stream(T result) {
+    status_ = EBADF;
+    return result;
+  }
 
   int handle_ = -1;
   std::FILE* stream_ = nullptr;
   int status_ = kStatusUnused;
   bool text_mode_ = false;  // the stream reads DOS text
+  bool text_ended_ = false; // a ^Z ended the text of a text-mode stream
 };
 
 #endif  // KTR_FOUNDATION_UTIL_KFILE_H_

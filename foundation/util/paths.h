@@ -23,8 +23,9 @@
 //     add_path(cfg.area_path, generated_name(".JHR"))
 //
 // Fixed buffers: the record layouts hold paths of 260 bytes (kPathSize). The
-// buffer forms never write more than `size` bytes and always terminate; what
-// does not fit is cut.
+// buffer forms never write more than `size` bytes and always terminate. A
+// joined path that does not fit is stored as "" rather than cut, since a cut
+// path names another file; a plain copy (copy_path) is cut.
 #ifndef KTR_FOUNDATION_UTIL_PATHS_H_
 #define KTR_FOUNDATION_UTIL_PATHS_H_
 
@@ -64,28 +65,29 @@ std::string generated_name(std::string_view name);
 
 // ---- joining ------------------------------------------------------------------
 
-// The joining rule above. The result is cut to 255 characters.
+// The joining rule above.
 std::string add_path(const char* base, const char* name);
 // add_path copied into out (size bytes). Returns out.
 char* add_path_copy(char* out, const char* base, const char* name, size_t size = kPathSize);
 
-// The relative-path rule: name and base each taken as at most 259
-// characters; an empty or blank name gives ""; the base is trimmed of white
-// space at both ends; '\' becomes '/' in both; a name with a drive (a letter
-// and a colon in front) is the result; else base, a '/' when the base is not
-// empty and does not end with one, and the name (even one that begins with
-// '/'). The result is cut to 259 characters.
+// The relative-path rule: an empty or blank name gives ""; the base is
+// trimmed of white space at both ends; '\' becomes '/' in both; a name with a
+// drive (a letter and a colon in front) is the result; else base, a '/' when
+// the base is not empty and does not end with one, and the name (even one
+// that begins with '/').
 std::string make_pathname(const char* base, const char* name);
 // The same into out (size bytes). Returns out.
 char* make_pathname(char* out, const char* base, const char* name, size_t size = kPathSize);
 
-// Every '\' becomes '/'; a '/' is appended unless the path ends with one
-// (an empty path becomes "/"). The buffer form keeps the text within size
-// bytes (the separator is not added when it does not fit). Returns path.
+// Every '\' becomes '/'; a '/' is appended unless the path ends with one.
+// An empty path stays empty: it means the current directory, which "/"
+// would not. The buffer form keeps the text within size bytes (the separator
+// is not added when it does not fit). Returns path.
 char* add_backslash(char* path, size_t size = kPathSize);
 std::string& add_backslash(std::string& path);
 
-// Every '\' becomes '/'; one trailing '/' is removed (so "/" becomes "").
+// Every '\' becomes '/'; one trailing '/' is removed, except from "/" alone,
+// which stays the root.
 char* strip_backslash(char* path);
 std::string& strip_backslash(std::string& path);
 
@@ -145,8 +147,8 @@ int touch_file(const char* path);
 // touched; it is deleted again in every case.
 bool is_dir_writable(const char* directory);
 
-// Overwrites the whole file with pseudo-random bytes, cuts it to length 0 and
-// deletes it (a file that cannot be opened is left alone). 0 when the file
+// Overwrites the whole file with pseudo-random bytes (written through to the
+// disk), cuts it to length 0 and deletes it (a file that cannot be opened is left alone). 0 when the file
 // was wiped and deleted, else the errno of the step that failed.
 int wipe_file(const char* path);
 
