@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "foundation/util/dates.h"
+
 KLog LOG;
 
 struct KLog::File {
@@ -15,17 +17,13 @@ struct KLog::File {
 namespace {
 
 // The local time of the call, broken down.
-std::tm local_now() {
-  std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  if (const std::tm* t = std::localtime(&now)) parts = *t;
-  return parts;
-}
+std::tm local_now() { return unix_to_tm(unix_now()); }
 
+// Day and month names follow the language's overrides.
 std::string time_text(const char* format, const std::tm& t) {
   char buf[64];
-  size_t n = std::strftime(buf, sizeof buf, format, &t);
-  return std::string(buf, n);
+  format_time(buf, sizeof buf, format, t);
+  return buf;
 }
 
 std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));

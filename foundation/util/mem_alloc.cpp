@@ -192,12 +192,20 @@ void suspect_lines(BlockHeader* overrun_suspect, BlockHeader* underrun_suspect) 
   }
 }
 
-// The words in front of a damaged guard cannot be trusted; the list is
-// walked only through links that name live blocks.
+// The words in front of a damaged guard cannot be trusted. The source name
+// is dropped; the two links are rebuilt from the neighbours on the list
+// (their links into this block are intact), so the blocks behind it stay on
+// the list for later checks and for the exit report.
 void clear_untrusted(BlockHeader* h) {
-  h->next = nullptr;
-  h->prev_link = nullptr;
   h->file = nullptr;
+  h->next = nullptr;
+  h->prev_link = g_head == h ? &g_head : nullptr;
+  for (const auto& entry : *g_index) {
+    auto* b = const_cast<BlockHeader*>(entry.first);
+    if (b == h) continue;
+    if (b->next == h) h->prev_link = &b->next;
+    if (b->prev_link == &h->next) h->next = b;
+  }
 }
 
 BlockHeader* next_live(BlockHeader* h) {
@@ -229,13 +237,16 @@ void unlink(BlockHeader* h) {
   }
 }
 
-void out_of_memory_report(size_t request, const char* file, int line) {
+// `overflow`: count times size did not fit; the request is then shown as
+// the largest size and is no hint at the fill patterns.
+void out_of_memory_report(size_t request, bool overflow, const char* file, int line) {
   log_error_text(kMemory, file, line);
   logf("! A memory allocation failed (out of memory).");
   logf(": Needed %zu (%zXh) bytes.", request, request);
-  const bool released = request == 0xFFFFFFFFu || request == SIZE_MAX;
+  const bool released = !overflow && (request == 0xFFFFFFFFu || request == SIZE_MAX);
   const bool uninitialised =
-      request == 0xEEEEEEEEu || request == static_cast<size_t>(0xEEEEEEEEEEEEEEEEull);
+      !overflow &&
+      (request == 0xEEEEEEEEu || request == static_cast<size_t>(0xEEEEEEEEEEEEEEEEull));
   if (released || uninitialised) {
     logf(released ? "+ Info: Value could be from free'd data."
                   : "+ Info: Value could be from uninitialized data");
@@ -362,7 +373,7 @@ void* mem_calloc(size_t count, size_t size, const char* file, int line) {
   }
   void* raw = request <= kMaxRequest ? std::calloc(1, request + kOverhead) : nullptr;
   if (!raw) {
-    out_of_memory_report(request, file, line);
+    out_of_memory_report(request, overflow, file, line);
     ErrorExit(kMemory);
     return nullptr;
   }
