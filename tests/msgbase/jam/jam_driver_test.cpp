@@ -1,0 +1,492 @@
+// The JAM driver against its own files: what it creates, scans, loads and
+// saves, checked in the bytes on disk.
+#include <cstring>
+#include <string>
+
+#include "foundation/util/attr.h"
+#include "jam_fixture.h"
+
+namespace jamtest {
+namespace {
+
+// The subfields of the header at `hdr` in a ".jhr" image, as (LoID, data).
+std::vector<std::pair<uint16_t, std::string>> subfields_at(const std::string& jhr, uint32_t hdr) {
+  std::vector<std::pair<uint16_t, std::string>> out;
+  uint32_t len = u32(jhr, hdr + 8);
+  jam_walk_subfields(reinterpret_cast<const uint8_t*>(jhr.data()) + hdr + JAM_MSG_HDR_SIZE, len,
+                     [&](const JamSubfield& f) { out.emplace_back(f.lo_id, std::string(f.data)); });
+  return out;
+}
+
+uint32_t header_offset(const std::string& b, uint32_t msgno) {
+  return u32(read_file(b + ".jdx"), (msgno - 1) * 8 + 4);
+}
+
+// Replaces the stored subfields of `msgno` by `sf` (a header moved to the
+// end of ".jhr", as another program would write it).
+void restore_with_subfields(const std::string& b, uint32_t msgno, const std::string& sf) {
+  std::string jhr = read_file(b + ".jhr");
+  std::string jdx = read_file(b + ".jdx");
+  uint32_t off = u32(jdx, (msgno - 1) * 8 + 4);
+  std::string hdr = jhr.substr(off, JAM_MSG_HDR_SIZE);
+  put_u32(hdr, 8, uint32_t(sf.size()));
+  put_u32(jdx, (msgno - 1) * 8 + 4, uint32_t(jhr.size()));
+  write_file(b + ".jhr", jhr + hdr + sf);
+  write_file(b + ".jdx", jdx);
+}
+
+TEST_F(JamTest, NewAreaGetsItsFilesBaseHeaderAndLastreadRecord) {
+  TestArea& a = make_area("newarea", AREA_ECHO);
+  a->open();
+  for (const char* ext : {".jhr", ".jdx", ".jlr", ".jdt"})
+    EXPECT_TRUE(std::filesystem::exists(base("newarea") + ext)) << ext;
+  EXPECT_EQ(a.list.count(), 0u);
+  EXPECT_EQ(a->lastread_index, 0u);
+  EXPECT_EQ(a->lastread_msgno, 0u);
+  a->close();
+
+  std::string jhr = read_file(base("newarea") + ".jhr");
+  ASSERT_EQ(jhr.size(), 1024u);
+  EXPECT_EQ(jhr.substr(0, 4), std::string("JAM\0", 4));
+  EXPECT_NE(u32(jhr, 4), 0u);              // DateCreated
+  EXPECT_EQ(u32(jhr, 8), 1u);              // ModCounter: the last-read write
+  EXPECT_EQ(u32(jhr, 16), 0xFFFFFFFFu);    // PasswordCRC
+  EXPECT_EQ(u32(jhr, 20), 1u);             // BaseMsgNum
+  std::string jlr = read_file(base("newarea") + ".jlr");
+  ASSERT_EQ(jlr.size(), 16u);
+  uint32_t crc = jam_name_crc("sysop name");
+  EXPECT_EQ(u32(jlr, 0), crc);
+  EXPECT_EQ(u32(jlr, 4), crc);
+  EXPECT_EQ(u32(jlr, 8), 0u);
+  EXPECT_EQ(jam_name_crc(""), 0xFFFFFFFFu);
+}
+
+TEST_F(JamTest, ScanSkipsRemovedNumbersAndPlacesTheLastreadMark) {
+  JamExit();
+  JamInit(dir.c_str(), 1);  // hard delete: the number leaves the index
+  TestArea& a = make_area("scan", AREA_ECHO);
+  a->open();
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(post(a, "Ann", "All", "s", "text\r"), uint32_t(i + 1));
+  Loaded three(3);
+  ASSERT_EQ(a->load_hdr(three.get()), 1);
+  three->attr.word[1] |= ATTR1_DEL;
+  EXPECT_EQ(a->del_msg(three.get()), 1);
+  a->lastread_index = 3;  // the user read up to message 3, which is gone now
+  a.list.resize(0);
+  for (uint32_t n : {1u, 2u, 3u, 4u, 5u}) a.list.append(n);
+  a->close();
+  EXPECT_EQ(u32(read_file(base("scan") + ".jlr"), 8), 3u);
+
+  a->open();
+  ASSERT_EQ(a.list.count(), 4u);
+  EXPECT_EQ(a.list.at(3), 4u);
+  EXPECT_EQ(a->lastread_index, 2u);
+  EXPECT_EQ(a->lastread_msgno, 4u);
+  a->close();
+
+  // The area-list scan counts without keeping the numbers.
+  a->scan_area();
+  EXPECT_EQ(a.list.second_count(), 4u);
+  EXPECT_EQ(a->lastread_index, 2u);
+  EXPECT_EQ(a->refcount, 0);
+}
+
+TEST_F(JamTest, SoftDeleteKeepsTheHeaderAndHardDeleteRemovesTheNumber) {
+  TestArea& a = make_area("del", AREA_LOCAL);
+  a->open();
+  post(a, "Ann", "Bob", "one", "one\r");
+  post(a, "Ann", "Bob", "two", "two\r");
+  uint32_t active = u32(read_file(base("del") + ".jhr"), 12);
+  Loaded m(1);
+  ASSERT_EQ(a->load_hdr(m.get()), 1);
+  m->attr.word[1] |= ATTR1_DEL;
+  ASSERT_EQ(a->del_msg(m.get()), 1);
+  std::string jdx = read_file(base("del") + ".jdx");
+  EXPECT_EQ(u32(jdx, 0), 0xFFFFFFFFu);  // UserCrc of a deleted message
+  uint32_t off = u32(jdx, 4);
+  std::string jhr = read_file(base("del") + ".jhr");
+  EXPECT_TRUE(u32(jhr, off + 52) & JAM_DELETED);
+  EXPECT_EQ(u32(jhr, 12), active - 1);
+  // Deleting it again does not count it twice.
+  ASSERT_EQ(a->del_msg(m.get()), 1);
+  EXPECT_EQ(u32(read_file(base("del") + ".jhr"), 12), active - 1);
+  a->scan();
+  EXPECT_EQ(a.list.count(), 2u);  // still listed, with its deleted header
+  a->close();
+}
+
+TEST_F(JamTest, MessagesComeBackAsSaved) {
+  TestArea& a = make_area("round", AREA_ECHO);
+  a->open();
+  KMsg m{};
+  std::string long_name(127, 'N');
+  std::strcpy(m.from_name, long_name.c_str());
+  std::strcpy(m.subject, "A subject");
+  m.written = 0xF0000000u;  // after 2038: stored as the unsigned 32-bit value
+  m.arrived = 1700000100;
+  m.cost = 12;
+  m.attr.word[0] = ATTR_PVT | ATTR_LOC | ATTR_KS | ATTR_HLD;
+  m.orig_stored.set(2, 250, 1, 0);
+  m.orig = m.orig_stored;
+  const char text[] =
+      "\x01MSGID: 2:250/1 12345678\r\x01PID: KTR2\r\x01TZUTC: 0100\rHello.\rSecond line\r"
+      "--- \r * Origin: Here (2:250/1)\rSEEN-BY: 250/1 2\r\x01PATH: 250/1\r";
+  m.text = kmsg_alloc_text(sizeof text);
+  std::memcpy(m.text, text, sizeof text);
+  ASSERT_EQ(a->save_msg(KMSG_NEW, &m), 1);
+  EXPECT_EQ(m.msgno, 1u);
+  EXPECT_STREQ(m.msgid, "2:250/1 12345678");
+  kmsg_reset(m);
+
+  uint32_t hdr = header_offset(base("round"), 1);
+  auto sf = subfields_at(read_file(base("round") + ".jhr"), hdr);
+  // An empty recipient name gets no subfield.
+  for (auto& f : sf) EXPECT_NE(f.first, JAMSF_RECEIVERNAME);
+  EXPECT_EQ(read_file(base("round") + ".jdt"),
+            "Hello.\rSecond line\r--- \r * Origin: Here (2:250/1)\r");
+
+  Loaded l(1);
+  ASSERT_EQ(a->load_msg(l.get()), 1);
+  EXPECT_EQ(std::string(l->from_name), long_name);  // JAM keeps a long name whole
+  EXPECT_STREQ(l->subject, "A subject");
+  EXPECT_EQ(l->written, 0xF0000000u);
+  EXPECT_EQ(l->arrived, 1700000100u);
+  EXPECT_EQ(l->cost, 12u);
+  EXPECT_EQ(l->orig_stored, (ftn_addr{2, 250, 1, 0}));
+  EXPECT_EQ(l->attr.word[0] & ~ATTR_UNS, ATTR_PVT | ATTR_LOC | ATTR_KS | ATTR_HLD);
+  EXPECT_TRUE(l->attr.word[0] & ATTR_UNS);  // local and not sent, in an echo area
+  EXPECT_STREQ(l->msgid, "2:250/1 12345678");
+  EXPECT_STREQ(l->pid, "KTR2");
+  EXPECT_STREQ(l->text,
+               "\x01MSGID: 2:250/1 12345678\r\x01PID: KTR2\r\x01TZUTC: 0100\rHello.\rSecond line\r"
+               "--- \r * Origin: Here (2:250/1)\rSEEN-BY: 250/1 2\r\x01PATH: 250/1\r");
+
+  Loaded h(1);
+  ASSERT_EQ(a->load_hdr(h.get()), 1);
+  EXPECT_EQ(h->text, nullptr);
+  Loaded none(7);
+  EXPECT_EQ(a->load_msg(none.get()), 0);
+  a->close();
+}
+
+TEST_F(JamTest, NetmailAddressesBecomeIntlFmptAndTopt) {
+  struct Case {
+    uint32_t kind;
+    ftn_addr orig, dest;
+    const char* head;
+  };
+  const Case cases[] = {
+      {AREA_NET, {2, 250, 1, 5}, {1, 105, 2, 0}, "\x01INTL 1:105/2 2:250/1\r\x01" "FMPT 5\r"},
+      {AREA_NET, {2, 250, 1, 0}, {1, 105, 2, 3}, "\x01INTL 1:105/2 2:250/1\r\x01TOPT 3\r"},
+      {AREA_ECHO, {2, 250, 1, 5}, {1, 105, 2, 0}, ""},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    TestArea& a = make_area("addr" + std::to_string(i++), c.kind);
+    a->open();
+    KMsg m{};
+    std::strcpy(m.from_name, "Ann");
+    std::strcpy(m.to_name, "Bob");
+    m.orig = m.orig_stored = c.orig;
+    m.dest = m.dest_stored = c.dest;
+    m.text = kmsg_alloc_text(16);
+    std::strcpy(m.text, "Body\r");
+    ASSERT_EQ(a->save_msg(KMSG_NEW, &m), 1);
+    kmsg_reset(m);
+    Loaded l(1);
+    ASSERT_EQ(a->load_msg(l.get()), 1);
+    EXPECT_EQ(std::string(l->text), std::string(c.head) + "Body\r");
+    EXPECT_EQ(l->orig, c.orig);
+    EXPECT_EQ(l->dest_stored, c.dest);
+    a->close();
+  }
+}
+
+TEST_F(JamTest, IntlLineInTheTextGivesTheStoredAddresses) {
+  TestArea& a = make_area("intl", AREA_NET);
+  a->open();
+  KMsg m{};
+  std::strcpy(m.to_name, "Bob");
+  m.orig_stored.set(2, 250, 1, 5);
+  const char text[] = "\x01INTL 1:105/2 2:250/1\r\x01TOPT 4\rHi\r";
+  m.text = kmsg_alloc_text(sizeof text);
+  std::memcpy(m.text, text, sizeof text);
+  ASSERT_EQ(a->save_msg(KMSG_NEW, &m), 1);
+  kmsg_reset(m);
+  auto sf = subfields_at(read_file(base("intl") + ".jhr"), header_offset(base("intl"), 1));
+  std::vector<std::pair<uint16_t, std::string>> want = {
+      {JAMSF_OADDRESS, "2:250/1.5"}, {JAMSF_RECEIVERNAME, "Bob"}, {JAMSF_DADDRESS, "1:105/2.4"}};
+  EXPECT_EQ(sf, want);  // the INTL, FMPT and TOPT lines themselves are not stored
+  EXPECT_EQ(read_file(base("intl") + ".jdt"), "Hi\r");
+  a->close();
+}
+
+TEST_F(JamTest, LoaderBuildsLinesFromSubfields) {
+  TestArea& a = make_area("lines", AREA_ECHO);
+  a->open();
+  ASSERT_EQ(post(a, "Ann", "All", "s", "Body\r"), 1u);
+  std::string seen;  // 150 characters of 5-character words
+  for (int i = 0; i < 25; ++i) seen += (i ? " " : "") + std::string("1/234");
+  seen.resize(149);
+  std::string sf;
+  jam_append_subfield(sf, JAMSF_SENDERNAME, "Ann");
+  jam_append_subfield(sf, JAMSF_MSGID, "1:234/5 abcd0001");
+  jam_append_subfield(sf, JAMSF_ENCLFILE, "file.zip");
+  jam_append_subfield(sf, JAMSF_FLAGS, "DIR IMM");
+  jam_append_subfield(sf, 9999, "not ours");
+  jam_append_subfield(sf, JAMSF_SEENBY2D, seen);
+  restore_with_subfields(base("lines"), 1, sf);
+
+  Loaded l(1);
+  ASSERT_EQ(a->load_msg(l.get()), 1);
+  EXPECT_EQ(l->orig_stored, (ftn_addr{1, 234, 5, 0}));  // from the MSGID
+  EXPECT_EQ(l->orig.net, 0);
+  EXPECT_TRUE(l->attr.word[0] & ATTR_DIR);
+  EXPECT_TRUE(l->attr.word[0] & ATTR_IMM);
+  std::string text = l->text;
+  EXPECT_EQ(text.substr(0, text.find("Body\r")),
+            "\x01MSGID: 1:234/5 abcd0001\r\x01" "ENCLFILE: file.zip\r\x01" "FLAGS DIR IMM\r");
+  std::string tail = text.substr(text.find("Body\r") + 5);
+  int lines = 0;
+  for (size_t p = 0; p < tail.size();) {
+    size_t e = tail.find('\r', p);
+    std::string line = tail.substr(p, e - p);
+    EXPECT_EQ(line.rfind("SEEN-BY: ", 0), 0u);
+    EXPECT_LE(line.size() - 9, 70u);
+    ++lines;
+    p = e + 1;
+  }
+  EXPECT_EQ(lines, 3);
+
+  // A MSGID that begins with a letter gives no address.
+  restore_with_subfields(base("lines"), 1, [] {
+    std::string s;
+    jam_append_subfield(s, JAMSF_MSGID, "abc 123");
+    return s;
+  }());
+  Loaded k(1);
+  ASSERT_EQ(a->load_hdr(k.get()), 1);
+  EXPECT_EQ(k->msgid_addr, ftn_addr{});
+  a->close();
+}
+
+TEST_F(JamTest, TextIsCutToTheMaximumMessageSize) {
+  kmb_settings.max_msg_size = 1000;
+  TestArea& a = make_area("cap", AREA_ECHO);
+  a->open();
+  std::string kl = "\x01" + std::string(98, 'K') + "\r";  // 100 bytes of kludge lines
+  std::string tail = "SEEN-BY: " + std::string(90, '1') + "\r";  // 100 bytes of tail
+  std::string body;
+  while (body.size() < 5000) body += std::string(99, 'b') + "\r";
+  ASSERT_EQ(post(a, "Ann", "All", "big", kl + body + " * Origin: x (1:2/3)\r" + tail), 1u);
+  Loaded l(1);
+  ASSERT_EQ(a->load_msg(l.get()), 1);
+  EXPECT_EQ(std::strlen(l->text), 1000u);
+  EXPECT_EQ(std::string(l->text).substr(1000 - tail.size()), tail);
+  a->close();
+}
+
+TEST_F(JamTest, ReplyChainFollowsReplyNext) {
+  TestArea& a = make_area("chain", AREA_ECHO);
+  a->open();
+  for (int i = 0; i < 4; ++i) post(a, "Ann", "All", "s", "t\r");
+  auto link = [&](uint32_t n, uint32_t first, uint32_t next) {
+    Loaded m(n);
+    ASSERT_EQ(a->load_hdr(m.get()), 1);
+    m->replies[0] = first;
+    m->reply_next = next;
+    ASSERT_EQ(a->save_hdr(KMSG_KEEP, m.get()), 1);
+  };
+  link(1, 2, 0);
+  link(2, 0, 3);
+  link(3, 0, 4);
+  link(4, 0, 2);  // a loop must not run away
+  Loaded l(1);
+  ASSERT_EQ(a->load_hdr(l.get()), 1);
+  EXPECT_EQ(l->replies[0], 2u);
+  EXPECT_EQ(l->replies[1], 3u);
+  EXPECT_EQ(l->replies[2], 4u);
+  EXPECT_EQ(l->replies[3], 2u);
+  EXPECT_NE(l->replies[29], 0u);  // bounded by the 30 entries
+  a->close();
+}
+
+TEST_F(JamTest, HeaderSaveKeepsSubfieldsPasswordAndForeignBits) {
+  TestArea& a = make_area("hdr", AREA_NET);
+  a->open();
+  ASSERT_EQ(post(a, "Ann", "Sysop Name", "s", "\x01MSGID: 1:2/3 1\rBody\r"), 1u);
+  std::string sf;
+  jam_append_subfield(sf, JAMSF_SENDERNAME, "Ann");
+  jam_append_subfield(sf, 9999, "another program's data");
+  jam_append_subfield(sf, JAMSF_RECEIVERNAME, "Sysop Name");
+  restore_with_subfields(base("hdr"), 1, sf);
+  uint32_t off = header_offset(base("hdr"), 1);
+  std::string jhr = read_file(base("hdr") + ".jhr");
+  put_u32(jhr, off + 68, 0x12345678);        // a message password
+  put_u32(jhr, off + 56, 0x00000042);        // Attribute2
+  put_u32(jhr, off + 52, u32(jhr, off + 52) | 0x100000);  // a bit we do not know
+  write_file(base("hdr") + ".jhr", jhr);
+  std::string before = read_file(base("hdr") + ".jhr");
+
+  Loaded m(1);
+  ASSERT_EQ(a->load_hdr(m.get()), 1);
+  m->attr.word[0] |= ATTR_RCV;
+  m->received = 1700000500;
+  ASSERT_EQ(a->save_hdr(KMSG_KEEP, m.get()), 1);
+  std::string after = read_file(base("hdr") + ".jhr");
+  EXPECT_EQ(header_offset(base("hdr"), 1), off);  // rewritten in place
+  EXPECT_EQ(after.substr(off + 76), before.substr(off + 76));  // subfields untouched
+  EXPECT_EQ(u32(after, off + 68), 0x12345678u);
+  EXPECT_EQ(u32(after, off + 56), 0x42u);
+  EXPECT_TRUE(u32(after, off + 52) & JAM_READ);
+  EXPECT_TRUE(u32(after, off + 52) & 0x100000);
+  EXPECT_EQ(u32(after, off + 40), 1700000500u);
+  EXPECT_EQ(u32(read_file(base("hdr") + ".jdx"), 0), jam_name_crc("Sysop Name"));
+  a->close();
+}
+
+TEST_F(JamTest, FullSaveKeepsForeignSubfieldsAndMovesAGrownHeader) {
+  TestArea& a = make_area("full", AREA_ECHO);
+  a->open();
+  ASSERT_EQ(post(a, "Ann", "All", "s", "Body text\r"), 1u);
+  std::string sf;
+  jam_append_subfield(sf, JAMSF_SENDERNAME, "Ann");
+  jam_append_subfield(sf, JAMSF_RECEIVERNAME, "All");
+  jam_append_subfield(sf, JAMSF_SUBJECT, "s");
+  jam_append_subfield(sf, 9999, "keep me");
+  jam_append_subfield(sf, JAMSF_TZUTCINFO, "0100");
+  restore_with_subfields(base("full"), 1, sf);
+  uint32_t old_off = header_offset(base("full"), 1);
+  uint32_t active = u32(read_file(base("full") + ".jhr"), 12);
+  uint32_t jdt_size = uint32_t(read_file(base("full") + ".jdt").size());
+
+  Loaded m(1);
+  ASSERT_EQ(a->load_msg(m.get()), 1);
+  std::string text = std::string("\x01MSGID: 2:250/1 77\r") + m->text;  // subfields grow
+  kmsg_free_text(m->text);
+  m->text = kmsg_alloc_text(text.size() + 1);
+  std::memcpy(m->text, text.data(), text.size());
+  ASSERT_EQ(a->save_msg(KMSG_KEEP, m.get()), 1);
+
+  std::string jhr = read_file(base("full") + ".jhr");
+  uint32_t new_off = header_offset(base("full"), 1);
+  EXPECT_EQ(new_off, old_off + 76 + sf.size());  // appended behind the old one
+  EXPECT_TRUE(u32(jhr, old_off + 52) & JAM_DELETED);
+  EXPECT_EQ(u32(jhr, old_off + 64), 0u);
+  EXPECT_EQ(u32(jhr, 12), active);
+  auto got = subfields_at(jhr, new_off);
+  std::vector<std::pair<uint16_t, std::string>> want = {
+      {JAMSF_SENDERNAME, "Ann"}, {JAMSF_RECEIVERNAME, "All"}, {JAMSF_SUBJECT, "s"},
+      {JAMSF_MSGID, "2:250/1 77"}, {JAMSF_TZUTCINFO, "0100"}, {9999, "keep me"}};
+  EXPECT_EQ(got, want);
+  // The text did not grow: written over the old one.
+  EXPECT_EQ(u32(jhr, new_off + 60), 0u);
+  EXPECT_EQ(read_file(base("full") + ".jdt").size(), jdt_size);
+
+  // A longer text goes to the end of ".jdt".
+  Loaded g(1);
+  ASSERT_EQ(a->load_msg(g.get()), 1);
+  std::string longer = std::string(g->text) + "More text\r";
+  kmsg_free_text(g->text);
+  g->text = kmsg_alloc_text(longer.size() + 1);
+  std::memcpy(g->text, longer.data(), longer.size());
+  ASSERT_EQ(a->save_msg(KMSG_KEEP, g.get()), 1);
+  uint32_t off3 = header_offset(base("full"), 1);
+  EXPECT_EQ(u32(read_file(base("full") + ".jhr"), off3 + 60), jdt_size);
+  EXPECT_EQ(read_file(base("full") + ".jdt").substr(jdt_size), "Body text\rMore text\r");
+  a->close();
+}
+
+TEST_F(JamTest, LocalUnsentMailIsListedForTheTosser) {
+  TestArea& net = make_area("net", AREA_NET);
+  TestArea& loc = make_area("loc", AREA_LOCAL);
+  net->open();
+  loc->open();
+  ASSERT_EQ(post(net, "Ann", "Bob", "s", "x\r", ATTR_LOC), 1u);
+  ASSERT_EQ(post(loc, "Ann", "Bob", "s", "x\r", ATTR_LOC), 1u);
+  ASSERT_EQ(post(net, "Ann", "Bob", "s", "x\r", ATTR_LOC | ATTR_SNT), 2u);
+  Loaded m(1);
+  ASSERT_EQ(net->load_hdr(m.get()), 1);
+  ASSERT_EQ(net->save_hdr(KMSG_KEEP, m.get()), 1);  // still unsent: listed again
+  EXPECT_EQ(read_file(dir + "/netmail.jam"), base("net") + " 1\n" + base("net") + " 1\n");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/echomail.jam"));
+  net->close();
+  loc->close();
+}
+
+TEST_F(JamTest, LockingOffTakesNoLockButRereadsTheBaseHeader) {
+  kmb_settings.locking = 0;
+  TestArea& a = make_area("nolock", AREA_ECHO);
+  a->open();
+  std::string jhr = read_file(base("nolock") + ".jhr");
+  put_u32(jhr, 20, 10);  // another program moved BaseMsgNum meanwhile
+  write_file(base("nolock") + ".jhr", jhr);
+  a->lock();
+  EXPECT_EQ(a->data->locked, 0);
+  EXPECT_EQ(a->data->base.base_msg_num(), 10u);
+  KMsg m{};
+  a->new_msgno(&m);
+  EXPECT_EQ(m.msgno, 10u);
+  a->unlock();
+  a->close();
+}
+
+TEST_F(JamTest, PersonalScanListsUnreadMailToTheUserAfterTheMark) {
+  kmb_settings.pm_mode = 2;  // every configured name
+  TestArea& a = make_area("pm", AREA_ECHO);
+  a->open();
+  post(a, "Ann", "Sysop Name", "1", "x\r");              // 1: before the mark
+  post(a, "Ann", "All", "2", "x\r");                     // 2: marked read
+  post(a, "Ann", "SYSOP NAME", "3", "x\r");              // 3: to us
+  post(a, "Ann", "Sysop Name", "4", "x\r", ATTR_RCV);    // 4: received already
+  post(a, "Ann", "Second Alias", "5", "x\r");            // 5: to our alias
+  post(a, "Ann", "Sysop Name", "6", "x\r");              // 6: deleted
+  Loaded d(6);
+  ASSERT_EQ(a->load_hdr(d.get()), 1);
+  d->attr.word[1] |= ATTR1_DEL;
+  ASSERT_EQ(a->del_msg(d.get()), 1);
+  a->lastread_index = 2;
+  a->close();
+  a->scan_area_pm();
+  ASSERT_EQ(a.pm.count(), 2u);
+  EXPECT_EQ(a.pm.at(1), 3u);
+  EXPECT_EQ(a.pm.at(2), 5u);
+  EXPECT_EQ(a.list.second_count(), 6u);
+  EXPECT_EQ(a.list.count(), 0u);  // the numbers themselves are given back
+}
+
+TEST_F(JamTest, ThirdOpenAndCloseOfAClosedAreaAreReported) {
+  TestArea& a = make_area("depth", AREA_ECHO);
+  a->open();
+  a->open();
+  a->open();
+  EXPECT_EQ(g_exit_kind, 12);
+  EXPECT_EQ(a->refcount, 2);
+  a->close();
+  a->close();
+  g_exit_kind = 0;
+  a->close();
+  EXPECT_EQ(g_exit_kind, 12);
+  std::string text = log_text();
+  EXPECT_NE(text.find("Trying to open a JAM msgbase more than twice."), std::string::npos);
+  EXPECT_NE(text.find("Trying to close an already closed JAM msgbase."), std::string::npos);
+  EXPECT_NE(text.find("depth, " + base("depth") + "."), std::string::npos);
+}
+
+TEST_F(JamTest, SuspendWritesTheMarkAndResumeReopens) {
+  TestArea& a = make_area("susp", AREA_ECHO);
+  a->open();
+  post(a, "Ann", "All", "1", "x\r");
+  post(a, "Ann", "All", "2", "x\r");
+  a->lastread_index = 2;
+  a->suspend();
+  EXPECT_FALSE(a->data->jhr.is_open());
+  EXPECT_EQ(u32(read_file(base("susp") + ".jlr"), 8), 2u);
+  a->resume();
+  Loaded m(2);
+  EXPECT_EQ(a->load_msg(m.get()), 1);
+  a->close();
+}
+
+}  // namespace
+}  // namespace jamtest
