@@ -10,10 +10,6 @@
 
 KLog LOG;
 
-struct KLog::File {
-  std::FILE* stream = nullptr;
-};
-
 namespace {
 
 // The local time of the call, broken down.
@@ -39,26 +35,23 @@ std::string formatted(const char* format, ...) {
 
 }  // namespace
 
-KLog::KLog() : file_(std::make_unique<File>()) {}
+KLog::KLog() = default;
 
 KLog::~KLog() { close(); }
 
 int KLog::open(const char* path, const char* program, const char* id, int style,
                int32_t buffer_size, int share_mode) {
-  (void)share_mode;
   close();
-  std::FILE* f = path ? std::fopen(path, "a") : nullptr;
-  if (!f) {
-    open_status_ = path ? errno : EINVAL;
+  if (!path || !file_.fopen(path, "at", share_mode)) {
+    open_status_ = path ? file_.status() : EINVAL;
     if (open_status_ == 0) open_status_ = EIO;
     return open_status_;
   }
   if (buffer_size > 0) {
-    std::setvbuf(f, nullptr, _IOFBF, static_cast<size_t>(buffer_size));
+    file_.setvbuf(nullptr, _IOFBF, static_cast<size_t>(buffer_size));
   } else {
-    std::setvbuf(f, nullptr, _IONBF, 0);
+    file_.setvbuf(nullptr, _IONBF, 0);
   }
-  file_->stream = f;
   buffer_size_ = buffer_size;
   path_ = path;
   set_names(program, id, style);
@@ -66,13 +59,10 @@ int KLog::open(const char* path, const char* program, const char* id, int style,
 }
 
 void KLog::close() {
-  if (file_ && file_->stream) {
-    std::fclose(file_->stream);
-    file_->stream = nullptr;
-  }
+  if (file_.isopen()) file_.fclose();
 }
 
-bool KLog::is_open() const { return file_ && file_->stream; }
+bool KLog::is_open() const { return file_.stream() != nullptr; }
 
 void KLog::set_names(const char* program, const char* id, int style) {
   if (program) {
@@ -101,7 +91,7 @@ const char* KLog::capture_line(int i) const {
 
 void KLog::write_text(const std::string& text) {
   if (!is_open()) return;
-  std::fwrite(text.data(), 1, text.size(), file_->stream);
+  file_.fwrite(text.data(), 1, text.size());
 }
 
 void KLog::printf(const char* format, ...) {

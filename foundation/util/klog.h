@@ -14,8 +14,9 @@
 #define KTR_FOUNDATION_UTIL_KLOG_H_
 
 #include <cstdint>
-#include <memory>
 #include <string>
+
+#include "foundation/util/kfile.h"
 
 // The layouts, by the numbers the configuration compiler gives the style
 // names "FD", "MAX", "BINK", "QBBS" and "DB".
@@ -40,8 +41,8 @@ class KLog {
   KLog(const KLog&) = delete;
   KLog& operator=(const KLog&) = delete;
 
-  // Opens `path` for appending as text with `share_mode` (the file layer's
-  // share-mode value) and gives the stream a full buffer of `buffer_size`
+  // Opens `path` for appending as text with `share_mode` (platform::share_*)
+  // and gives the stream a full buffer of `buffer_size`
   // bytes (0: unbuffered). On success runs set_names(program, id, style) and
   // returns the status of the most recent open that failed before (0 when
   // none did). On failure returns the error number and keeps it as that
@@ -84,10 +85,9 @@ class KLog {
   int32_t style() const { return style_; }
 
  private:
-  struct File;
   void write_text(const std::string& text);
 
-  std::unique_ptr<File> file_;
+  kfile file_;
   int32_t buffer_size_ = 0;
   int32_t style_ = LOG_STYLE_FD;
   std::string program_;

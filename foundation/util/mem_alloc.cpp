@@ -11,6 +11,7 @@
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/error_text.h"
 #include "foundation/util/klog.h"
+#include "foundation/util/paths.h"
 
 namespace {
 
@@ -109,17 +110,15 @@ void log_error_text(int kind, const char* file, int line) {
   logf("! %s", error_exit_text(kind, file, static_cast<unsigned>(line)).c_str());
 }
 
+// The source name of a header; the fill patterns of released and
+// uninitialised memory are no name to follow.
 const char* name_part(const char* file) {
   const uintptr_t v = reinterpret_cast<uintptr_t>(file);
-  if (!file || v == UINTPTR_MAX || v == static_cast<uintptr_t>(0xEEEEEEEEEEEEEEEEull) ||
-      v == 0xFFFFFFFFu || v == 0xEEEEEEEEu) {
+  if (v == UINTPTR_MAX || v == static_cast<uintptr_t>(0xEEEEEEEEEEEEEEEEull) || v == 0xFFFFFFFFu ||
+      v == 0xEEEEEEEEu) {
     return "<invalid>";
   }
-  const char* p = file;
-  for (const char* q = file; *q; ++q) {
-    if (*q == '\\' || *q == '/') p = q + 1;
-  }
-  return p;
+  return file_name_part(file);
 }
 
 std::string hex_line(const unsigned char* data, size_t n) {

@@ -165,4 +165,19 @@ TEST_F(KLogTest, FailedOpenReportsItsErrorAndLaterOpensReturnIt) {
   EXPECT_EQ(read_lines(path).back(), "+ 04:05:06  here");
 }
 
+// The log is opened with the configured share mode, so another instance
+// asking for conflicting access is refused with "access denied".
+TEST_F(KLogTest, OpenHonoursTheShareMode) {
+  const std::string path = dir_.file("shared.log");
+  KLog first, second;
+  ASSERT_EQ(first.open(path.c_str(), "KTR2", nullptr, 0, 0, platform::share_deny_write), 0);
+  EXPECT_TRUE(platform::is_access_denied(
+      second.open(path.c_str(), "KTR2", nullptr, 0, 0, platform::share_deny_none)));
+  EXPECT_FALSE(second.is_open());
+  first.close();
+  EXPECT_EQ(second.open(path.c_str(), "KTR2", nullptr, 0, 0, platform::share_deny_none), EACCES)
+      << "the status of the refused open is kept";
+  EXPECT_TRUE(second.is_open());
+}
+
 }  // namespace
