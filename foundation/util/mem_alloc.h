@@ -31,9 +31,12 @@ void mem_init();
 // exits still happen).
 void mem_set_log(KLog* log);
 
-// A block of count * size zero bytes. Never returns null: a zero-size
-// request, a product that overflows or a request the C library refuses end
-// the program with kind Memory.
+// A block of count * size zero bytes. A zero-size request, a product that
+// overflows, a request of 2 GiB or more (no block of this program is that
+// large; such a size is a damaged length) or one the C library refuses ends
+// the program with kind Memory, so the result is never null in the program
+// (only when ErrorExit returns: a fatal exit already running, or a test's
+// hook).
 void* mem_calloc(size_t count, size_t size, const char* file, int line);
 
 // mem_calloc of one element of `size`, every data byte set to 0xEE.
