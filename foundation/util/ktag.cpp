@@ -1,10 +1,10 @@
 #include "foundation/util/ktag.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <utility>
+
+#include "foundation/util/mem_alloc.h"
 
 KTag::~KTag() { reset(); }
 
@@ -28,16 +28,17 @@ KTag& KTag::operator=(KTag&& other) noexcept {
 }
 
 void KTag::reset() {
-  std::free(entries_);
+  plain_free(entries_);
   entries_ = nullptr;
   count_ = 0;
   allocated_ = 0;
 }
 
+// n is never 0: resize() always keeps step() entries of room. Exhaustion ends
+// the program through the allocator's fatal report.
 void KTag::reallocate(uint32_t n) {
-  void* p = std::realloc(entries_, static_cast<size_t>(n) * sizeof(uint32_t));
-  if (p == nullptr && n != 0) throw std::bad_alloc();
-  entries_ = static_cast<uint32_t*>(p);
+  const size_t bytes = static_cast<size_t>(n) * sizeof(uint32_t);
+  entries_ = static_cast<uint32_t*>(plain_realloc(entries_, bytes, __FILE__, __LINE__));
   // Unwritten entries hold a recognisable pattern, never stale numbers.
   if (n > allocated_)
     std::memset(entries_ + allocated_, 0xEE, static_cast<size_t>(n - allocated_) * sizeof(uint32_t));
@@ -51,7 +52,6 @@ uint32_t* KTag::resize(uint32_t n) {
     // size again keeps it linear overall.
     uint64_t want = std::max<uint64_t>(uint64_t{n} + step_, uint64_t{allocated_} + allocated_ / 2);
     if (want > UINT32_MAX) want = UINT32_MAX;
-    if (want < n) throw std::bad_alloc();
     reallocate(static_cast<uint32_t>(want));
   } else if (allocated_ - n > step_ && allocated_ - n > allocated_ / 3) {
     reallocate(n + step_);
