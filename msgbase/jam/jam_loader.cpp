@@ -63,6 +63,7 @@ long leading_number(std::string_view t) {
 int JamArea::load(KMsg* msg, int mode) {
   if (!data || !data->jhr.is_open()) return 0;
   JamSlot& s = *data;
+  if (!s.base.has_signature()) return 0;  // not a JAM base: nothing in it is a message
   JamIndexRec rec;
   if (!read_index(msg->msgno, rec) || !rec.exists()) return 0;
   if (!header_in_file(rec.hdr_offset)) {
