@@ -1,0 +1,116 @@
+// The keyboard layer and key reader: terminal keys as 16-bit PC key codes
+// (kkey.h), a queue of keys stuffed by the program, hot keys whose handlers
+// run from inside the key reader, and the idle mechanism (a callback once
+// per interval while no key waits, and idle ticks for callers that ask).
+//
+// Every key any screen reads comes through kbd_read or kbd_wait_ms.
+//
+// Keys on a terminal (see platform/keys.h for the byte sequences): F1-F12
+// with Shift, Ctrl and Alt; Home, End, PgUp, PgDn, Ins, Del and the arrows
+// with Ctrl and Alt (Shift gives the plain key; the shift state shows it);
+// Alt+letter, digit or punctuation (ESC prefix or meta bit); Ctrl+letter;
+// Backspace 0x0E08 (the terminal's 0x7F), Enter 0x1C0D, Tab 0x0F09,
+// Shift-Tab 0x0F00, Esc 0x011B (a lone ESC after a short delay). Keys that a
+// terminal sends as the same bytes cannot be told apart and give the plain
+// key: Tab and Ctrl-I both 0x0F09, Enter and Ctrl-M both 0x1C0D, Esc and
+// Ctrl-[ both 0x011B, Backspace and Ctrl-Backspace both 0x0E08. Ctrl-H gives
+// 0x2308, Ctrl-J 0x240A. Typed UTF-8 arrives as code page 437 characters.
+//
+// Single-threaded: handlers and the idle callback run on the caller's
+// thread from inside kbd_read, and may themselves open windows and read keys.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/ui/kkey.h"
+#include "foundation/ui/menu_records.h"
+
+// A stuffed key waiting in the queue (oldest first).
+struct kbd_stuff_rec {
+  kbd_stuff_rec* prev = nullptr;
+  kbd_stuff_rec* next = nullptr;
+  kkey key = 0;
+};
+
+// A hot key: its handler runs from inside kbd_read wherever the program
+// waits. Result key 0 (or a command code >= 0xFE00) consumes the key.
+struct kbd_hotkey {
+  kbd_hotkey* next = nullptr;
+  kbd_hotkey* prev = nullptr;
+  kkey key = 0;
+  win_handler handler = nullptr;
+  kkey result = 0;
+};
+
+// The keyboard object. One global instance, `kkbd`; it owns the nodes of
+// the stuffed-key queue and of the installed hot-key list.
+struct KKbd {
+  kbd_stuff_rec* queue_head = nullptr;  // oldest stuffed key; screens read it
+  kbd_hotkey* hotkeys = nullptr;        // newest hot-key node
+  kbd_hotkey* running_hotkey = nullptr;  // node whose handler kbd_read is calling
+  int32_t modal_read = 0;
+  int32_t last_from_queue = 0;
+  int32_t cursor_remap_off = 1;
+  int32_t idle_on = 0;
+  int32_t idle_interval = 0;  // milliseconds
+  int32_t last_idle_ms = 0;
+  win_handler idle_callback = nullptr;
+  int32_t last_key_ms = 0;
+  int32_t in_idle_callback = 0;
+  int32_t quit = 0;  // the application's; only zeroed here
+};
+
+extern KKbd kkbd;
+
+// While non-zero, kbd_read runs neither hot keys nor menu-item hot keys.
+extern int32_t kbd_hotkeys_off;
+
+// The US keyboard scan code of character c; 0 for 128-255.
+uint8_t kbd_scancode(uint8_t c);
+// One keyboard read: mode 0 waits for a key, 1 looks at the waiting key
+// without removing it (0 when none), 2 gives the shift state (1 right
+// Shift, 2 left Shift, 4 Ctrl, 8 Alt). The raw key is scan << 8 | char.
+uint16_t kbd_raw_read(int32_t mode);
+// The kkey of a raw key (scan codes of characters 1-127 from the table).
+kkey kbd_translate(uint16_t raw);
+kkey kbd_getkey(int32_t mode);
+kkey kbd_keyhit();
+// Drops the keys waiting at the keyboard (not the stuffed ones).
+void kbd_flush();
+void kbd_stuff(kkey key);
+void kbd_clear_stuffed();
+// The key at the head of the queue, else the waiting keyboard key (0 when
+// none); removes nothing.
+kkey kbd_peek();
+// Binds (or, with a null handler, unbinds) a hot key. 0 done, 1 out of
+// memory, 2 unbinding a key that is not bound. Rebinding keeps the result.
+int32_t kbd_set_hotkey(kkey key, win_handler handler, kkey result);
+// Installs another hot-key list; returns the old one, which the caller owns.
+kbd_hotkey* kbd_swap_hotkeys(kbd_hotkey* head);
+void kbd_free_hotkeys();
+// An upper-case letter key as lower case (the scan byte unchanged).
+kkey kbd_key_tolower(kkey key);
+void kbd_note_keytime();
+void kbd_reset_idle();
+// Runs a handler, keeping the cursor shape and position and the current
+// menu as they were.
+void kbd_call_handler(win_handler handler);
+// The selectable item with this hot key and a select handler, depth first
+// from the most recently added item; null when none.
+menu_item_rec* menu_find_hotkey(menu_rec* menu, kkey key);
+// Alt/Ctrl cursor-key remapping by the shift state (see the table of the
+// cursor keys); other keys unchanged.
+void kbd_remap_cursor(int32_t shift, kkey& key);
+// The key reader. Mode 1 also hands back KKEY_IDLE_TICK once per idle
+// interval while idle processing is on.
+kkey kbd_read(int32_t mode);
+// kbd_flush, then kbd_read(0).
+kkey kbd_wait();
+// A waiting key as kbd_read(0) gives it, or KKEY_NONE when none came within
+// ms milliseconds. The idle callback does not run while it waits.
+kkey kbd_wait_ms(int32_t ms);
+
+// The millisecond count the idle timing uses (milliseconds since start).
+int32_t kbd_now_ms();
+// Replaces that clock (tests); null puts the real one back.
+void kbd_set_clock(int32_t (*now)());

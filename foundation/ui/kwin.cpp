@@ -1,0 +1,405 @@
+#include "foundation/ui/kwin.h"
+
+#include <new>
+
+KWin kwin;
+
+namespace {
+
+bool box_holds(const win_rec* w, int32_t r, int32_t c) {
+  return r >= w->row1 && r <= w->row2 && c >= w->col1 && c <= w->col2;
+}
+
+// Index of (r, c) in the window's shadow save block, -1 when the shadow
+// does not lie there. The block holds the right part row by row (two cells
+// each), then the bottom row.
+int32_t shadow_index(const win_rec* w, int32_t r, int32_t c) {
+  if (w->shadow.empty()) return -1;
+  if (r >= w->row1 + 1 && r <= w->row2 && (c == w->col2 + 1 || c == w->col2 + 2))
+    return (r - (w->row1 + 1)) * 2 + (c - (w->col2 + 1));
+  if (r == w->row2 + 1 && c >= w->col1 + 2 && c <= w->col2 + 2)
+    return 2 * (w->row2 - w->row1) + (c - (w->col1 + 2));
+  return -1;
+}
+
+// Calls f(r, c, index) for each cell of the window's shadow in block order.
+template <typename F>
+void for_shadow_cells(const win_rec* w, F f) {
+  int32_t i = 0;
+  for (int32_t r = w->row1 + 1; r <= w->row2; ++r) {
+    f(r, w->col2 + 1, i++);
+    f(r, w->col2 + 2, i++);
+  }
+  for (int32_t c = w->col1 + 2; c <= w->col2 + 2; ++c) f(w->row2 + 1, c, i++);
+}
+
+void cursor_to(const win_rec* w) { vid_goto(w->cursor_row, w->cursor_col); }
+
+void take_help_category(const win_rec* w) {
+  if (w && w->help_category) kwin.help_category = w->help_category;
+}
+
+// Takes an open window out of the stack.
+void unlink_open(win_rec* w) {
+  if (w->below) w->below->above = w->above;
+  if (w->above) w->above->below = w->below;
+  if (kwin.active == w) kwin.active = w->below;
+  w->below = w->above = nullptr;
+}
+
+void push_on_top(win_rec* w) {
+  w->below = kwin.active;
+  w->above = nullptr;
+  if (kwin.active) kwin.active->above = w;
+  kwin.active = w;
+}
+
+void unlink_hidden(win_rec* w) {
+  if (w->below) w->below->above = w->above;
+  if (w->above) w->above->below = w->below;
+  if (kwin.hidden == w) kwin.hidden = w->below;
+  w->below = w->above = nullptr;
+}
+
+bool is_open(const win_rec* w) {
+  for (const win_rec* p = kwin.active; p; p = p->below)
+    if (p == w) return true;
+  return false;
+}
+
+win_rec* find_open(int32_t handle) {
+  for (win_rec* p = kwin.active; p; p = p->below)
+    if (p->handle == handle) return p;
+  return nullptr;
+}
+
+win_rec* find_hidden(int32_t handle) {
+  for (win_rec* p = kwin.hidden; p; p = p->below)
+    if (p->handle == handle) return p;
+  return nullptr;
+}
+
+void draw_shadow(win_rec* w, int32_t attr) {
+  size_t n = static_cast<size_t>(2 * (w->row2 - w->row1) + (w->col2 - w->col1 + 1));
+  w->shadow.assign(n, 0);
+  for_shadow_cells(w, [&](int32_t r, int32_t c, int32_t i) {
+    uint16_t cell = vid_get_cell(r, c);
+    w->shadow[i] = cell;
+    vid_put_cell(r, c, static_cast<uint16_t>((cell & 0xFF) | ((attr & 0xFF) << 8)));
+  });
+  w->shadow_attr = attr & 0xFF;
+}
+
+void remove_shadow(win_rec* w) {
+  if (w->shadow.empty()) return;
+  for_shadow_cells(w, [&](int32_t r, int32_t c, int32_t i) { vid_put_cell(r, c, w->shadow[i]); });
+  w->shadow.clear();
+  w->shadow_attr = 0xFF;
+}
+
+// Brings one cell of W (its box cell, or a cell of its shadow when
+// `shadow_pass`) to the top: the screen shows what W shows there, and the
+// covering windows' blocks take what lies beneath in the new order.
+void exchange_cell(win_rec* W, uint16_t& wcell, int32_t r, int32_t c, bool shadow_pass) {
+  uint16_t screen = vid_get_cell(r, c);
+  for (win_rec* s = W->above; s; s = s->above) {
+    if (box_holds(s, r, c)) {
+      uint16_t& cov = vid_save_cell(s->saved, r, c);
+      if (shadow_pass) {
+        cov = static_cast<uint16_t>((cov & 0xFF00) | (screen & 0xFF));
+        vid_put_cell(r, c, static_cast<uint16_t>(cov | (screen & 0x8000)));
+      } else {
+        vid_put_cell(r, c, cov);
+      }
+      cov = wcell;
+      wcell = screen;
+      return;
+    }
+    int32_t si = shadow_index(s, r, c);
+    if (si >= 0) {
+      uint16_t& cov = s->shadow[si];
+      if (shadow_pass) cov = static_cast<uint16_t>((cov & 0xFF00) | (screen & 0xFF));
+      vid_put_cell(r, c, static_cast<uint16_t>(cov | (screen & 0x8000)));
+      uint16_t former = wcell;
+      cov = former;
+      auto a = static_cast<uint16_t>((former & 0xFF) | (s->shadow_attr << 8));
+      for (win_rec* t = s->above; t; t = t->above) {
+        if (box_holds(t, r, c)) {
+          vid_save_cell(t->saved, r, c) = a;
+          wcell = screen;
+          return;
+        }
+        int32_t ti = shadow_index(t, r, c);
+        if (ti >= 0) t->shadow[ti] = a;
+      }
+      wcell = a;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool win_bad_row(const win_rec* w, int32_t row) {
+  return row < 0 || row > w->row2 - w->row1 - 2 * w->border_width;
+}
+
+bool win_bad_col(const win_rec* w, int32_t col) {
+  return col < 0 || col > w->col2 - w->col1 - 2 * w->border_width;
+}
+
+bool win_bad_box(const win_rec* w, int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
+  return win_bad_row(w, row1) || win_bad_col(w, col1) || win_bad_row(w, row2) ||
+         win_bad_col(w, col2) || row2 < row1 || col2 < col1;
+}
+
+int32_t win_open(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t border_type,
+                 int32_t border_attr, int32_t window_attr, int32_t scroll_bar_attr,
+                 int32_t border_attr2) {
+  if (border_type < 0 || border_type > 7) {
+    win_set_error(WERR_BORDER_TYPE);
+    return 0;
+  }
+  int32_t w = border_type == 5 ? 0 : 1;
+  if (row2 - w < row1 || col2 - w < col1) {
+    win_set_error(WERR_COORDS);
+    return 0;
+  }
+  auto* rec = new (std::nothrow) win_rec;
+  if (!rec) {
+    win_set_error(WERR_MEMORY);
+    return 0;
+  }
+  rec->saved = vid_save_box(row1, col1, row2, col2);
+  push_on_top(rec);
+  if (!kwin.no_draw) {
+    if (border_type != 5) vid_box(row1, col1, row2, col2, border_type, border_attr, border_attr2);
+    vid_fill_box(row1 + w, col1 + w, row2 - w, col2 - w, kwin.fill_char, window_attr);
+  }
+  rec->handle = ++kwin.last_handle;
+  rec->row1 = row1;
+  rec->col1 = col1;
+  rec->row2 = row2;
+  rec->col2 = col2;
+  rec->border_type = border_type;
+  rec->border_attr = border_attr;
+  rec->border_attr2 = border_attr2;
+  rec->window_attr = window_attr;
+  rec->scroll_bar_attr = scroll_bar_attr;
+  rec->border_width = w;
+  rec->cursor_row = row1 + w;
+  rec->cursor_col = col1 + w;
+  rec->text_attr = window_attr;
+  ++kwin.open_count;
+  cursor_to(rec);
+  win_set_error(WERR_NONE);
+  return rec->handle;
+}
+
+int32_t win_close() {
+  win_rec* w = kwin.active;
+  if (!w) return win_set_error(WERR_NO_ACTIVE);
+  remove_shadow(w);
+  vid_restore_free(w->saved, -1, -1, -1, -1);
+  w->saved = nullptr;
+  --kwin.open_count;
+  unlink_open(w);
+  delete w;
+  if (kwin.active) {
+    cursor_to(kwin.active);
+    take_help_category(kwin.active);
+  }
+  return win_set_error(WERR_NONE);
+}
+
+int32_t win_close_all() {
+  if (!kwin.active) return win_set_error(WERR_NO_ACTIVE);
+  while (kwin.active) win_close();
+  return win_set_error(WERR_NONE);
+}
+
+int32_t win_shadow(int32_t attr) {
+  win_rec* w = kwin.active;
+  if (!w) return win_set_error(WERR_NO_ACTIVE);
+  if (w->shadow.empty()) {
+    draw_shadow(w, attr);
+    cursor_to(w);
+  }
+  return win_set_error(WERR_NONE);
+}
+
+int32_t win_unshadow() {
+  win_rec* w = kwin.active;
+  if (!w) return win_set_error(WERR_NO_ACTIVE);
+  remove_shadow(w);
+  return win_set_error(WERR_NONE);
+}
+
+int32_t win_hide() {
+  win_rec* w = kwin.active;
+  if (!w) return win_set_error(WERR_NO_ACTIVE);
+  vid_save* own = vid_save_box(w->row1, w->col1, w->row2, w->col2);
+  int32_t sattr = w->shadow_attr;
+  bool had_shadow = !w->shadow.empty();
+  remove_shadow(w);
+  w->shadow_attr = had_shadow ? sattr : 0xFF;
+  vid_restore_free(w->saved, -1, -1, -1, -1);
+  w->saved = own;
+  --kwin.open_count;
+  unlink_open(w);
+  w->below = kwin.hidden;
+  if (kwin.hidden) kwin.hidden->above = w;
+  kwin.hidden = w;
+  if (kwin.active) {
+    cursor_to(kwin.active);
+    take_help_category(kwin.active);
+  }
+  return win_set_error(WERR_NONE);
+}
+
+int32_t win_unhide(int32_t handle) {
+  if (!kwin.hidden) return win_set_error(WERR_NONE_HIDDEN);
+  win_rec* w = handle == 0 ? kwin.hidden : find_hidden(handle);
+  if (!w) return win_set_error(find_open(handle) ? WERR_NOT_HIDDEN : WERR_NOT_FOUND);
+  vid_save* beneath = vid_save_box(w->row1, w->col1, w->row2, w->col2);
+  vid_restore_free(w->saved, -1, -1, -1, -1);
+  w->saved = beneath;
+  unlink_hidden(w);
+  push_on_top(w);
+  ++kwin.open_count;
+  if (w->shadow_attr != 0xFF) {
+    int32_t a = w->shadow_attr;
+    w->shadow_attr = 0xFF;
+    draw_shadow(w, a);
+  }
+  take_help_category(w);
+  cursor_to(w);
+  return win_set_error(WERR_NONE);
+}
+
+int32_t win_unlink(int32_t handle) {
+  win_rec* w;
+  if (handle == 0) {
+    w = kwin.active;
+  } else {
+    w = find_open(handle);
+    if (!w) w = find_hidden(handle);
+  }
+  if (!w) return win_set_error(WERR_NOT_FOUND);
+  if (is_open(w)) {
+    bool was_active = kwin.active == w;
+    unlink_open(w);
+    --kwin.open_count;
+    if (was_active) take_help_category(kwin.active);
+  } else {
+    unlink_hidden(w);
+  }
+  delete w;
+  return win_set_error(WERR_NONE);
+}
+
+win_rec* win_find(int32_t handle) {
+  win_rec* w = find_open(handle);
+  return w ? w : find_hidden(handle);
+}
+
+int32_t win_activate(int32_t handle) {
+  if (!kwin.active) return win_set_error(WERR_NO_ACTIVE);
+  win_rec* W = find_open(handle);
+  if (!W) return win_set_error(WERR_NOT_FOUND);
+  if (W != kwin.active) {
+    for (int32_t r = W->row1; r <= W->row2; ++r)
+      for (int32_t c = W->col1; c <= W->col2; ++c)
+        exchange_cell(W, vid_save_cell(W->saved, r, c), r, c, false);
+    if (!W->shadow.empty())
+      for_shadow_cells(W, [&](int32_t r, int32_t c, int32_t i) { exchange_cell(W, W->shadow[i], r, c, true); });
+    unlink_open(W);
+    push_on_top(W);
+  }
+  take_help_category(W);
+  cursor_to(W);
+  return win_set_error(WERR_NONE);
+}
+
+int32_t win_set_active(int32_t handle) {
+  win_rec* W = find_open(handle);
+  if (!W) return win_set_error(WERR_NOT_FOUND);
+  if (W != kwin.active) {
+    unlink_open(W);
+    push_on_top(W);
+    take_help_category(W);
+    cursor_to(W);
+  }
+  return win_set_error(WERR_NONE);
+}
+
+int32_t win_handle() {
+  if (!kwin.active) {
+    win_set_error(WERR_NO_ACTIVE);
+    return 0;
+  }
+  win_set_error(WERR_NONE);
+  return kwin.active->handle;
+}
+
+int32_t win_slide(int32_t direction) {
+  win_rec* w = kwin.active;
+  if (!w) return win_set_error(WERR_NO_ACTIVE);
+  int32_t dr = 0, dc = 0;
+  switch (direction) {
+    case 0: dr = 1; break;
+    case 1: dr = -1; break;
+    case 2: dc = -1; break;
+    case 3: dc = 1; break;
+    default: return win_set_error(WERR_NONE);
+  }
+  int32_t sattr = w->shadow.empty() ? 0xFF : w->shadow_attr;
+  remove_shadow(w);
+  vid_save* picture = vid_save_box(w->row1, w->col1, w->row2, w->col2);
+  vid_save* beneath = vid_save_box(w->row1 + dr, w->col1 + dc, w->row2 + dr, w->col2 + dc);
+  vid_restore_free(picture, w->row1 + dr, w->col1 + dc, w->row2 + dr, w->col2 + dc);
+  vid_save* old = w->saved;
+  // Where the moved box still lies over the old one, what lies beneath is
+  // what the old saved contents hold.
+  for (int32_t r = beneath->row1; r <= beneath->row2; ++r)
+    for (int32_t c = beneath->col1; c <= beneath->col2; ++c)
+      if (box_holds(w, r, c)) vid_save_cell(beneath, r, c) = vid_save_cell(old, r, c);
+  // The strip the window left gets back what lay beneath it, cell by cell.
+  if (dc != 0) {
+    int32_t c = dc > 0 ? w->col1 : w->col2;
+    for (int32_t r = w->row1; r <= w->row2; ++r) vid_put_cell(r, c, vid_save_cell(old, r, c));
+  } else {
+    int32_t r = dr > 0 ? w->row1 : w->row2;
+    for (int32_t c = w->col1; c <= w->col2; ++c) vid_put_cell(r, c, vid_save_cell(old, r, c));
+  }
+  delete old;
+  w->saved = beneath;
+  w->row1 += dr;
+  w->row2 += dr;
+  w->col1 += dc;
+  w->col2 += dc;
+  w->cursor_row += dr;
+  w->cursor_col += dc;
+  if (sattr != 0xFF) draw_shadow(w, sattr);
+  cursor_to(w);
+  return win_set_error(WERR_NONE);
+}
+
+int32_t win_move(int32_t row, int32_t col) {
+  win_rec* w = kwin.active;
+  if (!w) return win_set_error(WERR_NO_ACTIVE);
+  if (row < 0 || col < 0) return win_set_error(WERR_COORDS);
+  int32_t sattr = w->shadow.empty() ? 0xFF : w->shadow_attr;
+  remove_shadow(w);
+  while (w->col1 != col) {
+    int32_t rc = win_slide(w->col1 > col ? 2 : 3);
+    if (rc) return rc;
+  }
+  while (w->row1 != row) {
+    int32_t rc = win_slide(w->row1 > row ? 1 : 0);
+    if (rc) return rc;
+  }
+  if (sattr != 0xFF) draw_shadow(w, sattr);
+  cursor_to(w);
+  return win_set_error(WERR_NONE);
+}

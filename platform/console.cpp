@@ -1,0 +1,293 @@
+#include "platform/console.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/signals.h"
+#include "platform/terminal.h"
+
+namespace platform {
+
+namespace {
+
+// How long the bytes of one escape sequence may take to arrive; after it a
+// lone ESC is the Esc key.
+constexpr int kEscapeDelayMs = 50;
+// Drawing without reading keys still reaches the terminal this often.
+constexpr int kFlushIntervalMs = 30;
+
+int64_t now_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void restore_terminal(bool from_signal) {
+  if (from_signal)
+    restore_terminal_modes_from_signal();
+  else
+    console().close();
+}
+
+}  // namespace
+
+Console& console() {
+  static Console* c = new Console();  // never destroyed: at-exit handlers use it
+  return *c;
+}
+
+Console::Console() { resize(25, 80); }
+
+bool Console::open(ConsoleKind kind, int rows, int cols) {
+  close();
+  esc_when_dry_ = false;
+  bool want_terminal = kind == ConsoleKind::kTerminal || kind == ConsoleKind::kAuto;
+  if (want_terminal && terminal::open()) {
+    terminal_ = true;
+    install_terminal_guards(restore_terminal);
+    decoder_ = KeyDecoder();
+    terminal::add_described_keys(decoder_);
+    int r, c;
+    terminal::size(r, c);
+    resize(r, c);
+    all_dirty_ = true;
+    cursor_dirty_ = true;
+    flush();
+    return true;
+  }
+  resize(rows, cols);
+  esc_when_dry_ = kind == ConsoleKind::kAuto;
+  return kind != ConsoleKind::kTerminal;
+}
+
+void Console::close() {
+  if (!terminal_) return;
+  flush();
+  terminal::close();
+  terminal_ = false;
+}
+
+void Console::resize(int rows, int cols) {
+  rows = std::max(rows, 1);
+  cols = std::max(cols, 1);
+  if (rows == rows_ && cols == cols_) return;
+  std::vector<uint16_t> cells(static_cast<size_t>(rows) * cols, kBlank);
+  for (int r = 0; r < std::min(rows, rows_); ++r)
+    for (int c = 0; c < std::min(cols, cols_); ++c) cells[r * cols + c] = cells_[r * cols_ + c];
+  cells_.swap(cells);
+  rows_ = rows;
+  cols_ = cols;
+  dirty_.assign(rows, 1);
+  all_dirty_ = true;
+  any_dirty_ = true;
+}
+
+bool Console::adopt_terminal_size() {
+  if (!terminal_) return false;
+  terminal::take_resize();
+  int r, c;
+  terminal::size(r, c);
+  if (r == rows_ && c == cols_) return false;
+  resize(r, c);
+  return true;
+}
+
+void Console::mark(int row) {
+  dirty_[row] = 1;
+  any_dirty_ = true;
+}
+
+void Console::maybe_flush() {
+  if (!terminal_ || !any_dirty_) return;
+  if (now_ms() - last_flush_ms_ >= kFlushIntervalMs) flush();
+}
+
+void Console::put(int row, int col, const uint16_t* cells, int n) {
+  if (row < 0 || row >= rows_ || n <= 0) return;
+  int skip = col < 0 ? -col : 0;
+  if (skip >= n) return;
+  col += skip;
+  if (col >= cols_) return;
+  int count = std::min(n - skip, cols_ - col);
+  std::copy(cells + skip, cells + skip + count, cells_.begin() + row * cols_ + col);
+  mark(row);
+  maybe_flush();
+}
+
+void Console::fill(int row, int col, uint16_t cell, int n) {
+  if (row < 0 || row >= rows_ || n <= 0) return;
+  if (col < 0) {
+    n += col;
+    col = 0;
+  }
+  if (n <= 0 || col >= cols_) return;
+  int count = std::min(n, cols_ - col);
+  std::fill_n(cells_.begin() + row * cols_ + col, count, cell);
+  mark(row);
+  maybe_flush();
+}
+
+uint16_t Console::get(int row, int col) const {
+  if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return kBlank;
+  return cells_[row * cols_ + col];
+}
+
+void Console::get(int row, int col, uint16_t* out, int n) const {
+  for (int i = 0; i < n; ++i) out[i] = get(row, col + i);
+}
+
+void Console::scroll(int row1, int col1, int row2, int col2, int n, uint16_t fill) {
+  row1 = std::max(row1, 0);
+  col1 = std::max(col1, 0);
+  row2 = std::min(row2, rows_ - 1);
+  col2 = std::min(col2, cols_ - 1);
+  if (row1 > row2 || col1 > col2 || n == 0) return;
+  int height = row2 - row1 + 1, width = col2 - col1 + 1;
+  int lines = std::min(n > 0 ? n : -n, height);
+  auto line = [&](int r) { return cells_.begin() + r * cols_ + col1; };
+  if (n > 0) {
+    for (int r = row1; r + lines <= row2; ++r) std::copy(line(r + lines), line(r + lines) + width, line(r));
+    for (int r = row2 - lines + 1; r <= row2; ++r) std::fill_n(line(r), width, fill);
+  } else {
+    for (int r = row2; r - lines >= row1; --r) std::copy(line(r - lines), line(r - lines) + width, line(r));
+    for (int r = row1; r < row1 + lines; ++r) std::fill_n(line(r), width, fill);
+  }
+  for (int r = row1; r <= row2; ++r) mark(r);
+  maybe_flush();
+}
+
+void Console::set_cursor(int row, int col) {
+  if (row != cur_row_ || col != cur_col_) cursor_dirty_ = true;
+  cur_row_ = row;
+  cur_col_ = col;
+}
+
+void Console::set_cursor_shape(int start, int end) {
+  cur_start_ = start;
+  cur_end_ = end;
+  cursor_dirty_ = true;
+}
+
+void Console::set_intensity(int flag) {
+  int v = flag ? 1 : 0;
+  if (v != intensity_) all_dirty_ = any_dirty_ = true;
+  intensity_ = v;
+}
+
+void Console::set_palette(const int32_t values[16]) { std::copy(values, values + 16, palette_); }
+
+void Console::get_palette(int32_t values[16]) const { std::copy(palette_, palette_ + 16, values); }
+
+void Console::flush() {
+  last_flush_ms_ = now_ms();
+  if (!terminal_) {
+    any_dirty_ = false;
+    return;
+  }
+  if (!any_dirty_ && !cursor_dirty_ && !all_dirty_) return;
+  bool visible = cur_end_ != 0;
+  bool block = cur_end_ - cur_start_ >= 3;
+  terminal::draw(cells_.data(), rows_, cols_, dirty_.data(), all_dirty_, cur_row_, cur_col_, visible,
+                 block, intensity_);
+  std::fill(dirty_.begin(), dirty_.end(), 0);
+  any_dirty_ = all_dirty_ = cursor_dirty_ = false;
+}
+
+void Console::beep() {
+  ++beeps_;
+  if (terminal_) terminal::beep();
+}
+
+void Console::push_input(const std::string& bytes) {
+  decoder_.feed(bytes);
+  if (pending_since_ms_ < 0) pending_since_ms_ = now_ms();
+}
+
+// Moves decoded keys into the queue; reads the terminal for up to
+// timeout_ms when nothing is decoded yet. Returns true when a key waits.
+bool Console::pump(int timeout_ms) {
+  auto decode_all = [&](bool timed_out) {
+    KeyEvent ev;
+    while (q_len_ < 64 && decoder_.next(ev, timed_out)) {
+      queue_[(q_head_ + q_len_) % 64] = ev;
+      ++q_len_;
+    }
+    pending_since_ms_ = decoder_.pending() ? (pending_since_ms_ < 0 ? now_ms() : pending_since_ms_) : -1;
+  };
+  decode_all(false);
+  if (q_len_) return true;
+  // A lone ESC or half a sequence: without a terminal no more bytes come.
+  if (!terminal_) {
+    decode_all(true);
+    if (q_len_) return true;
+    if (esc_when_dry_) {
+      queue_[q_head_] = KeyEvent{0x011B, 0};
+      q_len_ = 1;
+      return true;
+    }
+    if (timeout_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+    return false;
+  }
+  int64_t deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
+  for (;;) {
+    if (terminal::take_resize()) all_dirty_ = any_dirty_ = true;
+    flush();
+    if (eof_) return false;
+    int wait = timeout_ms < 0 ? -1 : static_cast<int>(std::max<int64_t>(deadline - now_ms(), 0));
+    if (decoder_.pending()) {
+      int esc_left = static_cast<int>(pending_since_ms_ + kEscapeDelayMs - now_ms());
+      if (esc_left < 0) esc_left = 0;
+      if (wait < 0 || esc_left < wait) wait = esc_left;
+    }
+    char buf[256];
+    int n = terminal::read_bytes(buf, sizeof buf, wait);
+    if (n < 0) {
+      eof_ = true;
+      decoder_.feed("\x1b", 1);  // the terminal is gone: let screens unwind
+      decode_all(true);
+      return q_len_ > 0;
+    }
+    if (n > 0) {
+      decoder_.feed(buf, static_cast<size_t>(n));
+      if (pending_since_ms_ < 0) pending_since_ms_ = now_ms();
+      decode_all(false);
+    } else if (decoder_.pending() && now_ms() - pending_since_ms_ >= kEscapeDelayMs) {
+      decode_all(true);
+    }
+    if (q_len_) return true;
+    if (deadline >= 0 && now_ms() >= deadline && !decoder_.pending()) return false;
+  }
+}
+
+bool Console::key_ready() {
+  if (q_len_) return true;
+  return pump(0);
+}
+
+bool Console::wait_key(int timeout_ms) {
+  if (q_len_) return true;
+  return pump(timeout_ms);
+}
+
+bool Console::peek_key(KeyEvent& out) {
+  if (!key_ready()) return false;
+  out = queue_[q_head_];
+  return true;
+}
+
+KeyEvent Console::read_key() {
+  if (!q_len_) {
+    bool got = terminal_ ? pump(-1) : pump(0);
+    if (!got) {
+      last_shift_ = 0;
+      return KeyEvent{0x011B, 0};
+    }
+  }
+  KeyEvent ev = queue_[q_head_];
+  q_head_ = (q_head_ + 1) % 64;
+  --q_len_;
+  last_shift_ = ev.shift;
+  return ev;
+}
+
+}  // namespace platform

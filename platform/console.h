@@ -1,0 +1,162 @@
+// The text console: a grid of 16-bit cells (code page 437 character in the
+// low byte, PC attribute in the high byte) that this layer owns, with a
+// cursor, the recorded display settings and the key input.
+//
+// Everything above platform/ draws into the console and reads it back; the
+// console is shown on a real terminal through ncursesw by the terminal
+// backend, or not shown at all by the headless backend (tests, runs without a
+// terminal). Both backends keep the same cells, so reading gives back
+// exactly what was written.
+//
+// Every write is clipped to the grid: positions outside it are ignored, and
+// reads outside it give a blank cell (0x0720). Nothing here writes past the
+// grid, whatever the coordinates.
+//
+// Output reaches the terminal when the console is flushed: before any wait
+// for a key, and at most every few tens of milliseconds while the program
+// draws without reading keys. Bytes of the console never reach the terminal
+// as themselves: each becomes the Unicode glyph of its code page character,
+// so no text on the screen can send the terminal a control sequence.
+//
+// One console per process, reached through console(). Single-threaded.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+
+namespace platform {
+
+enum class ConsoleKind {
+  kHeadless,  // no terminal; the same cells, input only from push_input
+  kTerminal,  // the controlling terminal through ncursesw
+  kAuto,      // the terminal when stdin and stdout are terminals, else headless
+};
+
+class Console {
+ public:
+  static constexpr uint16_t kBlank = 0x0720;
+
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Opens the console. kTerminal fails (returns false and stays headless)
+  // when there is no usable terminal. A headless console takes rows x cols;
+  // the terminal console takes the terminal's size. Opening again closes the
+  // previous backend first (its cells are kept where they fit).
+  bool open(ConsoleKind kind, int rows = 25, int cols = 80);
+
+  // Gives the terminal back (modes, cursor, main screen). Safe to call more
+  // than once, and after a failed open. Also runs at exit and on SIGINT,
+  // SIGTERM and SIGHUP once a terminal was opened.
+  void close();
+
+  bool is_terminal() const { return terminal_; }
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+
+  // Makes the grid rows x cols (each at least 1), keeping what fits at the
+  // top left; new cells are blank.
+  void resize(int rows, int cols);
+
+  // Resizes the grid to the terminal's present size (after the user resized
+  // the terminal). Headless: nothing. Returns true when the size changed.
+  bool adopt_terminal_size();
+
+  // Cells. Clipped; n <= 0 does nothing.
+  void put(int row, int col, const uint16_t* cells, int n);
+  void fill(int row, int col, uint16_t cell, int n);
+  uint16_t get(int row, int col) const;
+  void get(int row, int col, uint16_t* out, int n) const;
+
+  // Scrolls the box (inclusive, clipped to the grid) up by n lines (n > 0)
+  // or down by -n lines (n < 0); the uncovered lines get `fill`.
+  void scroll(int row1, int col1, int row2, int col2, int n, uint16_t fill);
+
+  // Cursor position (may lie outside the grid; it is then not shown) and
+  // shape in scan lines: end 0 hides it; a shape of more than three lines is
+  // shown as a block where the terminal can.
+  void set_cursor(int row, int col);
+  int cursor_row() const { return cur_row_; }
+  int cursor_col() const { return cur_col_; }
+  void set_cursor_shape(int start, int end);
+  int cursor_start() const { return cur_start_; }
+  int cursor_end() const { return cur_end_; }
+
+  // Display settings a PC can change. They are recorded and given back;
+  // the terminal applies what it can (the intensity flag decides whether
+  // attribute bit 7 is a bright background or blink).
+  void set_intensity(int flag);
+  int intensity() const { return intensity_; }
+  void set_overscan(int colour) { overscan_ = colour; }
+  int overscan() const { return overscan_; }
+  void set_palette(const int32_t values[16]);
+  void get_palette(int32_t values[16]) const;
+  // Rows asked for by the program; a terminal cannot be switched, so this
+  // is only recorded.
+  void set_requested_rows(int rows) { requested_rows_ = rows; }
+  int requested_rows() const { return requested_rows_; }
+
+  // Sends the cells and cursor to the terminal now (headless: nothing).
+  void flush();
+
+  // The terminal bell (headless: counted, see beep_count).
+  void beep();
+  int beep_count() const { return beeps_; }
+
+  // Keys. A key read from the terminal is decoded (keys.h) and queued.
+  // key_ready: true when a key waits; does not block (beyond completing an
+  // escape sequence whose bytes are already in flight).
+  bool key_ready();
+  // Waits up to timeout_ms (negative: no limit) for a key; true when one
+  // waits. Flushes the output first.
+  bool wait_key(int timeout_ms);
+  // The waiting key without taking it; false when none waits.
+  bool peek_key(KeyEvent& out);
+  // Takes the waiting key, waiting without limit when none waits. A
+  // headless console without input gives Esc (0x011B) rather than blocking
+  // for ever. A console that fell back to headless because the program runs
+  // without a terminal also reports Esc as waiting whenever its input is
+  // used up, so no wait for a key can hang.
+  KeyEvent read_key();
+  // The shift state of the key last read.
+  uint8_t shift_state() const { return last_shift_; }
+  // Bytes as a terminal would have sent them; they are decoded like typed
+  // input (tests, and scripted runs).
+  void push_input(const std::string& bytes);
+
+  // The console of the process; headless 80 x 25 until opened.
+  friend Console& console();
+
+ private:
+  Console();
+  void mark(int row);
+  void maybe_flush();
+  bool pump(int timeout_ms);
+
+  int rows_ = 0, cols_ = 0;
+  std::vector<uint16_t> cells_;
+  std::vector<uint8_t> dirty_;  // one flag per row
+  bool all_dirty_ = true;
+  bool any_dirty_ = false;
+  int64_t last_flush_ms_ = 0;
+  int cur_row_ = 0, cur_col_ = 0, cur_start_ = 11, cur_end_ = 12;
+  bool cursor_dirty_ = true;
+  int intensity_ = 0, overscan_ = 0, requested_rows_ = 0;
+  int32_t palette_[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+  int beeps_ = 0;
+  bool terminal_ = false;
+  KeyDecoder decoder_;
+  int64_t pending_since_ms_ = -1;
+  KeyEvent queue_[64];
+  int q_head_ = 0, q_len_ = 0;
+  uint8_t last_shift_ = 0;
+  bool eof_ = false;
+  bool esc_when_dry_ = false;  // headless for lack of a terminal
+};
+
+Console& console();
+
+}  // namespace platform

@@ -1,0 +1,254 @@
+#include "platform/terminal.h"
+
+#include <curses.h>
+#include <term.h>
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstring>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/signals.h"
+
+// term.h defines macros named after capabilities (lines, columns, ...).
+#undef lines
+#undef columns
+
+namespace platform::terminal {
+
+namespace {
+
+SCREEN* g_screen = nullptr;
+volatile sig_atomic_t g_resized = 0;
+struct sigaction g_old_winch;
+int g_rows = 0, g_cols = 0;
+bool g_repaint = true;
+int g_last_cursor_mode = -1;
+
+// Curses colour numbers of the eight PC colours (black, blue, green, cyan,
+// red, magenta, brown, grey).
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Colour pairs are made as combinations appear; index fg * 16 + bg.
+short g_pair[256];
+int g_next_pair = 1;
+bool g_colour = false;
+bool g_bright = false;  // the terminal has 16 colours
+
+void on_winch(int) { g_resized = 1; }
+
+void query_size(int& rows, int& cols) {
+  struct winsize ws;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+  } else {
+    rows = LINES;
+    cols = COLS;
+  }
+}
+
+short pair_for(int fg, int bg) {
+  int idx = fg * 16 + bg;
+  if (g_pair[idx] >= 0) return g_pair[idx];
+  if (g_next_pair >= COLOR_PAIRS) return 0;
+  short fc = kCursesColour[fg & 7], bc = kCursesColour[bg & 7];
+  if (g_bright) {
+    if (fg & 8) fc = static_cast<short>(fc + 8);
+    if (bg & 8) bc = static_cast<short>(bc + 8);
+  }
+  short p = static_cast<short>(g_next_pair++);
+  init_pair(p, fc, bc);
+  g_pair[idx] = p;
+  return p;
+}
+
+// The reset text a signal handler writes: attributes off, cursor visible,
+// keypad mode off, main screen back.
+void prepare_reset_text() {
+  std::string t;
+  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+    const char* s = tigetstr(cap);
+    if (s && s != reinterpret_cast<const char*>(-1)) t += s;
+  }
+  set_terminal_reset_text(t.c_str());
+}
+
+}  // namespace
+
+bool open() {
+  if (g_screen) return true;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+  // Wide output needs the user's character set; the program's own text
+  // stays in code page 437 whatever the locale.
+  std::setlocale(LC_CTYPE, "");
+  save_terminal_modes(STDIN_FILENO);
+  g_screen = newterm(nullptr, stdout, stdin);
+  if (!g_screen) return false;
+  set_term(g_screen);
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);  // sends the keypad-transmit mode; keys are decoded by us
+  if (has_colors()) {
+    start_color();
+    g_colour = true;
+    g_bright = COLORS >= 16;
+  }
+  for (short& p : g_pair) p = -1;
+  g_next_pair = 1;
+  prepare_reset_text();
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = on_winch;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGWINCH, &sa, &g_old_winch);
+  query_size(g_rows, g_cols);
+  if (g_rows != LINES || g_cols != COLS) resizeterm(g_rows, g_cols);
+  g_repaint = true;
+  g_last_cursor_mode = -1;
+  return true;
+}
+
+void close() {
+  if (!g_screen) return;
+  curs_set(1);
+  endwin();
+  delscreen(g_screen);
+  g_screen = nullptr;
+  sigaction(SIGWINCH, &g_old_winch, nullptr);
+  std::fflush(stdout);
+}
+
+bool is_open() { return g_screen != nullptr; }
+
+void size(int& rows, int& cols) {
+  rows = g_rows;
+  cols = g_cols;
+}
+
+bool take_resize() {
+  if (!g_screen || !g_resized) return false;
+  g_resized = 0;
+  int r, c;
+  query_size(r, c);
+  if (r == g_rows && c == g_cols) return false;
+  g_rows = r;
+  g_cols = c;
+  resizeterm(r, c);
+  g_repaint = true;
+  return true;
+}
+
+void draw(const uint16_t* cells, int rows, int cols, const uint8_t* dirty, bool all, int cur_row,
+          int cur_col, bool show_cursor, bool block_shape, int intensity) {
+  if (!g_screen) return;
+  take_resize();
+  if (g_repaint) {
+    erase();
+    all = true;
+    g_repaint = false;
+  }
+  int show_rows = rows < g_rows ? rows : g_rows;
+  int show_cols = cols < g_cols ? cols : g_cols;
+  for (int r = 0; r < show_rows; ++r) {
+    if (!all && !dirty[r]) continue;
+    for (int c = 0; c < show_cols; ++c) {
+      uint16_t cell = cells[r * cols + c];
+      int a = cell >> 8;
+      int fg = a & 0x0F, bg = (a >> 4) & 7;
+      attr_t at = A_NORMAL;
+      if (a & 0x80) {
+        if (intensity)
+          bg |= 8;
+        else
+          at |= A_BLINK;
+      }
+      short pair = 0;
+      if (g_colour) {
+        if (!g_bright) {
+          if (fg & 8) at |= A_BOLD;
+          fg &= 7;
+          bg &= 7;
+        }
+        pair = pair_for(fg, bg);
+      } else {
+        if (bg != 0) at |= A_REVERSE;
+        if (fg & 8) at |= A_BOLD;
+      }
+      wchar_t wc[2] = {static_cast<wchar_t>(cp437_to_unicode(static_cast<uint8_t>(cell & 0xFF))), 0};
+      cchar_t cc;
+      setcchar(&cc, wc, at, pair, nullptr);
+      // The last cell of the screen cannot be written without scrolling
+      // on some terminals; curses handles it but reports an error we ignore.
+      mvadd_wch(r, c, &cc);
+    }
+  }
+  bool visible = show_cursor && cur_row >= 0 && cur_row < show_rows && cur_col >= 0 &&
+                 cur_col < show_cols;
+  int mode = visible ? (block_shape ? 2 : 1) : 0;
+  if (mode != g_last_cursor_mode) {
+    if (curs_set(mode) == ERR && mode == 2) curs_set(1);
+    g_last_cursor_mode = mode;
+  }
+  if (visible) move(cur_row, cur_col);
+  refresh();
+}
+
+int read_bytes(char* buf, int max, int timeout_ms) {
+  struct pollfd pfd;
+  pfd.fd = STDIN_FILENO;
+  pfd.events = POLLIN;
+  pfd.revents = 0;
+  int r = poll(&pfd, 1, timeout_ms);
+  if (r < 0) return errno == EINTR ? 0 : -1;
+  if (r == 0) return 0;
+  if (pfd.revents & (POLLERR | POLLNVAL)) return -1;
+  ssize_t n = ::read(STDIN_FILENO, buf, static_cast<size_t>(max));
+  if (n < 0) return (errno == EINTR || errno == EAGAIN) ? 0 : -1;
+  if (n == 0) return -1;  // the terminal hung up
+  return static_cast<int>(n);
+}
+
+void beep() {
+  if (g_screen) ::beep();
+}
+
+void add_described_keys(KeyDecoder& decoder) {
+  if (!g_screen) return;
+  auto add = [&](const char* cap, TermKey k, uint8_t shift) {
+    const char* s = tigetstr(cap);
+    if (!s || s == reinterpret_cast<const char*>(-1)) return;
+    decoder.add_sequence(s, KeyEvent{pc_key_code(k, shift), shift});
+  };
+  // F1-F12, then F13-F24 (Shift), F25-F36 (Ctrl) and F49-F60 (Alt), the
+  // usual meaning of the higher function keys in terminal descriptions.
+  const uint8_t shifts[5] = {0, kShiftLeft, kShiftCtrl, kShiftCtrl | kShiftLeft, kShiftAlt};
+  for (int group = 0; group < 5; ++group) {
+    for (int i = 0; i < 12; ++i) {
+      std::string cap = "kf" + std::to_string(group * 12 + i + 1);
+      add(cap.c_str(), static_cast<TermKey>(static_cast<int>(TermKey::kF1) + i), shifts[group]);
+    }
+  }
+  add("khome", TermKey::kHome, 0);
+  add("kend", TermKey::kEnd, 0);
+  add("kpp", TermKey::kPgUp, 0);
+  add("knp", TermKey::kPgDn, 0);
+  add("kich1", TermKey::kIns, 0);
+  add("kdch1", TermKey::kDel, 0);
+  add("kcuu1", TermKey::kUp, 0);
+  add("kcud1", TermKey::kDown, 0);
+  add("kcub1", TermKey::kLeft, 0);
+  add("kcuf1", TermKey::kRight, 0);
+  const char* bt = tigetstr("kcbt");
+  if (bt && bt != reinterpret_cast<const char*>(-1)) decoder.add_sequence(bt, KeyEvent{0x0F00, kShiftLeft});
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,46 @@
+// The terminal backend of the console: the controlling terminal driven
+// through ncursesw. Only console.cpp uses it; nothing above platform/ sees a
+// terminal.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/keys.h"
+
+namespace platform::terminal {
+
+// Takes the terminal: raw keys, no echo, the alternate screen, colours.
+// Returns false (and leaves the terminal as it was) when stdin or stdout is
+// not a terminal or its description cannot be loaded.
+bool open();
+
+// Gives the terminal back. Safe to call when not open.
+void close();
+
+bool is_open();
+
+// The terminal's present size.
+void size(int& rows, int& cols);
+
+// True once after each resize of the terminal; the backend has then taken
+// the new size and the next draw repaints everything.
+bool take_resize();
+
+// Shows the console: the rows whose dirty flag is set (all of them when
+// `all`), the cursor at (cur_row, cur_col) when visible. Cells outside the
+// terminal are not shown; terminal cells outside the console stay blank.
+// `intensity` 1 makes attribute bit 7 a bright background, 0 blink.
+void draw(const uint16_t* cells, int rows, int cols, const uint8_t* dirty, bool all, int cur_row,
+          int cur_col, bool show_cursor, bool block_shape, int intensity);
+
+// Reads what the terminal sent, waiting up to timeout_ms (negative: no
+// limit). Returns the byte count, 0 on time-out or an interrupted wait, -1
+// when the terminal is gone.
+int read_bytes(char* buf, int max, int timeout_ms);
+
+void beep();
+
+// Adds the key sequences of the terminal's description to the decoder.
+void add_described_keys(KeyDecoder& decoder);
+
+}  // namespace platform::terminal
