@@ -69,7 +69,7 @@ int32_t g_hint = -1;
 // processing after static objects are gone.
 std::unordered_map<const BlockHeader*, size_t>* g_index = nullptr;
 
-std::unordered_map<const BlockHeader*, size_t>& index() {
+std::unordered_map<const BlockHeader*, size_t>& live_index() {
   if (!g_index) g_index = new std::unordered_map<const BlockHeader*, size_t>();
   return *g_index;
 }
@@ -393,7 +393,7 @@ void* mem_calloc(size_t count, size_t size, const char* file, int line) {
   h->prev_link = &g_head;
   if (g_head) g_head->prev_link = &h->next;
   g_head = h;
-  index()[h] = request;
+  live_index()[h] = request;
   ++g_live;
   return data_of(h);
 }
