@@ -1,0 +1,272 @@
+// The *.MSG driver's start and done entries, opening, closing, the scan with
+// the last-read file, the high-water mark and the user look-up.
+#include "msgbase/fido/fido_area.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "foundation/util/app_hooks.h"
+#include "foundation/util/error_text.h"
+#include "foundation/util/ktag.h"
+#include "msgbase/driver_conventions.h"
+#include "platform/dir.h"
+#include "platform/file.h"
+#include "platform/path_case.h"
+
+namespace {
+
+std::unique_ptr<FidoWide> g_wide;
+std::unique_ptr<kmb_slots<FidoSlot>> g_slots;
+
+const char kFormat[] = "*.MSG";
+
+std::string with_separator(std::string path) {
+  if (!path.empty() && path.back() == '\\') path.back() = '/';
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path;
+}
+
+std::string user_file_path(const FidoWide& w) {
+  return with_separator(w.system_path) + platform::generated_name("USER.BBS");
+}
+
+// Reads the 16-bit last-read entry `user` of an open last-read file; 0 when
+// the file does not reach it.
+uint16_t read_lastread_entry(int fd, uint32_t user) {
+  uint8_t b[2] = {0, 0};
+  if (platform::seek_file(fd, int64_t{user} * 2, SEEK_SET) < 0) return 0;
+  if (platform::read_file(fd, b, 2) != 2) return 0;
+  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+
+}  // namespace
+
+void FidoInit(const char* lastread_name, int highwater, int nul_to_lf, int32_t user_number,
+              const char* system_path) {
+  g_slots = std::make_unique<kmb_slots<FidoSlot>>();
+  g_wide = std::make_unique<FidoWide>();
+  FidoWide& w = *g_wide;
+  w.lastread_name = lastread_name && *lastread_name ? lastread_name : "LASTREAD";
+  w.highwater = highwater;
+  w.nul_to_lf = nul_to_lf;
+  w.system_path = system_path ? system_path : "";
+  w.user = std::make_unique<MaximusUser>();
+  w.user_number = user_number < 0 ? 0 : static_cast<uint32_t>(user_number);
+  if (user_number != -1) return;
+
+  const std::string& name = kmb_settings.main_user();
+  std::string path = user_file_path(w);
+  int fd = platform::open_file(path.c_str(),
+                               platform::open_rdwr | platform::open_creat | platform::open_binary,
+                               kmb_settings.share_mode, platform::perm_rw);
+  if (fd < 0 || name.empty()) {
+    if (fd >= 0) platform::close_file(fd);
+    return;
+  }
+  w.user->handle = fd;
+  bool found = w.user->find(name.c_str(), nullptr, 0, false);
+  if (!w.user->problem().empty()) kmb_log("! " + path + ": " + w.user->problem() + ".");
+  if (!found) {
+    kmb_log("* User \"" + name + "\" not found in " + path + ".");
+    if (w.user->add(name.c_str()))
+      kmb_log("* Now added with user number " + std::to_string(w.user->user_number()) + ".");
+    else
+      kmb_log("! The user could not be added: " + w.user->problem() + ".");
+  }
+  w.user_number = w.user->is_found() ? w.user->user_number() : 0;
+  platform::close_file(fd);
+  w.user->handle = -1;
+}
+
+void FidoExit() {
+  g_slots.reset();
+  g_wide.reset();
+}
+
+FidoWide* FidoWideState() { return g_wide.get(); }
+
+int FidoTestOpen(const std::string& path, int access, int share, bool fatal) {
+  uint32_t attempt = 0;
+  for (;;) {
+    int fd = platform::open_file(path.c_str(), access | platform::open_binary, share,
+                                 platform::perm_rw);
+    if (fd >= 0) {
+      if (attempt) RetryLockedFile(0, 0, path.c_str());
+      return fd;
+    }
+    int e = errno;
+    if (platform::is_access_denied(e)) {
+      if (RetryLockedFile(++attempt, 0, path.c_str())) continue;
+      fatal = true;  // the user gave up waiting
+    } else if (attempt) {
+      RetryLockedFile(0, 0, path.c_str());
+    }
+    if (fatal)
+      kmb_fatal(int(err_kind::open), KMB_HERE(), nullptr,
+                "! A Fido message file could not be opened.", path, e);
+    errno = e;
+    return -1;
+  }
+}
+
+FidoArea::~FidoArea() { detach(); }
+
+std::string FidoArea::directory() const { return with_separator(base_path()); }
+
+std::string FidoArea::msg_path(uint32_t number) const {
+  return directory() + fido_msg_name(number);
+}
+
+void FidoArea::attach() {
+  if (data) return;
+  if (!g_wide || !g_slots) {
+    // The application starts every kind that has areas; a test that forgot
+    // to gets a working default rather than a crash.
+    FidoInit("LASTREAD", 0, 0, 0, "");
+  }
+  wide = g_wide.get();
+  data = g_slots->attach();
+  data->highwater_mark = -1;
+}
+
+void FidoArea::detach() {
+  if (g_slots && data) g_slots->detach(data);
+  data = nullptr;
+}
+
+void FidoArea::open() {
+  if (!kmb_enter_open(*this, kFormat, KMB_HERE())) return;
+  if (refcount > 1) return;
+  attach();
+  scan();
+}
+
+void FidoArea::close() {
+  if (!kmb_check_close(*this, kFormat, KMB_HERE())) return;
+  if (refcount == 1) {
+    save_lastread();
+    if (msgno_list) msgno_list->reset();
+    detach();
+  }
+  --refcount;
+}
+
+void FidoArea::suspend() {
+  if (data) save_lastread();
+}
+
+void FidoArea::save_lastread() {
+  if (!wide || !msgno_list) return;
+  std::string path = directory() + wide->lastread_name;
+  int fd = platform::open_file(path.c_str(),
+                               platform::open_rdwr | platform::open_creat | platform::open_binary,
+                               kmb_settings.share_mode, platform::perm_rw);
+  if (fd < 0) return;
+  uint32_t number = msgno_list->at(lastread_index);
+  uint8_t b[2] = {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8)};
+  if (platform::seek_file(fd, int64_t{wide->user_number} * 2, SEEK_SET) >= 0)
+    platform::write_file(fd, b, 2);
+  platform::close_file(fd);
+}
+
+void FidoArea::scan() {
+  if (!data) return;
+  KTag scratch;
+  KTag& list = msgno_list ? *msgno_list : scratch;
+  list.reset();
+  platform::dir_reader dir;
+  if (dir.open(directory())) {
+    platform::dir_entry e;
+    while (dir.next(&e)) {
+      if (e.attributes & (platform::attr_directory | platform::attr_system)) continue;
+      uint32_t n = fido_msg_number(e.name);
+      if (n) list.append(n);
+    }
+    dir.close();
+  }
+  list.sort();
+  list.elim_dups();  // "5.msg" beside "5.MSG": one message number
+  list.resize(list.count());
+
+  uint32_t stored = 0;
+  std::string lr_path = directory() + wide->lastread_name;
+  int fd = platform::open_file(lr_path.c_str(), platform::open_rdonly | platform::open_binary,
+                               kmb_settings.share_mode, platform::perm_rw);
+  if (fd >= 0) {
+    stored = read_lastread_entry(fd, wide->user_number);
+    platform::close_file(fd);
+  }
+  kmb_lastread_pos pos = kmb_lastread_position(list.entries(), list.count(), stored);
+  lastread_index = pos.index;
+  lastread_msgno = pos.msgno;
+
+  data->highwater_mark = read_highwater_mark();
+
+  if (kmb_settings.scan_log) {
+    uint32_t count = list.count();
+    kmb_log(kmb_scan_log_line(echo_id(), count, lastread_index, list.at(1), list.at(count),
+                              stored, wide->user_number, -1, false));
+  }
+}
+
+int32_t FidoArea::read_highwater_mark() {
+  if (!is_echo() || !wide || !wide->highwater) return -1;
+  int fd = FidoTestOpen(msg_path(1), platform::open_rdonly, kmb_settings.share_mode, false);
+  if (fd < 0) return -1;
+  uint8_t raw[FIDO_HDR_SIZE] = {};
+  int64_t got = platform::read_file(fd, raw, sizeof raw);
+  platform::close_file(fd);
+  FidoMsgHeader h;
+  decode_fido_header(raw, got > 0 ? static_cast<size_t>(got) : 0, &h);
+  return h.reply_to;
+}
+
+void FidoArea::scan_area() {
+  bool attached_here = !data;
+  attach();
+  scan();
+  if (msgno_list) msgno_list->reset();
+  if (attached_here) detach();
+}
+
+void FidoArea::new_msgno(KMsg* msg) {
+  uint32_t highest = msgno_list ? msgno_list->at(msgno_list->count()) : 0;
+  uint32_t n = highest + 1;
+  while (platform::path_exists(msg_path(n).c_str())) ++n;
+  msg->msgno = n;
+}
+
+void FidoArea::write_highwater(bool highest) {
+  if (!is_echo()) return;
+  open();
+  if (refcount == 0) return;
+  KMsg hw{};
+  hw.msgno = 1;
+  if (load_hdr(&hw) && msgno_list && msgno_list->count()) {
+    hw.reply_to = highest ? msgno_list->at(msgno_list->count()) : msgno_list->at(1);
+    save_hdr(KMSG_KEEP, &hw);
+  }
+  kmsg_reset(hw);
+  close();
+}
+
+void FidoArea::set_highwater() { write_highwater(true); }
+
+void FidoArea::reset_highwater() { write_highwater(false); }
+
+char* FidoArea::user_lookup(char* name) {
+  if (!name) return nullptr;
+  if (!g_wide) return nullptr;
+  FidoWide& w = *g_wide;
+  std::string path = user_file_path(w);
+  int fd = platform::open_file(path.c_str(), platform::open_rdonly | platform::open_binary,
+                               kmb_settings.share_mode, platform::perm_rw);
+  if (fd < 0) return nullptr;
+  w.user->handle = fd;
+  // The found name replaces the pattern typed into the To field; user names
+  // hold at most 35 characters, which every name field has room for.
+  bool found = w.user->find_name(name, name, FIDO_NAME_MAX + 1);
+  platform::close_file(fd);
+  w.user->handle = -1;
+  return found ? name : nullptr;
+}

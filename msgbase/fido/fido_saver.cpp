@@ -1,0 +1,200 @@
+// Writing and deleting *.MSG message files.
+//
+// Tossers write into the same directory at the same time, so a new message
+// claims its number by creating its file exclusively, and a message that is
+// rewritten in full is written beside its old file and renamed over it: a
+// crash or a full disk never leaves the only copy cut short.
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/util/dates.h"
+#include "foundation/util/error_text.h"
+#include "foundation/util/ktag.h"
+#include "msgbase/driver_conventions.h"
+#include "msgbase/fido/fido_area.h"
+#include "platform/file.h"
+
+namespace {
+
+// New numbers tried before the saver gives up: only a directory flooded with
+// foreign files named like messages gets there.
+constexpr uint32_t kMaxNumberTries = 100000;
+
+FidoMsgHeader header_of(const KMsg& m, bool opus) {
+  FidoMsgHeader h;
+  h.attr = static_cast<uint16_t>(m.attr.word[0]);
+  h.from_name.assign(m.from_name, strnlen(m.from_name, sizeof m.from_name));
+  h.to_name.assign(m.to_name, strnlen(m.to_name, sizeof m.to_name));
+  h.subject.assign(m.subject, strnlen(m.subject, sizeof m.subject));
+  h.orig_zone = static_cast<uint16_t>(m.orig.zone);
+  h.orig_net = static_cast<uint16_t>(m.orig.net);
+  h.orig_node = static_cast<uint16_t>(m.orig.node);
+  h.orig_point = static_cast<uint16_t>(m.orig.point);
+  h.dest_zone = static_cast<uint16_t>(m.dest.zone);
+  h.dest_net = static_cast<uint16_t>(m.dest.net);
+  h.dest_node = static_cast<uint16_t>(m.dest.node);
+  h.dest_point = static_cast<uint16_t>(m.dest.point);
+  h.reply_to = static_cast<uint16_t>(m.reply_to);
+  h.next_reply = static_cast<uint16_t>(m.replies[0]);
+  h.cost = static_cast<uint16_t>(m.cost);
+  h.times_read = static_cast<uint16_t>(m.times_read);
+  if (opus) {
+    h.set_opus_written(unix_to_ftn_stamp(m.written).raw);
+    h.set_opus_arrived(unix_to_ftn_stamp(m.arrived).raw);
+  }
+  h.date_text = fido_date_text(m.written);
+  return h;
+}
+
+// Writes header and (with text) the text and its NUL at offset 0 of `fd`.
+bool write_message(int fd, const FidoMsgHeader& h, const KMsg& m, bool with_text) {
+  uint8_t raw[FIDO_HDR_SIZE];
+  encode_fido_header(h, raw);
+  if (platform::seek_file(fd, 0, SEEK_SET) < 0) return false;
+  if (platform::write_file(fd, raw, sizeof raw) != static_cast<int64_t>(sizeof raw)) return false;
+  if (!with_text) return true;
+  const char* text = m.text ? m.text : "";
+  size_t n = std::strlen(text) + 1;
+  return platform::write_file(fd, text, n) == static_cast<int64_t>(n);
+}
+
+}  // namespace
+
+int FidoArea::save_hdr(int mode, KMsg* msg) { return save(mode | KMSG_HDR, msg); }
+
+int FidoArea::save_msg(int mode, KMsg* msg) { return save(mode | KMSG_HDR | KMSG_TXT, msg); }
+
+int FidoArea::del_msg(KMsg* msg) { return save(KMSG_HDR | KMSG_DELETE, msg); }
+
+int FidoArea::save(int mode, KMsg* msg) {
+  if (!msg) return 0;
+  bool attached_here = !data;
+  if (attached_here) attach();
+  int result;
+  if (mode & KMSG_NEW) {
+    result = save_new(mode, msg);
+  } else if (msg->msgno == 0) {
+    result = 0;
+  } else if (mode & KMSG_DELETE) {
+    std::string path = msg_path(msg->msgno);
+    result = 1;
+    if (platform::remove_file(path.c_str()) != 0) {
+      platform::set_read_only(path.c_str(), false);
+      result = platform::remove_file(path.c_str()) == 0 ? 1 : 0;
+    }
+  } else {
+    result = rewrite(mode, msg);
+  }
+  if (attached_here) detach();
+  return result;
+}
+
+int FidoArea::save_new(int mode, KMsg* msg) {
+  KMsg probe{};
+  probe.msgno = 0;
+  new_msgno(&probe);
+  uint32_t n = probe.msgno;
+  // 1.msg of an echo or local area holds the high-water mark.
+  if (n == 1 && !is_net()) n = 2;
+
+  std::string path;
+  int fd = -1;
+  for (uint32_t tries = 0; tries < kMaxNumberTries && n != 0; ++tries, ++n) {
+    path = msg_path(n);
+    fd = platform::create_exclusive(path.c_str(), platform::perm_rw);
+    // Taken by a tosser meanwhile, or a name planted there: the next number.
+    if (fd >= 0 || errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    int e = errno;
+    kmb_fatal(int(err_kind::open), KMB_HERE(), nullptr,
+              "! A Fido message file could not be opened.", path, e);
+    return 0;
+  }
+  bool ok = write_message(fd, header_of(*msg, is_opus()), *msg, (mode & KMSG_TXT) != 0);
+  int e = errno;
+  if (platform::close_file(fd) != 0 && ok) {
+    ok = false;
+    e = errno;
+  }
+  if (!ok) {
+    platform::remove_file(path.c_str());
+    errno = e;
+    save_os_error();
+    report("! A Fido message file could not be written.", path, os_error_text());
+    return 0;
+  }
+  if (msg->attr.word[0] & ATTR_LOK) platform::set_read_only(path.c_str(), true);
+  if (msgno_list) msgno_list->append(n);
+  msg->msgno = n;
+  return 1;
+}
+
+int FidoArea::rewrite(int mode, KMsg* msg) {
+  std::string path = msg_path(msg->msgno);
+  platform::path_info info;
+  if (platform::stat_path(path.c_str(), &info) != 0) {
+    // Deleted or renumbered by another program. A header alone would make a
+    // broken message under a number that may now be another's; a full save
+    // brings the whole message back.
+    if (!(mode & KMSG_TXT)) return 0;
+    info = platform::path_info{};
+  }
+  bool with_text = (mode & KMSG_TXT) != 0;
+  if (info.exists && !with_text && info.size < static_cast<int64_t>(FIDO_HDR_SIZE)) {
+    report("! A Fido message file is damaged; its header is not rewritten.", path,
+           fido_header_problem_text(FIDO_HDR_SHORT, static_cast<size_t>(info.size)));
+    return 0;
+  }
+  bool keep_date = info.exists && !(msg->attr.word[1] & ATTR1_UPD);
+  int64_t old_mtime = info.mtime;
+  if (info.read_only) platform::set_read_only(path.c_str(), false);
+  FidoMsgHeader h = header_of(*msg, is_opus());
+
+  bool ok;
+  int e = 0;
+  if (!with_text) {
+    int fd = FidoTestOpen(path, platform::open_rdwr, kmb_settings.share_mode, true);
+    if (fd < 0) return 0;
+    ok = write_message(fd, h, *msg, false);
+    e = errno;
+    if (ok && keep_date) platform::set_handle_mtime(fd, old_mtime);
+    if (platform::close_file(fd) != 0 && ok) {
+      ok = false;
+      e = errno;
+    }
+  } else {
+    // The new copy goes beside the old one under a name that is no message.
+    std::string tmp;
+    int fd = platform::create_unique(directory(), "ktr", ".tmp", &tmp);
+    if (fd < 0) {
+      e = errno;
+      kmb_fatal(int(err_kind::open), KMB_HERE(), nullptr,
+                "! A Fido message file could not be opened.", directory(), e);
+      return 0;
+    }
+    ok = write_message(fd, h, *msg, true);
+    e = errno;
+    if (ok && keep_date) platform::set_handle_mtime(fd, old_mtime);
+    if (platform::close_file(fd) != 0 && ok) {
+      ok = false;
+      e = errno;
+    }
+    if (ok && platform::rename_path(tmp.c_str(), path.c_str()) != 0) {
+      ok = false;
+      e = errno;
+    }
+    if (!ok) platform::remove_file(tmp.c_str());
+  }
+  if (!ok) {
+    if (info.read_only) platform::set_read_only(path.c_str(), true);
+    errno = e;
+    save_os_error();
+    report("! A Fido message file could not be written.", path, os_error_text());
+    return 0;
+  }
+  if (msg->attr.word[0] & ATTR_LOK) platform::set_read_only(path.c_str(), true);
+  return 1;
+}
