@@ -93,8 +93,12 @@ void SetEditRecoveryFile(const char* name);
 // environment (the terminal's modes, cursor and screen). Hooks run, newest
 // first and each at most once, on every way out: the C library's exit (a
 // normal end or a fatal ErrorExit), ErrorExit kind 0, and any caller of
-// RunExitHooks (for example a signal handler's path out). Registering the
-// same hook twice has no further effect. A hook must not call exit().
+// RunExitHooks (for example a signal handler's path out). On the C library's
+// exit they run from one at-exit handler registered by the first
+// AddExitHook, so at-exit handlers registered after that run before them;
+// a handler that must write to the console after the terminal is given back
+// calls RunExitHooks itself first. Registering the same hook twice has no
+// further effect. A hook must not call exit().
 void AddExitHook(void (*hook)());
 
 // Runs the hooks of AddExitHook that have not run yet, newest first.
