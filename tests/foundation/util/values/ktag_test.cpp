@@ -94,6 +94,25 @@ TEST(KTag, SearchAgreesWithBruteForce) {
   EXPECT_EQ(ref, Items(t));
 }
 
+TEST(KTag, SearchOfUnsortedListStaysInBounds) {
+  // Appended lists are searched before they are sorted in some scans; a wrong
+  // answer is acceptable there, a read outside the entries is not.
+  std::mt19937 rng(99);
+  for (int round = 0; round < 200; ++round) {
+    KTag t;
+    const uint32_t n = rng() % 17 + 1;
+    for (uint32_t i = 0; i < n; ++i) t.append(rng() % 50 + 1);
+    for (uint32_t v = 1; v <= 52; ++v) {
+      const uint32_t h = t.search(v, true);
+      ASSERT_LE(h, n);
+      const uint32_t p = t.index_of(v);
+      if (p != 0) {
+        ASSERT_EQ(v, t.at(p));
+      }
+    }
+  }
+}
+
 TEST(KTag, At) {
   KTag t = Sorted({4, 8});
   EXPECT_EQ(0u, t.at(0));
