@@ -142,9 +142,11 @@ std::tm unix_to_tm(int64_t seconds) {
   return t;
 }
 
-int64_t fields_to_unix(int32_t year_in, int32_t month_in, int32_t day_in, int32_t hour_in,
-                       int32_t minute_in, int32_t second_in) {
-  int64_t year = year_in >= 1970 ? year_in - 1900 : year_in;
+namespace {
+
+// fields_to_unix with the year always counted from 1900, as tm_year is.
+int64_t tm_fields_to_unix(int64_t year, int32_t month_in, int32_t day_in, int32_t hour_in,
+                          int32_t minute_in, int32_t second_in) {
   if (year < 70 || year > 9999 - 1900) return -1;
   int64_t second = second_in, minute = minute_in, hour = hour_in, day = day_in, month = month_in;
   minute += floor_div(second, 60);
@@ -161,8 +163,15 @@ int64_t fields_to_unix(int32_t year_in, int32_t month_in, int32_t day_in, int32_
   return result;
 }
 
+}  // namespace
+
+int64_t fields_to_unix(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+                       int32_t second) {
+  return tm_fields_to_unix(year >= 1970 ? int64_t{year} - 1900 : year, month, day, hour, minute, second);
+}
+
 int64_t tm_to_unix(std::tm& t) {
-  const int64_t s = fields_to_unix(t.tm_year, t.tm_mon, t.tm_mday - 1, t.tm_hour, t.tm_min, t.tm_sec);
+  const int64_t s = tm_fields_to_unix(t.tm_year, t.tm_mon, t.tm_mday - 1, t.tm_hour, t.tm_min, t.tm_sec);
   if (s < 0) return -1;
   t = unix_to_tm(s);
   return s;
