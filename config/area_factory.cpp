@@ -1,0 +1,37 @@
+#include "config/area_factory.h"
+
+#include "foundation/util/app_hooks.h"
+#include "foundation/util/ktag.h"
+#include "msgbase/fido/fido_area.h"
+#include "msgbase/jam/jam_area.h"
+
+std::unique_ptr<kmb_area> MakeAreaDriver(uint32_t msgbase_type) {
+  switch (msgbase_type) {
+    case MT_JAM: return std::make_unique<JamArea>();
+    case MT_OPUS:
+    case MT_FTS1: return std::make_unique<FidoArea>();
+    case MT_SEPARATOR: return std::make_unique<SepArea>();
+    default: return std::make_unique<UnavailableArea>();
+  }
+}
+
+void UnavailableArea::open() {
+  ++refused_opens;
+  SetStatusLinef("%s: %s", echo_id().c_str(), kFormatNotAvailable);
+  scan();
+}
+
+void UnavailableArea::close() {
+  if (msgno_list) msgno_list->reset();
+}
+
+void UnavailableArea::scan() {
+  if (msgno_list) {
+    msgno_list->reset();
+    msgno_list->set_second_count(0);
+  }
+  lastread_index = 0;
+  lastread_msgno = 0;
+}
+
+void UnavailableArea::scan_area() { scan(); }

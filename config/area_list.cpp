@@ -1,0 +1,492 @@
+#include "config/area_list.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "config/area_defs.h"
+#include "config/area_factory.h"
+#include "config/cfg_reader.h"
+#include "config/cfg_paths.h"
+#include "config/keyword_args.h"
+#include "config/keyword_handlers.h"
+#include "config/kestro_cfg.h"
+#include "foundation/util/kfile.h"
+#include "foundation/util/mem_alloc.h"
+#include "foundation/util/paths.h"
+#include "foundation/util/strings.h"
+#include "foundation/util/tokens.h"
+#include "foundation/util/wildcard.h"
+#include "importers/kareafile.h"
+
+AreaList AREAS;
+
+namespace {
+
+// Per-compile state of the definitions.
+uint32_t g_area_id = 0;
+uint32_t g_net_counter = 1;
+uint32_t g_echo_counter = 1;
+uint32_t g_local_counter = 1;
+bool g_first_net_seen = false;
+
+std::string upper(const std::string& s) {
+  std::string u = s;
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return u;
+}
+
+std::string path_key(const std::string& path, uint32_t board) {
+  return upper(path) + '\x01' + std::to_string(board);
+}
+
+bool matches_any(const std::string& echoid, const std::vector<std::string>& patterns) {
+  for (const std::string& p : patterns)
+    if (strwildmatch(echoid.c_str(), p.c_str())) return true;
+  return false;
+}
+
+bool is_msg_type(uint32_t t) { return t == MT_OPUS || t == MT_FTS1; }
+
+uint32_t unread_of(const Area* a) {
+  const uint32_t count = a->msgnos.second_count();
+  const uint32_t last = a->driver->lastread_index;
+  return count > last ? count - last : 0;
+}
+
+int rank_of(uint32_t kind) {
+  const uint32_t slot = kind & 0xFF;
+  // Kinds that have no slot (a local area that a news subscription marked)
+  // rank like the unused slots.
+  return slot < kAreaKindSlots ? CFG->kind_rank[slot] : 0;
+}
+
+int sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+int compare_nocase(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return sign(static_cast<int64_t>(a.size()) - static_cast<int64_t>(b.size()));
+}
+
+// The comparison of the sort keys; < 0 when a sorts before b.
+int compare_areas(const Area* a, const Area* b, const std::string& spec, const std::string& search) {
+  bool descending = false;
+  for (char k : spec) {
+    if (k >= 'a' && k <= 'z') k = static_cast<char>(k - 32);
+    if (k == '+') {
+      descending = false;
+      continue;
+    }
+    if (k == '-') {
+      descending = true;
+      continue;
+    }
+    const Area* x = descending ? b : a;
+    const Area* y = descending ? a : b;
+    const kmb_area& dx = *x->driver;
+    const kmb_area& dy = *y->driver;
+    int r = 0;
+    switch (k) {
+      case 'A': r = sign(ftn_addr::compare(dx.aka, dy.aka)); break;
+      case 'B': r = dx.board < dy.board ? -1 : (dx.board > dy.board ? 1 : 0); break;
+      case 'D':
+      case 'Z': r = compare_nocase(dx.description(), dy.description()); break;
+      case 'E': r = compare_nocase(dx.echo_id(), dy.echo_id()); break;
+      case 'F':
+        if (!search.empty()) {
+          const bool hx = strifind(search.c_str(), dx.echo_id().c_str()) != nullptr;
+          const bool hy = strifind(search.c_str(), dy.echo_id().c_str()) != nullptr;
+          r = hx == hy ? 0 : (hx ? -1 : 1);
+        }
+        break;
+      case 'G': {
+        const uint64_t gx = dx.group ? dx.group : UINT64_MAX;
+        const uint64_t gy = dy.group ? dy.group : UINT64_MAX;
+        if (gx != gy) {
+          r = gx < gy ? -1 : 1;
+        } else {
+          const bool sx = dx.msgbase_type == MT_SEPARATOR, sy = dy.msgbase_type == MT_SEPARATOR;
+          r = sx == sy ? 0 : (sx ? -1 : 1);
+        }
+        break;
+      }
+      case 'M': {
+        const bool ux = (x->flags & 0x08) != 0, uy = (y->flags & 0x08) != 0;
+        r = ux == uy ? 0 : (ux ? -1 : 1);
+        break;
+      }
+      case 'O': r = dx.area_id < dy.area_id ? -1 : (dx.area_id > dy.area_id ? 1 : 0); break;
+      case 'P': {
+        const bool px = x->pm.second_count() != 0, py = y->pm.second_count() != 0;
+        r = px == py ? 0 : (px ? -1 : 1);
+        break;
+      }
+      case 'T': r = sign(static_cast<int64_t>(rank_of(dx.area_kind)) - rank_of(dy.area_kind)); break;
+      case 'U': {
+        const uint64_t ux = unread_of(x), uy = unread_of(y);
+        if (descending) {
+          // x and y are swapped already: more unread first, no special case.
+          r = ux < uy ? -1 : (ux > uy ? 1 : 0);
+        } else {
+          const uint64_t kx = ux ? ux : UINT64_MAX, ky = uy ? uy : UINT64_MAX;
+          r = kx < ky ? -1 : (kx > ky ? 1 : 0);
+        }
+        break;
+      }
+      case 'X': r = dx.msgbase_type < dy.msgbase_type ? -1 : (dx.msgbase_type > dy.msgbase_type ? 1 : 0); break;
+      case 'Y': {
+        const bool yx = unread_of(x) != 0, yy = unread_of(y) != 0;
+        r = yx == yy ? 0 : (yx ? -1 : 1);
+        break;
+      }
+      default: break;
+    }
+    if (r != 0) return r;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void ResetAreaDefState() {
+  g_area_id = 0;
+  g_net_counter = 1;
+  g_echo_counter = 1;
+  g_local_counter = 1;
+  g_first_net_seen = false;
+}
+
+// ---- Area ---------------------------------------------------------------------------
+
+Area::Area(kmb_area* d) : driver(d) {
+  mem_check_ptr(d, __FILE__, __LINE__);
+  driver->msgno_list = &msgnos;
+  driver->pm_list = &pm;
+}
+
+Area::~Area() = default;
+
+// ---- AreaList -----------------------------------------------------------------------
+
+AreaList::AreaList() = default;
+
+AreaList::~AreaList() { reset(); }
+
+void AreaList::reset() {
+  scan_bag.reset();
+  for (Area* a : items_) {
+    a->driver->msgno_list = nullptr;
+    a->driver->pm_list = nullptr;
+    delete a;
+  }
+  items_.clear();
+  items_.shrink_to_fit();
+  by_echoid_.clear();
+  by_area_echoid_.clear();
+  by_path_.clear();
+}
+
+Area* AreaList::new_area(uint32_t msgbase_type) {
+  drivers_.push_back(MakeAreaDriver(msgbase_type));
+  return new Area(drivers_.back().get());
+}
+
+void AreaList::index_add(uint32_t pos) {
+  const kmb_area& d = *items_[pos]->driver;
+  const std::string key = upper(d.echo_id());
+  by_echoid_.emplace(key, pos);
+  if (d.msgbase_type == MT_SEPARATOR) return;
+  by_area_echoid_.emplace(key, pos);
+  by_path_[path_key(d.base_path(), d.board)].push_back(pos);
+}
+
+void AreaList::index_rebuild() {
+  by_echoid_.clear();
+  by_area_echoid_.clear();
+  by_path_.clear();
+  for (uint32_t i = 0; i < items_.size(); ++i) index_add(i);
+}
+
+int AreaList::find_same_area(const AreaDef& def) const {
+  int64_t best = -1;
+  if (auto it = by_area_echoid_.find(upper(def.echoid)); it != by_area_echoid_.end()) best = it->second;
+  if (auto it = by_path_.find(path_key(def.path, def.board)); it != by_path_.end()) {
+    for (uint32_t pos : it->second) {
+      if (best >= 0 && pos >= best) break;
+      const uint32_t t = items_[pos]->driver->msgbase_type;
+      if (t == def.msgbase_type || (is_msg_type(t) && is_msg_type(def.msgbase_type))) {
+        best = pos;
+        break;
+      }
+    }
+  }
+  return static_cast<int>(best);
+}
+
+AreaList::AddResult AreaList::add_area(AreaDef& def) {
+  if (CfgOptions.trace)
+    CfgPrintf("\n  fmt=%u, eid=\"%s\", pth=\"%s\", brd=%u, gid=%u, aka=%u:%u/%u.%u", def.msgbase_type,
+              def.echoid.c_str(), def.path.c_str(), def.board, def.group, static_cast<uint16_t>(def.aka.zone),
+              static_cast<uint16_t>(def.aka.net), static_cast<uint16_t>(def.aka.node),
+              static_cast<uint16_t>(def.aka.point));
+  switch (def.msgbase_type) {
+    case MT_HUDSON:
+    case MT_KESTBASE:
+    case MT_EZYCOM: {
+      const uint32_t top = def.msgbase_type == MT_HUDSON ? 200 : (def.msgbase_type == MT_KESTBASE ? 500 : 1536);
+      if (def.board < 1 || def.board > top) return AddResult::bad_board;
+      def.path = std::to_string(def.board);
+      break;
+    }
+    case MT_JAM:
+    case MT_SQUISH:
+    case MT_WILDCAT:
+    case MT_XBBS:
+    case MT_PCBOARD:
+      if (def.path.empty()) {
+        if (def.msgbase_type != MT_PCBOARD) return AddResult::no_path;
+        break;
+      }
+      strip_backslash(def.path);
+      expand_env_vars(def.path);
+      break;
+    case MT_OPUS:
+    case MT_FTS1:
+      if (def.path.empty()) return AddResult::no_path;
+      add_backslash(def.path);
+      expand_env_vars(def.path);
+      break;
+    case MT_SEPARATOR:
+      break;
+    default:
+      return AddResult::bad_type;
+  }
+  if (def.path.size() > kPathLen) def.path.resize(kPathLen);
+  types_in_use |= def.msgbase_type;
+
+  if (def.msgbase_type != MT_SEPARATOR) {
+    if (strisblank(def.echoid.c_str()) && AFILE) {
+      std::string echoid = def.echoid, desc = def.desc;
+      if (AFILE->echo_list.find_by_path(echoid, def.path, desc)) {
+        def.set_echoid_always(echoid.c_str());
+        def.set_desc(desc.c_str());
+      }
+    }
+    if (def.echoid.empty()) {
+      const char* mail = CFG->auto_echoid_style == 2 ? "MAIL" : "";
+      char buf[32];
+      if (def.area_kind & AREA_NET) {
+        std::snprintf(buf, sizeof buf, "NET%s%03u", mail, g_net_counter++);
+        def.echoid = buf;
+      } else if (def.area_kind & AREA_ECHO) {
+        std::snprintf(buf, sizeof buf, "ECHO%s%03u", mail, g_echo_counter++);
+        def.echoid = buf;
+      } else if (def.area_kind & AREA_LOCAL) {
+        std::snprintf(buf, sizeof buf, "LOCAL%03u", g_local_counter++);
+        def.echoid = buf;
+      }
+    }
+    for (const RenameEntry& r : CFG->renames)
+      if (CfgEqualNoCase(r.from.c_str(), def.echoid.c_str())) {
+        def.echoid = r.to;
+        break;
+      }
+    if (matches_any(def.echoid, CFG->exclude_patterns) && !matches_any(def.echoid, CFG->include_patterns))
+      return AddResult::excluded;
+    if (strisblank(def.desc.c_str())) def.desc = def.echoid.substr(0, kAreaDescLen);
+  }
+  if (matches_any(def.echoid, CFG->email_patterns))
+    def.area_kind |= AREA_EMAIL;
+  else if (matches_any(def.echoid, CFG->news_patterns))
+    def.area_kind |= AREA_NEWS;
+
+  def.area_id = g_area_id++;
+
+  // Separators are never merged: a separator that took over an area would
+  // leave that area's driver with a separator's head.
+  const int same = def.msgbase_type == MT_SEPARATOR ? -1 : find_same_area(def);
+
+  if ((def.area_kind & AREA_NET) && !g_first_net_seen) {
+    g_first_net_seen = true;
+    if (CFG->area_net_text1.empty()) CFG->area_net_text1 = def.echoid;
+    if (CFG->area_net_text2.empty()) CFG->area_net_text2 = def.echoid;
+  }
+
+  Area* area;
+  uint32_t pos;
+  if (same < 0) {
+    area = new_area(def.msgbase_type);
+    pos = static_cast<uint32_t>(items_.size());
+    items_.push_back(area);
+  } else {
+    pos = static_cast<uint32_t>(same);
+    area = items_[pos];
+    const uint32_t old_type = area->driver->msgbase_type;
+    // A redefinition in another format needs that format's driver; the old
+    // driver object stays allocated like every driver.
+    if (old_type != def.msgbase_type && !(is_msg_type(old_type) && is_msg_type(def.msgbase_type))) {
+      drivers_.push_back(MakeAreaDriver(def.msgbase_type));
+      area->driver->msgno_list = nullptr;
+      area->driver->pm_list = nullptr;
+      area->driver = drivers_.back().get();
+      area->driver->msgno_list = &area->msgnos;
+      area->driver->pm_list = &area->pm;
+    }
+  }
+
+  if (def.aka.net != 0) {
+    bool known = false;
+    for (const AkaEntry& a : CFG->aka)
+      if (a.addr == def.aka) known = true;
+    if (!known) {
+      std::string text = def.aka.make_string();
+      CfgAddressStr(text.data());
+    }
+  } else if (const AkaEntry* main = MainAka()) {
+    def.aka = main->addr;
+  }
+
+  kmb_area& d = *area->driver;
+  const bool rekey = same >= 0 && (!CfgEqualNoCase(d.echo_id().c_str(), def.echoid.c_str()) ||
+                                   compare_nocase(d.base_path(), def.path) != 0 || d.board != def.board);
+  d.strings[kmb_area::STR_ECHO_ID] = def.echoid;
+  d.strings[kmb_area::STR_DESCRIPTION] = def.desc;
+  d.strings[kmb_area::STR_PATH] = def.path;
+  d.area_id = def.area_id;
+  d.group = def.group;
+  d.area_kind = def.area_kind;
+  d.msgbase_type = def.msgbase_type;
+  d.board = def.board;
+  d.aka = def.aka;
+  d.origin_index = def.origin_index;
+  d.default_attr = def.default_attr;
+  d.def_flags = def.def_flags;
+  if (rekey)
+    index_rebuild();
+  else if (same < 0)
+    index_add(pos);
+  return same < 0 ? AddResult::added : AddResult::merged;
+}
+
+void AreaList::read_echolist(char* text) {
+  std::string options;
+  std::string file;
+  char* rest = text;
+  for (;;) {
+    char* token;
+    get_token(token, rest);
+    if (!*token) break;
+    if (IsOptionWord(token)) {
+      if (options.size() + std::strlen(token) + 1 <= 79) {
+        options += token;
+        options += ' ';
+      }
+    } else {
+      file = token;
+    }
+  }
+  if (file.empty() || file.size() > 255) return;
+  const std::string full = CfgFullPath(file.c_str());
+  kfile f;
+  if (!f.fopen(full.c_str(), "rt", CFG->share_mode)) return;
+  if (!CfgOptions.quiet) CfgPrintf("\n\376 Reading %s", full.c_str());
+  AddFileDependencyOpt(full.c_str(), options.c_str());
+  char line[256];
+  while (f.fgets(line, sizeof line)) {
+    const size_t n = std::strlen(line);
+    if (n == sizeof line - 1 && line[n - 1] != '\n') {
+      // The rest of an overlong line is not a line of its own.
+      char skip[256];
+      while (f.fgets(skip, sizeof skip)) {
+        const size_t m = std::strlen(skip);
+        if (m < sizeof skip - 1 || skip[m - 1] == '\n') break;
+      }
+    }
+    char* p = line;
+    char* token;
+    get_token(token, p);
+    const unsigned char c = static_cast<unsigned char>(token[0]);
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) continue;
+    if (Area* area = area_by_echoid(token)) {
+      std::string desc = p;
+      strtrim(desc);
+      if (desc.size() > kAreaDescLen) desc.resize(kAreaDescLen);
+      area->driver->strings[kmb_area::STR_DESCRIPTION] = desc;
+    }
+  }
+}
+
+void AreaList::set_sort_spec(const char* spec) {
+  sort_spec_ = spec ? spec : "";
+  if (sort_spec_.size() > 19) sort_spec_.resize(19);
+}
+
+void AreaList::sort(const char* spec, int first, int end) {
+  set_sort_spec(spec ? spec : (CFG ? CFG->area_sort.c_str() : ""));
+  const int n = static_cast<int>(items_.size());
+  if (end < 0 || end > n) end = n;
+  if (first < 0) first = 0;
+  if (sort_spec_.empty() || first >= end) return;
+  const std::string keys = sort_spec_;
+  const std::string search = search_text;
+  std::sort(items_.begin() + first, items_.begin() + end,
+            [&](const Area* a, const Area* b) { return compare_areas(a, b, keys, search) < 0; });
+  index_rebuild();
+}
+
+int AreaList::find_echoid(const char* echoid) const {
+  auto it = by_echoid_.find(upper(echoid ? echoid : ""));
+  return it == by_echoid_.end() ? -1 : static_cast<int>(it->second);
+}
+
+Area* AreaList::area_by_echoid(const char* echoid) const {
+  const int i = find_echoid(echoid);
+  return i < 0 ? nullptr : items_[static_cast<size_t>(i)];
+}
+
+uint32_t AreaList::area_id(uint32_t index) const { return items_.at(index)->driver->area_id; }
+Area* AreaList::area_at(uint32_t index) const { return items_.at(index); }
+
+int AreaList::find_area_id(uint32_t id) const {
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (items_[i]->driver->area_id == id) return static_cast<int>(i);
+  return -1;
+}
+
+Area* AreaList::area_by_id(uint32_t id) const {
+  const int i = find_area_id(id);
+  return i < 0 ? nullptr : items_[static_cast<size_t>(i)];
+}
+
+void AreaList::set_area_desc(const char* echoid, const char* desc) {
+  if (Area* a = area_by_echoid(echoid)) {
+    std::string d = desc ? desc : "";
+    if (d.size() > kAreaDescLen) d.resize(kAreaDescLen);
+    a->driver->strings[kmb_area::STR_DESCRIPTION] = d;
+  }
+}
+
+void SyncPcbBoard(uint32_t board, const char* path) {
+  for (uint32_t i = 0; i < AREAS.count(); ++i) {
+    kmb_area& d = *AREAS.area_at(i)->driver;
+    if (d.msgbase_type != MT_PCBOARD) continue;
+    if (d.board == board && d.base_path().empty()) {
+      d.strings[kmb_area::STR_PATH] = path;
+      AREAS.reindex();
+      return;
+    }
+    if (CfgEqualNoCase(d.base_path().c_str(), path)) {
+      d.board = board;
+      AREAS.reindex();
+      return;
+    }
+  }
+}
+
+void SetAreaDesc(const char* echoid, const char* desc) { AREAS.set_area_desc(echoid, desc); }

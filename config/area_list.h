@@ -1,0 +1,124 @@
+// The area list: every configured message area in display order, each an
+// Area over the driver object of its message-base format, and the area
+// factory that makes those driver objects.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "config/edit_settings.h"
+#include "foundation/util/ktag.h"
+#include "msgbase/kmb_area.h"
+
+struct AreaDef;
+
+// One configured area over its driver. The Area owns its number lists and
+// hands them to the driver; it never owns the driver, which the factory made
+// and which lives until the program ends.
+class Area {
+ public:
+  // `driver` must not be null.
+  explicit Area(kmb_area* driver);
+  virtual ~Area();
+  Area(const Area&) = delete;
+  Area& operator=(const Area&) = delete;
+
+  kmb_area* driver;
+  void* work = nullptr;  // the application's per-area settings while open
+  KTag msgnos;           // message numbers; the driver's msgno_list
+  KTag marks;
+  KTag pm;               // personal mail; the driver's pm_list
+  KTag reader_a;
+  KTag reader_b;
+  uint32_t bookmark = 0;
+  uint32_t scan_count = 0;
+  uint32_t unread = 0;
+  uint8_t flags = 0;  // 0x01 unread changed, 0x08 has unread, 0x10 counts known
+};
+
+// The list of areas. Owns its Area objects; searches take the first hit and
+// compare echo ids ignoring ASCII case.
+class AreaList {
+ public:
+  AreaList();
+  ~AreaList();
+  AreaList(const AreaList&) = delete;
+  AreaList& operator=(const AreaList&) = delete;
+
+  // Empties the scan bag and deletes every Area (their driver objects stay).
+  void reset();
+
+  // What add_area did with a definition.
+  enum class AddResult { added, merged, excluded, bad_board, no_path, bad_type };
+
+  // Normalises, filters and merges a definition and adds or updates its area
+  // (the definition is changed in place). A definition that fails its tests
+  // is dropped; the result says why, and add_area itself reports nothing.
+  AddResult add_area(AreaDef& def);
+
+  // Reads an echo list: every line whose first word is the echo id of an
+  // area gives that area its description. `text` holds the file name and
+  // options.
+  void read_echolist(char* text);
+
+  // Makes the driver object for a message-base type bit and an Area over it.
+  Area* new_area(uint32_t msgbase_type);
+
+  // Sorts areas [first, end) by `spec` (null: the configured sort keys; end
+  // -1: the count). The specification is kept, at most 19 characters.
+  void sort(const char* spec, int first = 0, int end = -1);
+
+  int find_echoid(const char* echoid) const;
+  Area* area_by_echoid(const char* echoid) const;
+  // `index` must be below count().
+  uint32_t area_id(uint32_t index) const;
+  Area* area_at(uint32_t index) const;
+  int find_area_id(uint32_t id) const;
+  Area* area_by_id(uint32_t id) const;
+  // The first area with that echo id gets the description.
+  void set_area_desc(const char* echoid, const char* desc);
+
+  uint32_t count() const { return static_cast<uint32_t>(items_.size()); }
+  const std::string& sort_spec() const { return sort_spec_; }
+  void set_sort_spec(const char* spec);
+
+  // The search text of the area selection screen, read by sort key F.
+  std::string search_text;
+
+  uint32_t types_in_use = 0;
+  KAreaListScan scan_bag;
+
+ // Rebuilds the hashed look-ups after paths, boards or echo ids of listed
+  // areas were changed from outside.
+  void reindex() { index_rebuild(); }
+
+ private:
+  void index_add(uint32_t position);
+  void index_rebuild();
+  int find_same_area(const AreaDef& def) const;
+
+  std::vector<Area*> items_;
+  // Every driver object the factory made for this list; they outlive the
+  // Area objects (reset() keeps them) and go only with the list.
+  std::vector<std::unique_ptr<kmb_area>> drivers_;
+  std::string sort_spec_;
+  // Hashed look-ups, rebuilt whenever the order changes: the first position
+  // of each upper-cased echo id (of any area, and of areas that are no
+  // separators) and the positions of each (upper-cased path, board) pair.
+  std::unordered_map<std::string, uint32_t> by_echoid_;
+  std::unordered_map<std::string, uint32_t> by_area_echoid_;
+  std::unordered_map<std::string, std::vector<uint32_t>> by_path_;
+};
+
+// The one area list of the program.
+extern AreaList AREAS;
+
+// PCBoard start-up: a PCBoard area with this board and no path takes the
+// path; otherwise one with this path takes the board.
+void SyncPcbBoard(uint32_t board, const char* path);
+
+// Sets an area's description for an importer (AREAS.set_area_desc).
+void SetAreaDesc(const char* echoid, const char* desc);

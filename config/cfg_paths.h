@@ -1,0 +1,25 @@
+// How the configuration compiler names files: configured names relative to
+// the home directory, Linux paths as they stand, DOS paths converted, and the
+// rule that tells an option word from a path.
+#pragma once
+
+#include <string>
+
+// The full name of a configured file: a name that is a Linux path (it begins
+// with '/') stays as it is; any other name is joined to the home directory
+// (make_pathname). Backslashes become '/', a drive letter goes through the
+// drive map; the spelling is never changed.
+std::string CfgFullPath(const char* name);
+
+// True when `word` is an option rather than a file name: it begins with '-',
+// or it begins with '/', holds no further '/' and names no existing file or
+// directory. So "/NOCHK" is an option and "/var/spool/fido/echo" a path.
+bool IsOptionWord(const char* word);
+
+// True when `text` holds the option `name` ("NOCHK", "S") as a word that
+// begins with '-' or '/' and is an option word, ignoring case.
+bool HasOptionWord(const char* text, const char* name);
+
+// The path with a leading drive letter replaced through the drive map of the
+// configuration; a path without a drive letter is returned unchanged.
+std::string MapPathDrive(const std::string& path);

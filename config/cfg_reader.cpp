@@ -1,0 +1,321 @@
+#include "config/cfg_reader.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "compose/qwk.h"
+#include "config/area_defs.h"
+#include "config/area_list.h"
+#include "config/cfg_paths.h"
+#include "config/keyword_handlers.h"
+#include "config/keyword_table.h"
+#include "config/kestro_cfg.h"
+#include "foundation/util/crc.h"
+#include "foundation/util/kfile.h"
+#include "foundation/util/paths.h"
+#include "foundation/util/strings.h"
+#include "foundation/util/tokens.h"
+
+CfgReaderOptions CfgOptions;
+char* KeywordArg = nullptr;
+int CfgErrorCount = 0;
+uint16_t CurrentKeywordHash = 0;
+
+namespace {
+
+constexpr uint16_t kHashIf = keyword_hash("IF");
+constexpr uint16_t kHashElif = keyword_hash("ELIF");
+constexpr uint16_t kHashElseif = keyword_hash("ELSEIF");
+constexpr uint16_t kHashElse = keyword_hash("ELSE");
+constexpr uint16_t kHashEndif = keyword_hash("ENDIF");
+constexpr uint16_t kHashIgnore = keyword_hash("IGNORE");
+constexpr uint16_t kHashInclude = keyword_hash("INCLUDE");
+constexpr uint16_t kHashAreafile = keyword_hash("AREAFILE");
+// Accepted lines that do nothing.
+constexpr uint16_t kHashNoop = keyword_hash("NOOPLINE");
+constexpr uint16_t kHashRemark = keyword_hash("REMARKLINE");
+
+static_assert(kHashIf == 0x4946 && kHashInclude == 0x379B);
+
+// Lines are read 1023 characters at a time; a longer line is refused as a
+// whole, so its tail is never taken for a keyword line of its own.
+constexpr int kLineBuffer = 1024;
+
+void default_sink(const char* text) {
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+}
+void (*g_sink)(const char*) = default_sink;
+
+void default_beep() { default_sink("\a"); }
+void (*g_beep)() = default_beep;
+
+// Shared by every file of one compile: an IF opened in an included file
+// stays open in the file that included it.
+int g_depth = 0;
+int g_in_block = 0;
+int g_else_seen = 0;
+int g_condition = 0;
+
+// The file and line being read, for messages.
+std::string g_file_name;
+unsigned g_line = 0;
+
+bool is_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Reads one line into buf. Returns 1 for a line, 0 at the end of the file,
+// -1 for a line longer than the buffer (whose rest has been passed over).
+int read_line(kfile& file, char* buf) {
+  if (!file.fgets(buf, kLineBuffer)) return 0;
+  size_t n = std::strlen(buf);
+  if (n > 0 && buf[n - 1] == '\n') {
+    buf[--n] = '\0';
+    if (n > 0 && buf[n - 1] == '\r') buf[--n] = '\0';
+    return 1;
+  }
+  if (n < static_cast<size_t>(kLineBuffer - 1)) return 1;  // the last line, without a line end
+  // Longer than the buffer: pass over the rest of the line.
+  char rest[kLineBuffer];
+  while (file.fgets(rest, kLineBuffer)) {
+    size_t m = std::strlen(rest);
+    if (m > 0 && rest[m - 1] == '\n') break;
+    if (m < static_cast<size_t>(kLineBuffer - 1)) break;
+  }
+  return -1;
+}
+
+void mark_soup_news() {
+  if (CFG->soup_newsrc.empty()) return;
+  kfile file;
+  if (!file.fopen(CFG->soup_newsrc.c_str(), "rt", platform::share_deny_none)) return;
+  AddFileDependency(CFG->soup_newsrc.c_str(), 0);
+  char line[512];
+  while (file.fgets(line, sizeof line)) {
+    char* cut = std::strpbrk(line, ":! ");
+    if (!cut) continue;
+    *cut = '\0';
+    Area* area = AREAS.area_by_echoid(line);
+    if (!area) continue;
+    uint32_t& kind = area->driver->area_kind;
+    kind |= AREA_SOUP | ((kind & AREA_NET) ? AREA_EMAIL : AREA_NEWS);
+  }
+}
+
+void mark_soup_mail() {
+  if (CFG->soup_email_area.empty()) return;
+  if (Area* area = AREAS.area_by_echoid(CFG->soup_email_area.c_str()))
+    area->driver->area_kind |= AREA_SOUP | AREA_EMAIL;
+}
+
+void mark_qwk() {
+  if (!QWK) return;
+  for (int b = QWK->first_bbs(); b; b = QWK->next_bbs())
+    for (int c = QWK->first_conf(); c; c = QWK->next_conf())
+      if (Area* area = AREAS.area_by_echoid(QWK->conf_echo()))
+        area->driver->area_kind |= AREA_QWK;
+}
+
+}  // namespace
+
+void SetCfgOutput(void (*sink)(const char*)) { g_sink = sink ? sink : default_sink; }
+void SetCfgBeep(void (*beep)()) { g_beep = beep ? beep : default_beep; }
+
+void CfgPrintf(const char* format, ...) {
+  char buf[2048];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  g_sink(buf);
+}
+
+void ResetCfgReader() {
+  g_depth = 0;
+  g_in_block = 0;
+  g_else_seen = 0;
+  g_condition = 0;
+  CfgErrorCount = 0;
+  KeywordArg = nullptr;
+  g_file_name.clear();
+  g_line = 0;
+}
+
+void CfgReportLine(const char* what) {
+  if (g_line == 0) {
+    CfgPrintf("\n\376 %s.", what);
+    return;
+  }
+  CfgPrintf("\n\376 %s: %s at line %u.", g_file_name.c_str(), what, g_line);
+  ++CfgErrorCount;
+}
+
+const char* CfgCurrentFile() { return g_file_name.c_str(); }
+unsigned CfgCurrentLine() { return g_line; }
+
+int EvalIfCondition(const char* text) {
+  static const char* const kTrue[] = {"OS/2", "OS2", "INOS2", "MOONSTEP", "YES", "TRUE", "ON"};
+  static const char* const kFalse[] = {"NT", "W32", "WIN32", "386", "DOS"};
+  auto equal = [text](const char* word) {
+    const char* a = text;
+    for (; *a && *word; ++a, ++word)
+      if (ktr_detail::ascii_upper(static_cast<unsigned char>(*a)) != static_cast<unsigned char>(*word))
+        return false;
+    return *a == '\0' && *word == '\0';
+  };
+  for (const char* w : kTrue)
+    if (equal(w)) return 1;
+  for (const char* w : kFalse)
+    if (equal(w)) return 0;
+  return std::strtol(text, nullptr, 10) != 0 ? 1 : 0;
+}
+
+int ProcessKeyword(uint16_t hash, char first, char* rest) {
+  KeywordArg = rest;
+  const KeywordEntry* entry = FindKeyword(first, hash, CfgOptions.old_keywords != 0);
+  if (!entry) return 0;
+  CurrentKeywordHash = hash;
+  entry->handler();
+  return 1;
+}
+
+int ReadCfgFile(const char* name) {
+  const std::string full = CfgFullPath(name);
+  kfile file;
+  if (!file.fopen(full.c_str(), "rt", CFG->share_mode)) return 0;
+  AddFileDependency(full.c_str(), 0);
+
+  if (g_depth == 0) CfgPrintf(" ... ");
+  ++g_depth;
+  if (!CfgOptions.quiet) CfgPrintf("\n\376 Reading %s", full.c_str());
+  file.setvbuf(nullptr, _IOFBF, 8192);
+
+  const std::string saved_name = g_file_name;
+  const unsigned saved_line = g_line;
+  const std::string short_name = file_name_part(full.c_str());
+  g_file_name = short_name;
+  unsigned line_no = 0;
+  // Two reasons to pass over lines: the current branch of a conditional
+  // block is not taken, or an IGNORE stretch is open. They are kept apart so
+  // that an IF block inside an IGNORE stretch cannot end that stretch.
+  bool cond_skip = false;
+  bool ignore_skip = false;
+  const char* fname = short_name.c_str();
+
+  char buf[kLineBuffer];
+  for (;;) {
+    int got = read_line(file, buf);
+    if (got == 0) break;
+    g_line = ++line_no;
+    if (got < 0) {
+      if (!cond_skip && !ignore_skip) {
+        CfgPrintf("\n\376 %s: Line %u is too long (more than %d characters) and was ignored.", fname,
+                  line_no, kLineBuffer - 1);
+        ++CfgErrorCount;
+      }
+      continue;
+    }
+    char* p = buf;
+    while (*p && static_cast<unsigned char>(*p) <= 32) ++p;
+    if (!is_letter(static_cast<unsigned char>(*p))) continue;
+
+    char* keyword;
+    char* rest = p;
+    const uint16_t hash = get_token_crc(keyword, rest);
+
+    bool reader_keyword = true;
+    switch (hash) {
+      case kHashIf:
+        if (g_in_block) {
+          CfgPrintf("\n\376 %s: Misplaced IF at line %u. IF's cannot be nested.", fname, line_no);
+          ++CfgErrorCount;
+        }
+        g_in_block = 1;
+        g_condition = EvalIfCondition(rest);
+        cond_skip = g_condition == 0;
+        break;
+      case kHashElif:
+      case kHashElseif:
+        if (!g_in_block || g_else_seen) {
+          CfgPrintf("\n\376 %s: Misplaced ELIF/ELSEIF at line %u.", fname, line_no);
+          ++CfgErrorCount;
+        }
+        if (g_condition == 1) {
+          cond_skip = true;
+        } else {
+          g_condition = EvalIfCondition(rest);
+          cond_skip = g_condition == 0;
+        }
+        break;
+      case kHashElse:
+        if (!g_in_block || g_else_seen) {
+          CfgPrintf("\n\376 %s: Misplaced ELSE at line %u.", fname, line_no);
+          ++CfgErrorCount;
+        }
+        g_else_seen = 1;
+        g_condition = g_condition ? 0 : 1;
+        cond_skip = g_condition == 0;
+        break;
+      case kHashEndif:
+        if (!g_in_block) {
+          CfgPrintf("\n\376 %s: Misplaced ENDIF at line %u.", fname, line_no);
+          ++CfgErrorCount;
+        }
+        g_in_block = 0;
+        g_else_seen = 0;
+        cond_skip = false;
+        break;
+      case kHashIgnore:
+        ignore_skip = !ignore_skip;
+        break;
+      default:
+        reader_keyword = false;
+    }
+    const bool skipping = cond_skip || ignore_skip;
+    if (CfgOptions.trace) CfgPrintf("\n %c%04u: %s %s", skipping ? '-' : '+', line_no, keyword, rest);
+    if (skipping || reader_keyword) continue;
+
+    if (hash == kHashNoop || hash == kHashRemark) continue;
+    if (hash == kHashInclude) {
+      if (!CfgOptions.quiet) CfgPrintf("\n\376 Including %s", rest);
+      ReadCfgFile(rest);
+      g_file_name = short_name;
+      g_line = line_no;
+      if (!CfgOptions.quiet) CfgPrintf("\n\376 Resuming %s", full.c_str());
+      continue;
+    }
+    if (hash == kHashAreafile) {
+      if (!CfgOptions.quiet) CfgPrintf("\n\376 Handling %s %s", keyword, rest);
+      CfgAreafile(AREAS, rest);
+      if (!CfgOptions.quiet) CfgPrintf("\n\376 Resuming %s", full.c_str());
+      continue;
+    }
+    if (!ProcessKeyword(hash, keyword[0], rest)) {
+      CfgPrintf("\n\376 %s: Unknown keyword \"%s\" at line %u.", fname, keyword, line_no);
+      if (!CfgOptions.mute) g_beep();
+      ++CfgErrorCount;
+    }
+  }
+
+  if (g_depth == 1) {
+    CFG->rand_source = CfgFullPath(CFG->rand_source.c_str());
+    if (CfgGroupCount() == 0 && file_exists(CFG->rand_source.c_str())) {
+      ReadCfgFile(CFG->rand_source.c_str());
+      g_file_name = short_name;
+      CfgSetGroupCount(-1);
+    }
+  }
+  file.fclose();
+  --g_depth;
+  g_file_name = saved_name;
+  g_line = saved_line;
+  if (g_depth > 0) return 1;
+
+  CfgFinishGroups();
+  mark_soup_news();
+  mark_soup_mail();
+  mark_qwk();
+  return 1;
+}

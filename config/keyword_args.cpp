@@ -1,0 +1,84 @@
+#include "config/keyword_args.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/util/strings.h"
+
+namespace {
+
+char up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+}  // namespace
+
+int CfgYesNo(const char* text) {
+  const char* p = strskipws(text);
+  if (*p >= '0' && *p <= '9') return CfgNumber(p);
+  const char c = up(*p);
+  if (c == '\0' || c == 'T' || c == 'Y') return 1;
+  if (c == 'O' && up(p[1]) == 'N') return 1;
+  if (c == 'A') return (up(p[1]) == 'L' || up(p[1]) == 'S') ? 2 : 3;
+  if (c == 'M') return 3;
+  return 0;
+}
+
+int CfgNumber(const char* text) {
+  errno = 0;
+  long long v = std::strtoll(text, nullptr, 10);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+std::string CfgText(const char* text, size_t max, bool unquote) {
+  std::string s = text ? text : "";
+  if (unquote && s.size() >= 2 && (s.front() == '"' || s.front() == '\'') &&
+      (s.back() == '"' || s.back() == '\''))
+    s = s.substr(1, s.size() - 2);
+  if (s.size() > max) s.resize(max);
+  return s;
+}
+
+std::string CfgUpperText(const char* text, size_t max) {
+  std::string s = CfgText(text, max, false);
+  for (char& c : s) c = up(c);
+  return s;
+}
+
+std::string CfgDirectory(const char* text) {
+  std::string s = CfgText(text, 258, false);
+  if (s.empty()) return s;
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  if (s.back() != '/') s += '/';
+  return s;
+}
+
+std::vector<std::string> CfgListPieces(const char* text) {
+  std::vector<std::string> out;
+  const char* p = text ? text : "";
+  while (*p) {
+    while (*p == ',' || *p == ' ' || *p == '\t') ++p;
+    const char* start = p;
+    while (*p && *p != ',' && *p != ' ' && *p != '\t') ++p;
+    if (p > start) out.emplace_back(start, p);
+  }
+  return out;
+}
+
+void CfgAddPatterns(std::vector<std::string>& out, const char* text, size_t max) {
+  for (std::string& piece : CfgListPieces(text)) {
+    if (piece.size() > max) piece.resize(max);
+    out.push_back(std::move(piece));
+  }
+}
+
+bool CfgEqualNoCase(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (up(*a) != up(*b)) return false;
+  return *a == *b;
+}
+
+bool CfgContainsNoCase(const char* text, const char* word) { return strifind(word, text) != nullptr; }
