@@ -1,0 +1,193 @@
+// Shared set-up of the *.MSG driver tests: a temporary directory with the
+// area directories, the driver started for one user, a log file the tests
+// read back, and hooks that record fatal exits, retry prompts and the
+// renumbering status instead of ending the process or drawing a screen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/util/app_hooks.h"
+#include "foundation/util/dates.h"
+#include "foundation/util/klog.h"
+#include "foundation/util/ktag.h"
+#include "msgbase/driver_conventions.h"
+#include "msgbase/fido/fido_area.h"
+#include "msgbase/fido/fido_msg_file.h"
+#include "platform/file.h"
+
+namespace fidotest {
+
+namespace fs = std::filesystem;
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+inline void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// A file's last-write time in whole seconds (what DOS-style dates keep).
+inline int64_t mtime_seconds(const std::string& path) {
+  int64_t seconds = 0;
+  platform::path_mtime(path.c_str(), &seconds);
+  return seconds;
+}
+
+inline uint16_t u16(const std::string& s, size_t at) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | (static_cast<uint8_t>(s[at + 1]) << 8));
+}
+
+inline void put_u16(std::string& s, size_t at, uint16_t v) {
+  s[at] = static_cast<char>(v & 0xFF);
+  s[at + 1] = static_cast<char>(v >> 8);
+}
+
+// A stored message file built from a header and a text (the NUL is added).
+inline std::string msg_bytes(const FidoMsgHeader& h, const std::string& text) {
+  uint8_t raw[FIDO_HDR_SIZE];
+  encode_fido_header(h, raw);
+  return std::string(reinterpret_cast<const char*>(raw), sizeof raw) + text + std::string(1, '\0');
+}
+
+inline FidoMsgHeader header(const char* from, const char* to, const char* subject,
+                            uint16_t attr = 0, uint16_t reply = 0, uint16_t next = 0) {
+  FidoMsgHeader h;
+  h.from_name = from;
+  h.to_name = to;
+  h.subject = subject;
+  h.date_text = "08 Apr 97  00:11:47";
+  h.attr = attr;
+  h.reply_to = reply;
+  h.next_reply = next;
+  h.orig_net = 200;
+  h.orig_node = 1;
+  h.dest_net = 200;
+  h.dest_node = 2;
+  return h;
+}
+
+inline int g_exit_kind = 0;
+inline int g_exit_calls = 0;
+inline int g_retry_calls = 0;
+inline std::vector<std::string> g_status;
+
+inline void record_exit(int kind) {
+  g_exit_kind = kind;
+  ++g_exit_calls;
+}
+
+inline int give_up_retry(uint32_t attempt, int, const char*) {
+  if (attempt == 0) return 1;
+  ++g_retry_calls;
+  return 0;
+}
+
+inline void record_status(const char* text) { g_status.push_back(text ? text : ""); }
+
+// One area over the lists an Area would own.
+struct TestArea {
+  std::unique_ptr<FidoArea> area = std::make_unique<FidoArea>();
+  KTag list;
+  KTag pm;
+  FidoArea* operator->() { return area.get(); }
+  std::vector<uint32_t> numbers() const {
+    return std::vector<uint32_t>(list.entries(), list.entries() + list.count());
+  }
+};
+
+class FidoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ktr_fido_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    saved_hooks = app_hooks();
+    app_hooks().error_exit = record_exit;
+    app_hooks().retry_locked_file = give_up_retry;
+    app_hooks().set_status_line = record_status;
+    g_exit_kind = g_exit_calls = g_retry_calls = 0;
+    g_status.clear();
+    kmb_settings = kmb_settings_t{};
+    kmb_settings.user_names = {"Kim Tester"};
+    log_path = dir + "/test.log";
+    log.open(log_path.c_str(), "KTR2", "KTR2", LOG_STYLE_FD, 0, platform::share_deny_none);
+    kmb_settings.log = &log;
+    fs::create_directories(dir + "/sys");
+    start(1, 0, 3);
+  }
+
+  void TearDown() override {
+    for (auto& a : areas)
+      while (a->area->refcount > 0) a->area->close();
+    areas.clear();
+    FidoExit();
+    log.close();
+    kmb_settings = kmb_settings_t{};
+    app_hooks() = saved_hooks;
+    fs::remove_all(dir);
+  }
+
+  void start(int highwater, int nul_to_lf, int32_t user) {
+    FidoExit();
+    FidoInit("LASTREAD", highwater, nul_to_lf, user, (dir + "/sys").c_str());
+  }
+
+  TestArea& make_area(const std::string& name, uint32_t kind, uint32_t type = MT_FTS1) {
+    areas.push_back(std::make_unique<TestArea>());
+    TestArea& t = *areas.back();
+    fs::create_directories(dir + "/" + name);
+    t->strings = {name, "test area", dir + "/" + name + "/"};
+    t->area_kind = kind;
+    t->msgbase_type = type;
+    t->msgno_list = &t.list;
+    t->pm_list = &t.pm;
+    return t;
+  }
+
+  std::string path(const std::string& area, const std::string& file) const {
+    return dir + "/" + area + "/" + file;
+  }
+  std::string log_text() const { return read_file(log_path); }
+
+  // A new message saved through `a` (open); returns its number (0 on failure).
+  static uint32_t post(TestArea& a, const char* subject, const std::string& text,
+                       uint32_t attr0 = ATTR_LOC, int mode = KMSG_NEW) {
+    KMsg m{};
+    std::strcpy(m.from_name, "Kim Tester");
+    std::strcpy(m.to_name, "All");
+    std::strcpy(m.subject, subject);
+    m.orig.set(2, 200, 1, 0);
+    m.dest.set(2, 200, 2, 0);
+    m.written = 860458307;  // 1997-04-08 00:11:47
+    m.attr.word[0] = attr0;
+    m.text = kmsg_alloc_text(text.size() + 1);
+    std::memcpy(m.text, text.data(), text.size());
+    int ok = a->save_msg(mode, &m);
+    uint32_t n = ok ? m.msgno : 0;
+    kmsg_reset(m);
+    return n;
+  }
+
+  std::string dir;
+  std::string log_path;
+  KLog log;
+  AppHooks saved_hooks;
+  std::vector<std::unique_ptr<TestArea>> areas;
+};
+
+}  // namespace fidotest
