@@ -190,7 +190,11 @@ int open_file(const char* path, int access, int share, int permission) {
     errno = EACCES;
     return -1;
   }
-  if ((access & open_trunc) && ::ftruncate(fd, 0) != 0) {
+  // Like O_TRUNC, cutting means nothing for devices and fifos (a printer
+  // opened for writing is no error).
+  struct stat st;
+  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if ((access & open_trunc) && regular && ::ftruncate(fd, 0) != 0) {
     int e = errno;
     ::close(fd);
     errno = e;

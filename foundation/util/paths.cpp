@@ -337,7 +337,7 @@ int expand_env_vars(std::string& text) {
     if (close == std::string::npos) break;
     std::string name = text.substr(open + 1, close - open - 1);
     if (name.size() > kMaxName) {
-      from = close;  // not a name: the closing '%' may open the next one
+      from = close + 1;  // too long for a name: left as it stands
       continue;
     }
     const char* value = std::getenv(name.c_str());
