@@ -206,7 +206,7 @@ TEST(FormatTime, LanguageOverridesReplaceSingleNames) {
   EXPECT_EQ(fmt("%A %a %b", mon), "Monday Mon Mar");
 }
 
-TEST(MonthNames, ByTheirLetters) {
+TEST(DateMonthNames, ByTheirLetters) {
   struct Row { const char* name; int month; };
   const Row rows[] = {
       {"Jan", 1}, {"Feb", 2}, {"Mar", 3}, {"Apr", 4}, {"May", 5},  {"Jun", 6},  {"Jul", 7},
@@ -236,7 +236,7 @@ TEST(FidoDate, BothFormsAndTheirYears) {
 
 date_time_rec fixed_clock() { return date_time_rec{2040, 6, 15, 12, 34, 56, 250}; }
 
-TEST(Clock, SourceCanBeReplacedAndCountersMove) {
+TEST(DateClock, SourceCanBeReplacedAndCountersMove) {
   set_date_time_source(fixed_clock);
   int64_t stored = 0;
   EXPECT_EQ(unix_now(&stored), 2223376496);

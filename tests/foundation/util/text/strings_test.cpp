@@ -25,7 +25,7 @@ struct Guarded {
   }
 };
 
-TEST(Search, FindIgnoringCaseAndWildCompare) {
+TEST(StringSearch, FindIgnoringCaseAndWildCompare) {
   const char* text = "Hello, World";
   EXPECT_EQ(strfind("World", text), text + 7);
   EXPECT_EQ(strfind("world", text), nullptr);
@@ -45,7 +45,7 @@ TEST(Search, FindIgnoringCaseAndWildCompare) {
   EXPECT_EQ(strifindw("q?", t2), nullptr);
 }
 
-TEST(Edit, DeleteReplaceAndInsert) {
+TEST(StringEdit, DeleteReplaceAndInsert) {
   char a[32] = "one two one";
   EXPECT_EQ(strdel("one", a), a);
   EXPECT_STREQ(a, " two one");
@@ -84,7 +84,7 @@ TEST(Edit, DeleteReplaceAndInsert) {
   EXPECT_STREQ(g, "Hell0 big W0rld!");
 }
 
-TEST(Edit, GrowthThatWouldOverflowIsCut) {
+TEST(StringEdit, GrowthThatWouldOverflowIsCut) {
   {
     Guarded t("abcabc", 10);
     EXPECT_EQ(strreplall(t.buf(), t.size, "b", "XYZ"), t.buf());
@@ -117,7 +117,7 @@ TEST(Edit, GrowthThatWouldOverflowIsCut) {
   }
 }
 
-TEST(Edit, StdStringReplaceGrows) {
+TEST(StringEdit, StdStringReplaceGrows) {
   std::string s = "aAa";
   EXPECT_TRUE(strireplall(s, "a", "aa"));
   EXPECT_EQ(s, "aaaaaa");
@@ -130,7 +130,7 @@ TEST(Edit, StdStringReplaceGrows) {
   EXPECT_FALSE(strreplall(s, "", "x"));
 }
 
-TEST(Edit, TrimSkipAndShape) {
+TEST(StringEdit, TrimSkipAndShape) {
   struct Row { const char* in; const char* trim; const char* trimws; const char* ltrim; };
   const Row rows[] = {
       {"  ab c \t\r\n", "  ab c", "  ab c", "ab c \t\r\n"},
@@ -188,7 +188,7 @@ TEST(Edit, TrimSkipAndShape) {
   EXPECT_FALSE(strisblank(" x "));
 }
 
-TEST(Copy, XcpyAlwaysTerminatesAndClearsTheRest) {
+TEST(StringCopy, XcpyAlwaysTerminatesAndClearsTheRest) {
   char out[8];
   std::memset(out, 'Z', sizeof out);
   EXPECT_STREQ(strxcpy(out, "abcdefghij", sizeof out), "abcdefg");
@@ -202,7 +202,7 @@ TEST(Copy, XcpyAlwaysTerminatesAndClearsTheRest) {
   EXPECT_EQ(out[0], '\0');
 }
 
-TEST(Words, FirstLastConcatAndSeparators) {
+TEST(StringWords, FirstLastConcatAndSeparators) {
   EXPECT_EQ(strfirstword("  John Q Public "), "John");
   EXPECT_EQ(strlastword("  John Q Public "), "Public");
   EXPECT_EQ(strfirstword(""), "");
@@ -236,7 +236,7 @@ TEST(NationalCase, PairsOfCodePage437) {
   EXPECT_EQ(toupper_nat(plain_char), 0x9A);
 }
 
-TEST(Convert, NamesAndNumbers) {
+TEST(StringConvert, NamesAndNumbers) {
   EXPECT_EQ(name_last_first("John Q Public  "), "Public, John Q");
   EXPECT_EQ(name_last_first("Sysop"), "Sysop");
   EXPECT_EQ(name_first_last("Public, John"), "John Public");
@@ -249,7 +249,7 @@ TEST(Convert, NamesAndNumbers) {
     EXPECT_EQ(longdotstr(r.n), r.text) << r.n;
 }
 
-TEST(Convert, LengthPrefixedStrings) {
+TEST(StringConvert, LengthPrefixedStrings) {
   char p[8] = {3, 'a', 'b', 'c', 'X', 'X', 'X', 'X'};
   EXPECT_STREQ(strp2c(p), "abc");
 
@@ -277,7 +277,7 @@ TEST(Convert, LengthPrefixedStrings) {
   EXPECT_EQ(std::strlen(strp2c(back.data())), 255u);
 }
 
-TEST(Convert, Unescape) {
+TEST(StringConvert, Unescape) {
   struct Row { const char* in; std::string out; };
   const Row rows[] = {
       {"\\n", "\n"},
@@ -298,7 +298,7 @@ TEST(Convert, Unescape) {
   }
 }
 
-TEST(Convert, ControlStringToBytes) {
+TEST(StringConvert, ControlStringToBytes) {
   struct Row { const char* in; std::vector<unsigned char> bytes; };
   const Row rows[] = {
       {"#27\"[0m\"$0D0A", {27, '[', '0', 'm', 13, 10}},
