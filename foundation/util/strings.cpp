@@ -7,6 +7,12 @@
 namespace {
 
 inline unsigned char uc(char c) { return static_cast<unsigned char>(c); }
+
+// The length of text, looking at no more than max characters.
+inline size_t bounded_len(const char* text, size_t max) {
+  const void* nul = std::memchr(text, '\0', max);
+  return nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : max;
+}
 inline bool blank_or_ctl(char c) { return uc(c) <= 32; }
 inline bool white(char c) { return c == ' ' || (uc(c) >= 9 && uc(c) <= 13); }
 inline unsigned char up(char c) {
@@ -286,7 +292,7 @@ char* strcutat(char* p) {
 char* strsetsz(char* text, size_t size, size_t n) {
   assert(size > 0);
   n = std::min(n, size - 1);
-  const size_t len = strnlen(text, n);
+  const size_t len = bounded_len(text, n);
   if (len < n) std::memset(text + len, ' ', n - len);
   text[n] = '\0';
   return text;
@@ -331,7 +337,7 @@ bool strisblank(const char* text) {
 
 char* strxcpy(char* out, const char* source, size_t size) {
   if (size == 0) return out;
-  const size_t n = strnlen(source, size - 1);
+  const size_t n = bounded_len(source, size - 1);
   std::memcpy(out, source, n);
   std::memset(out + n, 0, size - n);
   return out;
@@ -410,14 +416,14 @@ char* strnp2cpy(char* out, const char* pstr, size_t n) {
 }
 
 char* strc2p(char* buffer) {
-  const size_t len = strnlen(buffer, 255);
+  const size_t len = bounded_len(buffer, 255);
   std::memmove(buffer + 1, buffer, len);
   buffer[0] = static_cast<char>(len);
   return buffer;
 }
 
 char* strc2pcpy(char* out, const char* text) {
-  const size_t len = strnlen(text, 255);
+  const size_t len = bounded_len(text, 255);
   std::memmove(out + 1, text, len);
   out[0] = static_cast<char>(len);
   return out;
