@@ -60,6 +60,14 @@ bool starts_ignoring_case(const std::string& text, const char* prefix) {
   return true;
 }
 
+// "end" alone (trailing blanks allowed): the end even where the alphabet
+// holds its letters, since no data line is that short.
+bool is_end_line(const std::string& line) {
+  size_t n = line.size();
+  while (n > 3 && (line[n - 1] == ' ' || line[n - 1] == '\t')) --n;
+  return n == 3;
+}
+
 bool same_word(const std::string& w, const char* keyword) {
   return w.size() == std::strlen(keyword) && starts_ignoring_case(w, keyword);
 }
@@ -132,13 +140,11 @@ std::string uudecode_file(const char* file, const char* directory) {
   while (!failed && read_line(in, &line)) {
     if (line.empty()) continue;
     int n = table.value[static_cast<unsigned char>(line[0])];
-    if (n < 0) {
-      if (starts_ignoring_case(line, "end")) {
-        ended = true;
-        break;
-      }
-      continue;
+    if (starts_ignoring_case(line, "end") && (n < 0 || is_end_line(line))) {
+      ended = true;
+      break;
     }
+    if (n < 0) continue;
     if (n == 0) continue;
     size_t groups = (static_cast<size_t>(n) + 2) / 3;
     size_t need = 1 + 4 * groups;
