@@ -80,6 +80,7 @@ int32_t msbin_to_long(uint32_t mbf) {
   uint64_t mantissa = (mbf & 0x7FFFFF) | 0x800000;
   int shift = 152 - exponent;
   if (shift >= 24) return 0;
+  if (shift <= -8) return INT32_MAX;  // 2^31 and above
   uint64_t v = shift >= 0 ? mantissa >> shift : mantissa << -shift;
   return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
 }
