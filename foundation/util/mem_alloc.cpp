@@ -10,6 +10,7 @@
 
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/error_text.h"
+#include "foundation/util/hexdump.h"
 #include "foundation/util/klog.h"
 #include "foundation/util/paths.h"
 
@@ -121,24 +122,6 @@ const char* name_part(const char* file) {
   return file_name_part(file);
 }
 
-std::string hex_line(const unsigned char* data, size_t n) {
-  if (n > 16) n = 16;
-  unsigned v[16] = {};
-  char text[17];
-  for (size_t i = 0; i < 16; ++i) {
-    unsigned char c = i < n ? data[i] : 0;
-    v[i] = c;
-    text[i] = (i < n && c >= 32) ? static_cast<char>(c) : '.';
-  }
-  text[16] = '\0';
-  char out[96];
-  std::snprintf(out, sizeof out,
-                "%02X%02X %02X%02X %02X%02X %02X%02X  %02X%02X %02X%02X %02X%02X %02X%02X  %s",
-                v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12],
-                v[13], v[14], v[15], text);
-  return out;
-}
-
 void dump_block(BlockHeader* h) {
   if (!g_log) return;
   size_t size = 0;
@@ -149,7 +132,7 @@ void dump_block(BlockHeader* h) {
     return;
   }
   logf(": Ptr (%8p,%u) at [%s,%u].%s%s", static_cast<void*>(data_of(h)), h->size, name_part(h->file),
-       static_cast<unsigned>(h->line), " Hexdump: ", hex_line(data_of(h), size).c_str());
+       static_cast<unsigned>(h->line), " Hexdump: ", hex_dump_line(data_of(h), size < 16 ? size : 16, nullptr, kHexDumpBytes).c_str());
 }
 
 void closing_lines(bool freeing) {

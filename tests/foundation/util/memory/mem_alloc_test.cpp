@@ -222,7 +222,8 @@ TEST_F(MemAllocTest, OverrunIsReportedOnFreeAndTheBlockKept) {
   EXPECT_EQ(msgs[0], "! Pointer error exit at [msgs.cpp,31].");
   EXPECT_EQ(msgs[1], "! An allocated memory region was overrun.");
   EXPECT_EQ(msgs[2].rfind(": Ptr (", 0), 0u);
-  EXPECT_NE(msgs[2].find(",10) at [msgs.cpp,30]. Hexdump: EEEE EEEE EEEE EEEE  EEEE 0000 0000 0000"),
+  EXPECT_NE(msgs[2].find(",10) at [msgs.cpp,30]. Hexdump: "
+                         "EE EE EE EE  EE EE EE EE  EE EE 00 00  00 00 00 00   "),
             std::string::npos)
       << msgs[2];
   EXPECT_EQ(msgs.back(), "+ Advice: Report to the Author immediately.");
@@ -371,9 +372,13 @@ TEST_F(MemAllocTest, NormalExitListsAndReleasesTheBlocksLeftLive) {
       0);
   ASSERT_EQ(msgs.size(), 6u);
   EXPECT_EQ(msgs[0], "! Detected 2 unfree'd memory allocations.");
-  EXPECT_NE(msgs[1].find(",8) at [groups.cpp,200]. Hexdump: 0000 0000 0000 0000"), std::string::npos)
+  EXPECT_NE(msgs[1].find(",8) at [groups.cpp,200]. Hexdump: "
+                         "00 00 00 00  00 00 00 00  00 00 00 00  00 00 00 00   ................"),
+            std::string::npos)
       << msgs[1];
-  EXPECT_NE(msgs[2].find(",12) at [areas.cpp,100]. Hexdump: 6C65 6674 2062"), std::string::npos)
+  EXPECT_NE(msgs[2].find(",12) at [areas.cpp,100]. Hexdump: "
+                         "6C 65 66 74  20 62 65 68  69 6E 64 00  00 00 00 00   left behind....."),
+            std::string::npos)
       << msgs[2];
   EXPECT_NE(msgs[2].find("left behind"), std::string::npos);
   EXPECT_EQ(msgs[3], "+ Info: The memory should have been free'd before exit.");
