@@ -30,7 +30,8 @@ std::string formatted(const char* format, ...) {
   int n = std::vsnprintf(buf, sizeof buf, format, ap);
   va_end(ap);
   if (n < 0) return std::string();
-  return std::string(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
+  const size_t len = static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1;
+  return std::string(buf, len);
 }
 
 }  // namespace
@@ -103,7 +104,8 @@ void KLog::printf(const char* format, ...) {
     std::string header;
     switch (style_) {
       case LOG_STYLE_MAX:
-        header = formatted("\n+ %s %4.4s Begin, %s\n", time_text("%d %b %H:%M:%S", now).c_str(), id, prog);
+        header = formatted("\n+ %s %4.4s Begin, %s\n", time_text("%d %b %H:%M:%S", now).c_str(), id,
+                           prog);
         break;
       case LOG_STYLE_BINK:
         header = formatted("\n> %s %4.4s %s\n", time_text("%d-%b %H:%M:%S", now).c_str(), id, prog);

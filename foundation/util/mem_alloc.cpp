@@ -131,8 +131,9 @@ void dump_block(BlockHeader* h) {
          kReleased);
     return;
   }
-  logf(": Ptr (%8p,%u) at [%s,%u].%s%s", static_cast<void*>(data_of(h)), h->size, name_part(h->file),
-       static_cast<unsigned>(h->line), " Hexdump: ", hex_dump_line(data_of(h), size < 16 ? size : 16, nullptr, kHexDumpBytes).c_str());
+  const std::string hex = hex_dump_line(data_of(h), size < 16 ? size : 16, nullptr, kHexDumpBytes);
+  logf(": Ptr (%8p,%u) at [%s,%u].%s%s", static_cast<void*>(data_of(h)), h->size,
+       name_part(h->file), static_cast<unsigned>(h->line), " Hexdump: ", hex.c_str());
 }
 
 void closing_lines(bool freeing) {
@@ -544,4 +545,6 @@ char* plain_strdup(const char* text, const char* file, int line) {
 
 void plain_free(void* ptr) { std::free(ptr); }
 
-void plain_check_ptr(const void* ptr, const char* file, int line) { mem_check_ptr(ptr, file, line); }
+void plain_check_ptr(const void* ptr, const char* file, int line) {
+  mem_check_ptr(ptr, file, line);
+}

@@ -159,7 +159,8 @@ TEST_F(AppHooksTest, RetryLockedFileWaitsUntilTheUserGivesUp) {
   RetryWorld::install();
   EXPECT_EQ(RetryLockedFile(3, 1, "/fido/jam/area.jhr"), 1);
   EXPECT_EQ(RetryWorld::info, std::vector<std::string>{" Wait: /fido/jam/area.jhr is locked "});
-  EXPECT_EQ(RetryWorld::status, std::vector<std::string>{"Lock retry (3). Press ESC to exit Kestro."});
+  EXPECT_EQ(RetryWorld::status,
+            std::vector<std::string>{"Lock retry (3). Press ESC to exit Kestro."});
   EXPECT_EQ(RetryWorld::slept, 1);
 
   const struct {
