@@ -17,7 +17,9 @@ AppHooks g_hooks;
 
 bool g_error_exit_running = false;
 int g_error_exit_kind = 0;
-std::string g_recovery_file;
+// A plain buffer: a fatal exit may come from an at-exit handler after the
+// static objects are gone.
+char g_recovery_file[512] = "";
 
 constexpr int kMaxExitHooks = 16;
 void (*g_exit_hooks[kMaxExitHooks])() = {};
@@ -36,9 +38,9 @@ void default_error_exit(int kind) {
     std::_Exit(0);
   }
   if (g_hooks.play_error_sound) g_hooks.play_error_sound();
-  if (!g_recovery_file.empty()) {
+  if (g_recovery_file[0]) {
     LOG.printf("+ TIP: If you were writing a msg and want to recover it,");
-    LOG.printf("+ try looking in the %s file.", g_recovery_file.c_str());
+    LOG.printf("+ try looking in the %s file.", g_recovery_file);
   }
   func_track_dump();
   std::exit(ErrorExitCode(kind));
@@ -109,7 +111,9 @@ void ErrorExit(int kind) {
   }
 }
 
-void SetEditRecoveryFile(const char* name) { g_recovery_file = name ? name : ""; }
+void SetEditRecoveryFile(const char* name) {
+  std::snprintf(g_recovery_file, sizeof g_recovery_file, "%s", name ? name : "");
+}
 
 void AddExitHook(void (*hook)()) {
   if (!hook) return;
