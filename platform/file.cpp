@@ -401,7 +401,7 @@ int create_unique(const std::string& directory, const char* prefix, const char* 
     name += suffix ? suffix : "";
     int fd;
     do {
-      fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, perm_rw);
     } while (fd == -1 && errno == EINTR);
     if (fd != -1) {
       if (path_out) *path_out = name;

@@ -159,7 +159,9 @@ int create_exclusive(const char* path, int permission);
 
 // Creates and opens a file with a new unique name in `directory` (which must
 // exist), made of prefix, random letters and suffix, exclusively as
-// create_exclusive does. Stores the full path in *path_out. The handle or -1.
+// create_exclusive does, with read and write permission (less the umask), so
+// that it can be renamed into place for the tossers to read. Stores the full
+// path in *path_out. The handle or -1.
 int create_unique(const std::string& directory, const char* prefix, const char* suffix,
                   std::string* path_out);
 
