@@ -1,0 +1,155 @@
+// A small program that drives the screen, window and keyboard layers on a
+// real terminal, for the tmux tests. Usage: ui_demo MODE REPORT-FILE
+//
+//   screens  stage by stage on each key 'n': the border sets and colours;
+//            a window with a shadow over them; that window slid and moved;
+//            the window closed again. Writes "stage N" to the report file
+//            after each stage is on the screen.
+//   keys     writes the code of every key read ("%04X" per line) until Ctrl-Q.
+//   wait     draws a box and reads keys for ever (the signal test kills it).
+//   resize   on each key 'r' takes the terminal size again and reports
+//            "ROWSxCOLS" and what the screen layer reads; Ctrl-Q ends.
+//   fatal    ends through the fatal error exit.
+//   text     writes outside text (with ESC codes) through the safe form.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "foundation/ui/kkbd.h"
+#include "foundation/ui/kvid.h"
+#include "foundation/ui/kwin.h"
+#include "foundation/ui/win_frame.h"
+#include "foundation/ui/win_text.h"
+#include "foundation/util/app_hooks.h"
+
+namespace {
+
+const char* g_report = nullptr;
+
+void report(const std::string& line) {
+  platform::console().flush();
+  FILE* f = std::fopen(g_report, "a");
+  if (!f) return;
+  std::fprintf(f, "%s\n", line.c_str());
+  std::fclose(f);
+}
+
+void wait_for(kkey key) {
+  while (kbd_read(0) != key) {
+  }
+}
+
+void draw_border_sets() {
+  vid_clear(0x07);
+  static const int kAttrs[8] = {0x1F, 0x2E, 0x4F, 0x70, 0x07, 0x3F, 0x5E, 0x0A};
+  for (int set = 0; set < 8; ++set) {
+    int row = (set / 4) * 6, col = (set % 4) * 20;
+    vid_box(row, col, row + 4, col + 15, set, kAttrs[set], -1);
+    char label[16];
+    std::snprintf(label, sizeof label, "set %d", set);
+    vid_print(row + 2, col + 2, kAttrs[set], label);
+  }
+  vid_print(13, 0, 0x07, "shades \xb0\xb1\xb2\xdb arrows \x18\x19\x1a\x1b letters \x84\x94\x81\x82\xe1");
+  vid_print(14, 0, 0xC9, "bright red on light grey, blink bit");
+  vid_goto(20, 5);
+}
+
+int run_screens() {
+  draw_border_sets();
+  report("stage 0");
+  wait_for(0x316E);
+  win_open(3, 10, 10, 40, 1, 0x1F, 0x17, -1, -1);
+  win_title(" Over ", 2, 0x1E);
+  win_puts("A window with\na shadow");
+  win_shadow(0x08);
+  report("stage 1");
+  wait_for(0x316E);
+  for (int i = 0; i < 4; ++i) win_slide(3);
+  win_move(12, 30);
+  report("stage 2");
+  wait_for(0x316E);
+  win_move(3, 10);
+  win_close();
+  vid_goto(20, 5);
+  report("stage 3");
+  wait_for(0x316E);
+  return 0;
+}
+
+int run_keys() {
+  vid_clear(0x07);
+  vid_print(0, 0, 0x07, "press keys; Ctrl-Q ends");
+  report("ready");
+  for (;;) {
+    kkey k = kbd_read(0);
+    char line[8];
+    std::snprintf(line, sizeof line, "%04X", k);
+    vid_print(1, 0, 0x0F, line);
+    report(line);
+    if (k == 0x1011) return 0;
+  }
+}
+
+int run_wait() {
+  draw_border_sets();
+  report("ready");
+  for (;;) kbd_read(0);
+}
+
+int run_resize() {
+  vid_clear(0x17);
+  report("ready");
+  for (;;) {
+    kkey k = kbd_read(0);
+    if (k == 0x1011) return 0;
+    if ((k & 0xFF) != 'r') continue;
+    kvid.refresh_state();
+    vid_clear(0x17);
+    vid_box(0, 0, kvid.screen_rows - 1, kvid.screen_cols - 1, 1, 0x1F, -1);
+    char line[64];
+    std::snprintf(line, sizeof line, "%dx%d console %dx%d", kvid.screen_rows, kvid.screen_cols,
+                  platform::console().rows(), platform::console().cols());
+    vid_print(1, 1, 0x1F, line);
+    report(line);
+  }
+}
+
+int run_text() {
+  vid_clear(0x07);
+  win_open(2, 2, 8, 40, 0, 0x1F, 0x17, -1, -1);
+  // A subject as it may come in a message: an ESC code that would clear the
+  // window, and a terminal escape sequence.
+  win_puts_plain("Subj: \x1b" "EWhi\x1b[2J\x1b]0;owned\x07 end");
+  report("ready");
+  wait_for(0x1011);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: ui_demo MODE REPORT-FILE\n");
+    return 2;
+  }
+  g_report = argv[2];
+  if (!kvid.start(platform::ConsoleKind::kTerminal)) {
+    std::fprintf(stderr, "ui_demo: no terminal\n");
+    return 3;
+  }
+  report("pid " + std::filesystem::read_symlink("/proc/self").string());
+  std::string mode = argv[1];
+  if (mode == "screens") return run_screens();
+  if (mode == "keys") return run_keys();
+  if (mode == "wait") return run_wait();
+  if (mode == "resize") return run_resize();
+  if (mode == "text") return run_text();
+  if (mode == "fatal") {
+    draw_border_sets();
+    report("ready");
+    ErrorExit(3);
+    return 1;
+  }
+  return 2;
+}

@@ -1,0 +1,388 @@
+// The screen, window and keyboard layers on a real terminal: ui_demo runs in
+// a tmux pane of 80 x 25 on a private tmux server, driven with send-keys and
+// read back with capture-pane.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string binary_dir() {
+  const char* e = std::getenv("KTR_BINARY_DIR");
+  return e ? e : KTR_BINARY_DIR;
+}
+
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'')
+      q += "'\\''";
+    else
+      q += c;
+  }
+  return q + "'";
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// One private tmux server, killed when the test ends.
+class Tmux {
+ public:
+  Tmux() {
+    static int n = 0;
+    socket_ = "ktr-ui-test-" + std::to_string(getpid_for_name()) + "-" + std::to_string(++n);
+    report_ = "/tmp/" + socket_ + ".report";
+    std::remove(report_.c_str());
+  }
+  ~Tmux() {
+    run("kill-server");
+    std::remove(report_.c_str());
+  }
+  Tmux(const Tmux&) = delete;
+  Tmux& operator=(const Tmux&) = delete;
+
+  int run(const std::string& args) {
+    std::string cmd = "tmux -L " + socket_ + " -u -f /dev/null " + args + " >/dev/null 2>&1";
+    return std::system(cmd.c_str());
+  }
+  std::string output(const std::string& args) {
+    std::string cmd = "tmux -L " + socket_ + " -u -f /dev/null " + args + " 2>/dev/null";
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+      char buf[4096];
+      size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+      ::pclose(p);
+    }
+    return out;
+  }
+  // Starts `command` in a new 80 x 25 session.
+  bool start(const std::string& command) {
+    std::string env = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color ";
+    return run("new-session -d -s t -x 80 -y 25 " + quote(env + command)) == 0;
+  }
+  std::string demo(const std::string& mode) const {
+    return binary_dir() + "/ui_demo " + mode + " " + report_;
+  }
+  void keys(const std::string& names) { run("send-keys -t t " + names); }
+  std::string capture(bool escapes) { return output(std::string("capture-pane -p -t t") + (escapes ? " -e" : "")); }
+  std::string display(const std::string& format) {
+    std::string s = output("display -p -t t " + quote(format));
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+  }
+  const std::string& report_path() const { return report_; }
+  std::string report() const { return read_file(report_); }
+
+  // Waits until the report holds `text`; false after a few seconds.
+  bool wait_report(const std::string& text) {
+    for (int i = 0; i < 300; ++i) {
+      if (report().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  bool wait_screen(const std::string& text) {
+    for (int i = 0; i < 300; ++i) {
+      if (capture(false).find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+ private:
+  static long getpid_for_name();
+  std::string socket_, report_;
+};
+
+long Tmux::getpid_for_name() {
+  static const long pid = std::stol(read_file("/proc/self/stat"));
+  return pid;
+}
+
+// One cell of a captured pane: its character (UTF-8) and the colours and
+// attributes tmux reports (colour numbers 0-15 or 256-colour indexes; -1 is
+// the default).
+struct Cell {
+  std::string ch;
+  int fg = -1, bg = -1;
+  bool bold = false, blink = false;
+};
+
+// Splits `capture-pane -e` output into rows of cells.
+std::vector<std::vector<Cell>> parse_cells(const std::string& text) {
+  std::vector<std::vector<Cell>> rows(1);
+  Cell pen;
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      rows.emplace_back();
+      ++i;
+      continue;
+    }
+    if (c == 0x1B && i + 1 < text.size() && text[i + 1] == '[') {
+      size_t j = i + 2;
+      while (j < text.size() && !(text[j] >= 0x40 && text[j] <= 0x7E)) ++j;
+      if (j < text.size() && text[j] == 'm') {
+        std::vector<int> p;
+        std::stringstream ss(text.substr(i + 2, j - i - 2));
+        std::string part;
+        while (std::getline(ss, part, ';')) p.push_back(part.empty() ? 0 : std::stoi(part));
+        if (p.empty()) p.push_back(0);
+        for (size_t k = 0; k < p.size(); ++k) {
+          int v = p[k];
+          if (v == 0) pen = Cell{};
+          else if (v == 1) pen.bold = true;
+          else if (v == 5) pen.blink = true;
+          else if (v == 22) pen.bold = false;
+          else if (v == 25) pen.blink = false;
+          else if (v >= 30 && v <= 37) pen.fg = v - 30;
+          else if (v == 39) pen.fg = -1;
+          else if (v >= 40 && v <= 47) pen.bg = v - 40;
+          else if (v == 49) pen.bg = -1;
+          else if (v >= 90 && v <= 97) pen.fg = v - 90 + 8;
+          else if (v >= 100 && v <= 107) pen.bg = v - 100 + 8;
+          else if ((v == 38 || v == 48) && k + 2 < p.size() && p[k + 1] == 5) {
+            (v == 38 ? pen.fg : pen.bg) = p[k + 2];
+            k += 2;
+          }
+        }
+      }
+      i = j + 1;
+      continue;
+    }
+    size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    Cell cell = pen;
+    cell.ch = text.substr(i, len);
+    rows.back().push_back(cell);
+    i += len;
+  }
+  return rows;
+}
+
+// The terminal colour a PC colour (0-15) becomes.
+int ansi(int pc) {
+  static const int kMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kMap[pc & 7] + (pc & 8 ? 8 : 0);
+}
+
+// A cell of a captured pane; a blank when tmux left the rest of the row out.
+Cell cell_at(const std::vector<std::vector<Cell>>& rows, size_t r, size_t c) {
+  if (r < rows.size() && c < rows[r].size()) return rows[r][c];
+  Cell blank;
+  blank.ch = " ";
+  return blank;
+}
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+TEST_F(TerminalTest, BorderSetsColoursCursorAndWindowsRestoreExactly) {
+  Tmux t;
+  ASSERT_TRUE(t.start(t.demo("screens")));
+  ASSERT_TRUE(t.wait_report("stage 0"));
+  std::string plain0 = t.capture(false), coloured0 = t.capture(true);
+  auto cells = parse_cells(coloured0);
+
+  // Every border set as Unicode box drawing, in its colours.
+  struct {
+    const char* ul;
+    const char* top;
+    const char* lr;
+    int attr;
+  } sets[8] = {{"┌", "─", "┘", 0x1F}, {"╔", "═", "╝", 0x2E}, {"╓", "─", "╜", 0x4F}, {"╒", "═", "╛", 0x70},
+               {" ", " ", " ", 0x07}, {"┌", "─", "┘", 0x3F}, {"▄", "▄", "▀", 0x5E}, {"+", "-", "+", 0x0A}};
+  for (int set = 0; set < 8; ++set) {
+    size_t row = (set / 4) * 6, col = (set % 4) * 20;
+    Cell ul = cell_at(cells, row, col), top = cell_at(cells, row, col + 5), lr = cell_at(cells, row + 4, col + 15);
+    EXPECT_EQ(ul.ch, sets[set].ul) << "set " << set;
+    EXPECT_EQ(top.ch, sets[set].top) << "set " << set;
+    EXPECT_EQ(lr.ch, sets[set].lr) << "set " << set;
+    if (set == 4) continue;  // blanks in grey on black: the terminal's default
+    EXPECT_EQ(ul.fg, ansi(sets[set].attr & 0x0F)) << "set " << set;
+    EXPECT_EQ(ul.bg, ansi((sets[set].attr >> 4) & 7)) << "set " << set;
+  }
+  EXPECT_NE(plain0.find("shades ░▒▓█ arrows ↑↓→← letters äöüéß"), std::string::npos);
+  Cell blink = cell_at(cells, 14, 0);
+  EXPECT_TRUE(blink.blink);
+  EXPECT_EQ(blink.fg, ansi(0x09));
+  EXPECT_EQ(blink.bg, ansi(0x04));
+  EXPECT_EQ(t.display("#{cursor_x},#{cursor_y},#{cursor_flag}"), "5,20,1");
+
+  // A window with a shadow: the characters beneath stay, in dark grey.
+  t.keys("n");
+  ASSERT_TRUE(t.wait_report("stage 1"));
+  cells = parse_cells(t.capture(true));
+  EXPECT_EQ(cell_at(cells, 3, 10).ch, "╔");
+  EXPECT_EQ(cell_at(cells, 4, 11).ch, "A");
+  Cell shadow = cell_at(cells, 4, 41);  // over the right side of the set-2 box
+  EXPECT_EQ(shadow.ch, "─");
+  EXPECT_EQ(shadow.fg, 8);
+  EXPECT_EQ(shadow.bg, 0);
+  Cell bottom = cell_at(cells, 11, 12);
+  EXPECT_EQ(bottom.fg, 8);
+  EXPECT_EQ(cell_at(cells, 11, 11).fg, 7);  // the bottom shadow starts two columns in
+
+  // Slid and moved: the text moved with it, the old place is clean.
+  t.keys("n");
+  ASSERT_TRUE(t.wait_report("stage 2"));
+  std::string moved = t.capture(false);
+  EXPECT_NE(moved.find("║A window with"), std::string::npos);
+  cells = parse_cells(t.capture(true));
+  EXPECT_EQ(cell_at(cells, 12, 30).ch, "╔");
+  EXPECT_EQ(cell_at(cells, 0, 0).ch, "┌");
+  EXPECT_EQ(cell_at(cells, 4, 12).ch, "─");  // the set-0 box shows again
+
+  // Closed: the screen is exactly as before, colours included.
+  t.keys("n");
+  ASSERT_TRUE(t.wait_report("stage 3"));
+  EXPECT_EQ(t.capture(true), coloured0);
+  EXPECT_EQ(t.display("#{cursor_x},#{cursor_y}"), "5,20");
+}
+
+TEST_F(TerminalTest, KeysArriveAsPcKeyCodes) {
+  Tmux t;
+  ASSERT_TRUE(t.start(t.demo("keys")));
+  ASSERT_TRUE(t.wait_report("ready"));
+  struct {
+    const char* key;
+    const char* code;
+  } cases[] = {
+      {"F1", "3B00"},     {"S-F5", "5800"},  {"C-Left", "7300"}, {"M-x", "2D00"},  {"C-a", "1E01"},
+      {"BSpace", "0E08"}, {"Home", "4700"},  {"NPage", "5100"},  {"Enter", "1C0D"}, {"Escape", "011B"},
+      {"F12", "8600"},    {"C-F1", "5E00"},  {"M-F1", "6800"},   {"Tab", "0F09"},   {"BTab", "0F00"},
+      {"End", "4F00"},    {"PPage", "4900"}, {"IC", "5200"},     {"DC", "5300"},    {"Up", "4800"},
+      {"C-Up", "8D00"},   {"M-Down", "A000"}, {"ä", "0084"},
+  };
+  auto line_count = [&] {
+    std::string r = t.report();
+    return std::count(r.begin(), r.end(), '\n');
+  };
+  for (auto c : cases) {
+    auto before = line_count();
+    t.keys(quote(c.key));
+    bool arrived = false;
+    for (int i = 0; i < 200 && !arrived; ++i) {
+      arrived = line_count() > before;
+      if (!arrived) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(arrived) << "no key for " << c.key;
+    std::string r = t.report();
+    r.pop_back();
+    EXPECT_EQ(r.substr(r.rfind('\n') + 1), c.code) << c.key;
+  }
+  t.keys("C-q");
+  EXPECT_TRUE(t.wait_report("1011"));
+}
+
+// Every way out gives the terminal back: the shell that started the program
+// has echo and line editing, a visible cursor and the main screen.
+TEST_F(TerminalTest, TerminalIsGivenBackOnEveryWayOut) {
+  struct Way {
+    const char* name;
+    const char* mode;
+    const char* end;  // signal to send, or keys to press
+    bool signal;
+    int status;
+  } ways[] = {
+      {"normal exit", "keys", "C-q", false, 0},  {"fatal error exit", "fatal", "", false, 34},
+      {"SIGINT", "wait", "INT", true, 130},      {"SIGTERM", "wait", "TERM", true, 143},
+      {"SIGHUP", "wait", "HUP", true, 129},
+  };
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.name);
+    Tmux t;
+    ASSERT_TRUE(t.start("env PS1='sh> ' bash --norc --noprofile -i"));
+    ASSERT_TRUE(t.wait_screen("sh>"));
+    std::string status = t.report_path() + ".status";
+    // Through sh -c, so the status is recorded even after a signal (an
+    // interactive bash would drop the rest of the line).
+    t.keys(quote("sh -c " + quote(t.demo(w.mode) + "; echo status=$? > " + status)) + " Enter");
+    ASSERT_TRUE(t.wait_report("ready"));
+    if (*w.end) {
+      EXPECT_EQ(t.display("#{alternate_on}"), "1");
+    }
+    std::string rep = t.report();
+    long pid = std::stol(rep.substr(rep.find("pid ") + 4));
+    if (w.signal)
+      std::system(("kill -" + std::string(w.end) + " " + std::to_string(pid)).c_str());
+    else if (*w.end)
+      t.keys(w.end);
+    bool ended = false;
+    for (int i = 0; i < 300 && !ended; ++i) {
+      ended = read_file(status).find("status=") != std::string::npos;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(read_file(status), "status=" + std::to_string(w.status) + "\n");
+    EXPECT_EQ(t.display("#{alternate_on}"), "0");
+    EXPECT_EQ(t.display("#{cursor_flag}"), "1");
+    std::string modes = t.report_path() + ".stty";
+    t.keys(quote("stty -a > " + modes + "; echo typed-$((40+2))") + " Enter");
+    ASSERT_TRUE(t.wait_screen("typed-42"));
+    std::string stty = read_file(modes);
+    EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
+    EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
+    EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
+    std::remove(status.c_str());
+    std::remove(modes.c_str());
+  }
+}
+
+TEST_F(TerminalTest, ResizeKeepsTheScreenSizeConsistent) {
+  Tmux t;
+  std::string status = t.report_path() + ".status";
+  ASSERT_TRUE(t.start("sh -c " + quote(t.demo("resize") + "; echo status=$? > " + status + "; sleep 30")));
+  ASSERT_TRUE(t.wait_report("ready"));
+  t.keys("r");
+  EXPECT_TRUE(t.wait_report("25x80 console 25x80"));
+  t.run("resize-window -t t -x 100 -y 30");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  t.keys("r");
+  EXPECT_TRUE(t.wait_report("30x100 console 30x100"));
+  EXPECT_TRUE(t.wait_screen("30x100"));
+  // A burst of resizes while it draws; the size it reads afterwards is the
+  // terminal's.
+  for (int i = 0; i < 10; ++i) {
+    t.run("resize-window -t t -x " + std::to_string(30 + i * 7) + " -y " + std::to_string(8 + i));
+    t.keys("r");
+  }
+  t.run("resize-window -t t -x 40 -y 10");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  t.keys("r");
+  EXPECT_TRUE(t.wait_report("10x40 console 10x40"));
+  t.keys("C-q");
+  for (int i = 0; i < 200 && read_file(status).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(read_file(status), "status=0\n");
+  std::remove(status.c_str());
+}
+
+TEST_F(TerminalTest, OutsideTextCannotControlTheTerminalOrTheWindow) {
+  Tmux t;
+  ASSERT_TRUE(t.start(t.demo("text")));
+  ASSERT_TRUE(t.wait_report("ready"));
+  std::string screen = t.capture(false);
+  EXPECT_NE(screen.find("Subj: ←EWhi←[2J←]0;owned• end"), std::string::npos) << screen;
+  EXPECT_NE(t.display("#{pane_title}"), "owned");
+  EXPECT_NE(screen.find("┌"), std::string::npos);
+}
+
+}  // namespace
