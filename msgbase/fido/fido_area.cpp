@@ -222,6 +222,11 @@ int32_t FidoArea::read_highwater_mark() {
 }
 
 void FidoArea::scan_area() {
+  if (refcount > 0) {
+    // Open already: its list is the reader's and must stay filled.
+    scan();
+    return;
+  }
   bool attached_here = !data;
   attach();
   scan();

@@ -166,6 +166,19 @@ int FidoArea::rewrite(int mode, KMsg* msg) {
       e = errno;
     }
   } else {
+    // Held while the new copy is made, so a program that has the message
+    // open with a share mode that denies us makes us wait as any open does.
+    int guard = -1;
+    if (info.exists) {
+      guard = FidoTestOpen(path, platform::open_rdwr, kmb_settings.share_mode, true);
+      if (guard < 0) return 0;
+    }
+    struct Close {
+      int fd;
+      ~Close() {
+        if (fd >= 0) platform::close_file(fd);
+      }
+    } close_guard{guard};
     // The new copy goes beside the old one under a name that is no message.
     std::string tmp;
     int fd = platform::create_unique(directory(), "ktr", ".tmp", &tmp);

@@ -22,7 +22,10 @@ TEST_F(FidoDriver, ScanListsOnlyMessageFilesInOrder) {
   a->close();
   EXPECT_EQ(a.list.count(), 0u);
 
+  kmb_settings.scan_log = 1;
   a->scan_area();
+  EXPECT_NE(log_text().find("echo: t:4, l:0, fm:1, hm:10, lr:0, u:3\n"), std::string::npos)
+      << log_text();
   EXPECT_EQ(a.list.count(), 0u) << "the area-list scan keeps only the count";
   EXPECT_EQ(a.list.second_count(), 4u);
   EXPECT_EQ(a->data, nullptr);

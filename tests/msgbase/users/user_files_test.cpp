@@ -114,6 +114,8 @@ const Kind kKinds[] = {
      false},
 };
 
+void PrintTo(const Kind& k, std::ostream* os) { *os << k.label; }
+
 class UserFileKinds : public ::testing::TestWithParam<Kind> {};
 
 TEST_P(UserFileKinds, FindsTheUserAndWritesBackOnlyItsFields) {
