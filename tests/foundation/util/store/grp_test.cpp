@@ -11,12 +11,15 @@
 #include "foundation/util/klog.h"
 #include "foundation/util/store_io.h"
 #include "platform/file.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
+// One scratch directory per test process: ctest runs the cases of this
+// program in parallel processes.
 std::string TempPath(const std::string& name) {
-  return testing::TempDir() + "grp_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-         name;
+  static ktr_test::TempDir dir;
+  return dir.file(name);
 }
 
 std::vector<char> ReadAll(const std::string& path) {
