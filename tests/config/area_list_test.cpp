@@ -1,0 +1,157 @@
+// The area list: sorting by every key of a sort specification, look-ups by
+// echo id and area id, PCBoard synchronisation and the image head.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/config/cfg_test_env.h"
+
+namespace {
+
+struct Spec {
+  const char* echoid;
+  uint32_t board = 0;
+  uint32_t group = 0;
+  uint32_t kind = AREA_ECHO;
+  uint32_t type = MT_HUDSON;
+  uint32_t msgs = 0;
+  uint32_t lastread = 0;
+  uint8_t flags = 0;
+  uint32_t pm = 0;
+  const char* desc = "";
+};
+
+void add(const Spec& s) {
+  AreaDef def;
+  def.set_echoid_always(s.echoid);
+  def.set_desc(s.desc);
+  def.msgbase_type = s.type;
+  def.board = s.board ? s.board : 1;
+  def.group = s.group;
+  def.area_kind = s.kind;
+  if (s.type != MT_HUDSON) def.set_path((std::string("/p/") + s.echoid).c_str());
+  ASSERT_NE(AREAS.add_area(def), AreaList::AddResult::excluded) << s.echoid;
+  Area* a = AREAS.area_by_echoid(s.echoid);
+  ASSERT_NE(a, nullptr);
+  a->msgnos.set_second_count(s.msgs);
+  a->driver->lastread_index = s.lastread;
+  a->flags = s.flags;
+  a->pm.set_second_count(s.pm);
+}
+
+std::string sorted(const char* spec) {
+  AREAS.sort(spec);
+  return CfgEnv::echo_ids();
+}
+
+TEST(AreaListSort, KeysAndDirections) {
+  CfgEnv env;
+  // Areas with equal echo ids merge, so the ties that the second key must
+  // break are separators, which are never merged.
+  add({"B", 2, 0, AREA_ECHO, MT_SEPARATOR});
+  add({"A", 7, 0, AREA_ECHO, MT_SEPARATOR});
+  add({"b", 1, 0, AREA_ECHO, MT_SEPARATOR});
+  add({"A", 3, 0, AREA_ECHO, MT_SEPARATOR});
+  struct Case {
+    const char* spec;
+    const char* boards;
+  } cases[] = {
+      {"EB", "3712"}, {"-EB", "2173"}, {"E-B", "7321"}, {"+E-B", "7321"}, {"b", "1237"}, {"O", "2713"},
+  };
+  for (const Case& c : cases) {
+    AREAS.sort(c.spec);
+    std::string boards;
+    for (uint32_t i = 0; i < AREAS.count(); ++i) boards += std::to_string(AREAS.area_at(i)->driver->board);
+    EXPECT_EQ(boards, c.boards) << c.spec;
+  }
+  EXPECT_EQ(AREAS.sort_spec(), "O");
+}
+
+TEST(AreaListSort, GroupsUnreadKindsAndFlags) {
+  CfgEnv env;
+  add({"NOGROUP", 1, 0});
+  add({"NUM1", 2, 0x8001});
+  add({"GRPB", 3, 'B'});
+  add({"GRPA", 4, 'A'});
+  add({"SEPA", 5, 'A', AREA_ECHO, MT_SEPARATOR});
+  EXPECT_EQ(sorted("G"), "SEPA GRPA GRPB NUM1 NOGROUP");
+
+  CfgEnv unread;
+  add({"ONE", 1, 0, AREA_ECHO, MT_HUDSON, 10, 9});
+  add({"FIVE", 2, 0, AREA_ECHO, MT_HUDSON, 10, 5});
+  add({"NONE", 3, 0, AREA_ECHO, MT_HUDSON, 10, 10});
+  EXPECT_EQ(sorted("U"), "ONE FIVE NONE");
+  EXPECT_EQ(sorted("-U"), "FIVE ONE NONE");
+  EXPECT_EQ(sorted("YB"), "ONE FIVE NONE");
+  EXPECT_EQ(sorted("-YB"), "NONE FIVE ONE");  // the minus turns both keys round
+
+  CfgEnv kinds;
+  add({"LOCAL", 1, 0, AREA_LOCAL});
+  add({"NEWS", 2, 0, AREA_ECHO | AREA_NEWS});
+  add({"NET", 3, 0, AREA_NET});
+  add({"ECHO", 4, 0, AREA_ECHO});
+  add({"MAIL", 5, 0, AREA_NET | AREA_EMAIL});
+  // A kind outside the rank table (a local area a news subscription
+  // marked) ranks like an unused slot instead of reading past the table.
+  add({"ODD", 6, 0, AREA_LOCAL | AREA_NEWS | AREA_SOUP});
+  EXPECT_EQ(sorted("T"), "ODD NET MAIL ECHO NEWS LOCAL");
+
+  CfgEnv flags;
+  add({"PLAIN", 1});
+  add({"UNREAD", 2, 0, AREA_ECHO, MT_HUDSON, 0, 0, 0x08});
+  add({"PERSONAL", 3, 0, AREA_ECHO, MT_HUDSON, 0, 0, 0, 2});
+  EXPECT_EQ(sorted("MB"), "UNREAD PLAIN PERSONAL");
+  EXPECT_EQ(sorted("PB"), "PERSONAL PLAIN UNREAD");
+  EXPECT_EQ(sorted("XB"), "PLAIN UNREAD PERSONAL");
+  AREAS.search_text = "son";
+  EXPECT_EQ(sorted("FB"), "PERSONAL PLAIN UNREAD");
+  AREAS.search_text.clear();
+  EXPECT_EQ(sorted("FB"), "PLAIN UNREAD PERSONAL");
+  // Only characters that are no keys: every area is equal.
+  const std::string before = CfgEnv::echo_ids();
+  EXPECT_EQ(sorted(" /"), before);
+  // The specification is kept to 19 characters.
+  sorted("BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB");
+  EXPECT_EQ(AREAS.sort_spec().size(), 19u);
+}
+
+TEST(AreaListSort, DescriptionsAndAddresses) {
+  CfgEnv env;
+  add({"X1", 1, 0, AREA_ECHO, MT_HUDSON, 0, 0, 0, 0, "beta"});
+  add({"X2", 2, 0, AREA_ECHO, MT_HUDSON, 0, 0, 0, 0, "Alpha"});
+  AREAS.area_at(0)->driver->aka = ftn_addr{1, 2, 3, 0};
+  AREAS.area_at(1)->driver->aka = ftn_addr{2, 1, 1, 0};
+  EXPECT_EQ(sorted("D"), "X2 X1");
+  EXPECT_EQ(sorted("Z"), "X2 X1");
+  EXPECT_EQ(sorted("A"), "X1 X2");
+  EXPECT_EQ(sorted("-A"), "X2 X1");
+}
+
+TEST(AreaList, LookupsAndPcboard) {
+  CfgEnv env;
+  add({"Fido.Test", 1});
+  add({"PCB.ONE", 4, 0, AREA_ECHO, MT_PCBOARD});
+  AreaDef pcb;
+  pcb.set_echoid_always("PCB.EMPTY");
+  pcb.msgbase_type = MT_PCBOARD;
+  pcb.board = 9;
+  pcb.area_kind = AREA_ECHO;
+  EXPECT_EQ(AREAS.add_area(pcb), AreaList::AddResult::added);  // PCBoard may come without a path
+  EXPECT_EQ(AREAS.find_echoid("FIDO.TEST"), 0);
+  EXPECT_EQ(AREAS.find_echoid("nope"), -1);
+  EXPECT_EQ(AREAS.area_by_id(1), AREAS.area_at(1));
+  EXPECT_EQ(AREAS.find_area_id(99), -1);
+  SyncPcbBoard(9, "/pcb/nine");
+  EXPECT_EQ(AREAS.area_by_echoid("PCB.EMPTY")->driver->base_path(), "/pcb/nine");
+  SyncPcbBoard(12, "/P/PCB.ONE");
+  EXPECT_EQ(AREAS.area_by_echoid("PCB.ONE")->driver->board, 12u);
+  SetAreaDesc("fido.test", "new text");
+  EXPECT_EQ(AREAS.area_at(0)->driver->description(), "new text");
+  // Each Area hands its own number lists to its driver.
+  Area* a = AREAS.area_at(0);
+  EXPECT_EQ(a->driver->msgno_list, &a->msgnos);
+  EXPECT_EQ(a->driver->pm_list, &a->pm);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// The keyword table: every listed hash is its name's keyword hash, no two
+// keywords can be mistaken for each other (nor for a reader keyword), and the
+// user documentation lists every name.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "config/keyword_table.h"
+#include "foundation/util/crc.h"
+
+namespace {
+
+const char* const kReaderKeywords[] = {"IF",      "ELIF",     "ELSEIF",   "ELSE",      "ENDIF", "IGNORE",
+                                       "INCLUDE", "AREAFILE", "NOOPLINE", "REMARKLINE"};
+
+TEST(KeywordTable, HashesAreTheNamesHashesAndNeverCollide) {
+  std::map<uint16_t, std::string> seen;
+  auto claim = [&](uint16_t hash, const std::string& who) {
+    auto [it, fresh] = seen.emplace(hash, who);
+    EXPECT_TRUE(fresh) << who << " collides with " << it->second;
+  };
+  for (const char* r : kReaderKeywords) claim(keyword_hash(r), std::string("reader ") + r);
+  size_t current = 0;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    for (const KeywordEntry& e : KeywordsOfLetter(letter)) {
+      EXPECT_EQ(e.hash, keyword_hash(e.name)) << e.name;
+      EXPECT_EQ(e.name[0], letter) << e.name;
+      EXPECT_NE(e.handler, nullptr) << e.name;
+      claim(e.hash, e.name);
+      ++current;
+    }
+  }
+  for (const KeywordEntry& e : OldKeywordNames()) {
+    EXPECT_EQ(e.hash, keyword_hash(e.name)) << e.name;
+    claim(e.hash, std::string("old ") + e.name);
+  }
+  EXPECT_EQ(current, 319u);
+  EXPECT_EQ(OldKeywordNames().count, 102u);
+  EXPECT_EQ(KeywordsOfLetter('Y').count, 0u);
+  EXPECT_EQ(KeywordsOfLetter('1').count, 0u);
+}
+
+TEST(KeywordTable, LookupIsByLetterThenOldNames) {
+  EXPECT_NE(FindKeyword('a', keyword_hash("address"), false), nullptr);
+  // A hash is found only under its own initial letter.
+  EXPECT_EQ(FindKeyword('B', keyword_hash("ADDRESS"), false), nullptr);
+  // KESTLANG is only an old name: the switch decides.
+  EXPECT_NE(FindKeyword('K', keyword_hash("KESTLANG"), true), nullptr);
+  EXPECT_EQ(FindKeyword('K', keyword_hash("KESTLANG"), false), nullptr);
+  // An old name leads to the handler of its current keyword.
+  const KeywordEntry* old = FindKeyword('S', keyword_hash("SCANAREA"), true);
+  const KeywordEntry* now = FindKeyword('A', keyword_hash("AREASCAN"), false);
+  ASSERT_TRUE(old && now);
+  EXPECT_EQ(old->handler, now->handler);
+}
+
+TEST(KeywordTable, DocumentationListsEveryName) {
+  std::ifstream in(std::string(KTR_SOURCE_DIR) + "/docs/keywords.md");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string doc = ss.str();
+  ASSERT_FALSE(doc.empty());
+  for (char letter = 'A'; letter <= 'Z'; ++letter)
+    for (const KeywordEntry& e : KeywordsOfLetter(letter))
+      EXPECT_NE(doc.find(std::string("`") + e.name + "`"), std::string::npos) << e.name;
+  for (const KeywordEntry& e : OldKeywordNames())
+    EXPECT_NE(doc.find(std::string("`") + e.name + "`"), std::string::npos) << e.name;
+}
+
+}  // namespace
