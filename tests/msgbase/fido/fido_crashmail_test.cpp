@@ -81,6 +81,20 @@ TEST_F(FidoCrashmail, TossedEchoAndPointNetmailLoadRight) {
   EXPECT_EQ(m.attr.word[0] & 0xFFFF, u16(raw, 186));
   kmsg_reset(m);
   (*net)->close();
+
+  // Read as an Opus area, the zone and point words are date stamps: the text
+  // date still gives the written date, and words that make no valid stamp
+  // give no arrival date rather than a wrong one.
+  TestArea& opus = make_area("cm/net", AREA_NET, MT_OPUS);
+  opus->open();
+  m.msgno = opus.list.at(1);
+  ASSERT_EQ(opus->load_hdr(&m), 1);
+  EXPECT_EQ(fido_date_text(m.written), stored_date("cm/net", m.msgno));
+  EXPECT_EQ(m.arrived, 0u);
+  EXPECT_EQ(m.orig, (ftn_addr{0, 200, 2, 0}));
+  EXPECT_EQ(m.dest, (ftn_addr{0, 200, 1, 0}));
+  kmsg_reset(m);
+  opus->close();
 }
 
 TEST_F(FidoCrashmail, SavedMessageIsExportedWithTheSameContents) {
