@@ -14,8 +14,6 @@ namespace {
 // How long the bytes of one escape sequence may take to arrive; after it a
 // lone ESC is the Esc key.
 constexpr int kEscapeDelayMs = 50;
-// Drawing without reading keys still reaches the terminal this often.
-constexpr int kFlushIntervalMs = 30;
 
 int64_t now_ms() {
   using namespace std::chrono;
@@ -97,9 +95,11 @@ void Console::mark(int row) {
   any_dirty_ = true;
 }
 
+// Every change goes out at once: a screen that draws and then works for a
+// while (a progress or "please wait" window) must show what it drew. Curses
+// sends only the cells that changed, so this stays cheap.
 void Console::maybe_flush() {
-  if (!terminal_ || !any_dirty_) return;
-  if (now_ms() - last_flush_ms_ >= kFlushIntervalMs) flush();
+  if (terminal_) flush();
 }
 
 void Console::put(int row, int col, const uint16_t* cells, int n) {
@@ -157,15 +157,18 @@ void Console::scroll(int row1, int col1, int row2, int col2, int n, uint16_t fil
 }
 
 void Console::set_cursor(int row, int col) {
-  if (row != cur_row_ || col != cur_col_) cursor_dirty_ = true;
+  if (row == cur_row_ && col == cur_col_) return;
+  cursor_dirty_ = true;
   cur_row_ = row;
   cur_col_ = col;
+  if (terminal_) flush();
 }
 
 void Console::set_cursor_shape(int start, int end) {
   cur_start_ = start;
   cur_end_ = end;
   cursor_dirty_ = true;
+  if (terminal_) flush();
 }
 
 void Console::set_intensity(int flag) {
@@ -179,7 +182,6 @@ void Console::set_palette(const int32_t values[16]) { std::copy(values, values +
 void Console::get_palette(int32_t values[16]) const { std::copy(palette_, palette_ + 16, values); }
 
 void Console::flush() {
-  last_flush_ms_ = now_ms();
   if (!terminal_) {
     any_dirty_ = false;
     return;

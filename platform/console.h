@@ -12,9 +12,8 @@
 // reads outside it give a blank cell (0x0720). Nothing here writes past the
 // grid, whatever the coordinates.
 //
-// Output reaches the terminal when the console is flushed: before any wait
-// for a key, and at most every few tens of milliseconds while the program
-// draws without reading keys. Bytes of the console never reach the terminal
+// Every change, cursor moves included, reaches the terminal at once (curses
+// sends only what changed). Bytes of the console never reach the terminal
 // as themselves: each becomes the Unicode glyph of its code page character,
 // so no text on the screen can send the terminal a control sequence.
 //
@@ -141,7 +140,6 @@ class Console {
   std::vector<uint8_t> dirty_;  // one flag per row
   bool all_dirty_ = true;
   bool any_dirty_ = false;
-  int64_t last_flush_ms_ = 0;
   int cur_row_ = 0, cur_col_ = 0, cur_start_ = 11, cur_end_ = 12;
   bool cursor_dirty_ = true;
   int intensity_ = 0, overscan_ = 0, requested_rows_ = 0;
