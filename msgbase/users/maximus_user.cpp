@@ -5,7 +5,7 @@ MaximusUser::MaximusUser() : KUser(kDefaultLength) {
 }
 
 bool MaximusUser::prepare() {
-  if (!first_read_) return true;
+  if (!first_read_ || handle < 0) return true;
   first_read_ = false;
   int64_t length = file_length();
   if (length < static_cast<int64_t>(kOldLength)) return true;
