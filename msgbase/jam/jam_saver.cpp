@@ -77,6 +77,7 @@ int JamArea::save(int mode, KMsg* msg) {
   }
   bool took_lock = !s.locked;
   if (took_lock) lock();
+  if (!s.jhr.is_open() || (kmb_settings.locking && !s.locked)) return 0;  // the lock was given up
   if (s.damaged) {
     if (took_lock) unlock();
     kmb_log("! A message was not saved: the JAM msgbase " + base_path() + " is damaged.");

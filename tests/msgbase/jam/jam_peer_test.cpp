@@ -1,0 +1,308 @@
+// The JAM driver beside the real peers: crashmail tosses into and exports
+// from the bases we use, jamnntpd serves them as news, and both respect our
+// lock as we respect theirs.
+#include <ctime>
+#include <string>
+
+#include "foundation/util/attr.h"
+#include "jam_fixture.h"
+#include "peer_tools.h"
+
+namespace jamtest {
+namespace {
+
+class JamPeerTest : public JamTest {
+ protected:
+  void SetUp() override {
+    JamTest::SetUp();
+    for (const char* d : {"in", "out", "tmp", "pkt"}) std::filesystem::create_directory(dir + "/" + d);
+    prefs = dir + "/crashmail.prefs";
+    write_file(prefs,
+               "SYSOP \"Sysop Name\"\n"
+               "LOGFILE \"" + dir + "/crashmail.log\"\nLOGLEVEL 6\n"
+               "DUPEFILE \"" + dir + "/dupes\" 200\nDUPEMODE IGNORE\nDEFAULTZONE 2\n"
+               "INBOUND \"" + dir + "/in\"\nOUTBOUND \"" + dir + "/out\"\n"
+               "TEMPDIR \"" + dir + "/tmp\"\nCREATEPKTDIR \"" + dir + "/tmp\"\n"
+               "PACKETDIR \"" + dir + "/out\"\nSTATSFILE \"" + dir + "/stats\"\n"
+               "NOROUTE\nIMPORTSEENBY\n"
+               "AKA 2:250/1.5\n"
+               "NODE 2:250/1 \"\" \"\"\nNODE 1:105/2 \"\" \"\"\n"
+               "NETMAIL \"NETMAIL\" 2:250/1.5 JAM \"" + base("netmail") + "\"\n"
+               "AREA \"BAD\" 2:250/1.5 JAM \"" + base("bad") + "\"\n"
+               "AREA \"TEST.ECHO\" 2:250/1.5 JAM \"" + base("testecho") + "\"\n"
+               "EXPORT 2:250/1\n");
+    write_file(dir + "/body.txt", "Hello there.\nSecond line.\n");
+  }
+
+  // crashwrite makes a packet in pkt/; `area` empty for netmail.
+  void write_packet(const std::string& from, const std::string& from_addr, const std::string& to,
+                    const std::string& to_addr, const std::string& subject,
+                    const std::string& area) {
+    std::vector<std::string> argv = {"crashwrite", "DIR", dir + "/pkt", "FROMNAME", from,
+                                     "FROMADDR", from_addr, "TONAME", to, "SUBJECT", subject,
+                                     "TEXT", dir + "/body.txt"};
+    if (!to_addr.empty()) argv.insert(argv.end(), {"TOADDR", to_addr});
+    if (!area.empty()) argv.insert(argv.end(), {"AREA", area, "ORIGIN", "Peer origin"});
+    ASSERT_EQ(run(argv, dir + "/crashwrite.out"), 0) << read_file(dir + "/crashwrite.out");
+  }
+
+  int toss(double seconds = 60) {
+    return run({"crashmail", "SETTINGS", prefs, "TOSSDIR", dir + "/pkt", "NOSECURITY"},
+               dir + "/toss.out", seconds);
+  }
+
+  std::vector<std::string> pkt_files(const std::string& sub) {
+    std::vector<std::string> out;
+    for (auto& e : std::filesystem::directory_iterator(dir + "/" + sub))
+      if (e.path().extension() == ".pkt") out.push_back(e.path());
+    return out;
+  }
+
+  // jamnntpd on a free port of 127.0.0.1 over the echo area; stopped with
+  // the returned object.
+  std::unique_ptr<Child> start_jamnntpd(int& port) {
+    write_file(dir + "/groups", "TEST.ECHO A 2:250/1.5 " + base("testecho") + "\n");
+    write_file(dir + "/allow", "127.0.0.1 A A\n");
+    write_file(dir + "/users", "");
+    write_file(dir + "/xlat",
+               "read LATIN-1 iso-8859-1\ndefaultread LATIN-1\ndefaultpost iso-8859-1\n"
+               "post iso-8859-1 LATIN-1\npostalias us-ascii iso-8859-1\n");
+    port = free_port();
+    auto c = std::make_unique<Child>();
+    c->start({"jamnntpd", "-p", std::to_string(port), "-max", "2", "-g", dir + "/groups", "-a",
+              dir + "/allow", "-u", dir + "/users", "-x", dir + "/xlat", "-l",
+              dir + "/jamnntpd.log", "-noecholog"},
+             dir + "/jamnntpd.out");
+    return c;
+  }
+
+  std::string prefs;
+};
+
+int64_t local_now() { return platform::utc_to_local_seconds(int64_t(std::time(nullptr))); }
+
+TEST_F(JamPeerTest, TossedNetmailAndEchomailLoadWithTheirKludges) {
+  write_packet("Joe Sender", "1:105/2.7", "Sysop Name", "2:250/1.5", "Netmail test", "");
+  write_packet("Ann Echo", "2:250/1", "All", "", "Echo test", "TEST.ECHO");
+  ASSERT_EQ(toss(), 0) << read_file(dir + "/toss.out");
+
+  TestArea& net = make_area("NETMAIL", AREA_NET);
+  net->strings[2] = base("netmail");
+  net->open();
+  ASSERT_EQ(net.list.count(), 1u);
+  Loaded n(1);
+  ASSERT_EQ(net->load_msg(n.get()), 1);
+  EXPECT_STREQ(n->from_name, "Joe Sender");
+  EXPECT_STREQ(n->to_name, "Sysop Name");
+  EXPECT_STREQ(n->subject, "Netmail test");
+  EXPECT_EQ(n->orig, (ftn_addr{1, 105, 2, 7}));
+  EXPECT_EQ(n->dest, (ftn_addr{2, 250, 1, 5}));
+  EXPECT_EQ(n->msgid_addr, (ftn_addr{1, 105, 2, 7}));
+  EXPECT_NEAR(double(n->written), double(local_now()), 300.0);
+  EXPECT_TRUE(n->attr.word[0] & ATTR_PVT);
+  EXPECT_FALSE(n->attr.word[0] & ATTR_UNS);
+  std::string msgid = n->msgid;
+  EXPECT_EQ(msgid.rfind("1:105/2.7 ", 0), 0u);
+  EXPECT_EQ(std::string(n->text), "\x01INTL 2:250/1 1:105/2\r\x01TOPT 5\r\x01" "FMPT 7\r\x01MSGID: " +
+                                      msgid + "\rHello there.\rSecond line.\r");
+  net->close();
+
+  TestArea& echo = make_area("TEST.ECHO", AREA_ECHO);
+  echo->strings[2] = base("testecho");
+  echo->open();
+  Loaded e(1);
+  ASSERT_EQ(echo->load_msg(e.get()), 1);
+  EXPECT_STREQ(e->from_name, "Ann Echo");
+  EXPECT_STREQ(e->to_name, "All");
+  EXPECT_EQ(e->orig, (ftn_addr{2, 250, 1, 0}));
+  EXPECT_EQ(e->dest.net, 0);
+  std::string text = e->text;
+  EXPECT_EQ(text.find("\x01INTL"), std::string::npos);
+  EXPECT_EQ(text.rfind("\x01MSGID: 2:250/1", 0), 0u);
+  EXPECT_NE(text.find("\rHello there.\rSecond line.\r--- "), std::string::npos);
+  EXPECT_NE(text.find(" * Origin: Peer origin (2:250/1"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 16), "\rSEEN-BY: 250/1\r");
+  echo->close();
+}
+
+TEST_F(JamPeerTest, OurEchomailIsExportedByCrashmailAndServedByJamnntpd) {
+  TestArea& a = make_area("TEST.ECHO", AREA_ECHO);
+  a->strings[2] = base("testecho");
+  a->open();
+  const std::string body =
+      "\x01MSGID: 2:250/1.5 0badcafe\r\x01PID: KTR2\rThis was written by our driver.\r"
+      "Second line of it.\r--- KTR2\r * Origin: Our origin (2:250/1.5)\r";
+  KMsg m{};
+  std::strcpy(m.from_name, "Sysop Name");
+  std::strcpy(m.to_name, "All");
+  std::strcpy(m.subject, "Our echo test");
+  m.orig = m.orig_stored = ftn_addr{2, 250, 1, 5};
+  m.written = uint32_t(local_now());
+  m.attr.word[0] = ATTR_LOC;
+  m.text = kmsg_alloc_text(body.size() + 1);
+  std::memcpy(m.text, body.data(), body.size());
+  ASSERT_EQ(a->save_msg(KMSG_NEW, &m), 1);
+  kmsg_reset(m);
+  // jamnntpd and crashmail's scan on this machine count index records of 16
+  // bytes, so they see message k only when the index holds 2k records: give
+  // them a second one.
+  ASSERT_EQ(post(a, "Sysop Name", "All", "Filler", "filler\r", ATTR_LOC), 2u);
+  a->close();
+  EXPECT_EQ(read_file(dir + "/echomail.jam"),
+            base("testecho") + " 1\n" + base("testecho") + " 2\n");
+
+  ASSERT_EQ(run({"crashmail", "SETTINGS", prefs, "SCANDOTJAM", dir + "/echomail.jam"},
+                dir + "/scan.out"),
+            0);
+  auto pkts = pkt_files("out");
+  ASSERT_EQ(pkts.size(), 1u) << read_file(dir + "/scan.out");
+  auto msgs = parse_packet(read_file(pkts[0]));
+  ASSERT_GE(msgs.size(), 1u) << read_file(dir + "/scan.out");
+  EXPECT_EQ(msgs[0].from, "Sysop Name");
+  EXPECT_EQ(msgs[0].to, "All");
+  EXPECT_EQ(msgs[0].subject, "Our echo test");
+  EXPECT_EQ(msgs[0].orig_net, 250);
+  EXPECT_EQ(msgs[0].text.rfind("AREA:TEST.ECHO\r", 0), 0u);
+  for (const char* part : {"\x01MSGID: 2:250/1.5 0badcafe\r", "\x01PID: KTR2\r",
+                           "\rThis was written by our driver.\rSecond line of it.\r--- KTR2\r"
+                           " * Origin: Our origin (2:250/1.5)\r",
+                           "SEEN-BY: 250/1"})
+    EXPECT_NE(msgs[0].text.find(part), std::string::npos) << part;
+
+  // Crashmail marked it sent; we see that and no longer call it unsent.
+  a->open();
+  Loaded back(1);
+  ASSERT_EQ(a->load_hdr(back.get()), 1);
+  EXPECT_TRUE(back->attr.word[0] & ATTR_SNT);
+  EXPECT_FALSE(back->attr.word[0] & ATTR_UNS);
+  a->close();
+
+  int port = 0;
+  auto server = start_jamnntpd(port);
+  NntpClient c;
+  ASSERT_EQ(c.connect(port).substr(0, 3), "200");
+  EXPECT_EQ(c.command("GROUP TEST.ECHO").substr(0, 3), "211");
+  ASSERT_EQ(c.command("XOVER 1-1").substr(0, 3), "224");
+  auto over = c.body();
+  ASSERT_EQ(over.size(), 1u);
+  EXPECT_EQ(over[0].rfind("1\tOur echo test\t", 0), 0u) << over[0];
+  EXPECT_NE(over[0].find("Sysop Name"), std::string::npos);
+  ASSERT_EQ(c.command("ARTICLE 1").substr(0, 3), "220");
+  auto art = c.body();
+  std::string joined;
+  for (auto& l : art) joined += l + "\n";
+  EXPECT_NE(joined.find("Subject: Our echo test"), std::string::npos) << joined;
+  EXPECT_NE(joined.find("\nThis was written by our driver.\nSecond line of it.\n"), std::string::npos)
+      << joined;
+  c.command("QUIT");
+}
+
+TEST_F(JamPeerTest, AMessagePostedThroughJamnntpdLoads) {
+  TestArea& a = make_area("TEST.ECHO", AREA_ECHO);
+  a->strings[2] = base("testecho");
+  a->open();  // creates the base
+  a->close();
+  int port = 0;
+  auto server = start_jamnntpd(port);
+  {
+    NntpClient c;
+    ASSERT_EQ(c.connect(port).substr(0, 3), "200");
+    ASSERT_EQ(c.command("POST").substr(0, 3), "340");
+    c.send_raw(
+        "From: Poster Person <poster@example.com>\r\nNewsgroups: TEST.ECHO\r\n"
+        "Subject: Posted via nntp\r\n\r\nThis came through jamnntpd.\r\nAnd a second line.\r\n.\r\n");
+    ASSERT_EQ(c.line().substr(0, 3), "240");
+    c.command("QUIT");
+  }
+  server->stop();
+
+  a->open();
+  ASSERT_EQ(a.list.count(), 1u);
+  Loaded m(1);
+  ASSERT_EQ(a->load_msg(m.get()), 1);
+  EXPECT_STREQ(m->from_name, "Poster Person");
+  EXPECT_STREQ(m->subject, "Posted via nntp");
+  EXPECT_EQ(m->orig, (ftn_addr{2, 250, 1, 5}));
+  EXPECT_NEAR(double(m->written), double(local_now()), 300.0);
+  std::string text = m->text;
+  EXPECT_NE(text.find("\x01REPLYADDR poster@example.com\r"), std::string::npos) << text;
+  EXPECT_NE(text.find("\x01MSGID: 2:250/1.5 "), std::string::npos);
+  EXPECT_NE(text.find("This came through jamnntpd.\rAnd a second line.\r"), std::string::npos);
+  a->close();
+}
+
+TEST_F(JamPeerTest, CrashmailWaitsForOurLockAndGivesUpWithoutTouchingTheBase) {
+  write_packet("Ann Echo", "2:250/1", "All", "", "First", "TEST.ECHO");
+  ASSERT_EQ(toss(), 0);
+  write_packet("Ann Echo", "2:250/1", "All", "", "Second", "TEST.ECHO");
+
+  TestArea& a = make_area("TEST.ECHO", AREA_ECHO);
+  a->strings[2] = base("testecho");
+  a->open();
+  a->lock();
+  ASSERT_EQ(a->data->locked, 1);
+  std::string before = read_file(base("testecho") + ".jhr") + read_file(base("testecho") + ".jdx") +
+                       read_file(base("testecho") + ".jdt");
+  toss(120);
+  EXPECT_NE(read_file(dir + "/toss.out").find("Timeout when trying to lock JAM messagebase"),
+            std::string::npos);
+  EXPECT_EQ(read_file(base("testecho") + ".jhr") + read_file(base("testecho") + ".jdx") +
+                read_file(base("testecho") + ".jdt"),
+            before);
+  EXPECT_EQ(pkt_files("pkt").size(), 1u);  // the packet waits for the next toss
+  a->unlock();
+
+  ASSERT_EQ(toss(), 0);
+  a->scan();
+  ASSERT_EQ(a.list.count(), 2u);
+  Loaded m(2);
+  ASSERT_EQ(a->load_hdr(m.get()), 1);
+  EXPECT_STREQ(m->subject, "Second");
+  a->close();
+}
+
+TEST_F(JamPeerTest, AForeignLockSendsUsThroughTheRetryWindow) {
+  TestArea& a = make_area("TEST.ECHO", AREA_ECHO);
+  a->strings[2] = base("testecho");
+  a->open();
+  ASSERT_EQ(post(a, "Me", "All", "before", "x\r"), 1u);
+  a->close();
+  const std::string lock_script =
+      "import fcntl,os,sys\n"
+      "fd=os.open(sys.argv[1],os.O_RDWR)\n"
+      "fcntl.lockf(fd,fcntl.LOCK_EX,1,0)\n"
+      "print('locked',flush=True)\n"
+      "sys.stdin.read()\n";
+  write_file(dir + "/lock.py", lock_script);
+  Child holder;
+  ASSERT_TRUE(holder.start({"python3", dir + "/lock.py", base("testecho") + ".jhr"},
+                           dir + "/lock.out", true));
+  for (int i = 0; i < 200 && read_file(dir + "/lock.out").find("locked") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_NE(read_file(dir + "/lock.out").find("locked"), std::string::npos);
+
+  a->open();  // a scan, no write: no lock needed
+  std::string before = read_file(base("testecho") + ".jhr") + read_file(base("testecho") + ".jdx");
+  g_retry_give_up_after = 3;  // the user waits three times, then gives up
+  EXPECT_EQ(post(a, "Me", "All", "blocked", "x\r"), 0u);
+  EXPECT_EQ(g_retry_calls, 4);
+  EXPECT_EQ(g_retry_kinds, (std::vector<int>{1, 1, 1, 1}));
+  EXPECT_EQ(g_exit_kind, 14);
+  EXPECT_EQ(read_file(base("testecho") + ".jhr") + read_file(base("testecho") + ".jdx"), before);
+  std::string log = log_text();
+  EXPECT_NE(log.find("A JAM msgbase file could not be locked."), std::string::npos);
+  EXPECT_NE(log.find(base("testecho") + ".jhr.\n"), std::string::npos) << log;
+
+  // Once the other program lets go, the same save goes through.
+  holder.close_stdin();
+  holder.wait(10);
+  a->close();
+  a->open();
+  g_retry_calls = 0;
+  EXPECT_EQ(post(a, "Me", "All", "after", "x\r"), 2u);
+  EXPECT_EQ(g_retry_calls, 0);
+  a->close();
+}
+
+}  // namespace
+}  // namespace jamtest
