@@ -107,8 +107,12 @@ int FidoArea::renumber() {
         if (new_reply != reply || new_next != next) {
           put16(raw + 184, new_reply);
           put16(raw + 188, new_next);
-          if (platform::seek_file(fd, 0, SEEK_SET) == 0)
-            platform::write_file(fd, raw, sizeof raw);
+          if (platform::seek_file(fd, 0, SEEK_SET) != 0 ||
+              platform::write_file(fd, raw, sizeof raw) != static_cast<int64_t>(sizeof raw)) {
+            save_os_error();
+            report("! The reply links of a Fido message file could not be updated.", path,
+                   os_error_text());
+          }
         }
       }
       platform::close_file(fd);
