@@ -490,3 +490,49 @@ TEST_F(JamTest, SuspendWritesTheMarkAndResumeReopens) {
 
 }  // namespace
 }  // namespace jamtest
+
+namespace jamtest {
+namespace {
+
+TEST_F(JamTest, DumpShowsTheStoredFormAndCapsWhatItReads) {
+  TestArea& a = make_area("dump", AREA_ECHO);
+  a->open();
+  ASSERT_EQ(post(a, "Ann", "Bob", "Subj", "\x01MSGID: 1:2/3 4\rBody line\r"), 1u);
+  Loaded m(1);
+  ASSERT_EQ(a->load_msg(m.get()), 1);
+  std::vector<std::string> lines = a->dump_lines(m.get());
+  EXPECT_STREQ(m->text, "Body line\r");  // the raw body, without the kludge lines
+  auto has = [&](const std::string& want) {
+    for (const std::string& l : lines)
+      if (l == want) return true;
+    return false;
+  };
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Hexdump of JAM message header, subfields and text");
+  EXPECT_EQ(lines[1], std::string(78, '-'));
+  EXPECT_TRUE(has("Msgbase       : " + base("dump")));
+  EXPECT_TRUE(has("Signature     : JAM"));
+  EXPECT_TRUE(has("MessageNumber : 1"));
+  EXPECT_TRUE(has("Attribute     : 01000000h (00000001000000000000000000000000b)"));
+  EXPECT_TRUE(has("HeaderOffset  : 00000400h (1024)"));
+  EXPECT_TRUE(has("BaseMsgNum    : 1"));
+  EXPECT_TRUE(has("00002 [  3]: \"Ann\""));
+  EXPECT_TRUE(has("00004 [  7]: \"1:2/3 4\""));
+  EXPECT_TRUE(has("0000   4A 41 4D 00  01 00 00 00  31 00 00 00  00 00 00 00   JAM............."));
+
+  // A subfield longer than 60 characters is shown cut; a SubfieldLen far past
+  // the file is read only as far as the file goes.
+  std::string jhr = read_file(base("dump") + ".jhr");
+  std::string sf;
+  jam_append_subfield(sf, JAMSF_SUBJECT, std::string(100, 'S'));
+  put_u32(jhr, 1024 + 8, 0x7FFFFFFFu);
+  write_file(base("dump") + ".jhr", jhr.substr(0, 1024 + 76) + sf);
+  Loaded d(1);
+  lines = a->dump_lines(d.get());
+  EXPECT_TRUE(has("00006 [100]: \"" + std::string(60, 'S') + "\""));
+  EXPECT_TRUE(has("Error: SubfieldLen (2147483647) runs past the end of the file; 108 bytes shown."));
+  a->close();
+}
+
+}  // namespace
+}  // namespace jamtest
