@@ -192,6 +192,28 @@ const char* file_name_part(const char* path) {
   return part;
 }
 
+std::string safe_file_name(const char* name) {
+  if (name == nullptr) return {};
+  std::string path = name;
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  // A climb out of the directory is an attack, not a path to strip.
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (path.compare(start, end - start, "..") == 0) return {};
+    start = end + 1;
+  }
+  size_t cut = path.find_last_of("/:");
+  std::string bare = cut == std::string::npos ? path : path.substr(cut + 1);
+  if (bare.empty() || bare == "." || bare == "..") return {};
+  for (unsigned char c : bare) {
+    if (c < 32 || c == 127) return {};
+  }
+  return bare;
+}
+
 bool is_invalid_path(const char* path) {
   if (path == nullptr || *path == '\0') return true;
   static const char kInvalid[] = "::INVALID::";

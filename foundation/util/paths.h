@@ -100,6 +100,14 @@ char* copy_path(char* out, const char* path, size_t size = kPathSize);
 // for a null pointer.
 const char* file_name_part(const char* path);
 
+// The name a file named by a message or a packet may be given in the
+// directory it is meant for: the bare name, without any drive or directory
+// in front ("C:\DL\ARC.ZIP" gives "ARC.ZIP"). "" when the name may not be
+// used at all: empty, "." or "..", holding control characters, or with a
+// ".." part anywhere (a climb out of the directory). Create the file
+// exclusively (platform::create_exclusive) so nothing is overwritten.
+std::string safe_file_name(const char* name);
+
 // True when the path is empty or equals "::INVALID::" ignoring case.
 bool is_invalid_path(const char* path);
 

@@ -72,29 +72,6 @@ bool same_word(const std::string& w, const char* keyword) {
   return w.size() == std::strlen(keyword) && starts_ignoring_case(w, keyword);
 }
 
-// The bare name of a name from a message, or "" when it may not be used.
-std::string safe_name(const std::string& given) {
-  std::string path = given;
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  // A climb out of the directory is an attack, not a path to strip.
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    if (path.compare(start, end - start, "..") == 0) return {};
-    start = end + 1;
-  }
-  size_t cut = path.find_last_of("/:");
-  std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
-  if (name.empty() || name == "." || name == "..") return {};
-  for (unsigned char c : name) {
-    if (c < 32 || c == 127) return {};
-  }
-  return name;
-}
-
 }  // namespace
 
 std::string uudecode_file(const char* file, const char* directory) {
@@ -125,7 +102,7 @@ std::string uudecode_file(const char* file, const char* directory) {
     }
   }
   if (name.empty()) return {};
-  std::string bare = safe_name(name);
+  std::string bare = safe_file_name(name.c_str());
   if (bare.empty()) return {};
 
   std::string dir = directory;

@@ -170,3 +170,68 @@ TEST(Uudecode, TableLineGivesTheAlphabet) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nothing here may crash on a file that is not there or a handle that is not
+// open: each says so in its own way.
+TEST(BadInput, MissingFilesAndClosedHandlesAreReportedErrors) {
+  TempDir dir;
+  std::string missing = dir.file("no/such/file");
+  EXPECT_FALSE(file_exists(missing.c_str()));
+  EXPECT_FALSE(file_exists(""));
+  EXPECT_FALSE(file_exists(nullptr));
+  EXPECT_FALSE(is_directory(missing.c_str()));
+  EXPECT_EQ(file_length(-1), -1);
+  EXPECT_EQ(stream_length(nullptr), 0);
+  EXPECT_EQ(disk_free(missing.c_str()), -1);
+  EXPECT_EQ(make_dir(missing.c_str()), -1);
+  EXPECT_EQ(force_delete(missing.c_str()), ENOENT);
+  EXPECT_EQ(wipe_file(missing.c_str()), ENOENT);
+  EXPECT_EQ(stream_chsize(nullptr, 0), -1);
+  EXPECT_EQ(commit_handle(-1), -1);
+  EXPECT_EQ(fsopen(missing.c_str(), "rb", platform::share_deny_none), nullptr);
+  EXPECT_EQ(uudecode_file(missing.c_str(), dir.path().c_str()), "");
+
+  kfile f;
+  char buf[4];
+  uint16_t pair[2] = {1, 1};
+  EXPECT_EQ(f.read(buf, 4), -1);
+  EXPECT_EQ(f.write(buf, 4), -1);
+  EXPECT_EQ(f.tell(), -1);
+  EXPECT_EQ(f.lseek(0, SEEK_SET), -1);
+  EXPECT_EQ(f.filelength(), -1);
+  EXPECT_EQ(f.eof(), -1);
+  EXPECT_EQ(f.chsize(0), -1);
+  EXPECT_EQ(f.lock(0, 1), -1);
+  EXPECT_EQ(f.getftime(pair), -1);
+  EXPECT_EQ(f.status(), EBADF);
+  EXPECT_EQ(f.fdopen("rb"), nullptr);
+  EXPECT_EQ(f.fclose(), EOF);
+}
+
+TEST(Directories, MakeFindAndMeasure) {
+  TempDir dir;
+  EXPECT_EQ(make_dir(dir.file("Inbound").c_str()), 0);
+  EXPECT_EQ(make_dir(dir.file("INBOUND").c_str()), -1);  // it is there, in any case
+  EXPECT_TRUE(is_directory(dir.file("inbound/").c_str()));
+  EXPECT_TRUE(is_directory("C:\\"));
+  EXPECT_TRUE(is_directory("/"));
+  EXPECT_TRUE(file_exists(dir.file("INBOUND").c_str()));
+  dir.write("Inbound/a.pkt", "12345");
+  EXPECT_FALSE(is_directory(dir.file("inbound/A.PKT").c_str()));
+  EXPECT_GT(disk_free(dir.path().c_str()), 0);
+
+  std::FILE* s = fsopen(dir.file("INBOUND/A.PKT").c_str(), "r+b", platform::share_deny_none);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(std::fgetc(s), '1');
+  EXPECT_EQ(stream_length(s), 5);
+  EXPECT_EQ(std::ftell(s), 1);  // the position is kept
+  EXPECT_EQ(stream_chsize(s, 2), 0);
+  EXPECT_EQ(stream_length(s), 2);
+  std::fclose(s);
+  EXPECT_EQ(force_delete(dir.file("inbound/a.PKT").c_str()), 0);
+  EXPECT_FALSE(dir.exists("Inbound/a.pkt"));
+}
+
+}  // namespace

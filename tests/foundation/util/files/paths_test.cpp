@@ -163,3 +163,33 @@ TEST(ExpandEnvVars, ReplacesEveryFormOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SafeFileName, BareNamesOnly) {
+  struct Case {
+    const char* given;
+    const char* safe;
+  } cases[] = {
+      {"FILE.ZIP", "FILE.ZIP"},
+      {"C:\\DL\\ARC.ZIP", "ARC.ZIP"},
+      {"d:arc.zip", "arc.zip"},
+      {"/etc/passwd", "passwd"},
+      {"sub/dir/x.bin", "x.bin"},
+      {"..", ""},
+      {".", ""},
+      {"", ""},
+      {"../x", ""},
+      {"a/../../x", ""},
+      {"..\\..\\x", ""},
+      {"dir/", ""},
+      {"a\x01z", ""},
+      {"a\x7Fz", ""},
+      {"..hidden", "..hidden"},  // only a whole ".." part climbs
+      {"name with blanks.txt", "name with blanks.txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(safe_file_name(c.given), c.safe) << c.given;
+  EXPECT_EQ(safe_file_name(nullptr), "");
+}
+
+}  // namespace
