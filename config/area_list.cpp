@@ -13,6 +13,8 @@
 #include "foundation/util/kfile.h"
 #include "foundation/util/mem_alloc.h"
 #include "foundation/util/paths.h"
+#include "foundation/util/store_io.h"
+#include "foundation/util/strbag.h"
 #include "foundation/util/strings.h"
 #include "foundation/util/tokens.h"
 #include "foundation/util/wildcard.h"
@@ -190,6 +192,10 @@ void AreaList::reset() {
   by_echoid_.clear();
   by_area_echoid_.clear();
   by_path_.clear();
+}
+
+void AreaList::release_drivers() {
+  if (items_.empty()) drivers_.clear();
 }
 
 Area* AreaList::new_area(uint32_t msgbase_type) {
@@ -420,6 +426,94 @@ void AreaList::read_echolist(char* text) {
       area->driver->strings[kmb_area::STR_DESCRIPTION] = desc;
     }
   }
+}
+
+namespace {
+
+constexpr size_t kHeadSize = 41;
+
+bool known_type(uint32_t t) {
+  switch (t) {
+    case MT_HUDSON: case MT_KESTBASE: case MT_JAM: case MT_SQUISH: case MT_OPUS: case MT_FTS1:
+    case MT_EZYCOM: case MT_PCBOARD: case MT_WILDCAT: case MT_XBBS: case MT_SEPARATOR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void encode_head(const kmb_area& d, uint8_t out[kHeadSize]) {
+  store_put_i32(out, static_cast<int32_t>(d.area_id));
+  store_put_i32(out + 4, static_cast<int32_t>(d.group));
+  store_put_i32(out + 8, static_cast<int32_t>(d.area_kind));
+  store_put_i32(out + 12, static_cast<int32_t>(d.msgbase_type));
+  store_put_i32(out + 16, static_cast<int32_t>(d.board));
+  d.aka.encode(out + 20);
+  store_put_i32(out + 28, static_cast<int32_t>(d.origin_index));
+  d.default_attr.encode(out + 32);
+  out[40] = d.def_flags;
+}
+
+void decode_head(const uint8_t in[kHeadSize], kmb_area& d) {
+  d.area_id = static_cast<uint32_t>(store_get_i32(in));
+  d.group = static_cast<uint32_t>(store_get_i32(in + 4));
+  d.area_kind = static_cast<uint32_t>(store_get_i32(in + 8));
+  d.msgbase_type = static_cast<uint32_t>(store_get_i32(in + 12));
+  d.board = static_cast<uint32_t>(store_get_i32(in + 16));
+  d.aka = ftn_addr::decode(in + 20);
+  d.origin_index = static_cast<uint32_t>(store_get_i32(in + 28));
+  d.default_attr = Attr::decode(in + 32);
+  d.def_flags = in[40];
+}
+
+}  // namespace
+
+bool AreaList::write_cfg(kfile& f) const {
+  if (!scan_bag.save(f)) return false;
+  if (!store_write_i32(f, static_cast<int32_t>(items_.size()))) return false;
+  if (!store_write_i32(f, static_cast<int32_t>(types_in_use))) return false;
+  for (const Area* a : items_) {
+    uint8_t head[kHeadSize];
+    encode_head(*a->driver, head);
+    if (!store_write_bytes(f, head, sizeof head)) return false;
+    KStrSet3 texts;
+    texts.set(a->driver->echo_id().c_str(), a->driver->description().c_str(), a->driver->base_path().c_str());
+    if (!texts.save(f)) return false;
+  }
+  return true;
+}
+
+load_result AreaList::read_cfg(kfile& f) {
+  reset();
+  load_result r = scan_bag.load(f);
+  if (r != load_result::ok) return r;
+  int32_t count = 0, types = 0;
+  if ((r = store_read_i32(f, count)) != load_result::ok) return r;
+  if ((r = store_read_i32(f, types)) != load_result::ok) return r;
+  if (count < 0) return load_result::damaged;
+  std::vector<Area*> loaded;
+  auto fail = [&](load_result why) {
+    for (Area* a : loaded) delete a;
+    scan_bag.reset();
+    return why;
+  };
+  for (int32_t i = 0; i < count; ++i) {
+    std::vector<char> raw;
+    if ((r = store_read_bytes(f, raw, kHeadSize)) != load_result::ok) return fail(r);
+    const uint8_t* head = reinterpret_cast<const uint8_t*>(raw.data());
+    const uint32_t type = static_cast<uint32_t>(store_get_i32(head + 12));
+    if (!known_type(type)) return fail(load_result::damaged);
+    KStrSet3 texts;
+    if ((r = texts.load(f)) != load_result::ok) return fail(r);
+    Area* a = new_area(type);
+    decode_head(head, *a->driver);
+    for (int k = 0; k < 3; ++k) a->driver->strings[static_cast<size_t>(k)] = texts.get(k);
+    loaded.push_back(a);
+  }
+  items_ = std::move(loaded);
+  types_in_use = static_cast<uint32_t>(types);
+  index_rebuild();
+  return load_result::ok;
 }
 
 void AreaList::set_sort_spec(const char* spec) {

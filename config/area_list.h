@@ -14,6 +14,7 @@
 #include "msgbase/kmb_area.h"
 
 struct AreaDef;
+class kfile;
 
 // One configured area over its driver. The Area owns its number lists and
 // hands them to the driver; it never owns the driver, which the factory made
@@ -50,6 +51,9 @@ class AreaList {
 
   // Empties the scan bag and deletes every Area (their driver objects stay).
   void reset();
+  // Deletes the driver objects as well; only after reset(), when nothing
+  // refers to them any more (a second compile in one process).
+  void release_drivers();
 
   // What add_area did with a definition.
   enum class AddResult { added, merged, excluded, bad_board, no_path, bad_type };
@@ -66,6 +70,15 @@ class AreaList {
 
   // Makes the driver object for a message-base type bit and an Area over it.
   Area* new_area(uint32_t msgbase_type);
+
+  // Writes the list in its stored form: the scan bag, the count, the types
+  // in use, then each area's 41-byte head and its three texts. True when all
+  // was written.
+  bool write_cfg(kfile& f) const;
+  // Replaces the list by a stored one. Every area's type is checked, and the
+  // areas are taken only when the whole list was read; anything but ok leaves
+  // the list empty.
+  load_result read_cfg(kfile& f);
 
   // Sorts areas [first, end) by `spec` (null: the configured sort keys; end
   // -1: the count). The specification is kept, at most 19 characters.

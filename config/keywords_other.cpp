@@ -188,8 +188,8 @@ void CfgUsername() {
                                 : text.find_first_not_of(' ', comma + 1));
     text.resize(comma);
   } else if (const size_t blank = text.rfind(' '); blank != std::string::npos) {
+    // Tried on its own: only a word that gives a net of its own is an address.
     ftn_addr probe{};
-    if (const AkaEntry* main = MainAka()) probe = main->addr;
     probe.parse(text.c_str() + blank + 1);
     if (probe.net != 0) {
       addr_text = text.substr(blank + 1);

@@ -30,6 +30,8 @@ class kareafile {
 
   // Makes dispatch reach the importers of this subsystem.
   void install_importers();
+  // Makes dispatch reach `entry` instead (tests stand in for an importer).
+  void set_entry(Entry entry) { entry_ = entry; }
 
   // Settings slots, filled by the configuration before each dispatch.
   int quiet = 1;

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/util/kfile.h"
+#include "importers/kareafile.h"
+#include "platform/file.h"
 #include "tests/config/cfg_test_env.h"
 
 namespace {
@@ -152,6 +155,75 @@ TEST(AreaList, LookupsAndPcboard) {
   Area* a = AREAS.area_at(0);
   EXPECT_EQ(a->driver->msgno_list, &a->msgnos);
   EXPECT_EQ(a->driver->pm_list, &a->pm);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AreaListImage, StoredListReadsBackAndDamageLosesNothing) {
+  CfgEnv env;
+  env.compile(
+      "ADDRESS 2:1/1\nAREASCANRULE FIDO.* scan this\n"
+      "AREADEF FIDO.ONE \"First area\" B Echo Jam /var/fido/one 2:1/7 PVT\n"
+      "AREA NET.MAIL \"Net mail\" FN /var/fido/netmail\n"
+      "AREASEP SEP \"-- sep --\" A Local\n");
+  const std::string path = (env.dir / "areas.bin").string();
+  {
+    kfile f;
+    ASSERT_NE(f.fopen(path.c_str(), "wb", platform::share_deny_none), nullptr);
+    ASSERT_TRUE(AREAS.write_cfg(f));
+    ASSERT_EQ(f.fclose(), 0);
+  }
+  const std::string ids = CfgEnv::echo_ids();
+  AREAS.reset();
+  {
+    kfile f;
+    ASSERT_NE(f.fopen(path.c_str(), "rb", platform::share_deny_none), nullptr);
+    ASSERT_EQ(AREAS.read_cfg(f), load_result::ok);
+  }
+  EXPECT_EQ(CfgEnv::echo_ids(), ids);
+  const kmb_area& one = *AREAS.area_by_echoid("FIDO.ONE")->driver;
+  EXPECT_EQ(one.group, static_cast<uint32_t>('B'));
+  EXPECT_EQ(one.aka, (ftn_addr{2, 1, 7, 0}));
+  EXPECT_EQ(one.default_attr.word[0], ATTR_LOC | ATTR_PVT);
+  EXPECT_EQ(one.description(), "First area");
+  EXPECT_EQ(AREAS.area_by_echoid("NET.MAIL")->driver->base_path(), "/var/fido/netmail/");
+  EXPECT_EQ(AREAS.types_in_use, MT_JAM | MT_OPUS | MT_SEPARATOR);
+  EXPECT_STREQ(AREAS.scan_bag.get(1), "scan this");
+
+  // A cut file and a head with a type no driver has are refused.
+  const auto size = std::filesystem::file_size(path);
+  std::filesystem::resize_file(path, size - 5);
+  {
+    kfile f;
+    ASSERT_NE(f.fopen(path.c_str(), "rb", platform::share_deny_none), nullptr);
+    EXPECT_EQ(AREAS.read_cfg(f), load_result::truncated);
+    EXPECT_EQ(AREAS.count(), 0u);
+  }
+}
+
+TEST(AreaListAreafile, SortOptionSortsOnlyTheAreasTheLineAdded) {
+  CfgEnv env;
+  kareafile af;
+  AFILE = &af;
+  // Stands in for an importer: three areas from its "file".
+  af.set_entry([](kareafile&, uint16_t, char*) {
+    for (const char* id : {"ZED", "MID", "ALPHA"}) {
+      AreaDef def;
+      def.set_echoid_always(id);
+      def.msgbase_type = MT_JAM;
+      def.area_kind = AREA_ECHO;
+      def.set_path((std::string("/p/") + id).c_str());
+      AddArea(def);
+    }
+    return 1;
+  });
+  env.compile("AREA YY x J /p/yy\nAREA BB x J /p/bb\nAREAFILE FAKE file.cfg -S=EB /NOCHK\n");
+  AFILE = nullptr;
+  EXPECT_EQ(CfgEnv::echo_ids(), "YY BB ALPHA MID ZED");
+  EXPECT_EQ(AREAS.sort_spec(), "EB /NOCHK");
+  EXPECT_EQ(CfgEnv::output().find("No area-file importer"), std::string::npos);
 }
 
 }  // namespace
