@@ -518,7 +518,7 @@ TEST_F(JamTest, DumpShowsTheStoredFormAndCapsWhatItReads) {
   EXPECT_TRUE(has("BaseMsgNum    : 1"));
   EXPECT_TRUE(has("00002 [  3]: \"Ann\""));
   EXPECT_TRUE(has("00004 [  7]: \"1:2/3 4\""));
-  EXPECT_TRUE(has("0000   4A 41 4D 00  01 00 00 00  31 00 00 00  00 00 00 00   JAM............."));
+  EXPECT_TRUE(has("0000   4A 41 4D 00  01 00 00 00  31 00 00 00  00 00 00 00   JAM.....1......."));
 
   // A subfield longer than 60 characters is shown cut; a SubfieldLen far past
   // the file is read only as far as the file goes.
