@@ -26,6 +26,12 @@ inline constexpr uint32_t attr_system = 0x04;
 inline constexpr uint32_t attr_directory = 0x10;
 inline constexpr uint32_t attr_archive = 0x20;
 
+// The entry that `name` (no wildcards, no separator) names in `directory`,
+// looked up without regard to case as every name here is, without reading
+// the whole directory when the name exists as given. The entry carries the
+// name as spelled on disk. False when there is none.
+bool find_entry(const std::string& directory, const std::string& name, dir_entry* entry);
+
 // An open directory. Owns its system handle; closes it when destroyed.
 class dir_reader {
  public:

@@ -98,21 +98,32 @@ void kdir::want_archive() {
 bool kdir::first() {
   if (!s_) return false;
   s_->found = false;
-  if (s_->pattern.empty() || !s_->reader.open(s_->dir)) return false;
+  s_->reader.close();
+  if (s_->pattern.empty()) return false;
   s_->root = s_->dir == "/";  // the root has no parent to list
+  if (s_->pattern.find_first_of("*?") == std::string::npos) {
+    // One name: a look-up, not a walk through a directory of thousands.
+    return s_->found = platform::find_entry(s_->dir, s_->pattern, &s_->entry) && accept();
+  }
+  if (!s_->reader.open(s_->dir)) return false;
   return next();
+}
+
+bool kdir::accept() {
+  constexpr uint32_t kSelective =
+      platform::attr_hidden | platform::attr_system | platform::attr_directory;
+  const platform::dir_entry& e = s_->entry;
+  if (s_->root && (e.name == "." || e.name == "..")) return false;
+  if ((e.attributes & kSelective & ~s_->attributes) != 0) return false;
+  s_->found_stamp = unix_to_file_stamp(platform::utc_to_local_seconds(e.mtime));
+  return true;
 }
 
 bool kdir::next() {
   if (!s_ || !s_->reader.is_open()) return false;
-  constexpr uint32_t kSelective =
-      platform::attr_hidden | platform::attr_system | platform::attr_directory;
   platform::dir_entry& e = s_->entry;
   while (s_->reader.next(&e)) {
-    if (s_->root && (e.name == "." || e.name == "..")) continue;
-    if ((e.attributes & kSelective & ~s_->attributes) != 0) continue;
-    if (!dos_name_matches(s_->pattern.c_str(), e.name.c_str())) continue;
-    s_->found_stamp = unix_to_file_stamp(platform::utc_to_local_seconds(e.mtime));
+    if (!dos_name_matches(s_->pattern.c_str(), e.name.c_str()) || !accept()) continue;
     s_->found = true;
     return true;
   }

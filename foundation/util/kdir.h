@@ -73,6 +73,7 @@ class kdir {
 
  private:
   struct search;
+  bool accept();  // the entry passes the attribute filter; takes its stamp
   std::unique_ptr<search> s_;
 };
 
