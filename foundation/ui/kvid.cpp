@@ -46,6 +46,17 @@ bool KVid::start(platform::ConsoleKind kind) {
 
 void KVid::stop() { con().close(); }
 
+void KVid::suspend() {
+  suspended_terminal_ = con().is_terminal();
+  con().close();
+}
+
+bool KVid::resume() {
+  if (!suspended_terminal_) return true;
+  suspended_terminal_ = false;
+  return con().open(platform::ConsoleKind::kTerminal);
+}
+
 int32_t KVid::detect_adapter() {
   // A terminal is a colour display: the code of a VGA.
   adapter = 0x800;

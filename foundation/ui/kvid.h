@@ -72,6 +72,14 @@ class KVid {
   // Gives the terminal back (also done at exit and on SIGINT/SIGTERM/SIGHUP).
   void stop();
 
+  // Around running another program on the terminal (a shell, an external
+  // editor): suspend gives the terminal back as it was at start-up and keeps
+  // every cell; resume takes it again and repaints the cells. Both do
+  // nothing on a headless console. resume returns false when the terminal
+  // cannot be taken again (the console then stays headless).
+  void suspend();
+  bool resume();
+
   int32_t detect_adapter();
   void get_state(vid_state& state);
   void resize_buffers();
@@ -99,6 +107,9 @@ class KVid {
   int32_t cursor_row = 0, cursor_col = 0;
   int32_t screen_rows = 25, screen_cols = 80;
   int32_t cursor_hidden = 0;
+
+ private:
+  bool suspended_terminal_ = false;
 };
 
 extern KVid kvid;

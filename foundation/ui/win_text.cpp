@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "foundation/ui/kwin.h"
-#include "platform/console.h"
+#include "foundation/util/convert.h"
+#include "foundation/util/sysversion.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void tty_char(win_rec* w, uint8_t ch, bool obey_controls) {
   }
   switch (ch) {
     case 7:
-      platform::console().beep();
+      signal_beep();
       break;
     case 8:
       if (C == L) {
@@ -43,8 +44,7 @@ void tty_char(win_rec* w, uint8_t ch, bool obey_controls) {
       break;
     case 9: {
       int32_t tab = kwin.tab_width > 0 ? kwin.tab_width : 8;
-      int32_t x = C - L;
-      C = L + (x + tab - ((x + tab) % tab));
+      C = L + next_multiple(C - L, tab);
       break;
     }
     case 10:

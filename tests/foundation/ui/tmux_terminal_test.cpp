@@ -375,6 +375,22 @@ TEST_F(TerminalTest, ResizeKeepsTheScreenSizeConsistent) {
   std::remove(status.c_str());
 }
 
+TEST_F(TerminalTest, SuspendGivesTheTerminalBackAndResumeRepaints) {
+  Tmux t;
+  ASSERT_TRUE(t.start(t.demo("suspend")));
+  ASSERT_TRUE(t.wait_report("ready"));
+  std::string drawn = t.capture(true);
+  t.keys("s");
+  ASSERT_TRUE(t.wait_report("suspended"));
+  EXPECT_EQ(t.display("#{alternate_on}"), "0");
+  EXPECT_EQ(t.display("#{cursor_flag}"), "1");
+  t.keys("typed-by-the-user Enter");
+  EXPECT_TRUE(t.wait_report("got:typed-by-the-user"));  // a whole line: the terminal's normal mode
+  ASSERT_TRUE(t.wait_report("resumed"));
+  EXPECT_EQ(t.display("#{alternate_on}"), "1");
+  EXPECT_EQ(t.capture(true), drawn);
+}
+
 TEST_F(TerminalTest, OutsideTextCannotControlTheTerminalOrTheWindow) {
   Tmux t;
   ASSERT_TRUE(t.start(t.demo("text")));

@@ -11,7 +11,10 @@
 //            "ROWSxCOLS" and what the screen layer reads; Ctrl-Q ends.
 //   fatal    ends through the fatal error exit.
 //   text     writes outside text (with ESC codes) through the safe form.
+//   suspend  on 's' gives the terminal back to a shell that reads a line,
+//            then takes it again.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -115,6 +118,21 @@ int run_resize() {
   }
 }
 
+int run_suspend() {
+  draw_border_sets();
+  report("ready");
+  wait_for(0x1F73);  // s
+  kvid.suspend();
+  report("suspended");
+  // Another program has the terminal now, in its normal modes.
+  std::string child = std::string("read line; echo \"got:$line\" >> ") + g_report;
+  if (std::system(child.c_str()) != 0) return 5;
+  if (!kvid.resume()) return 4;
+  report("resumed");
+  wait_for(0x1011);
+  return 0;
+}
+
 int run_text() {
   vid_clear(0x07);
   win_open(2, 2, 8, 40, 0, 0x1F, 0x17, -1, -1);
@@ -145,6 +163,7 @@ int main(int argc, char** argv) {
   if (mode == "wait") return run_wait();
   if (mode == "resize") return run_resize();
   if (mode == "text") return run_text();
+  if (mode == "suspend") return run_suspend();
   if (mode == "fatal") {
     draw_border_sets();
     report("ready");
