@@ -71,8 +71,8 @@ class FidoArea : public kmb_area {
   int del_msg(KMsg* msg) override;
   void new_msgno(KMsg* msg) override;
   char* user_lookup(char* name) override;
-  // Renumbers the messages 1..n (2..n+1 in an echo or local area without
-  // 1.msg). Stops with a report when a file cannot be renamed. Returns 1.
+  // Renumbers the messages 1..n when 1.msg is there, else 2..n+1. Stops
+  // with a report when a file cannot be renamed. Returns 1.
   int renumber() override;
   Line* make_dump_msg(Line** head, KMsg* msg) override;
   void set_highwater() override;

@@ -34,7 +34,9 @@ int FidoArea::renumber() {
 
   const uint32_t count = msgno_list->count();
   const std::vector<uint32_t> old(msgno_list->entries(), msgno_list->entries() + count);
-  const uint32_t start = (is_net() || old[0] == 1) ? 1 : 2;
+  // 1.msg keeps its number (a tosser's high-water mark); no other message
+  // is given it, so that no tosser takes a message for its mark.
+  const uint32_t start = old[0] == 1 ? 1 : 2;
   std::vector<uint32_t> now = old;  // the number each message's file really has
 
   // First the files, lowest first: every new number is at most the old one,

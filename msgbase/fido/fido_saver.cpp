@@ -96,8 +96,9 @@ int FidoArea::save_new(int mode, KMsg* msg) {
   probe.msgno = 0;
   new_msgno(&probe);
   uint32_t n = probe.msgno;
-  // 1.msg of an echo or local area holds the high-water mark.
-  if (n == 1 && !is_net()) n = 2;
+  // 1.msg holds the high-water mark of the tossers that keep one, in
+  // netmail areas as well: a message written there would never be sent.
+  if (n == 1) n = 2;
 
   std::string path;
   int fd = -1;

@@ -27,7 +27,9 @@ struct PacketMsg {
 
 class CrashmailSite {
  public:
-  explicit CrashmailSite(const std::string& root) : root_(root) {
+  // With `routed`, netmail goes out through 2:200/2 instead of being
+  // imported where it arrives.
+  explicit CrashmailSite(const std::string& root, bool routed = false) : root_(root) {
     namespace fs = std::filesystem;
     for (const char* d : {"in", "out", "tmp", "pkt", "net", "echo", "bad"})
       fs::create_directories(root_ + "/" + d);
@@ -44,11 +46,12 @@ class CrashmailSite {
           << "CREATEPKTDIR \"" << root_ << "/tmp\"\n"
           << "PACKETDIR \"" << root_ << "/pkt\"\n"
           << "STATSFILE \"" << root_ << "/stats\"\n"
-          << "NOROUTE\n"
+          << (routed ? "" : "NOROUTE\n")
           << "FORCEINTL\n"
           << "AKA 2:200/1.0\n"
           << "DOMAIN \"FidoNet\"\n"
           << "NODE 2:200/2.0 \"\" \"\"\n"
+          << (routed ? "ROUTE \"2:*/*.*\" \"2:200/2.0\" 2:200/1.0\n" : "")
           << "MSG_HIGHWATER\n"
           << "NETMAIL \"NETMAIL\" 2:200/1.0 MSG \"" << root_ << "/net\"\n"
           << "AREA \"BAD\" 2:200/1.0 MSG \"" << root_ << "/bad\"\n"
@@ -107,7 +110,8 @@ class CrashmailSite {
     std::vector<fs::path> files;
     for (const char* d : {"pkt", "out"})
       for (const auto& e : fs::directory_iterator(root_ + "/" + d))
-        if (e.path().extension() == ".pkt") files.push_back(e.path());
+        if (e.path().extension() == ".pkt" || e.path().extension() == ".out")
+          files.push_back(e.path());
     std::sort(files.begin(), files.end());
     std::vector<PacketMsg> msgs;
     for (const fs::path& f : files) {

@@ -165,5 +165,46 @@ TEST_F(FidoCrashmail, HighWaterMarkWorksBothWays) {
   EXPECT_EQ(subjects, (std::set<std::string>{"second", "third"})) << site->output();
 }
 
+TEST_F(FidoCrashmail, SavedNetmailToAPointIsRoutedOut) {
+  CrashmailSite routed(dir + "/routed", true);
+  TestArea& a = make_area("routed/net", AREA_NET);
+  a->open();
+  std::string body =
+      "\001INTL 2:200/2 2:200/1\r\001TOPT 5\r\001MSGID: 2:200/1 5e6f7a8b\rTo the point\r";
+  KMsg m{};
+  std::strcpy(m.from_name, "Kim Tester");
+  std::strcpy(m.to_name, "Pat Point");
+  std::strcpy(m.subject, "Netmail out");
+  m.orig.set(2, 200, 1, 0);
+  m.dest.set(2, 200, 2, 5);
+  m.written = 860458307;
+  m.attr.word[0] = ATTR_PVT | ATTR_LOC;
+  m.text = kmsg_alloc_text(body.size() + 1);
+  std::memcpy(m.text, body.data(), body.size());
+  ASSERT_EQ(a->save_msg(KMSG_NEW, &m), 1);
+  EXPECT_EQ(m.msgno, 2u) << "1.msg would be taken for crashmail's mark and never sent";
+  kmsg_reset(m);
+  a->close();
+
+  ASSERT_EQ(routed.scan_area("NETMAIL"), 0) << routed.output();
+  std::vector<PacketMsg> out = routed.take_packets();
+  ASSERT_EQ(out.size(), 1u) << routed.output();
+  EXPECT_EQ(out[0].to, "Pat Point");
+  EXPECT_EQ(out[0].from, "Kim Tester");
+  EXPECT_EQ(out[0].subject, "Netmail out");
+  EXPECT_EQ(out[0].dest_net, 200);
+  EXPECT_EQ(out[0].dest_node, 2);
+  EXPECT_NE(out[0].text.find("\001TOPT 5\r"), std::string::npos) << out[0].text;
+  EXPECT_NE(out[0].text.find("To the point\r"), std::string::npos) << out[0].text;
+  EXPECT_NE(routed.output().find("2:200/2.5"), std::string::npos) << routed.output();
+
+  a->open();
+  m.msgno = 2;
+  ASSERT_EQ(a->load_hdr(&m), 1);
+  EXPECT_TRUE(m.attr.word[0] & ATTR_SNT);
+  EXPECT_FALSE(m.attr.word[0] & ATTR_UNS) << "sent netmail is not unsent";
+  a->close();
+}
+
 }  // namespace
 }  // namespace fidotest

@@ -76,11 +76,11 @@ TEST_F(FidoDriver, SavedMessageLoadsBackInBothVariants) {
     m.text = kmsg_alloc_text(64);
     std::strcpy(m.text, "\001MSGID: 2:200/1.7 1234abcd\rBody line\r");
     ASSERT_EQ(a->save_msg(KMSG_NEW, &m), 1);
-    EXPECT_EQ(m.msgno, 1u) << "netmail starts at 1";
-    EXPECT_TRUE(fs::exists(path(a->echo_id(), "1.msg"))) << "named in lower case";
+    EXPECT_EQ(m.msgno, 2u) << "netmail too leaves 1.msg to the tossers' mark";
+    EXPECT_TRUE(fs::exists(path(a->echo_id(), "2.msg"))) << "named in lower case";
     kmsg_reset(m);
 
-    std::string raw = read_file(path(a->echo_id(), "1.msg"));
+    std::string raw = read_file(path(a->echo_id(), "2.msg"));
     ASSERT_EQ(raw.size(), 190u + 37u + 1u) << "text and its NUL";
     EXPECT_EQ(raw.substr(144, 19), "08 Apr 97  00:11:47");
     if (type == MT_OPUS) {
@@ -92,7 +92,7 @@ TEST_F(FidoDriver, SavedMessageLoadsBackInBothVariants) {
     }
 
     KMsg l{};
-    l.msgno = 1;
+    l.msgno = 2;
     ASSERT_EQ(a->load_msg(&l), 1);
     EXPECT_STREQ(l.from_name, std::string(35, 'F').c_str());
     EXPECT_STREQ(l.to_name, "Kim Tester");
@@ -114,10 +114,10 @@ TEST_F(FidoDriver, SavedMessageLoadsBackInBothVariants) {
       EXPECT_EQ(l.arrived, 0u);
     }
     kmsg_reset(l);
-    l.msgno = 1;
+    l.msgno = 2;
     ASSERT_EQ(a->load_hdr(&l), 1);
     EXPECT_EQ(l.text, nullptr);
-    l.msgno = 2;
+    l.msgno = 3;
     EXPECT_EQ(a->load_msg(&l), 0) << "no such message";
     a->close();
   }

@@ -27,7 +27,8 @@ TEST_F(FidoRenumber, NumbersBecomeCompactByAreaKind) {
       {"echo_mark", AREA_ECHO, {1, 5, 9}, {1, 2, 3}},
       {"echo", AREA_ECHO, {5, 9}, {2, 3}},
       {"local", AREA_LOCAL, {5, 9}, {2, 3}},
-      {"net", AREA_NET, {5, 9}, {1, 2}},
+      {"net", AREA_NET, {5, 9}, {2, 3}},
+      {"net_first", AREA_NET, {1, 5, 9}, {1, 2, 3}},
   };
   for (const Case& c : cases) {
     TestArea& a = make_area(c.area, c.kind);
