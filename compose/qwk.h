@@ -4,16 +4,18 @@
 // QWK import and export read it.
 //
 // The configuration compiler sits below this subsystem and reaches these
-// settings without linking to it, so the calls it makes are defined here.
+// settings (also to store them in the compiled image) without linking to it,
+// so the calls it makes are defined in this header.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "foundation/util/store_io.h"
+#include <cstring>
 
-class kfile;
+#include "foundation/util/kfile.h"
+#include "foundation/util/store_io.h"
 
 class Qwk {
  public:
@@ -165,6 +167,95 @@ class Qwk {
   int current_bbs_ = -1;
   int current_conf_ = -1;
 };
+
+namespace qwk_detail {
+
+inline constexpr size_t kTextBlock = 81 + 4 * 260;  // bad echo, then four paths
+inline constexpr size_t kBbsRecord = 22;
+inline constexpr size_t kConfRecord = 106;
+
+inline void put_text(uint8_t* p, size_t width, const std::string& s) {
+  std::memset(p, 0, width);
+  std::memcpy(p, s.data(), s.size() < width - 1 ? s.size() : width - 1);
+}
+inline std::string get_text(const char* p, size_t width) {
+  size_t n = 0;
+  while (n < width && p[n]) ++n;
+  return std::string(p, n);
+}
+
+}  // namespace qwk_detail
+
+inline bool Qwk::save(kfile& f) const {
+  uint8_t block[qwk_detail::kTextBlock];
+  qwk_detail::put_text(block, 81, bad_echo_);
+  qwk_detail::put_text(block + 81, 260, reply_path_);
+  qwk_detail::put_text(block + 341, 260, import_path_);
+  qwk_detail::put_text(block + 601, 260, reply_linker_);
+  qwk_detail::put_text(block + 861, 260, tosslog_);
+  if (!store_write_bytes(f, block, sizeof block)) return false;
+  if (!store_write_i32(f, static_cast<int32_t>(bbs_.size()))) return false;
+  for (const Bbs& b : bbs_) {
+    uint8_t rec[qwk_detail::kBbsRecord];
+    qwk_detail::put_text(rec, 9, b.id);
+    rec[9] = static_cast<uint8_t>(b.options);
+    store_put_i32(rec + 10, b.max_lines);
+    store_put_i32(rec + 14, static_cast<int32_t>(b.confs.size()));
+    store_put_i32(rec + 18, 0);  // where the table pointer was
+    if (!store_write_bytes(f, rec, sizeof rec)) return false;
+  }
+  for (const Bbs& b : bbs_)
+    for (const Conf& c : b.confs) {
+      uint8_t rec[qwk_detail::kConfRecord];
+      qwk_detail::put_text(rec, 21, c.name);
+      qwk_detail::put_text(rec + 21, 81, c.echoid);
+      store_put_i32(rec + 102, c.number);
+      if (!store_write_bytes(f, rec, sizeof rec)) return false;
+    }
+  return true;
+}
+
+inline load_result Qwk::load(kfile& f) {
+  std::vector<char> raw;
+  load_result r = store_read_bytes(f, raw, qwk_detail::kTextBlock);
+  if (r != load_result::ok) return r;
+  std::vector<Bbs> table;
+  int32_t count = 0;
+  if ((r = store_read_i32(f, count)) != load_result::ok) return r;
+  if (count < 0) return load_result::damaged;
+  std::vector<int32_t> conf_counts;
+  for (int32_t i = 0; i < count; ++i) {
+    std::vector<char> rec;
+    if ((r = store_read_bytes(f, rec, qwk_detail::kBbsRecord)) != load_result::ok) return r;
+    Bbs b;
+    b.id = qwk_detail::get_text(rec.data(), 9);
+    b.options = static_cast<uint8_t>(rec[9]);
+    b.max_lines = store_get_i32(rec.data() + 10);
+    int32_t n = store_get_i32(rec.data() + 14);
+    if (n < 0) return load_result::damaged;
+    conf_counts.push_back(n);
+    table.push_back(std::move(b));
+  }
+  for (size_t i = 0; i < table.size(); ++i)
+    for (int32_t k = 0; k < conf_counts[i]; ++k) {
+      std::vector<char> rec;
+      if ((r = store_read_bytes(f, rec, qwk_detail::kConfRecord)) != load_result::ok) return r;
+      Conf c;
+      c.name = qwk_detail::get_text(rec.data(), 21);
+      c.echoid = qwk_detail::get_text(rec.data() + 21, 81);
+      c.number = store_get_i32(rec.data() + 102);
+      table[i].confs.push_back(std::move(c));
+    }
+  bad_echo_ = qwk_detail::get_text(raw.data(), 81);
+  reply_path_ = qwk_detail::get_text(raw.data() + 81, 260);
+  import_path_ = qwk_detail::get_text(raw.data() + 341, 260);
+  reply_linker_ = qwk_detail::get_text(raw.data() + 601, 260);
+  tosslog_ = qwk_detail::get_text(raw.data() + 861, 260);
+  bbs_ = std::move(table);
+  current_bbs_ = -1;
+  current_conf_ = -1;
+  return load_result::ok;
+}
 
 // The QWK settings of this run; null until start-up creates them.
 inline Qwk* QWK = nullptr;
