@@ -58,8 +58,11 @@ int share_byte_claimed(int fd, int64_t offset) {
   return fl.l_pid == -1 ? 1 : 0;
 }
 
+// Only the sharing field of a DOS open mode counts (bits 4-6): the access
+// and inheritance bits that a configured number may carry are not ours to
+// judge here.
 bool decode_share(int share, bool* deny_read, bool* deny_write) {
-  switch (share) {
+  switch (share & 0x70) {
     case share_compat:
     case share_deny_none:
       *deny_read = *deny_write = false;

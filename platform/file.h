@@ -48,6 +48,8 @@ inline constexpr int open_binary = 0x8000;
 inline constexpr int open_text = 0x4000;
 
 // ---- share modes (the DOS numbers, as configurations store them) -------------
+// Only bits 4-6 are read, as in a DOS open mode; 0x50, 0x60 and 0x70 there
+// are no share mode and make the open fail with EINVAL.
 inline constexpr int share_compat = 0x00;      // treated as deny none
 inline constexpr int share_deny_all = 0x10;    // deny read and write
 inline constexpr int share_deny_write = 0x20;

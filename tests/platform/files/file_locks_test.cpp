@@ -218,6 +218,8 @@ TEST(ShareMode, SharingRuleBetweenTwoHandles) {
       {open_rdwr, share_deny_all, open_rdonly, share_deny_none, false},
       {open_rdonly, share_deny_none, open_rdonly, share_deny_all, false},
       {open_rdwr, share_compat, open_rdwr, share_deny_none, true},
+      // A configured number with access bits beside the sharing field.
+      {open_rdwr, share_deny_write | 0x02, open_rdwr, share_deny_none | 0x80, false},
   };
   TempDir dir;
   std::string f = dir.file("shared.dat");
