@@ -71,7 +71,8 @@ class FidoArea : public kmb_area {
   int del_msg(KMsg* msg) override;
   void new_msgno(KMsg* msg) override;
   char* user_lookup(char* name) override;
-  // Renumbers the messages 1..n when 1.msg is there, else 2..n+1. Stops
+  // Renumbers the messages 1..n when 1.msg is there (or in a netmail area
+  // while high-water marks are off), else 2..n+1. Stops
   // with a report when a file cannot be renamed. Returns 1.
   int renumber() override;
   Line* make_dump_msg(Line** head, KMsg* msg) override;

@@ -35,8 +35,10 @@ int FidoArea::renumber() {
   const uint32_t count = msgno_list->count();
   const std::vector<uint32_t> old(msgno_list->entries(), msgno_list->entries() + count);
   // 1.msg keeps its number (a tosser's high-water mark); no other message
-  // is given it, so that no tosser takes a message for its mark.
-  const uint32_t start = old[0] == 1 ? 1 : 2;
+  // is given it, so that no tosser takes a message for its mark. Netmail
+  // starts at 1 unless marks are on (see save_new).
+  const bool keep_one_free = !is_net() || (wide && wide->highwater);
+  const uint32_t start = (old[0] == 1 || !keep_one_free) ? 1 : 2;
   std::vector<uint32_t> now = old;  // the number each message's file really has
 
   // First the files, lowest first: every new number is at most the old one,

@@ -96,9 +96,10 @@ int FidoArea::save_new(int mode, KMsg* msg) {
   probe.msgno = 0;
   new_msgno(&probe);
   uint32_t n = probe.msgno;
-  // 1.msg holds the high-water mark of the tossers that keep one, in
-  // netmail areas as well: a message written there would never be sent.
-  if (n == 1) n = 2;
+  // 1.msg holds the high-water mark of echo areas. Tossers that keep marks
+  // skip 1.msg in netmail areas as well, so while marks are on a netmail
+  // written there would never be sent.
+  if (n == 1 && (!is_net() || (wide && wide->highwater))) n = 2;
 
   std::string path;
   int fd = -1;

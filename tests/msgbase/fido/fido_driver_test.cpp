@@ -76,7 +76,7 @@ TEST_F(FidoDriver, SavedMessageLoadsBackInBothVariants) {
     m.text = kmsg_alloc_text(64);
     std::strcpy(m.text, "\001MSGID: 2:200/1.7 1234abcd\rBody line\r");
     ASSERT_EQ(a->save_msg(KMSG_NEW, &m), 1);
-    EXPECT_EQ(m.msgno, 2u) << "netmail too leaves 1.msg to the tossers' mark";
+    EXPECT_EQ(m.msgno, 2u) << "with marks on, netmail too leaves 1.msg to the tossers' mark";
     EXPECT_TRUE(fs::exists(path(a->echo_id(), "2.msg"))) << "named in lower case";
     kmsg_reset(m);
 

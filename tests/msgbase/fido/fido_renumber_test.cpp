@@ -45,6 +45,23 @@ TEST_F(FidoRenumber, NumbersBecomeCompactByAreaKind) {
   }
 }
 
+TEST_F(FidoRenumber, NetmailStartsAtOneWhileMarksAreOff) {
+  start(0, 0, 3);
+  TestArea& a = make_area("net", AREA_NET);
+  put("net", 5);
+  put("net", 9);
+  a->open();
+  EXPECT_EQ(a->renumber(), 1);
+  EXPECT_EQ(a.numbers(), (std::vector<uint32_t>{1, 2}));
+  KMsg m{};
+  m.text = kmsg_alloc_text(8);
+  std::strcpy(m.text, "x\r");
+  ASSERT_EQ(a->save_msg(KMSG_NEW, &m), 1);
+  EXPECT_EQ(m.msgno, 3u);
+  kmsg_reset(m);
+  a->close();
+}
+
 TEST_F(FidoRenumber, ReplyLinksFollowTheNewNumbers) {
   TestArea& a = make_area("echo", AREA_ECHO);
   put("echo", 5, 0, 9);   // first reply: 9
