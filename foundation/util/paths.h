@@ -131,7 +131,9 @@ int64_t disk_free(const char* path);
 // Creates a directory; 0 or -1 (errno).
 int make_dir(const char* path);
 
-// A stream of path opened with fopen's mode and a share mode, or null.
+// A stream of path opened with fopen's mode and a share mode, or null. It is
+// a plain C stream: DOS text reaches the caller as it is (kfile::fopen reads
+// CR LF and ^Z as text).
 std::FILE* fsopen(const char* path, const char* mode, int share);
 
 // Sets the length of the file under a stream (flushed first); 0 or -1.
