@@ -81,7 +81,7 @@ class AreaList {
   load_result read_cfg(kfile& f);
 
   // Sorts areas [first, end) by `spec` (null: the configured sort keys; end
-  // -1: the count). The specification is kept, at most 19 characters.
+  // -1: the count). The keys are kept, at most 19 characters.
   void sort(const char* spec, int first = 0, int end = -1);
 
   int find_echoid(const char* echoid) const;

@@ -1,4 +1,4 @@
-// The area list: sorting by every key of a sort specification, look-ups by
+// The area list: sorting by every sort key, look-ups by
 // echo id and area id, PCBoard synchronisation and the image head.
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Spec {
+struct Row {
   const char* echoid;
   uint32_t board = 0;
   uint32_t group = 0;
@@ -25,7 +25,7 @@ struct Spec {
   const char* desc = "";
 };
 
-void add(const Spec& s) {
+void add(const Row& s) {
   AreaDef def;
   def.set_echoid_always(s.echoid);
   def.set_desc(s.desc);
@@ -114,7 +114,7 @@ TEST(AreaListSort, GroupsUnreadKindsAndFlags) {
   // Only characters that are no keys: every area is equal.
   const std::string before = CfgEnv::echo_ids();
   EXPECT_EQ(sorted(" /"), before);
-  // The specification is kept to 19 characters.
+  // The sort keys are kept to 19 characters.
   sorted("BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB");
   EXPECT_EQ(AREAS.sort_spec().size(), 19u);
 }
