@@ -44,6 +44,10 @@ static_assert(kHashIf == 0x4946 && kHashInclude == 0x379B);
 // whole, so its tail is never taken for a keyword line of its own.
 constexpr int kLineBuffer = 1024;
 
+// Files may include each other; a file that includes itself (or a longer
+// cycle) stops here instead of exhausting the stack.
+constexpr int kMaxDepth = 16;
+
 void default_sink(const char* text) {
   std::fputs(text, stdout);
   std::fflush(stdout);
@@ -68,7 +72,10 @@ bool is_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && 
 
 // Reads one line into buf. Returns 1 for a line, 0 at the end of the file,
 // -1 for a line longer than the buffer (whose rest has been passed over).
+// A NUL inside a line ends it there; the rest of that line is dropped, never
+// read as a line of its own.
 int read_line(kfile& file, char* buf) {
+  std::memset(buf, 'X', kLineBuffer);
   if (!file.fgets(buf, kLineBuffer)) return 0;
   size_t n = std::strlen(buf);
   if (n > 0 && buf[n - 1] == '\n') {
@@ -76,15 +83,21 @@ int read_line(kfile& file, char* buf) {
     if (n > 0 && buf[n - 1] == '\r') buf[--n] = '\0';
     return 1;
   }
-  if (n < static_cast<size_t>(kLineBuffer - 1)) return 1;  // the last line, without a line end
-  // Longer than the buffer: pass over the rest of the line.
-  char rest[kLineBuffer];
-  while (file.fgets(rest, kLineBuffer)) {
-    size_t m = std::strlen(rest);
-    if (m > 0 && rest[m - 1] == '\n') break;
-    if (m < static_cast<size_t>(kLineBuffer - 1)) break;
+  if (std::memchr(buf + n, '\n', static_cast<size_t>(kLineBuffer - 1) - n)) {
+    if (n > 0 && buf[n - 1] == '\r') buf[--n] = '\0';
+    return 1;
   }
-  return -1;
+  // No line end: either the last line of the file or a line that does not
+  // fit. Whatever still follows on this line is passed over.
+  char rest[kLineBuffer];
+  bool cut = false;
+  while (file.fgets(rest, kLineBuffer)) {
+    cut = true;
+    const size_t m = std::strlen(rest);
+    if (m > 0 && rest[m - 1] == '\n') break;
+  }
+  if (!cut && n > 0 && buf[n - 1] == '\r') buf[--n] = '\0';
+  return cut ? -1 : 1;
 }
 
 void mark_soup_news() {
@@ -280,6 +293,12 @@ int ReadCfgFile(const char* name) {
     if (hash == kHashNoop || hash == kHashRemark) continue;
     if (hash == kHashInclude) {
       if (!CfgOptions.quiet) CfgPrintf("\n\376 Including %s", rest);
+      if (g_depth >= kMaxDepth) {
+        CfgPrintf("\n\376 %s: INCLUDE at line %u ignored: files nested more than %d deep.", fname, line_no,
+                  kMaxDepth);
+        ++CfgErrorCount;
+        continue;
+      }
       ReadCfgFile(rest);
       g_file_name = short_name;
       g_line = line_no;

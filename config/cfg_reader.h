@@ -41,7 +41,7 @@ void SetCfgBeep(void (*beep)());
 void ResetCfgReader();
 
 // Reads one configuration file (resolved against the home directory unless
-// it is a full path). Returns 0 when the file could not be opened (no
+// it is a full path). CFG must be set. Returns 0 when the file could not be opened (no
 // message), else 1. The top-level call also finishes the compile: reads the
 // random-system file when no group was defined, finishes the groups and marks
 // the SOUP and QWK areas.

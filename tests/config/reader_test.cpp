@@ -179,6 +179,28 @@ TEST(CfgReader, OverlongLineIsReportedNotSplit) {
   EXPECT_NE(CfgEnv::output().find("KESTRO.CFG: Line 1 is too long"), std::string::npos) << CfgEnv::output();
 }
 
+TEST(CfgReader, DamagedTextLosesNoLaterLine) {
+  CfgEnv env;
+  // A NUL inside a line ends that line; the next line is still read.
+  env.compile(std::string("AREAORDERKEYS X\0AREAENTERFIRST BAD\nAREASCANLETTERS AB\n", 54));
+  EXPECT_EQ(env.cfg.area_sort, "X");
+  EXPECT_EQ(env.cfg.start_area, "");
+  EXPECT_EQ(env.cfg.area_scan_letters, "AB");
+  // The last line may end without a line end, or with a lone CR.
+  CfgEnv last;
+  last.compile("AREASCANLETTERS AB\nAREAORDERKEYS EB\r");
+  EXPECT_EQ(last.cfg.area_sort, "EB");
+  EXPECT_EQ(CfgErrorCount, 0);
+}
+
+TEST(CfgReader, SelfIncludeStops) {
+  CfgEnv env;
+  env.compile("AREAORDERKEYS B\nINCLUDE KESTRO.CFG\n");
+  EXPECT_EQ(env.cfg.area_sort, "B");
+  EXPECT_EQ(CfgErrorCount, 1);
+  EXPECT_NE(CfgEnv::output().find("INCLUDE at line 2 ignored: files nested more than 16 deep."), std::string::npos);
+}
+
 TEST(CfgReader, TraceShowsEveryKeywordLine) {
   CfgEnv env;
   CfgOptions.trace = 1;
