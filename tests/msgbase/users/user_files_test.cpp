@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/util/crc.h"
+#include "tests/support/temp_dir.h"
 #include "msgbase/users/ezycom_user.h"
 #include "msgbase/users/hudson_user.h"
 #include "msgbase/users/kestbase_user.h"
@@ -55,21 +56,7 @@ fs::path fixture(const char* name) {
   return fs::path(KTR_SOURCE_DIR) / "tests/fixtures/users" / name;
 }
 
-class TempDir {
- public:
-  TempDir() {
-    path_ = fs::temp_directory_path() /
-            ("ktr_users_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  fs::path operator/(const std::string& n) const { return path_ / n; }
-
- private:
-  fs::path path_;
-};
+using ktr_test::TempDir;
 
 int open_rw(const fs::path& p) {
   int fd = platform::open_file(p.c_str(), platform::open_rdwr | platform::open_binary,

@@ -13,24 +13,13 @@
 
 #include "child_process.h"
 #include "platform/file.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using namespace platform;
 
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/ktr-files-XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-  }
-  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using ktr_test::TempDir;
 
 void write_text(const std::string& path, const std::string& text) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

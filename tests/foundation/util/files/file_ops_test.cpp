@@ -1,5 +1,6 @@
 // Whole-file operations: the lock probe, semaphores, wiping, and decoding a
 // uuencoded file out of a message.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
