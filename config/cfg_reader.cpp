@@ -275,6 +275,9 @@ int ReadCfgFile(const char* name) {
         if (!g_in_block) {
           CfgPrintf("\n\376 %s: Misplaced ENDIF at line %u.", fname, line_no);
           ++CfgErrorCount;
+          // An ENDIF that closes no block ends an IGNORE stretch; one that
+          // closes an IF block inside the stretch does not.
+          ignore_skip = false;
         }
         g_in_block = 0;
         g_else_seen = 0;

@@ -93,6 +93,11 @@ TEST(CfgIgnore, StretchesAreSkippedAndConditionsCannotEndThem) {
   env2.compile("IGNORE\nAREAORDERKEYS B\nBOGUS 1\n");
   EXPECT_EQ(env2.cfg.area_sort, "FYTUE");
   EXPECT_EQ(CfgErrorCount, 0);
+  // An ENDIF that closes no block ends the stretch (and is reported).
+  CfgEnv env3;
+  env3.compile("IGNORE\nAREAORDERKEYS B\nENDIF\nAREAORDERKEYS C\n");
+  EXPECT_EQ(env3.cfg.area_sort, "C");
+  EXPECT_EQ(CfgErrorCount, 1);
 }
 
 TEST(CfgReader, UnknownKeywordsCommentsAndCase) {
