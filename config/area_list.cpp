@@ -397,7 +397,11 @@ void AreaList::read_echolist(char* text) {
       file = token;
     }
   }
-  if (file.empty() || file.size() > 255) return;
+  if (file.size() > 255) {
+    CfgReportLine("Echo list ignored: file name longer than 255 characters");
+    return;
+  }
+  if (file.empty()) return;
   const std::string full = CfgFullPath(file.c_str());
   kfile f;
   if (!f.fopen(full.c_str(), "rt", CFG->share_mode)) return;
