@@ -1,6 +1,7 @@
 #include "config/area_list.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "config/area_defs.h"
