@@ -24,14 +24,6 @@ void kmb_log(const std::string& line) {
   if (kmb_settings.log) kmb_settings.log->printf("%s", line.c_str());
 }
 
-void KmbLastreadFinder::add(uint32_t msgno) {
-  ++count_;
-  if (found_ || msgno < mark_) return;
-  found_ = true;
-  pos_.msgno = msgno;
-  pos_.index = msgno == mark_ ? count_ : count_ - 1;
-}
-
 kmb_lastread_pos KmbLastreadFinder::result() const {
   if (found_) return pos_;
   return {count_, 0};

@@ -48,7 +48,13 @@ struct kmb_lastread_pos {
 class KmbLastreadFinder {
  public:
   explicit KmbLastreadFinder(uint32_t stored_mark) : mark_(stored_mark) {}
-  void add(uint32_t msgno);
+  void add(uint32_t msgno) {
+    ++count_;
+    if (found_ || msgno < mark_) return;
+    found_ = true;
+    pos_.msgno = msgno;
+    pos_.index = msgno == mark_ ? count_ : count_ - 1;
+  }
   kmb_lastread_pos result() const;
   uint32_t count() const { return count_; }
 

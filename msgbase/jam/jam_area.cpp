@@ -129,7 +129,7 @@ bool JamArea::open_area() {
   s.lastread_pos = 0;
   s.lastread = JamLastread{wide->user_crc, wide->user_id, 0, 0};
   uint64_t lr_size = s.jlr.size();
-  std::vector<uint8_t> chunk(JAM_LR_SIZE * 4096);
+  std::vector<uint8_t> chunk(size_t(std::min<uint64_t>(lr_size, JAM_LR_SIZE * 4096)));
   uint64_t pos = 0;
   bool found = false;
   int32_t records = 0;
@@ -311,8 +311,9 @@ void JamArea::raw_scan(bool fill, bool personal) {
       crcs.push_back(wide->user_crc);
     }
     pm_list->resize(0);
-    for (uint32_t p = lastread_index + 1; msgno_list && p <= count; ++p) {
-      uint32_t num = msgno_list->at(p);
+    const uint32_t* nums = msgno_list ? msgno_list->entries() : nullptr;
+    for (uint32_t p = lastread_index + 1; nums && p <= count; ++p) {
+      uint32_t num = nums[p - 1];
       const uint8_t* rec = &idx[size_t(num - base) * JAM_IDX_SIZE];
       uint32_t crc = jam_get32(rec);
       bool mine = false;
