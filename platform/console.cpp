@@ -54,7 +54,7 @@ bool Console::open(ConsoleKind kind, int rows, int cols) {
     return true;
   }
   resize(rows, cols);
-  esc_when_dry_ = kind == ConsoleKind::kAuto;
+  esc_when_dry_ = kind != ConsoleKind::kHeadless;
   return kind != ConsoleKind::kTerminal;
 }
 

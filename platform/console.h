@@ -116,9 +116,9 @@ class Console {
   bool peek_key(KeyEvent& out);
   // Takes the waiting key, waiting without limit when none waits. A
   // headless console without input gives Esc (0x011B) rather than blocking
-  // for ever. A console that fell back to headless because the program runs
-  // without a terminal also reports Esc as waiting whenever its input is
-  // used up, so no wait for a key can hang.
+  // for ever. A console that fell back to headless because no terminal
+  // could be used also reports Esc as waiting whenever its input is used
+  // up, so no wait for a key can hang.
   KeyEvent read_key();
   // The shift state of the key last read.
   uint8_t shift_state() const { return last_shift_; }

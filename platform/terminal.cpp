@@ -92,6 +92,14 @@ bool open() {
   g_screen = newterm(nullptr, stdout, stdin);
   if (!g_screen) return false;
   set_term(g_screen);
+  // A terminal that cannot place the cursor cannot show a screen of cells.
+  const char* cup = tigetstr("cup");
+  if (!cup || cup == reinterpret_cast<const char*>(-1)) {
+    endwin();
+    delscreen(g_screen);
+    g_screen = nullptr;
+    return false;
+  }
   raw();
   noecho();
   nonl();
