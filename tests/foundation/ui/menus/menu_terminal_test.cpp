@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/foundation/ui/menus/tmux_session.h"
+
+namespace {
+
+// The screen column at which `text` starts on a captured row (the row is
+// UTF-8: box characters take several bytes but one column); -1 when absent.
+int column_of(const std::string& row, const std::string& text) {
+  size_t at = row.find(text);
+  if (at == std::string::npos) return -1;
+  int col = 0;
+  for (size_t i = 0; i < at; ++i)
+    if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++col;
+  return col;
+}
+
+class MenuTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    out_ = testing::TempDir() + "menu_demo_" + std::to_string(getpid()) + ".txt";
+    std::remove(out_.c_str());
+  }
+  void TearDown() override { std::remove(out_.c_str()); }
+  std::string command() { return helper_path("menu_demo") + " " + TmuxSession::quote(out_); }
+  std::string out_;
+};
+
+TEST_F(MenuTerminal, PullDownsOpenUnderTheBarAndSkipDisabledItems) {
+  TmuxSession t(command());
+  ASSERT_TRUE(t.ok());
+  ASSERT_TRUE(t.wait_for("File  Edit  Help"));
+  t.keys("Down");
+  ASSERT_TRUE(t.wait_for("Open"));
+  auto s = t.screen();
+  EXPECT_EQ(column_of(s[0], "File"), 1);
+  EXPECT_EQ(column_of(s[1], "┌"), 0);  // the pull-down's frame right under the bar
+  EXPECT_EQ(column_of(s[2], "Open"), 2);
+  EXPECT_EQ(column_of(s[3], "Save"), 2);
+  EXPECT_EQ(column_of(s[4], "Exit"), 2);
+  t.keys("Down");  // over the disabled Save onto Exit
+  t.keys("Enter");
+  EXPECT_EQ(wait_for_file(out_), "tag=13 calls=0\n");
+}
+
+TEST_F(MenuTerminal, RightMovesToTheNextPullDownAndHotKeysWork) {
+  TmuxSession t(command());
+  ASSERT_TRUE(t.ok());
+  ASSERT_TRUE(t.wait_for("File  Edit  Help"));
+  t.keys("Down");
+  ASSERT_TRUE(t.wait_for("Open"));
+  t.keys("Right");
+  ASSERT_TRUE(t.wait_for("Paste"));
+  auto s = t.screen();
+  EXPECT_EQ(column_of(s[1], "┌"), 6);  // under "Edit"
+  EXPECT_EQ(column_of(s[2], "Copy"), 8);
+  EXPECT_EQ(s[2].find("Open"), std::string::npos);  // File's pull-down has closed
+  t.keys("F2");  // the Help item's hot key runs its handler from inside the menu
+  t.keys("F2");
+  t.keys("p");  // quick-select in the pull-down chooses Paste
+  EXPECT_EQ(wait_for_file(out_), "tag=22 calls=2\n");
+}
+
+// The bar items carry the default flags too, so they close the whole tree:
+// Esc in a pull-down ends the run with the bar item's tag.
+TEST_F(MenuTerminal, EscInAPullDownOfAClosingBarItemEndsTheRun) {
+  TmuxSession t(command());
+  ASSERT_TRUE(t.ok());
+  ASSERT_TRUE(t.wait_for("File  Edit  Help"));
+  t.keys("Down");
+  ASSERT_TRUE(t.wait_for("Open"));
+  t.keys("Escape");
+  EXPECT_EQ(wait_for_file(out_), "tag=1 calls=0\n");
+}
+
+}  // namespace
