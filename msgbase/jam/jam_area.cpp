@@ -10,6 +10,7 @@
 #include "foundation/util/dates.h"
 #include "foundation/util/error_text.h"
 #include "foundation/util/ktag.h"
+#include "foundation/util/func_track.h"
 #include "msgbase/driver_conventions.h"
 
 namespace {
@@ -107,6 +108,7 @@ bool JamArea::header_in_file(uint32_t offset) {
 }
 
 bool JamArea::open_area() {
+  FuncTrackScope track("JamArea::open_area");
   if (!raw_open()) return false;
   JamSlot& s = *data;
   uint64_t size = s.jhr.size();
@@ -156,6 +158,7 @@ bool JamArea::open_area() {
 }
 
 void JamArea::open() {
+  FuncTrackScope track("JamArea::open");
   if (!kmb_enter_open(*this, "JAM", KMB_HERE())) return;
   if (refcount > 1) return;
   if (!attach()) {
@@ -172,6 +175,7 @@ void JamArea::open() {
 }
 
 void JamArea::close() {
+  FuncTrackScope track("JamArea::close");
   if (!kmb_check_close(*this, "JAM", KMB_HERE())) return;
   if (refcount == 1 && data) {
     save_lastread();
@@ -184,17 +188,20 @@ void JamArea::close() {
 }
 
 void JamArea::suspend() {
+  FuncTrackScope track("JamArea::suspend");
   if (!data) return;
   save_lastread();
   raw_close();
 }
 
 void JamArea::resume() {
+  FuncTrackScope track("JamSuspendOff");
   if (!data) return;
   raw_open();
 }
 
 void JamArea::save_lastread() {
+  FuncTrackScope track("JamArea::save_lastread");
   if (!data || !data->jhr.is_open()) return;
   lock();
   JamSlot& s = *data;
@@ -215,6 +222,7 @@ void JamArea::save_lastread() {
 }
 
 void JamArea::lock() {
+  FuncTrackScope track("JamArea::lock");
   if (!data || !data->jhr.is_open()) return;
   JamSlot& s = *data;
   if (!s.locked && kmb_settings.locking) {
@@ -232,12 +240,14 @@ void JamArea::lock() {
 }
 
 void JamArea::unlock() {
+  FuncTrackScope track("JamArea::unlock");
   if (!data || !data->locked) return;
   data->jhr.unlock(0, 1);
   data->locked = 0;
 }
 
 void JamArea::raw_scan(bool fill, bool personal) {
+  FuncTrackScope track("JamRawScan");
   bool opened_here = false;
   if (refcount == 0) {
     scan_only = (!fill || personal) ? 1 : 0;

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/util/convert.h"
 #include "foundation/util/dates.h"
+#include "foundation/util/hexdump.h"
+#include "foundation/util/func_track.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/jam/jam_area.h"
 
@@ -27,38 +30,20 @@ std::string fmt(const char* format, ...) {
   return buf;
 }
 
-std::string binary32(uint32_t v) {
-  std::string s(32, '0');
-  for (int i = 0; i < 32; ++i)
-    if (v & (1u << (31 - i))) s[size_t(i)] = '1';
-  return s;
-}
-
 std::string date_line(const char* label, uint32_t v) {
   return fmt("%s: %s (%08Xh)", label, unix_to_iso(v).c_str(), v);
 }
 
 void hex_dump(std::vector<std::string>& out, const uint8_t* data, size_t n) {
-  for (size_t off = 0; off < n; off += 16) {
-    uint8_t v[16] = {};
-    char text[17];
-    size_t k = std::min<size_t>(16, n - off);
-    for (size_t i = 0; i < 16; ++i) {
-      uint8_t c = i < k ? data[off + i] : 0;
-      v[i] = c;
-      text[i] = (i < k && c >= 32) ? char(c) : '.';
-    }
-    text[16] = '\0';
-    out.push_back(fmt("%04X   %02X %02X %02X %02X  %02X %02X %02X %02X  %02X %02X %02X %02X  "
-                      "%02X %02X %02X %02X   %s",
-                      unsigned(off), v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9],
-                      v[10], v[11], v[12], v[13], v[14], v[15], text));
-  }
+  for (size_t off = 0; off < n; off += 16)
+    out.push_back(fmt("%04X   ", unsigned(off)) +
+                  hex_dump_line(data + off, std::min<size_t>(16, n - off), nullptr, kHexDumpBytes));
 }
 
 }  // namespace
 
 std::vector<std::string> JamArea::dump_lines(KMsg* msg) {
+  FuncTrackScope track("JamArea::make_dump_msg");
   std::vector<std::string> out;
   if (!data || !data->jhr.is_open()) return out;
   JamSlot& s = *data;
@@ -109,8 +94,8 @@ std::vector<std::string> JamArea::dump_lines(KMsg* msg) {
   out.push_back(date_line("DateReceived  ", h.date_received));
   out.push_back(date_line("DateProcessed ", h.date_processed));
   out.push_back(fmt("MessageNumber : %u", h.message_number));
-  out.push_back(fmt("Attribute     : %08Xh (%sb)", h.attribute, binary32(h.attribute).c_str()));
-  out.push_back(fmt("Attribute2    : %08Xh (%sb)", h.attribute2, binary32(h.attribute2).c_str()));
+  out.push_back(fmt("Attribute     : %08Xh (%sb)", h.attribute, ltob(h.attribute, 0).c_str()));
+  out.push_back(fmt("Attribute2    : %08Xh (%sb)", h.attribute2, ltob(h.attribute2, 0).c_str()));
   out.push_back(fmt("Offset        : %u", h.offset));
   out.push_back(fmt("TxtLen        : %u", h.txt_len));
   out.push_back(fmt("PasswordCRC   : %08Xh", h.password_crc));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/util/attr.h"
+#include "foundation/util/func_track.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/jam/jam_area.h"
 #include "msgbase/jam/jam_attr.h"
@@ -61,6 +62,7 @@ long leading_number(std::string_view t) {
 }  // namespace
 
 int JamArea::load(KMsg* msg, int mode) {
+  FuncTrackScope track("JamArea::load");
   if (!data || !data->jhr.is_open()) return 0;
   JamSlot& s = *data;
   if (!s.base.has_signature()) return 0;  // not a JAM base: nothing in it is a message

@@ -11,6 +11,7 @@
 #include "foundation/util/error_text.h"
 #include "foundation/util/ktag.h"
 #include "foundation/util/msg_lines.h"
+#include "foundation/util/func_track.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/jam/jam_area.h"
 #include "msgbase/jam/jam_attr.h"
@@ -69,6 +70,7 @@ struct JamSaver {
 };
 
 int JamArea::save(int mode, KMsg* msg) {
+  FuncTrackScope track("JamArea::save");
   if (!data || !data->jhr.is_open() || !wide) return 0;
   JamSlot& s = *data;
   if (s.damaged) {
