@@ -237,9 +237,10 @@ bool Console::pump(int timeout_ms) {
     if (eof_) return false;
     int wait = timeout_ms < 0 ? -1 : static_cast<int>(std::max<int64_t>(deadline - now_ms(), 0));
     if (decoder_.pending()) {
+      // Half a key is in: wait for the rest of it (at most the escape delay),
+      // even past the caller's time-out.
       int esc_left = static_cast<int>(pending_since_ms_ + kEscapeDelayMs - now_ms());
-      if (esc_left < 0) esc_left = 0;
-      if (wait < 0 || esc_left < wait) wait = esc_left;
+      wait = esc_left < 0 ? 0 : esc_left;
     }
     char buf[256];
     int n = terminal::read_bytes(buf, sizeof buf, wait);

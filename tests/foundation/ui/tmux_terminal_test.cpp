@@ -288,6 +288,12 @@ TEST_F(TerminalTest, KeysArriveAsPcKeyCodes) {
     r.pop_back();
     EXPECT_EQ(r.substr(r.rfind('\n') + 1), c.code) << c.key;
   }
+  // Between keys the idle callback ran from the reader's wait.
+  std::string idle = t.capture(false);
+  size_t at = idle.find("idle ");
+  ASSERT_NE(at, std::string::npos);
+  int calls = std::stoi(idle.substr(at + 5));
+  EXPECT_TRUE(t.wait_screen("idle " + std::to_string(calls + 3)));
   t.keys("C-q");
   EXPECT_TRUE(t.wait_report("1011"));
 }

@@ -5,7 +5,8 @@
 //            a window with a shadow over them; that window slid and moved;
 //            the window closed again. Writes "stage N" to the report file
 //            after each stage is on the screen.
-//   keys     writes the code of every key read ("%04X" per line) until Ctrl-Q.
+//   keys     writes the code of every key read ("%04X" per line) until Ctrl-Q;
+//            shows a count of idle calls (every 100 ms).
 //   wait     draws a box and reads keys for ever (the signal test kills it).
 //   resize   on each key 'r' takes the terminal size again and reports
 //            "ROWSxCOLS" and what the screen layer reads; Ctrl-Q ends.
@@ -80,7 +81,21 @@ int run_screens() {
   return 0;
 }
 
+int g_idle_calls = 0;
+
+void count_idle() {
+  char line[32];
+  std::snprintf(line, sizeof line, "idle %d", ++g_idle_calls);
+  vid_print(2, 0, 0x07, line);
+}
+
 int run_keys() {
+  // The idle callback runs while the reader waits on the terminal; a short
+  // interval keeps the test quick.
+  kkbd.idle_on = 1;
+  kkbd.idle_interval = 100;
+  kkbd.idle_callback = count_idle;
+  kbd_reset_idle();
   vid_clear(0x07);
   vid_print(0, 0, 0x07, "press keys; Ctrl-Q ends");
   report("ready");
