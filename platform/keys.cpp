@@ -284,7 +284,7 @@ KeyDecoder::Step KeyDecoder::decode(KeyEvent& out, size_t& used, bool timed_out)
             ++i;
             continue;
           }
-          if (c >= 0x20 && c <= 0x2F) {  // intermediates: no key uses them
+          if (c >= 0x20 && c <= 0x2F && c != '$') {  // intermediates: no key uses them
             ++i;
             continue;
           }
@@ -297,9 +297,8 @@ KeyDecoder::Step KeyDecoder::decode(KeyEvent& out, size_t& used, bool timed_out)
         }
         auto fc = static_cast<unsigned char>(b[i]);
         used = i + 1;
-        if (fc < 0x40 || fc > 0x7E) {
-          if (fc != '$' && fc != '^' && fc != '@') return Step::kDrop;
-        }
+        // rxvt ends shifted keys with '$'.
+        if ((fc < 0x40 || fc > 0x7E) && fc != '$') return Step::kDrop;
         if (!csi_key(params, static_cast<char>(fc), alt, out)) return Step::kDrop;
         return Step::kKey;
       }

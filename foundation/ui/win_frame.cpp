@@ -1,6 +1,7 @@
 #include "foundation/ui/win_frame.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "foundation/ui/kkbd.h"

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cwchar>
+
 #include "platform/console.h"
 #include "platform/cp437.h"
 
@@ -82,6 +85,11 @@ TEST(Cp437, EveryByteHasAGlyphAndPrintableOnesComeBack) {
     }
   }
   EXPECT_EQ(platform::unicode_to_cp437(0x20AC), -1);
+  // Each glyph takes exactly one terminal column, or rows would shift.
+  if (std::setlocale(LC_CTYPE, "C.UTF-8")) {
+    for (int b = 0; b < 256; ++b)
+      EXPECT_EQ(wcwidth(static_cast<wchar_t>(platform::cp437_to_unicode(static_cast<uint8_t>(b)))), 1) << b;
+  }
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ const Case kCases[] = {
     {"Shift-Up is Up", "\x1b[1;2A", 0x4800},
     {"Ctrl-Left rxvt", "\x1bOd", 0x7300},
     {"Ctrl-Del rxvt", "\x1b[3^", 0x9300},
+    {"Shift-F5 rxvt", "\x1b[15$", 0x5800},
     {"Shift-Tab", "\x1b[Z", 0x0F00},
     {"Alt-X", "\x1bx", 0x2D00},
     {"Alt-Shift-X", "\x1bX", 0x2D00},
