@@ -16,7 +16,6 @@
 namespace {
 
 std::unique_ptr<JamWide> g_wide;
-std::unique_ptr<kmb_slots<JamSlot>> g_slots;
 
 const char kOpenText[] = "! A JAM msgbase file could not be opened.";
 const char kLockText[] = "! A JAM msgbase file could not be locked.";
@@ -25,7 +24,6 @@ const char kLockText[] = "! A JAM msgbase file could not be locked.";
 
 void JamInit(const char* log_dir, int hard_delete) {
   g_wide = std::make_unique<JamWide>();
-  g_slots = std::make_unique<kmb_slots<JamSlot>>();
   g_wide->log_dir = log_dir ? log_dir : "";
   g_wide->hard_delete = hard_delete;
   g_wide->user_crc = jam_name_crc(kmb_settings.main_user());
@@ -33,35 +31,33 @@ void JamInit(const char* log_dir, int hard_delete) {
   g_wide->follow_replies = 1;
 }
 
-void JamExit() {
-  g_slots.reset();
-  g_wide.reset();
-}
+void JamExit() { g_wide.reset(); }
 
 JamWide* JamWideState() { return g_wide.get(); }
 
 JamArea::~JamArea() {
-  // Areas live until the program ends; an area still attached then gives
-  // its files back without writing anything.
+  // Areas live until the program ends, past JamExit; an area still attached
+  // then gives its files back without writing anything.
   if (data) raw_close();
 }
 
 std::string JamArea::file_name(const char* ext) const { return base_path() + ext; }
 
 bool JamArea::attach() {
-  if (!g_wide || !g_slots) {
+  if (!g_wide) {
     kmb_fatal(int(err_kind::test), KMB_HERE(), nullptr,
               "! The JAM driver was used before it was started.",
               echo_id() + ", " + base_path(), 0);
     return false;
   }
   wide = g_wide.get();
-  data = g_slots->attach();
+  slot_ = std::make_unique<JamSlot>();
+  data = slot_.get();
   return true;
 }
 
 void JamArea::detach() {
-  if (g_slots && data) g_slots->detach(data);
+  slot_.reset();
   data = nullptr;
 }
 

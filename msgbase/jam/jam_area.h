@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@ struct JamWide {
   int32_t hard_delete = 0;  // a deleted message also loses its index entry
 };
 
-// JamSlot: one area's open state, from its attach to its detach.
+// JamSlot: one area's open state, owned by its area from its attach (first
+// open, or an area-list scan of a closed area) to its detach. Each area owns
+// its own, so areas may close in any order and outlive JamExit.
 struct JamSlot {
   JamFile jhr, jdt, jdx, jlr;
   int32_t locked = 0;        // byte 0 of ".jhr" is held
@@ -81,9 +84,9 @@ class JamArea : public kmb_area {
   // True while the open area has been found damaged.
   bool damaged() const { return data && data->damaged; }
 
-  JamSlot* data = nullptr;
-  JamWide* wide = nullptr;
-  uint32_t scan_only = 0;
+  JamSlot* data = nullptr;  // this area's slot while attached
+  JamWide* wide = nullptr;  // the kind's state while attached
+  uint32_t scan_only = 0;   // a scan of a closed area that needs no ".jdt"
 
  private:
   friend struct JamLoader;
@@ -107,4 +110,6 @@ class JamArea : public kmb_area {
   // True when a header at `offset` lies inside ".jhr" past the base header.
   bool header_in_file(uint32_t offset);
   void append_export_list(uint32_t msgno);
+
+  std::unique_ptr<JamSlot> slot_;
 };

@@ -93,6 +93,7 @@ int JamArea::save(int mode, KMsg* msg) {
 
   uint32_t offset = msg->txt_start;
   uint32_t txt_len = msg->txt_length;
+  uint32_t stored_len = msg->txt_length;
   uint32_t sf_len = kmsg_scratch_u32(*msg, 0);
   const bool with_text = msg->text && (mode & KMSG_TXT);
 
@@ -143,15 +144,17 @@ int JamArea::save(int mode, KMsg* msg) {
     have_old = true;
     old_deleted = old.attribute & JAM_DELETED;
     hdr_pos = old_pos = rec.hdr_offset;
+    // The text place and, for a header-only save, the subfields and text are
+    // taken as stored now, whatever the record was loaded from: another
+    // program may have rewritten the message since.
+    offset = old.offset;
+    stored_len = old.txt_len;
     if (!with_text) {
-      // A header-only save keeps the stored subfields and text as they are
-      // now, whatever the record was loaded from.
       sf_len = old.subfield_len;
-      offset = old.offset;
       txt_len = old.txt_len;
     }
   }
-  if ((mode & KMSG_NEW) || (with_text && msg->txt_length < txt_len)) offset = uint32_t(s.jdt.size());
+  if ((mode & KMSG_NEW) || (with_text && stored_len < txt_len)) offset = uint32_t(s.jdt.size());
 
   // Subfields are rebuilt only from a text; otherwise the stored ones stay.
   std::string sf;

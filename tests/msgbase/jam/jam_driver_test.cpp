@@ -536,3 +536,27 @@ TEST_F(JamTest, DumpShowsTheStoredFormAndCapsWhatItReads) {
 
 }  // namespace
 }  // namespace jamtest
+
+namespace jamtest {
+namespace {
+
+TEST_F(JamTest, AnAreaStillOpenAtExitGivesItsFilesBack) {
+  auto area = std::make_unique<JamArea>();
+  KTag list, pm;
+  area->strings = {"late", "", base("late")};
+  area->area_kind = AREA_ECHO;
+  area->msgno_list = &list;
+  area->pm_list = &pm;
+  area->open();
+  JamExit();      // the done entry runs before the area list is reset
+  area.reset();   // the sanitizers catch any use of freed state
+  JamInit(dir.c_str(), 0);
+  TestArea& again = make_area("late", AREA_ECHO);
+  again->open();  // nothing was left locked or open
+  again->lock();
+  EXPECT_EQ(again->data->locked, 1);
+  again->close();
+}
+
+}  // namespace
+}  // namespace jamtest
