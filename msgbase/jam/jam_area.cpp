@@ -103,6 +103,31 @@ bool JamArea::header_in_file(uint32_t offset) {
   return offset >= JAM_BASE_HDR_SIZE && uint64_t(offset) + JAM_MSG_HDR_SIZE <= size;
 }
 
+int32_t JamArea::find_lastread(JamLastread* found_record) {
+  JamSlot& s = *data;
+  uint64_t lr_size = s.jlr.size();
+  std::vector<uint8_t> chunk(size_t(std::min<uint64_t>(lr_size, JAM_LR_SIZE * 4096)));
+  uint64_t pos = 0;
+  int32_t records = 0;
+  while (pos + JAM_LR_SIZE <= lr_size) {
+    size_t want = size_t(std::min<uint64_t>(chunk.size(), (lr_size - pos) / JAM_LR_SIZE * JAM_LR_SIZE));
+    size_t got = s.jlr.read_at(pos, chunk.data(), want);
+    size_t whole = got / JAM_LR_SIZE;
+    if (whole == 0) break;
+    for (size_t i = 0; i < whole; ++i, ++records) {
+      JamLastread r = JamLastread::decode(&chunk[i * JAM_LR_SIZE]);
+      if (r.user_crc == wide->user_crc) {
+        if (found_record) *found_record = r;
+        s.lastread_pos = records;
+        return records;
+      }
+    }
+    pos += whole * JAM_LR_SIZE;
+  }
+  s.lastread_pos = records;
+  return -1;
+}
+
 bool JamArea::open_area() {
   FuncTrackScope track("JamArea::open_area");
   if (!raw_open()) return false;
@@ -124,31 +149,8 @@ bool JamArea::open_area() {
   }
 
   // The user's last-read record, found by the name checksum.
-  s.lastread_pos = 0;
   s.lastread = JamLastread{wide->user_crc, wide->user_id, 0, 0};
-  uint64_t lr_size = s.jlr.size();
-  std::vector<uint8_t> chunk(size_t(std::min<uint64_t>(lr_size, JAM_LR_SIZE * 4096)));
-  uint64_t pos = 0;
-  bool found = false;
-  int32_t records = 0;
-  while (!found && pos + JAM_LR_SIZE <= lr_size) {
-    size_t want = size_t(std::min<uint64_t>(chunk.size(), (lr_size - pos) / JAM_LR_SIZE * JAM_LR_SIZE));
-    size_t got = s.jlr.read_at(pos, chunk.data(), want);
-    size_t whole = got / JAM_LR_SIZE;
-    if (whole == 0) break;
-    for (size_t i = 0; i < whole; ++i) {
-      JamLastread r = JamLastread::decode(&chunk[i * JAM_LR_SIZE]);
-      if (r.user_crc == wide->user_crc) {
-        s.lastread = r;
-        s.lastread_pos = records;
-        found = true;
-        break;
-      }
-      ++records;
-    }
-    pos += whole * JAM_LR_SIZE;
-  }
-  if (!found) s.lastread_pos = records;
+  find_lastread(&s.lastread);
   s.new_count = 0;
   return true;
 }
@@ -202,6 +204,11 @@ void JamArea::save_lastread() {
   lock();
   JamSlot& s = *data;
   if (!s.damaged) {
+    // Found again under the lock: another program may have added its users'
+    // records since the open, and a new record of ours must not land on one.
+    JamLastread stored;
+    if (find_lastread(&stored) >= 0 && stored.highread > s.lastread.highread)
+      s.lastread.highread = stored.highread;
     uint32_t mark = msgno_list ? msgno_list->at(lastread_index) : 0;
     s.lastread.lastread = mark;
     if (mark > s.lastread.highread) s.lastread.highread = mark;

@@ -98,6 +98,10 @@ class JamArea : public kmb_area {
   bool raw_open();
   void raw_close();
   bool open_area();
+  // Finds the user's record in ".jlr" and sets lastread_pos to it (or to the
+  // record count when there is none). Returns the position or -1; copies the
+  // record into `found_record` when found.
+  int32_t find_lastread(JamLastread* found_record);
   void save_lastread();
   void raw_scan(bool fill, bool personal);
   int load(KMsg* msg, int mode);

@@ -560,3 +560,29 @@ TEST_F(JamTest, AnAreaStillOpenAtExitGivesItsFilesBack) {
 
 }  // namespace
 }  // namespace jamtest
+
+namespace jamtest {
+namespace {
+
+TEST_F(JamTest, ANewLastreadRecordNeverOverwritesOneAddedMeanwhile) {
+  TestArea& a = make_area("lr", AREA_ECHO);
+  a->open();
+  post(a, "Ann", "All", "1", "x\r");
+  // While we hold the area open, another program adds its user's record.
+  std::string other(16, '\0');
+  put_u32(other, 0, 0x11111111);
+  put_u32(other, 4, 0x11111111);
+  put_u32(other, 8, 1);
+  put_u32(other, 12, 1);
+  write_file(base("lr") + ".jlr", other);
+  a->lastread_index = 1;
+  a->close();
+  std::string jlr = read_file(base("lr") + ".jlr");
+  ASSERT_EQ(jlr.size(), 32u);
+  EXPECT_EQ(jlr.substr(0, 16), other);
+  EXPECT_EQ(u32(jlr, 16), jam_name_crc("Sysop Name"));
+  EXPECT_EQ(u32(jlr, 24), 1u);
+}
+
+}  // namespace
+}  // namespace jamtest
