@@ -586,3 +586,46 @@ TEST_F(JamTest, ANewLastreadRecordNeverOverwritesOneAddedMeanwhile) {
 
 }  // namespace
 }  // namespace jamtest
+
+namespace jamtest {
+namespace {
+
+TEST_F(JamTest, OpenFailuresRetryOnlyWhenAccessIsDenied) {
+  // A missing directory is not worth waiting for: reported at once.
+  TestArea& lost = make_area("lost", AREA_ECHO);
+  lost->strings[2] = dir + "/no/such/dir/lost";
+  lost->open();
+  EXPECT_EQ(g_exit_kind, 1);
+  EXPECT_EQ(g_retry_calls, 0);
+  EXPECT_EQ(lost->refcount, 0);
+
+  // A handle that denies all sharing makes us wait, until the user gives up.
+  TestArea& a = make_area("busy", AREA_ECHO);
+  a->open();
+  a->close();
+  int holder = platform::open_file((base("busy") + ".jhr").c_str(), platform::open_rdwr,
+                                   platform::share_deny_all, platform::perm_rw);
+  ASSERT_GE(holder, 0);
+  g_exit_kind = 0;
+  g_retry_give_up_after = 2;
+  a->open();
+  EXPECT_EQ(g_retry_calls, 3);
+  EXPECT_EQ(g_retry_kinds, (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(g_exit_kind, 1);
+  EXPECT_EQ(a->refcount, 0);
+  platform::close_file(holder);
+  std::string text = log_text();
+  EXPECT_NE(text.find("Open error exit at [jam_area.cpp,"), std::string::npos) << text;
+  EXPECT_NE(text.find("A JAM msgbase file could not be opened."), std::string::npos);
+  EXPECT_NE(text.find(base("busy") + ".jhr.\n"), std::string::npos);
+  EXPECT_NE(text.find(dir + "/no/such/dir/lost.jhr.\n"), std::string::npos);
+
+  g_retry_calls = 0;
+  a->open();  // free again
+  EXPECT_EQ(g_retry_calls, 0);
+  EXPECT_EQ(a->refcount, 1);
+  a->close();
+}
+
+}  // namespace
+}  // namespace jamtest
