@@ -629,3 +629,29 @@ TEST_F(JamTest, OpenFailuresRetryOnlyWhenAccessIsDenied) {
 
 }  // namespace
 }  // namespace jamtest
+
+namespace jamtest {
+namespace {
+
+TEST_F(JamTest, HeaderSaveOfANewMessageStoresNoText) {
+  TestArea& a = make_area("hdronly", AREA_LOCAL);
+  a->open();
+  KMsg m{};
+  std::strcpy(m.from_name, "Ann");
+  m.text = kmsg_alloc_text(16);
+  std::strcpy(m.text, "Not stored\r");
+  KMsg next{};
+  a->new_msgno(&next);
+  ASSERT_EQ(a->save_hdr(KMSG_NEW, &m), 1);
+  EXPECT_EQ(m.msgno, next.msgno);
+  kmsg_reset(m);
+  EXPECT_EQ(read_file(base("hdronly") + ".jdt"), "");
+  Loaded l(1);
+  ASSERT_EQ(a->load_msg(l.get()), 1);
+  EXPECT_STREQ(l->text, "");
+  EXPECT_EQ(a.list.count(), 1u);  // appended to the open area's list
+  a->close();
+}
+
+}  // namespace
+}  // namespace jamtest
