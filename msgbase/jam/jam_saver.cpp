@@ -115,6 +115,11 @@ int JamArea::save(int mode, KMsg* msg) {
   bool have_old = false;
   JamMsgHeader old;
   if (mode & KMSG_NEW) {
+    if (uint64_t(base) + jdx_size / JAM_IDX_SIZE > 0xFFFFFFFFull) {
+      report_damage(file_name(".jdx"), "The index runs past the highest message number.");
+      if (took_lock) unlock();
+      return 0;
+    }
     number = base + uint32_t(jdx_size / JAM_IDX_SIZE);
     hdr_pos = jhr_size;
   } else {
