@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/foundation/ui/menus/tmux_session.h"
+
+namespace {
+
+class FormsTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    out_ = testing::TempDir() + "form_demo_" + std::to_string(getpid()) + ".txt";
+    std::remove(out_.c_str());
+  }
+  void TearDown() override { std::remove(out_.c_str()); }
+  std::string command() { return helper_path("form_demo") + " " + TmuxSession::quote(out_); }
+  std::string out_;
+};
+
+TEST_F(FormsTerminal, FieldLimitsModesAndTheCursor) {
+  TmuxSession t(command());
+  ASSERT_TRUE(t.ok());
+  ASSERT_TRUE(t.wait_for("2:240/1"));
+  // The window's interior starts at (5, 11); the name field at column 17.
+  EXPECT_EQ(t.cursor(), "5,17");
+  t.keys("jOE sm", true);
+  ASSERT_TRUE(t.wait_for("Joe "));  // proper case, and only four characters fit
+  EXPECT_EQ(t.screen()[5].find("Joe S"), std::string::npos);
+  t.keys("End");
+  EXPECT_EQ(t.cursor(), "5,20");  // on the fourth character of the full field
+  t.keys("Tab");
+  EXPECT_EQ(t.cursor(), "6,24");  // mode 2: after the text
+  t.keys("3", true);              // the first character replaces the whole text
+  t.keys(":57/0", true);
+  ASSERT_TRUE(t.wait_for("3:57/0"));
+  t.keys("Enter");
+  EXPECT_EQ(wait_for_file(out_), "ok=1 name=Joe  node=3:57/0\n");
+}
+
+TEST_F(FormsTerminal, EscLeavesTheTextsAsTheyWere) {
+  TmuxSession t(command());
+  ASSERT_TRUE(t.ok());
+  ASSERT_TRUE(t.wait_for("2:240/1"));
+  t.keys("abc", true);
+  t.keys("Tab");
+  t.keys("9", true);
+  t.keys("Escape");
+  EXPECT_EQ(wait_for_file(out_), "ok=0 name= node=2:240/1\n");
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/foundation/ui/menus/tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The screen column at which `text` starts on a captured (UTF-8) row.
+int column_of(const std::string& row, const std::string& text) {
+  size_t at = row.find(text);
+  if (at == std::string::npos) return -1;
+  int col = 0;
+  for (size_t i = 0; i < at; ++i)
+    if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++col;
+  return col;
+}
+
+class ListsTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = testing::TempDir() + "lists_term_" + std::to_string(getpid());
+    fs::remove_all(base_);
+    fs::create_directories(base_);
+    out_ = base_ + "/result.txt";
+  }
+  void TearDown() override { fs::remove_all(base_); }
+  std::string base_, out_;
+};
+
+TEST_F(ListsTerminal, PickListColumnsAndMarking) {
+  TmuxSession t(helper_path("pick_demo") + " pick " + TmuxSession::quote(out_));
+  ASSERT_TRUE(t.ok());
+  ASSERT_TRUE(t.wait_for("ALPHA"));
+  auto s = t.screen();
+  // Interior from column 1, 38 wide, strings of 8 (with the mark column):
+  // three columns at interior columns 4, 15 and 26.
+  EXPECT_EQ(column_of(s[4], " ALPHA"), 1 + 4);
+  EXPECT_EQ(column_of(s[4], " BRAVO"), 1 + 15);
+  EXPECT_EQ(column_of(s[4], " CHARLIE"), 1 + 26);
+  EXPECT_EQ(column_of(s[5], " DELTA"), 1 + 4);
+  t.keys("IC");  // Ins marks ALPHA and queues Down: one row down, to DELTA
+  t.keys("IC");
+  ASSERT_TRUE(t.wait_for("+DELTA"));
+  t.keys("f");  // quick-select by the second byte: FOXTROT
+  t.keys("Enter");
+  EXPECT_EQ(wait_for_file(out_), "index=5 marks=+..+...\n");
+}
+
+TEST_F(ListsTerminal, FilePickerShowsOddNamesSafelyAndReturnsTheirBytes) {
+  fs::create_directories(base_ + "/tree/sub");
+  std::ofstream(base_ + "/tree/caf\xc3\xa9.txt") << "x";
+  std::ofstream(base_ + "/tree/raw\xff\x1b[31m.txt") << "x";
+  std::ofstream(base_ + "/tree/sub/inner.txt") << "x";
+  TmuxSession t(helper_path("pick_demo") + " file " + TmuxSession::quote(out_) + " " +
+                TmuxSession::quote(base_ + "/tree/*.TXT"));
+  ASSERT_TRUE(t.ok());
+  ASSERT_TRUE(t.wait_for("sub/"));
+  auto s = t.screen();
+  // The window lists ./ ../ sub/ café.txt raw??[31m.txt, one per row.
+  EXPECT_NE(s[3].find("./"), std::string::npos);
+  EXPECT_NE(s[4].find("../"), std::string::npos);
+  EXPECT_NE(s[5].find("sub/"), std::string::npos);
+  EXPECT_NE(s[6].find("caf\xc3\xa9.txt"), std::string::npos) << s[6];
+  EXPECT_NE(s[7].find("raw??[31m.txt"), std::string::npos) << s[7];
+  // The title names the directory listed; a window as narrow as its entries
+  // shows its start.
+  EXPECT_NE(s[2].find(" " + base_.substr(0, 4)), std::string::npos) << s[2];
+  t.keys("End");
+  t.keys("Enter");
+  EXPECT_EQ(wait_for_file(out_), "path=" + fs::canonical(base_).string() + "/tree/raw\xff\x1b[31m.txt cwd=same\n");
+}
+
+TEST_F(ListsTerminal, FilePickerWalksIntoADirectory) {
+  fs::create_directories(base_ + "/tree/sub");
+  std::ofstream(base_ + "/tree/top.txt") << "x";
+  std::ofstream(base_ + "/tree/sub/inner.txt") << "x";
+  TmuxSession t(helper_path("pick_demo") + " file " + TmuxSession::quote(out_) + " " +
+                TmuxSession::quote(base_ + "/tree/*.txt"));
+  ASSERT_TRUE(t.ok());
+  ASSERT_TRUE(t.wait_for("top.txt"));
+  t.keys("s");  // quick-select: sub/
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for("inner.txt"));
+  t.keys("i");
+  t.keys("Enter");
+  EXPECT_EQ(wait_for_file(out_), "path=" + fs::canonical(base_).string() + "/tree/sub/inner.txt cwd=same\n");
+}
+
+}  // namespace
