@@ -2,9 +2,10 @@
 
 #include <vector>
 
-
 bool EzycomUser::add_posted(uint32_t n) {
-  if (ext_handle < 0) return false;
+  // The extension records follow USERS.BBS record for record; while that
+  // file is not whole, the current record may not be the user's.
+  if (ext_handle < 0 || (handle >= 0 && !file_is_whole())) return false;
   std::vector<uint8_t> ext(ext_length(), 0);
   uint64_t off = uint64_t{current_} * ext.size();
   read_handle_at(ext_handle, off, ext.data(), ext.size());  // short: counts from 0

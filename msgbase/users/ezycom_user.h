@@ -23,8 +23,8 @@ class EzycomUser : public KUser {
 
   bool is_valid() const override { return (record_[90] & 1) == 0; }
   // Adds n to the count in the current user's extension record (a missing
-  // record counts from 0). False when USERSEXT.BBS is not open or the
-  // record could not be written.
+  // record counts from 0). False when USERSEXT.BBS is not open, USERS.BBS
+  // is not a whole number of records, or the record could not be written.
   bool add_posted(uint32_t n) override;
   // KUser::add, then a zeroed extension record when USERSEXT.BBS is open.
   bool add(const char* name) override;

@@ -141,8 +141,29 @@ bool KUser::read() {
   return handle >= 0 && read_at(uint64_t{current_} * record_.size(), record_.data(), record_.size());
 }
 
+bool KUser::file_is_whole() {
+  if (handle < 0) return false;
+  if (damaged_) {
+    if (problem_.empty()) problem_ = "it could not be read as user records; nothing was written";
+    return false;
+  }
+  int64_t length = file_length();
+  if (length < 0) {
+    problem_ = "its length cannot be read; nothing was written";
+    return false;
+  }
+  uint64_t len = static_cast<uint64_t>(length);
+  if (len % record_.size() != 0) {
+    problem_ = "its " + std::to_string(len) + " bytes are not a whole number of " +
+               std::to_string(record_.size()) + "-byte records; nothing was written";
+    return false;
+  }
+  return true;
+}
+
 bool KUser::write() {
-  return handle >= 0 && write_at(uint64_t{current_} * record_.size(), record_.data(), record_.size());
+  return file_is_whole() &&
+         write_at(uint64_t{current_} * record_.size(), record_.data(), record_.size());
 }
 
 bool KUser::find(const char* name, char* copy, size_t copy_size, bool wildcard) {
@@ -164,11 +185,11 @@ bool KUser::find(const char* name, char* copy, size_t copy_size, bool wildcard) 
   }
   uint64_t len = static_cast<uint64_t>(length);
   count_ = static_cast<uint32_t>(len / record_.size());
-  if (len % record_.size() != 0) {
+  // Reported here; write() looks at the length again each time, since a
+  // BBS appending a user leaves a partial record only for a moment.
+  if (len % record_.size() != 0)
     problem_ = "its " + std::to_string(len) + " bytes are not a whole number of " +
                std::to_string(record_.size()) + "-byte records";
-    damaged_ = true;
-  }
   position_ = 0;
   for (current_ = 0; current_ < count_; ++current_) {
     if (!read_next()) continue;
@@ -213,6 +234,7 @@ bool KUser::add(const char* name) {
     return false;
   }
   count_ = static_cast<uint32_t>(len / record_.size());
+  damaged_ = false;  // checked again just now
   init_record(name);
   if (!put_new_password()) {
     problem_ = "new users cannot be added to this kind of user file";

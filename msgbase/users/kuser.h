@@ -77,7 +77,10 @@ class KUser {
   bool next() { return seek(current_ + 1); }
   bool previous() { return seek(current_ - 1); }
   // Reads or writes the current record from or to the buffer. Return true
-  // when the whole record was transferred.
+  // when the whole record was transferred. write() refuses, with problem()
+  // set, while the file is not a whole number of records or the last find
+  // found it unusable: a record placed by our reckoning would then land
+  // across another layout's data or a record still being written.
   bool read();
   bool write();
 
@@ -117,6 +120,9 @@ class KUser {
   bool write_at(uint64_t offset, const void* buf, size_t n) const;
   // The length of the open file; -1 when it cannot be had.
   int64_t file_length() const;
+  // True when the open file may be written: the last find found it usable
+  // and it now holds a whole number of records. Sets problem() when not.
+  bool file_is_whole();
   // The same on any handle (the companion files): the bytes read (fewer at
   // the end of the file) or -1; true when all `n` bytes were written.
   static int64_t read_handle_at(int fd, uint64_t offset, void* buf, size_t n);
@@ -153,7 +159,7 @@ class KUser {
   uint32_t current_ = 0;
   uint32_t count_ = 0;
   bool found_ = false;
-  bool damaged_ = false;  // the last find found the file unusable for adding
+  bool damaged_ = false;  // the last find could not learn the file's layout
 };
 
 // An unguessable password of `length` characters from A-Z and 0-9, drawn

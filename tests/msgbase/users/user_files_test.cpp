@@ -216,10 +216,50 @@ TEST_P(UserFileKinds, PartialRecordIsReportedAndNothingIsWritten) {
   EXPECT_TRUE(user->find("Kim Tester", nullptr, 0, false)) << "whole records still count";
   EXPECT_EQ(user->record_count(), 4u);
   EXPECT_NE(user->problem().find("not a whole number"), std::string::npos) << user->problem();
+  // A file that is not whole may be another layout's: no record is written
+  // into it by our reckoning, not even the found user's own.
+  EXPECT_FALSE(user->set_lastread(4321));
+  EXPECT_FALSE(user->add_posted(3));
+  EXPECT_FALSE(user->write());
+  EXPECT_NE(user->problem().find("nothing was written"), std::string::npos) << user->problem();
   EXPECT_FALSE(user->add("New Comer"));
   EXPECT_FALSE(user->problem().empty());
   platform::close_file(user->handle);
   EXPECT_EQ(read_file(file), damaged);
+}
+
+TEST(UserFiles, NothingIsWrittenBesideAUserFileThatIsNotWhole) {
+  TempDir dir;
+  Bytes users = read_file(fixture("ezycom_users.bbs"));
+  users.resize(users.size() - 50);  // a Hudson file taken for Ezycom reads so
+  write_file(dir / "users.bbs", users);
+  fs::copy_file(fixture("ezycom_usersext.bbs"), dir / "usersext.bbs");
+  Bytes ext = read_file(dir / "usersext.bbs");
+  EzycomUser user;
+  user.handle = open_rw(dir / "users.bbs");
+  user.ext_handle = open_rw(dir / "usersext.bbs");
+  ASSERT_TRUE(user.find("Kim Tester", nullptr, 0, false));
+  EXPECT_FALSE(user.add_posted(1));
+  platform::close_file(user.handle);
+  platform::close_file(user.ext_handle);
+  EXPECT_EQ(read_file(dir / "usersext.bbs"), ext);
+
+  Bytes pcb = read_file(fixture("pcb_users"));
+  pcb.push_back(0);
+  write_file(dir / "pcb", pcb);
+  fs::copy_file(fixture("pcb_users.inf"), dir / "pcb.inf");
+  Bytes inf = read_file(dir / "pcb.inf");
+  uint8_t header[16];
+  std::memcpy(header, inf.data(), 16);
+  PcbUser board;
+  board.handle = open_rw(dir / "pcb");
+  board.inf_handle = open_rw(dir / "pcb.inf");
+  board.set_inf_header(header, 16 + 34);
+  EXPECT_FALSE(board.set_mail_waiting("Kim Tester", 9, true));
+  platform::close_file(board.handle);
+  platform::close_file(board.inf_handle);
+  EXPECT_EQ(read_file(dir / "pcb"), pcb);
+  EXPECT_EQ(read_file(dir / "pcb.inf"), inf);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, UserFileKinds, ::testing::ValuesIn(kKinds),
