@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/util/dates.h"
+#include "foundation/util/hexdump.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/fido/fido_area.h"
 #include "platform/file.h"
@@ -23,21 +24,9 @@ std::string fmt(const char* format, ...) {
 }
 
 void hex_lines(std::vector<std::string>& out, const uint8_t* data, size_t n) {
-  for (size_t off = 0; off < n; off += 16) {
-    uint8_t v[16] = {};
-    char text[17];
-    size_t k = n - off < 16 ? n - off : 16;
-    for (size_t i = 0; i < 16; ++i) {
-      uint8_t c = i < k ? data[off + i] : 0;
-      v[i] = c;
-      text[i] = (i < k && c >= 32) ? static_cast<char>(c) : '.';
-    }
-    text[16] = '\0';
-    out.push_back(fmt("%04X   %02X %02X %02X %02X  %02X %02X %02X %02X  %02X %02X %02X %02X  "
-                      "%02X %02X %02X %02X   %s",
-                      static_cast<unsigned>(off), v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7],
-                      v[8], v[9], v[10], v[11], v[12], v[13], v[14], v[15], text));
-  }
+  for (size_t off = 0; off < n; off += 16)
+    out.push_back(fmt("%04X   ", static_cast<unsigned>(off)) +
+                  hex_dump_line(data + off, n - off < 16 ? n - off : 16, nullptr, kHexDumpBytes));
 }
 
 }  // namespace

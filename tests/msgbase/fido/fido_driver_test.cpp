@@ -410,7 +410,12 @@ TEST_F(FidoDriver, DumpShowsTheStoredHeader) {
   EXPECT_EQ(lines[13].substr(0, 32), "Written  : 1997-04-08 00:11:46 (");
   EXPECT_EQ(lines[15], "UserRecno: 3 (Kim Tester)");
   EXPECT_EQ(lines.size(), 19u + 12u) << "eleven hex lines of 16 bytes and one of 14";
-  EXPECT_EQ(lines.back().substr(0, 7), "00B0   ");
+  EXPECT_EQ(lines[19],
+            "0000   4B 69 6D 20  54 65 73 74  65 72 00 00  00 00 00 00   Kim Tester......");
+  // The last 14 bytes: the written stamp (date 2288h, time 0177h), the arrived
+  // stamp, reply, attributes and next reply; two missing places shown empty.
+  EXPECT_EQ(lines.back(),
+            "00B0   88 22 77 01  00 00 00 00  00 00 00 01  00 00 00 00   \x88\"w.............");
   EXPECT_STREQ(m.text, "text\r") << "the stored text is left for the hex dump";
   kmsg_reset(m);
   a->close();
