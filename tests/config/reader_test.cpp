@@ -182,6 +182,31 @@ TEST(CfgReader, OverlongLineIsReportedNotSplit) {
   EXPECT_EQ(env.cfg.start_area, "");
   EXPECT_EQ(CfgErrorCount, 1);
   EXPECT_NE(CfgEnv::output().find("KESTRO.CFG: Line 1 is too long"), std::string::npos) << CfgEnv::output();
+
+  // A line that fills the buffer exactly fits, whatever its line end; one
+  // character more does not.
+  const std::string head = "AREAORDERKEYS EB ;";
+  const std::string full = head + std::string(1023 - head.size(), 'c');
+  struct Case {
+    std::string text;
+    const char* sort;
+    int errors;
+  } cases[] = {
+      {full + "\nAREASCANLETTERS Q\n", "EB", 0},
+      {full + "\r\nAREASCANLETTERS Q\r\n", "EB", 0},
+      {full.substr(0, 1022) + "\r\nAREASCANLETTERS Q\r\n", "EB", 0},
+      {full, "EB", 0},
+      {full + "c\nAREASCANLETTERS Q\n", "FYTUE", 1},
+  };
+  for (const Case& c : cases) {
+    CfgEnv fit;
+    fit.compile(c.text);
+    EXPECT_EQ(fit.cfg.area_sort, c.sort) << c.text.size();
+    if (c.text.size() > 1030) {
+      EXPECT_EQ(fit.cfg.area_scan_letters, "Q") << c.text.size();
+    }
+    EXPECT_EQ(CfgErrorCount, c.errors) << c.text.size() << CfgEnv::output();
+  }
 }
 
 TEST(CfgReader, DamagedTextLosesNoLaterLine) {
