@@ -367,16 +367,12 @@ void CfgAreafile(AreaList& list, char* text) {
     CfgPrintf("\n\376 %s: No area-file importer \"%s\" is available at line %u; nothing imported.",
               CfgCurrentFile(), name.c_str(), CfgCurrentLine());
   }
-  if (list.count() > before && HasOptionWord(kept.c_str(), "S")) {
-    // The sort keys are the whole rest behind the option.
-    const char* p = kept.c_str();
-    const char* opt = nullptr;
-    for (const char* q = p; (q = strifind("S", q)) != nullptr; ++q)
-      if (q > p && (q[-1] == '-' || q[-1] == '/') && (q - 1 == p || q[-2] == ' ' || q[-2] == '\t')) {
-        opt = q + 1;
-        break;
-      }
-    if (opt) {
+  if (list.count() > before) {
+    // The sort keys are the whole rest behind the option. The option is
+    // found as a word of its own, so a path such as /srv/fido/areas.bbs
+    // before it is neither the option nor part of the keys.
+    if (const char* opt = FindOptionWord(kept.c_str(), "S")) {
+      opt += 2;
       if (*opt == '=') ++opt;
       list.sort(opt, static_cast<int>(before), -1);
     }

@@ -32,7 +32,7 @@ bool IsOptionWord(const char* word) {
   return !file_exists(word);
 }
 
-bool HasOptionWord(const char* text, const char* name) {
+const char* FindOptionWord(const char* text, const char* name) {
   const size_t n = std::strlen(name);
   const char* p = text ? text : "";
   while (*p) {
@@ -43,8 +43,10 @@ bool HasOptionWord(const char* text, const char* name) {
     std::string word(start, p);
     if (word.size() > n && IsOptionWord(word.c_str())) {
       std::string head = word.substr(1, n);
-      if (CfgEqualNoCase(head.c_str(), name)) return true;
+      if (CfgEqualNoCase(head.c_str(), name)) return start;
     }
   }
-  return false;
+  return nullptr;
 }
+
+bool HasOptionWord(const char* text, const char* name) { return FindOptionWord(text, name) != nullptr; }

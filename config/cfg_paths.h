@@ -16,8 +16,12 @@ std::string CfgFullPath(const char* name);
 // directory. So "/NOCHK" is an option and "/var/spool/fido/echo" a path.
 bool IsOptionWord(const char* word);
 
-// True when `text` holds the option `name` ("NOCHK", "S") as a word that
-// begins with '-' or '/' and is an option word, ignoring case.
+// The first word of `text` that is an option word (IsOptionWord) and
+// begins with '-' or '/' and `name` ("NOCHK", "S"), ignoring case: a pointer
+// to its '-' or '/'. Null when there is none.
+const char* FindOptionWord(const char* text, const char* name);
+
+// True when FindOptionWord finds the option.
 bool HasOptionWord(const char* text, const char* name);
 
 // The path with a leading drive letter replaced through the drive map of the

@@ -204,7 +204,6 @@ TEST(AreaListImage, StoredListReadsBackAndDamageLosesNothing) {
 }
 
 TEST(AreaListAreafile, SortOptionSortsOnlyTheAreasTheLineAdded) {
-  CfgEnv env;
   kareafile af;
   AFILE = &af;
   // Stands in for an importer: three areas from its "file".
@@ -219,11 +218,28 @@ TEST(AreaListAreafile, SortOptionSortsOnlyTheAreasTheLineAdded) {
     }
     return 1;
   });
-  env.compile("AREA YY x J /p/yy\nAREA BB x J /p/bb\nAREAFILE FAKE file.cfg -S=EB /NOCHK\n");
+  struct Case {
+    const char* args;
+    const char* ids;
+    const char* keys;
+  } cases[] = {
+      {"file.cfg -S=EB /NOCHK", "YY BB ALPHA MID ZED", "EB /NOCHK"},
+      {"file.cfg /s-e", "YY BB ZED MID ALPHA", "-e"},
+      // A Linux path holds "/s" and "-s" but is no option; the keys come
+      // from the option behind it.
+      {"/srv/fido-sub/areas.cfg -S=-E", "YY BB ZED MID ALPHA", "-E"},
+      {"/srv/fido/areas.cfg", "YY BB ZED MID ALPHA", nullptr},
+  };
+  for (const Case& c : cases) {
+    CfgEnv env;
+    env.compile(std::string("AREA YY x J /p/yy\nAREA BB x J /p/bb\nAREAFILE FAKE ") + c.args + "\n");
+    EXPECT_EQ(CfgEnv::echo_ids(), c.ids) << c.args;
+    if (c.keys) {
+      EXPECT_EQ(AREAS.sort_spec(), c.keys) << c.args;
+    }
+    EXPECT_EQ(CfgEnv::output().find("No area-file importer"), std::string::npos);
+  }
   AFILE = nullptr;
-  EXPECT_EQ(CfgEnv::echo_ids(), "YY BB ALPHA MID ZED");
-  EXPECT_EQ(AREAS.sort_spec(), "EB /NOCHK");
-  EXPECT_EQ(CfgEnv::output().find("No area-file importer"), std::string::npos);
 }
 
 }  // namespace
