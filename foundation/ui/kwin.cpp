@@ -130,7 +130,11 @@ void exchange_cell(win_rec* W, uint16_t& wcell, int32_t r, int32_t c, bool shado
           return;
         }
         int32_t ti = shadow_index(t, r, c);
-        if (ti >= 0) t->shadow[ti] = a;
+        if (ti >= 0) {
+          t->shadow[ti] = a;
+          // What lies above this shadow is the cell in its colour.
+          a = static_cast<uint16_t>((a & 0xFF) | (t->shadow_attr << 8));
+        }
       }
       wcell = a;
       return;
