@@ -282,4 +282,56 @@ TEST_F(MenuEngine, AHandlerMayRunATreeOfItsOwn) {
   expect_clean(before);
 }
 
+void disable_third() { menu_disable(3); }
+
+uint16_t g_third_cell = 0;
+void look_at_third() { g_third_cell = vid_get_cell(8, 12); }
+
+TEST_F(MenuEngine, DescriptionsHooksAndRedrawAfterAHandler) {
+  int32_t desc = win_open(20, 0, 22, 29, 0, 0x07, 0x07, -1, -1);  // interior 28 wide
+  ASSERT_NE(desc, 0);
+  ASSERT_EQ(menu_begin(5, 10, 5, 10, 0, 0x1F, 0x1F, nullptr, MENU_VERTICAL), 0);
+  const char* texts[] = {" One ", " Two ", " Three "};
+  const char* descs[] = {"first item", "second", "third"};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(menu_item(i, 0, texts[i], texts[i][1], i + 1, 0, i == 0 ? disable_third : nullptr, 0, 0), 0);
+    ASSERT_EQ(menu_item_desc(desc, 0, 0, 0x4E, descs[i]), 0);
+    ASSERT_EQ(menu_item_hooks(count_call, nullptr), 0);
+  }
+  ASSERT_EQ(menu_end(1, 0, 255, 0, 0x1F, 0x1E, 0x18, 0x70), 0);
+  keys({kDown, kF10});
+  // One's handler disables Three; from Two, Down then passes over it to One.
+  kbd_set_hotkey(0x4300, look_at_third, 0);  // F9
+  keys({kUp});
+  keys({kEnter, 0x4300, kDown, kDown, kDown, kEnter});
+  EXPECT_EQ(menu_run(), 2);
+  EXPECT_EQ(g_calls, 6);  // the before hook on entering One, Two, One, Two, One, Two
+  // The snapshot was taken on Two: its description fills the window's row.
+  std::string row;
+  for (int c = 1; c <= 28; ++c) row.push_back(static_cast<char>(snap_cell(21, c) & 0xFF));
+  EXPECT_EQ(row, "second                      ");
+  EXPECT_EQ(snap_cell(21, 1) >> 8, 0x4E);
+  EXPECT_EQ(g_third_cell, 0x1800 | 'T');  // redrawn as not selectable when the handler returned
+  win_close();
+}
+
+TEST_F(MenuEngine, InlineMenuInHelpLinkModeHandsBackExtendedKeys) {
+  ASSERT_NE(win_open(2, 2, 10, 40, 0, 0x07, 0x07, -1, -1), 0);
+  ASSERT_EQ(menu_inline(), 0);
+  ASSERT_EQ(menu_item(3, 4, "Topic", 'T', 200, 0, nullptr, 0, 0), 0);
+  ASSERT_EQ(menu_item(5, 4, "Other", 'O', 201, 0, nullptr, 0, 0), 0);
+  ASSERT_EQ(menu_end(200, 0, 0, 0, 0x07, 0x0F, 0x08, 0x70), 0);
+  help_link_mode = 1;
+  keys({0x3F00});  // F5
+  EXPECT_EQ(menu_run(), -1);
+  EXPECT_EQ(kwin.error, WERR_ESC);
+  ASSERT_NE(kkbd.queue_head, nullptr);
+  EXPECT_EQ(kkbd.queue_head->key, 0x3F00);
+  kbd_clear_stuffed();
+  EXPECT_NE(kwin.active, nullptr);  // the window the menu lay in stays open
+  EXPECT_EQ(vid_get_cell(3 + 3, 3 + 4) & 0xFF, 'T');
+  help_link_mode = 0;
+  win_close();
+}
+
 }  // namespace
