@@ -40,7 +40,8 @@ class Qwk {
   Qwk& operator=(const Qwk&) = delete;
 
   void bad_echo(const char* echoid) { bad_echo_ = cut(echoid, 80); }
-  // The directories are kept with a trailing separator.
+  // The directories are kept with a trailing separator; an empty one stays
+  // empty.
   void reply_path(const char* dir) { reply_path_ = dir_of(dir); }
   void import_path(const char* dir) { import_path_ = dir_of(dir); }
   void reply_linker(const char* command) { reply_linker_ = cut(command, 259); }
@@ -48,13 +49,16 @@ class Qwk {
 
   // Makes the BBS with this id (ignoring case) current, adding it when new.
   void find_add_bbs(const char* id) {
+    // Compared as stored: an id longer than a record holds must find the
+    // BBS it made before, not add another one.
+    const std::string key = cut(id, 8);
     for (size_t i = 0; i < bbs_.size(); ++i)
-      if (equal_nocase(bbs_[i].id, id)) {
+      if (equal_nocase(bbs_[i].id, key.c_str())) {
         current_bbs_ = static_cast<int>(i);
         return;
       }
     Bbs b;
-    b.id = cut(id, 8);
+    b.id = key;
     bbs_.push_back(std::move(b));
     current_bbs_ = static_cast<int>(bbs_.size()) - 1;
     current_conf_ = -1;
@@ -135,7 +139,8 @@ class Qwk {
     std::string s = cut(dir, 258);
     for (char& c : s)
       if (c == '\\') c = '/';
-    if (s.empty() || s.back() != '/') s += '/';
+    // No directory is no directory, never the root.
+    if (!s.empty() && s.back() != '/') s += '/';
     return s;
   }
   static bool equal_nocase(const std::string& a, const char* b) {

@@ -33,6 +33,15 @@ TEST(QwkSettings, BbsTableConferencesAndOptions) {
   EXPECT_EQ(walked, "ECHO.ONE ECHO.TWO ");
   q.reply_path("C:\\QWK\\REP");
   EXPECT_EQ(q.reply_path(), "C:/QWK/REP/");
+  q.import_path("");
+  EXPECT_EQ(q.import_path(), "");
+  // An id longer than the eight characters a record keeps still finds its
+  // BBS, however often it is named.
+  q.add_conf("LONGBBSNAME", "ECHO.L1", "One", -1);
+  q.add_conf("longbbsname", "ECHO.L2", "Two", -1);
+  ASSERT_EQ(q.bbs().size(), 3u);
+  EXPECT_EQ(q.bbs()[2].id, "LONGBBSN");
+  EXPECT_EQ(q.bbs()[2].confs.size(), 2u);
 }
 
 TEST(QwkSettings, StoredFormRoundTripsAndRefusesDamage) {
