@@ -113,9 +113,13 @@ void CfgMapDrive() {
   if (from >= 'a' && from <= 'z') from = static_cast<char>(from - 32);
   if (from < 'A' || from > 'Z') return;
   p = strskipws(strskiptows(p));
+  // A later line for a letter replaces what an earlier one set, in both
+  // maps: the letter map of the configuration and the one every open goes
+  // through.
   if (*p == '/') {
     std::string target = p;
     strtrim(target);
+    CFG->drive_map[static_cast<unsigned char>(from)] = static_cast<uint8_t>(from);
     set_drive_map(from, target);
     return;
   }
@@ -123,7 +127,7 @@ void CfgMapDrive() {
   if (to >= 'a' && to <= 'z') to = static_cast<char>(to - 32);
   if (to < 'A' || to > 'Z') return;
   CFG->drive_map[static_cast<unsigned char>(from)] = static_cast<uint8_t>(to);
-  if (to != from) set_drive_map(from, std::string(1, to));
+  set_drive_map(from, to != from ? std::string(1, to) : std::string());
 }
 
 // ---- old names of the satellite files -------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "config/area_factory.h"
 #include "config/cfg_paths.h"
+#include "foundation/util/paths.h"
 #include "importers/kareafile.h"
 #include "msgbase/fido/fido_area.h"
 #include "msgbase/jam/jam_area.h"
@@ -260,6 +261,24 @@ TEST(CfgAreaLines, DriveMapAppliesToDriveLetters) {
   EXPECT_EQ(MapPathDrive("c:\\mail"), "D:\\mail");
   EXPECT_EQ(MapPathDrive("/var/mail"), "/var/mail");
   EXPECT_EQ(env.cfg.drive_map['1'], '1');
+
+  // A later line for a letter replaces the earlier one, for the names the
+  // compiler resolves and for every later open alike.
+  struct Case {
+    const char* lines;
+    const char* full;
+  } cases[] = {
+      {"MAPDRIVELETTER C D\nMAPDRIVELETTER C /srv/c\n", "/srv/c/X.CFG"},
+      {"MAPDRIVELETTER C /srv/c\nMAPDRIVELETTER C D\n", "/X.CFG"},
+      {"MAPDRIVELETTER C /srv/c\nMAPDRIVELETTER C C\n", "/X.CFG"},
+      {"", "/X.CFG"},  // a new compile starts without the mappings of the last
+  };
+  for (const Case& c : cases) {
+    CfgEnv again;
+    again.compile(c.lines);
+    EXPECT_EQ(CfgFullPath("C:\\X.CFG"), c.full) << c.lines;
+    EXPECT_EQ(native_path("C:\\X.CFG"), c.full) << c.lines;
+  }
 }
 
 }  // namespace
