@@ -60,6 +60,25 @@ bool write_message(int fd, const FidoMsgHeader& h, const KMsg& m, bool with_text
   return platform::write_file(fd, text, n) == static_cast<int64_t>(n);
 }
 
+// Opens the stored file `path` of a rewrite. A file that another program
+// removed since we looked (a purge, its own renumbering) is not an error:
+// -1 with *gone set. Any other failure is fatal, as every open for saving
+// is; FidoTestOpen has reported a wait the user gave up.
+int open_for_rewrite(const std::string& path, bool* gone) {
+  *gone = false;
+  int fd = FidoTestOpen(path, platform::open_rdwr, kmb_settings.share_mode, false);
+  if (fd >= 0) return fd;
+  int e = errno;
+  if (e == ENOENT) {
+    *gone = true;
+  } else if (!platform::is_access_denied(e)) {
+    kmb_fatal(int(err_kind::open), KMB_HERE(), nullptr,
+              "! A Fido message file could not be opened.", path, e);
+  }
+  errno = e;
+  return -1;
+}
+
 }  // namespace
 
 int FidoArea::save_hdr(int mode, KMsg* msg) { return save(mode | KMSG_HDR, msg); }
@@ -157,9 +176,10 @@ int FidoArea::rewrite(int mode, KMsg* msg) {
 
   bool ok;
   int e = 0;
+  bool gone = false;
   if (!with_text) {
-    int fd = FidoTestOpen(path, platform::open_rdwr, kmb_settings.share_mode, true);
-    if (fd < 0) return 0;
+    int fd = open_for_rewrite(path, &gone);
+    if (fd < 0) return 0;  // gone meanwhile: as above, a header alone makes nothing
     ok = write_message(fd, h, *msg, false);
     e = errno;
     if (ok && keep_date) platform::set_handle_mtime(fd, old_mtime);
@@ -172,8 +192,8 @@ int FidoArea::rewrite(int mode, KMsg* msg) {
     // open with a share mode that denies us makes us wait as any open does.
     int guard = -1;
     if (info.exists) {
-      guard = FidoTestOpen(path, platform::open_rdwr, kmb_settings.share_mode, true);
-      if (guard < 0) return 0;
+      guard = open_for_rewrite(path, &gone);
+      if (guard < 0 && !gone) return 0;  // gone meanwhile: the full copy brings it back
     }
     struct Close {
       int fd;

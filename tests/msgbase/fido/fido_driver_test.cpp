@@ -242,6 +242,46 @@ TEST_F(FidoDriver, HeaderSaveOfAVanishedMessageCreatesNothing) {
   a->close();
 }
 
+// The file goes while we wait for the program that holds it: the header
+// save makes nothing and the full save brings the message back, and neither
+// ends the program.
+TEST_F(FidoDriver, MessageRemovedWhileWeWaitIsNoFatalError) {
+  struct Case {
+    int mode;
+    int result;
+    bool exists_after;
+  } cases[] = {{KMSG_HDR, 0, false}, {KMSG_HDR | KMSG_TXT, 1, true}};
+  TestArea& a = make_area("echo", AREA_ECHO);
+  a->open();
+  static std::string s_path;
+  for (const Case& c : cases) {
+    uint32_t n = post(a, "soon gone", "text\r");
+    s_path = path("echo", std::to_string(n) + ".msg");
+    KMsg m{};
+    m.msgno = n;
+    ASSERT_EQ(a->load_msg(&m), 1);
+    int held = platform::open_file(s_path.c_str(), platform::open_rdwr, platform::share_deny_all,
+                                   platform::perm_rw);
+    ASSERT_GE(held, 0);
+    app_hooks().retry_locked_file = [](uint32_t attempt, int, const char*) {
+      if (attempt) fs::remove(s_path);  // the holder purges it and lets go
+      return 1;
+    };
+    g_exit_calls = 0;
+    EXPECT_EQ(c.mode & KMSG_TXT ? a->save_msg(KMSG_KEEP, &m) : a->save_hdr(KMSG_KEEP, &m),
+              c.result);
+    platform::close_file(held);
+    app_hooks().retry_locked_file = give_up_retry;
+    EXPECT_EQ(g_exit_calls, 0) << c.mode;
+    EXPECT_EQ(fs::exists(s_path), c.exists_after) << c.mode;
+    if (c.exists_after) {
+      EXPECT_EQ(read_file(s_path).substr(190), std::string("text\r") + '\0');
+    }
+    kmsg_reset(m);
+  }
+  a->close();
+}
+
 TEST_F(FidoDriver, NulBytesOfTheText) {
   TestArea& a = make_area("echo", AREA_ECHO);
   std::string text = std::string(1, '\0') + "first\r" + std::string(1, '\0') + "second\r";
