@@ -395,6 +395,7 @@ TEST(UserFiles, RA2AddWritesTheIndexAndExtraRecords) {
   Bytes idx_after = read_file(dir / "ra2_usersidx.bbs");
   ASSERT_EQ(idx_after.size(), idx.size() + 8);
   uint32_t crc = strcrc32("NEW COMER", false, 0xFFFFFFFFu);
+  EXPECT_EQ(crc, 0x2308D2BBu) << "the reflected CRC-32 of the upper-cased name, not inverted";
   EXPECT_EQ(get_le(idx_after, 32, 4), crc);
   EXPECT_EQ(get_le(idx_after, 36, 4), crc);
   Bytes xi = read_file(dir / "ra2_usersxi.bbs");
