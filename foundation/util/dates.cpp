@@ -167,7 +167,9 @@ int64_t tm_fields_to_unix(int64_t year, int32_t month_in, int32_t day_in, int32_
 
 int64_t fields_to_unix(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
                        int32_t second) {
-  return tm_fields_to_unix(year >= 1970 ? int64_t{year} - 1900 : year, month, day, hour, minute, second);
+  // A full year before 1970 (a birth date, say) must not be read as years
+  // since 1900 and land in the 3800s.
+  return tm_fields_to_unix(year >= 1900 ? int64_t{year} - 1900 : year, month, day, hour, minute, second);
 }
 
 int64_t tm_to_unix(std::tm& t) {

@@ -83,7 +83,7 @@ std::tm unix_to_tm(int64_t seconds);
 int64_t tm_to_unix(std::tm& t);
 
 // The normalising core of tm_to_unix: month 0-11 and day 0-based may carry
-// over. A year of 1970 or more is a full year, a smaller one counts from 1900
+// over. A year of 1900 or more is a full year, a smaller one counts from 1900
 // (as in tm_year). Returns -1 for years before 1970 or after 9999 and for a
 // result that is not positive.
 int64_t fields_to_unix(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,

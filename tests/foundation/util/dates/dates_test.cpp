@@ -108,6 +108,8 @@ TEST(UnixTime, NormalisesLikeMktimeAndRejectsWhatItCannotHold) {
   EXPECT_EQ(fields_to_unix(2040, 5, 14, 12, 34, 56), 2223376496);  // full year
   EXPECT_EQ(fields_to_unix(140, 5, 14, 12, 34, 56), 2223376496);   // years since 1900
   EXPECT_EQ(fields_to_unix(69, 0, 0, 0, 0, 0), -1);
+  for (int32_t full_year : {1900, 1950, 1969})  // before 1970, not years since 1900
+    EXPECT_EQ(fields_to_unix(full_year, 5, 14, 12, 0, 0), -1) << full_year;
 }
 
 TEST(FtnStamp, LayoutAndWorkedValue) {
