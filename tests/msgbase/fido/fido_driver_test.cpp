@@ -144,6 +144,12 @@ TEST_F(FidoDriver, NewNumbersSkipTheMarkFileAndWhatOthersWrote) {
   EXPECT_EQ(read_file(path("busy", "6.msg")), other);
   EXPECT_EQ(read_file(path("busy", "7.MSG")), other);
   EXPECT_EQ(b.numbers(), (std::vector<uint32_t>{2, 5, 8}));
+  // A header save of a new message makes a message without text.
+  KMsg h{};
+  std::strcpy(h.subject, "header only");
+  ASSERT_EQ(b->save_hdr(KMSG_NEW, &h), 1);
+  EXPECT_EQ(h.msgno, 9u);
+  EXPECT_EQ(read_file(path("busy", "9.msg")).size(), 190u);
   b->close();
 }
 
