@@ -70,10 +70,11 @@ int kdir::path(const char* mask) {
   std::string native = native_path(s_->mask);
   size_t slash = native.rfind('/');
   if (slash == std::string::npos) {
-    s_->dir = ".";
-    s_->pattern = native;
+    s_->dir = std::string(1, '.');
+    s_->pattern = std::move(native);
   } else {
-    s_->dir = slash == 0 ? "/" : native.substr(0, slash);
+    // A mask in the root keeps its "/" as the directory.
+    s_->dir = native.substr(0, slash == 0 ? 1 : slash);
     s_->pattern = native.substr(slash + 1);
   }
   return 1;
