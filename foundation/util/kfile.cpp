@@ -270,6 +270,9 @@ std::FILE* kfile::fdopen(const char* mode) {
 
 int kfile::fclose() {
   if (stream_ == nullptr) {
+    // Forgetting a handle that is still open would keep its share mode and
+    // its locks on the file for the rest of the run.
+    if (handle_ != -1) platform::close_file(handle_);
     handle_ = -1;
     status_ = EBADF;
     return EOF;

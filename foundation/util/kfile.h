@@ -114,7 +114,8 @@ class kfile {
 
   // Closes the stream and the handle under it; both are none afterwards in
   // any case (so the destructor closes nothing more). 0 or EOF. A failed
-  // flush of buffered data is a failure here.
+  // flush of buffered data is a failure here. Without a stream the result is
+  // EOF (status EBADF), and a handle held alone is closed all the same.
   int fclose();
 
   // fread / fwrite: the items done. fread sets the status only when the

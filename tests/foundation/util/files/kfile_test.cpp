@@ -60,6 +60,15 @@ TEST(Kfile, StatusAndOwnershipRules) {
   EXPECT_EQ(f.fwrite("x", 1, 1), 0u);
   EXPECT_EQ(f.status(), EBADF);
   EXPECT_EQ(dir.read("data"), "01234");
+
+  // fclose of a handle without a stream still lets go of the file: its
+  // deny-all share mode must not outlive the object's hold on it.
+  ASSERT_NE(f.open(dir.file("data").c_str(), open_rdwr, share_deny_all), -1);
+  EXPECT_EQ(f.fclose(), EOF);
+  EXPECT_EQ(f.status(), EBADF);
+  EXPECT_EQ(f.handle(), -1);
+  kfile other;
+  EXPECT_NE(other.open(dir.file("data").c_str(), open_rdwr, share_deny_none), -1);
 }
 
 TEST(Kfile, FailuresOfAReadOnlyFileAreReported) {
