@@ -111,16 +111,6 @@ void log_error_text(int kind, const char* file, int line) {
   logf("! %s", error_exit_text(kind, file, static_cast<unsigned>(line)).c_str());
 }
 
-// The source name of a header; the fill patterns of released and
-// uninitialised memory are no name to follow.
-const char* name_part(const char* file) {
-  const uintptr_t v = reinterpret_cast<uintptr_t>(file);
-  if (v == UINTPTR_MAX || v == static_cast<uintptr_t>(0xEEEEEEEEEEEEEEEEull) || v == 0xFFFFFFFFu ||
-      v == 0xEEEEEEEEu) {
-    return "<invalid>";
-  }
-  return file_name_part(file);
-}
 
 void dump_block(BlockHeader* h) {
   if (!g_log) return;
@@ -133,7 +123,7 @@ void dump_block(BlockHeader* h) {
   }
   const std::string hex = hex_dump_line(data_of(h), size < 16 ? size : 16, nullptr, kHexDumpBytes);
   logf(": Ptr (%8p,%u) at [%s,%u].%s%s", static_cast<void*>(data_of(h)), h->size,
-       name_part(h->file), static_cast<unsigned>(h->line), " Hexdump: ", hex.c_str());
+       file_name_part(h->file), static_cast<unsigned>(h->line), " Hexdump: ", hex.c_str());
 }
 
 void closing_lines(bool freeing) {

@@ -184,7 +184,13 @@ char* copy_dir_path(char* out, const char* path, size_t size) {
 char* copy_path(char* out, const char* path, size_t size) { return bounded_copy(out, path, size); }
 
 const char* file_name_part(const char* path) {
-  if (path == nullptr) return "<invalid>";
+  // The fill patterns of released (0xFF) and uninitialised (0xEE) memory,
+  // read back as a name pointer, point nowhere and are not followed.
+  const uintptr_t v = reinterpret_cast<uintptr_t>(path);
+  if (path == nullptr || v == UINTPTR_MAX || v == 0xFFFFFFFFu || v == 0xEEEEEEEEu ||
+      v == static_cast<uintptr_t>(0xEEEEEEEEEEEEEEEEull)) {
+    return "<invalid>";
+  }
   const char* part = path;
   for (const char* p = path; *p; ++p) {
     if (is_sep(*p)) part = p + 1;

@@ -97,7 +97,8 @@ char* copy_dir_path(char* out, const char* path, size_t size = kPathSize);
 char* copy_path(char* out, const char* path, size_t size = kPathSize);
 
 // The part after the last '/' or '\' (the whole text without one); "<invalid>"
-// for a null pointer.
+// for a null pointer and for the pointer values that released or
+// uninitialised memory holds (all 0xFF or all 0xEE bytes, 32 or 64 bits).
 const char* file_name_part(const char* path);
 
 // The name a file named by a message or a packet may be given in the

@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -89,6 +90,11 @@ TEST(FileNamePart, AfterTheLastSeparatorOfEitherKind) {
   EXPECT_STREQ(file_name_part("/src/mix\\a.cpp"), "a.cpp");
   EXPECT_STREQ(file_name_part("plain"), "plain");
   EXPECT_STREQ(file_name_part(nullptr), "<invalid>");
+  // A name pointer read back from released or never-written memory.
+  for (uintptr_t fill : {uintptr_t{UINTPTR_MAX}, uintptr_t{0xFFFFFFFFu}, uintptr_t{0xEEEEEEEEu},
+                         static_cast<uintptr_t>(0xEEEEEEEEEEEEEEEEull)}) {
+    EXPECT_STREQ(file_name_part(reinterpret_cast<const char*>(fill)), "<invalid>") << fill;
+  }
   EXPECT_TRUE(is_invalid_path("::invalid::"));
   EXPECT_TRUE(is_invalid_path(""));
   EXPECT_FALSE(is_invalid_path("/x"));
