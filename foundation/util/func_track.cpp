@@ -3,14 +3,14 @@
 #include <cstdlib>
 
 #include "foundation/util/app_hooks.h"
+#include "foundation/util/dates.h"
 #include "foundation/util/klog.h"
 #include "foundation/util/mem_alloc.h"
-#include "platform/clock.h"
 
 namespace {
 
 struct Entry {
-  uint32_t time;     // ms since the ring was made
+  uint32_t time;     // ms since the program started
   const char* name;  // null: never used
   int32_t depth;     // nesting depth at entry
 };
@@ -21,7 +21,6 @@ Entry* g_ring = nullptr;
 int32_t g_count = kDefaultCount;
 int32_t g_pos = 0;
 int32_t g_depth = 0;
-int64_t g_start_ms = 0;
 bool g_ready = false;
 bool g_enabled = true;
 bool g_trace = false;
@@ -48,7 +47,6 @@ void func_track_init(int32_t count) {
   g_count = n;
   g_pos = 0;
   g_depth = 0;
-  g_start_ms = platform::clock_monotonic_ms();
   g_ready = true;
   if (!g_exit_registered) {
     g_exit_registered = true;
@@ -60,7 +58,9 @@ void func_track(const char* name) {
   if (!g_ring || !g_enabled) return;
   if (name) {
     Entry& e = g_ring[g_pos];
-    e.time = static_cast<uint32_t>(platform::clock_monotonic_ms() - g_start_ms);
+    // The library clock: monotonic, counted from the program's start, so the
+    // times of a dump line up with those of every other report.
+    e.time = static_cast<uint32_t>(msecs_since_start());
     e.name = name;
     e.depth = g_depth;
     ++g_depth;

@@ -151,9 +151,14 @@ TEST_F(FuncTrackTest, EmptyRingAndReleasedRingDumpNothing) {
   EXPECT_TRUE(messages().empty());
 }
 
+// The times count from the program's start (the library clock), not from the
+// making of the ring.
 TEST_F(FuncTrackTest, TimesAreMillisecondsSinceStartFromAMonotonicClock) {
+  platform::clock_sleep_ms(20);
   func_track_init(4);
+  const int64_t before = msecs_since_start();
   func_track("Early");
+  const int64_t after = msecs_since_start();
   func_track(nullptr);
   platform::clock_sleep_ms(30);
   func_track("Late");
@@ -161,7 +166,8 @@ TEST_F(FuncTrackTest, TimesAreMillisecondsSinceStartFromAMonotonicClock) {
   func_track_dump();
   auto lines = dump_lines(messages());
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_LT(lines[1].ms, 1000u);
+  EXPECT_GE(static_cast<int64_t>(lines[1].ms), before);
+  EXPECT_LE(static_cast<int64_t>(lines[1].ms), after);
   EXPECT_GE(lines[0].ms, lines[1].ms + 25);
 }
 
