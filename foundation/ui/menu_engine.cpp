@@ -510,12 +510,18 @@ int32_t run_menu(menu_rec* m) {
   if (!start) start = find_target(m, first_added(m), Move::kFirst);
   enter_item(run, start);
   for (;;) {
+    // A hook, or a hot-key handler run from inside the key reader, may have
+    // disabled every item.
+    Outcome o = keep_looping(run);
+    if (o.done) return o.result;
     menu_item_rec* cur = m->current_item;
     kwin.help_category = cur->help_category;
     kkbd.modal_read = 1;
     kkey key = kbd_read(0);
     kkbd.modal_read = 0;
-    Outcome o = on_key(run, key);
+    o = keep_looping(run);
+    if (o.done) return o.result;
+    o = on_key(run, key);
     if (o.done) return o.result;
   }
 }

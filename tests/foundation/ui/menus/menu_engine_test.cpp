@@ -132,6 +132,16 @@ TEST_F(MenuEngine, AHandlerThatDisablesEveryItemEndsTheMenu) {
   EXPECT_EQ(g_calls, 1);
   expect_clean(before);
   kbd_clear_stuffed();
+
+  // The same from a hot key that runs inside the key reader.
+  kbd_set_hotkey(kF2, disable_everything, 0);
+  vertical({{0, 0, " One ", 'O', 1}, {1, 0, " Two ", 'T', 2}, {2, 0, " Three ", 'R', 3}}, 1);
+  keys({kF2, kDown, kEnter});
+  EXPECT_EQ(menu_run(), -1);
+  EXPECT_EQ(kwin.error, WERR_NO_SELECTABLE);
+  EXPECT_EQ(g_calls, 2);
+  expect_clean(before);
+  kbd_clear_stuffed();
 }
 
 TEST_F(MenuEngine, EscIsIgnoredInTheTopMenuWhenNotAllowed) {
