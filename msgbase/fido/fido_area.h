@@ -48,8 +48,9 @@ FidoWide* FidoWideState();
 // Tossers write into the same directory at the same moment, so a new message
 // takes its number by creating its file exclusively (never over an existing
 // file, never through a planted link), renumbering never renames over an
-// existing file, and a message found damaged is reported and never
-// overwritten by a header-only save.
+// existing file, a damaged header is reported on load, and a file shorter
+// than its header (perhaps still being written) is never overwritten by a
+// header-only save.
 class FidoArea : public kmb_area {
  public:
   FidoArea() = default;
