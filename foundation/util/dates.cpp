@@ -221,7 +221,10 @@ size_t format_time(char* out, size_t size, const char* format, const std::tm& t)
       case 'M': num("%02ld", t.tm_min); break;
       case 'p': put(date_name(t.tm_hour < 12 ? 38 : 39)); break;
       case 'S': num("%02ld", t.tm_sec); break;
-      case 'U': num("%02ld", (t.tm_yday + jan1) / 7); break;
+      // Weeks begin on Sunday and the days before the first Sunday are week
+      // 0; a year that begins on a Sunday has no such days, so its first
+      // week is 1 like the first Sunday week of every other year.
+      case 'U': num("%02ld", (t.tm_yday + jan1) / 7 + (jan1 == 0 ? 1 : 0)); break;
       case 'W': num("%02ld", (t.tm_yday + jan1 - 1) / 7 + 1); break;
       case 'w': num("%ld", t.tm_wday); break;
       case 'y': num("%02ld", (long{t.tm_year} + 1900) % 100); break;

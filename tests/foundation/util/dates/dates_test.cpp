@@ -163,7 +163,7 @@ TEST(FormatTime, Conversions) {
       {"%H:%M:%S %p", "12:34:56 PM"},
       {"%I", "12"},
       {"%j %w", "167 5"},
-      {"%U %W", "23 24"},
+      {"%U %W", "24 24"},
       {"100%% %Q %E", "100% 00 00"},
       {"trailing %", "trailing "},
       {"", ""},
@@ -175,6 +175,17 @@ TEST(FormatTime, Conversions) {
   std::tm jan1 = make_tm(1980, 1, 1, 0, 0, 0);
   tm_to_unix(jan1);
   EXPECT_EQ(fmt("%j %U %W %a", jan1), "001 00 01 Tue");
+
+  // Sunday weeks: the first Sunday of a year opens week 1, also when it is
+  // 1 January (1978 and 2040 begin on a Sunday).
+  struct Week { int y, m, d; const char* u; };
+  for (Week w : {Week{1980, 1, 5, "00"}, Week{1980, 1, 6, "01"}, Week{1978, 1, 1, "01"},
+                 Week{1978, 1, 7, "01"}, Week{1978, 1, 8, "02"}, Week{2040, 1, 1, "01"},
+                 Week{2040, 12, 31, "53"}}) {
+    std::tm t = make_tm(w.y, w.m, w.d, 12, 0, 0);
+    tm_to_unix(t);
+    EXPECT_EQ(fmt("%U", t), w.u) << w.y << "-" << w.m << "-" << w.d;
+  }
 }
 
 TEST(FormatTime, NeverWritesPastTheBufferAndReportsACut) {
