@@ -256,6 +256,10 @@ vid_save* vid_save_box(int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
   if (col1 == -1) col1 = 0;
   if (row2 == -1) row2 = kvid.screen_rows - 1;
   if (col2 == -1) col2 = kvid.screen_cols - 1;
+  return vid_save_box_exact(row1, col1, row2, col2);
+}
+
+vid_save* vid_save_box_exact(int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
   auto* b = new vid_save;
   b->row1 = row1;
   b->col1 = col1;
@@ -280,6 +284,13 @@ void vid_restore(vid_save* b, int32_t row1, int32_t col1, int32_t row2, int32_t 
     b->col1 = col1;
   else if (col2 != -1)
     b->col1 = col2 - (b->width - 1);
+  vid_restore_at(b, b->row1, b->col1);
+}
+
+void vid_restore_at(vid_save* b, int32_t row1, int32_t col1) {
+  if (!b) return;
+  b->row1 = row1;
+  b->col1 = col1;
   b->row2 = b->row1 + b->height - 1;
   b->col2 = b->col1 + b->width - 1;
   for (int32_t r = 0; r < b->height; ++r)

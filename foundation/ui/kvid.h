@@ -161,6 +161,11 @@ vid_save* vid_save_box(int32_t row1, int32_t col1, int32_t row2, int32_t col2);
 // row1 (or, without one, a new row2) places it, keeping the size it was
 // saved with, and the block's header is updated; it is never resized.
 void vid_restore(vid_save* block, int32_t row1, int32_t col1, int32_t row2, int32_t col2);
+// The same without the -1 shorthands, for boxes that may lie partly off the
+// screen (row or column -1 is then a real position): saves exactly the box,
+// and writes the block back with its upper-left corner at (row1, col1).
+vid_save* vid_save_box_exact(int32_t row1, int32_t col1, int32_t row2, int32_t col2);
+void vid_restore_at(vid_save* block, int32_t row1, int32_t col1);
 // vid_restore, then frees the block. A null block does nothing.
 void vid_restore_free(vid_save* block, int32_t row1, int32_t col1, int32_t row2, int32_t col2);
 

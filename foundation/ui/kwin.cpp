@@ -174,7 +174,7 @@ int32_t win_open(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t
     win_set_error(WERR_MEMORY);
     return 0;
   }
-  rec->saved = vid_save_box(row1, col1, row2, col2);
+  rec->saved = vid_save_box_exact(row1, col1, row2, col2);
   push_on_top(rec);
   if (!kwin.no_draw) {
     if (border_type != 5) vid_box(row1, col1, row2, col2, border_type, border_attr, border_attr2);
@@ -242,7 +242,7 @@ int32_t win_unshadow() {
 int32_t win_hide() {
   win_rec* w = kwin.active;
   if (!w) return win_set_error(WERR_NO_ACTIVE);
-  vid_save* own = vid_save_box(w->row1, w->col1, w->row2, w->col2);
+  vid_save* own = vid_save_box_exact(w->row1, w->col1, w->row2, w->col2);
   int32_t sattr = w->shadow_attr;
   bool had_shadow = !w->shadow.empty();
   remove_shadow(w);
@@ -265,7 +265,7 @@ int32_t win_unhide(int32_t handle) {
   if (!kwin.hidden) return win_set_error(WERR_NONE_HIDDEN);
   win_rec* w = handle == 0 ? kwin.hidden : find_hidden(handle);
   if (!w) return win_set_error(find_open(handle) ? WERR_NOT_HIDDEN : WERR_NOT_FOUND);
-  vid_save* beneath = vid_save_box(w->row1, w->col1, w->row2, w->col2);
+  vid_save* beneath = vid_save_box_exact(w->row1, w->col1, w->row2, w->col2);
   vid_restore_free(w->saved, -1, -1, -1, -1);
   w->saved = beneath;
   unlink_hidden(w);
@@ -359,9 +359,10 @@ int32_t win_slide(int32_t direction) {
   }
   int32_t sattr = w->shadow.empty() ? 0xFF : w->shadow_attr;
   remove_shadow(w);
-  vid_save* picture = vid_save_box(w->row1, w->col1, w->row2, w->col2);
-  vid_save* beneath = vid_save_box(w->row1 + dr, w->col1 + dc, w->row2 + dr, w->col2 + dc);
-  vid_restore_free(picture, w->row1 + dr, w->col1 + dc, w->row2 + dr, w->col2 + dc);
+  vid_save* picture = vid_save_box_exact(w->row1, w->col1, w->row2, w->col2);
+  vid_save* beneath = vid_save_box_exact(w->row1 + dr, w->col1 + dc, w->row2 + dr, w->col2 + dc);
+  vid_restore_at(picture, w->row1 + dr, w->col1 + dc);
+  delete picture;
   vid_save* old = w->saved;
   // Where the moved box still lies over the old one, what lies beneath is
   // what the old saved contents hold.

@@ -11,8 +11,9 @@
 // the border; every other window operation takes coordinates relative to the
 // active window's interior (row 0, column 0 is the first cell inside the
 // border). Parts of a window or shadow that lie outside the screen are
-// neither drawn nor read (they count as blanks); nothing is written outside
-// the window's own blocks.
+// neither drawn nor read (they count as blanks, and a window slid back onto
+// the screen shows blanks there); nothing is written outside the window's
+// own blocks.
 //
 // Invariant: going up the stack, each window's saved contents hold, cell by
 // cell, what the screen would show there if that window and every window

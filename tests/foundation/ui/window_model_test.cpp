@@ -80,7 +80,8 @@ class WindowModelTest : public UiTest {
     return "";
   }
 
-  // The top window is fully visible: its own cells are what the screen shows.
+  // The top window is fully visible: its own cells are what the screen shows
+  // (a blank where it lies off the screen).
   void take_top_from_screen() {
     ModelWindow& w = open_.back();
     for (int32_t r = w.r1; r <= w.r2; ++r)
@@ -96,8 +97,9 @@ class WindowModelTest : public UiTest {
       int op = pick(0, 9);
       std::string what;
       if (op <= 1 || open_.empty()) {
-        int r1 = pick(0, 20), c1 = pick(0, 70);
-        int r2 = pick(r1 + 1, std::min(24, r1 + 12)), c2 = pick(c1 + 1, std::min(79, c1 + 30));
+        // Some windows reach past the screen's edges.
+        int r1 = pick(-2, 22), c1 = pick(-3, 72);
+        int r2 = pick(r1 + 1, r1 + 12), c2 = pick(c1 + 1, c1 + 30);
         int border = pick(0, 7);
         int32_t h = win_open(r1, c1, r2, c2, border, pick(1, 0x7F), pick(1, 0x7F), -1, -1);
         ASSERT_NE(h, 0);
@@ -132,8 +134,13 @@ class WindowModelTest : public UiTest {
         ModelWindow& w = open_.back();
         int dir = pick(0, 3);
         int dr = dir == 0 ? 1 : dir == 1 ? -1 : 0, dc = dir == 2 ? -1 : dir == 3 ? 1 : 0;
-        if (w.r1 + dr < 0 || w.r2 + dr > 24 || w.c1 + dc < 0 || w.c2 + dc > 79) continue;
+        if (w.r1 + dr < -3 || w.r2 + dr > 27 || w.c1 + dc < -3 || w.c2 + dc > 82) continue;
         ASSERT_EQ(win_slide(dir), 0);
+        // A slide takes the window's picture from the screen: what lay off
+        // the screen comes back blank.
+        for (int32_t r = w.r1; r <= w.r2; ++r)
+          for (int32_t c = w.c1; c <= w.c2; ++c)
+            if (r < 0 || r >= 25 || c < 0 || c >= 80) w.at(r, c) = 0x0720;
         w.r1 += dr;
         w.r2 += dr;
         w.c1 += dc;
