@@ -63,6 +63,9 @@ int g_depth = 0;
 int g_in_block = 0;
 int g_else_seen = 0;
 int g_condition = 0;
+// The open block began inside an IGNORE stretch: its ENDIF belongs to the
+// stretch's text and must not end the stretch.
+int g_block_in_ignore = 0;
 
 // The file and line being read, for messages.
 std::string g_file_name;
@@ -165,6 +168,7 @@ void ResetCfgReader() {
   g_in_block = 0;
   g_else_seen = 0;
   g_condition = 0;
+  g_block_in_ignore = 0;
   CfgErrorCount = 0;
   KeywordArg = nullptr;
   g_file_name.clear();
@@ -261,6 +265,7 @@ int ReadCfgFile(const char* name) {
           ++CfgErrorCount;
         }
         g_in_block = 1;
+        g_block_in_ignore = ignore_skip ? 1 : 0;
         g_condition = EvalIfCondition(rest);
         cond_skip = g_condition == 0;
         break;
@@ -290,11 +295,12 @@ int ReadCfgFile(const char* name) {
         if (!g_in_block) {
           CfgPrintf("\n\376 %s: Misplaced ENDIF at line %u.", fname, line_no);
           ++CfgErrorCount;
-          // An ENDIF that closes no block ends an IGNORE stretch; one that
-          // closes an IF block inside the stretch does not.
-          ignore_skip = false;
         }
+        // An ENDIF ends an IGNORE stretch, unless it closes an IF block that
+        // lies inside the stretch.
+        if (!g_in_block || !g_block_in_ignore) ignore_skip = false;
         g_in_block = 0;
+        g_block_in_ignore = 0;
         g_else_seen = 0;
         cond_skip = false;
         break;

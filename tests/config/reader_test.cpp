@@ -98,6 +98,13 @@ TEST(CfgIgnore, StretchesAreSkippedAndConditionsCannotEndThem) {
   env3.compile("IGNORE\nAREAORDERKEYS B\nENDIF\nAREAORDERKEYS C\n");
   EXPECT_EQ(env3.cfg.area_sort, "C");
   EXPECT_EQ(CfgErrorCount, 1);
+  // The ENDIF of a block that encloses the stretch ends it, so the lines
+  // after the block are read.
+  CfgEnv env4;
+  env4.compile("IF 1\nIGNORE\nAREAORDERKEYS X\nENDIF\nAREAORDERKEYS Y\nAREASCANLETTERS Q\n");
+  EXPECT_EQ(env4.cfg.area_sort, "Y");
+  EXPECT_EQ(env4.cfg.area_scan_letters, "Q");
+  EXPECT_EQ(CfgErrorCount, 0);
 }
 
 TEST(CfgReader, UnknownKeywordsCommentsAndCase) {
