@@ -197,6 +197,55 @@ TEST_F(JamPeerTest, OurEchomailIsExportedByCrashmailAndServedByJamnntpd) {
   c.command("QUIT");
 }
 
+TEST_F(JamPeerTest, OurNetmailLeavesWithItsPointAddresses) {
+  // Route all netmail to the uplink so crashmail packs ours instead of
+  // importing it again.
+  std::string p = read_file(prefs);
+  p.erase(p.find("NOROUTE\n"), 8);
+  p += "ROUTE \"*:*/*.*\" \"2:250/1\" 2:250/1.5\n";
+  write_file(prefs, p);
+  TestArea& a = make_area("NETMAIL", AREA_NET);
+  a->strings[2] = base("netmail");
+  a->open();
+  const std::string body =
+      "\x01INTL 1:105/2 2:250/1\r\x01TOPT 3\r\x01" "FMPT 5\r\x01MSGID: 2:250/1.5 0ddba11\r"
+      "Netmail from us.\r";
+  for (int i = 0; i < 2; ++i) {  // two records: see the index-size note below
+    KMsg m{};
+    std::strcpy(m.from_name, "Sysop Name");
+    std::strcpy(m.to_name, "Far Away");
+    std::strcpy(m.subject, i ? "Second netmail" : "Our netmail");
+    m.orig = ftn_addr{2, 250, 1, 5};
+    m.dest = ftn_addr{1, 105, 2, 3};
+    m.written = uint32_t(local_now());
+    m.attr.word[0] = ATTR_LOC | ATTR_PVT;
+    m.text = kmsg_alloc_text(body.size() + 1);
+    std::memcpy(m.text, body.data(), body.size());
+    ASSERT_EQ(a->save_msg(KMSG_NEW, &m), 1);
+    EXPECT_EQ(m.orig_stored, (ftn_addr{2, 250, 1, 5}));  // from the INTL and FMPT lines
+    EXPECT_EQ(m.dest_stored, (ftn_addr{1, 105, 2, 3}));
+    kmsg_reset(m);
+  }
+  a->close();
+  EXPECT_EQ(read_file(dir + "/netmail.jam"), base("netmail") + " 1\n" + base("netmail") + " 2\n");
+
+  ASSERT_EQ(run({"crashmail", "SETTINGS", prefs, "SCANDOTJAM", dir + "/netmail.jam"},
+                dir + "/scan.out"),
+            0)
+      << read_file(dir + "/scan.out");
+  // Unpacked netmail waits in the outbound as "<net><node>.out".
+  auto msgs = parse_packet(read_file(dir + "/out/00fa0001.out"));
+  ASSERT_GE(msgs.size(), 1u) << read_file(dir + "/scan.out");
+  EXPECT_EQ(msgs[0].subject, "Our netmail");
+  EXPECT_EQ(msgs[0].to, "Far Away");
+  EXPECT_EQ(msgs[0].dest_net, 105);
+  EXPECT_EQ(msgs[0].dest_node, 2);
+  EXPECT_EQ(msgs[0].orig_net, 250);
+  for (const char* part : {"\x01INTL 1:105/2 2:250/1\r", "\x01TOPT 3\r", "\x01" "FMPT 5\r",
+                           "\x01MSGID: 2:250/1.5 0ddba11\r", "Netmail from us.\r"})
+    EXPECT_NE(msgs[0].text.find(part), std::string::npos) << part << "\n" << msgs[0].text;
+}
+
 TEST_F(JamPeerTest, AMessagePostedThroughJamnntpdLoads) {
   TestArea& a = make_area("TEST.ECHO", AREA_ECHO);
   a->strings[2] = base("testecho");
