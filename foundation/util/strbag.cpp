@@ -1,6 +1,7 @@
 #include "foundation/util/strbag.h"
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "foundation/util/kfile.h"
@@ -54,11 +55,20 @@ int32_t KStrBag::add_bytes(const void* bytes, int32_t length) {
   const int64_t old_used = used();
   const int64_t new_used = old_used + length + 4;
   if (new_used + KStrBag::kBlock > kMaxUsed) return -1;
+  // The new item may be a copy of one already in the bag, and growing the
+  // buffer moves it: keep such bytes apart first.
+  const char* src = static_cast<const char*>(bytes);
+  std::vector<char> copy;
+  if (buf_ != nullptr && std::less_equal<const char*>()(buf_, src) &&
+      std::less<const char*>()(src, buf_ + capacity_)) {
+    copy.assign(src, src + length);
+    src = copy.data();
+  }
   if (buf_ == nullptr) set_capacity(0);
   if (new_used / kBlock != old_used / kBlock) set_capacity(new_used);
   // The index moves up to make room for the item where it began.
   std::memmove(buf_ + data_ + length, buf_ + data_, static_cast<size_t>(4 * items_));
-  std::memcpy(buf_ + data_, bytes, static_cast<size_t>(length));
+  std::memcpy(buf_ + data_, src, static_cast<size_t>(length));
   store_put_i32(buf_ + data_ + length + 4 * items_, data_);
   data_ += length;
   return items_++;

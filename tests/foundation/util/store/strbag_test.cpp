@@ -91,6 +91,18 @@ TEST(KStrBag, ItemLargerThanABlock) {
   EXPECT_EQ(3, bag.size());
 }
 
+TEST(KStrBag, AddACopyOfAnItemWhileTheBufferGrows) {
+  // The source lies in the buffer that the growth moves.
+  KStrBag bag;
+  const std::string first(KStrBag::kBlock - 100, 'f');
+  bag.add(first.c_str());
+  const int32_t cap = bag.capacity();
+  ASSERT_EQ(1, bag.add(bag.get(0)));
+  EXPECT_GT(bag.capacity(), cap);
+  ASSERT_EQ(2, bag.add_bytes(bag.get(1), static_cast<int32_t>(first.size() + 1)));
+  EXPECT_EQ((std::vector<std::string>{first, first, first}), Items(bag));
+}
+
 TEST(KStrBag, ChangeMovesLaterItems) {
   KStrBag bag;
   std::vector<std::string> want;
