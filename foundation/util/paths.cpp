@@ -96,7 +96,7 @@ std::string native_path(std::string_view path) {
   slashes(out);
   if (has_drive(out)) {
     out.erase(0, 2);
-    if (out.empty()) out = ".";  // the current directory of that drive
+    if (out.empty()) out.assign(1, '.');  // the current directory of that drive
   }
   return out;
 }
