@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "foundation/util/kfile.h"
 #include "foundation/util/klog.h"
@@ -28,9 +29,10 @@ int32_t Grp::add_name(const char* text) {
   if (text == nullptr) text = "";
   const int32_t index = name_count();
   const size_t at = names_.size();
+  // The text may be one of the stored names, which the growth below moves.
+  const std::string name(text, std::min<size_t>(std::strlen(text), name_size_ - 1));
   names_.resize(at + name_size_, '\0');
-  const size_t n = std::min<size_t>(std::strlen(text), name_size_ - 1);
-  std::memcpy(names_.data() + at, text, n);
+  std::memcpy(names_.data() + at, name.data(), name.size());
   return index;
 }
 

@@ -230,6 +230,11 @@ TEST(Grp, BuildingRules) {
   char c = '#';
   EXPECT_EQ(1, g.get_item(3, &c, 1, 0));
   EXPECT_EQ('#', c);  // nothing to read from
+
+  // A stored name given back as a new one, while the name table grows.
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(g.add_member(g.group_name(0)));
+  EXPECT_STREQ("A-VERY-", g.select("A-VERY-"));
+  EXPECT_EQ(21, g.member_count());
 }
 
 }  // namespace
