@@ -8,7 +8,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <clocale>
+#include <cwchar>
+#include <langinfo.h>
 #include <cstring>
 #include <string>
 
@@ -40,6 +43,60 @@ short g_pair[256];
 int g_next_pair = 1;
 bool g_colour = false;
 bool g_bright = false;  // the terminal has 16 colours
+bool g_utf8 = true;     // the locale's character set is UTF-8
+
+// Where the locale cannot spell a glyph, the terminal's own line-drawing
+// set stands in (double lines become single ones), else a question mark.
+const cchar_t* fallback_glyph(uint8_t b) {
+  switch (b) {
+    case 0xB3: case 0xBA: return WACS_VLINE;
+    case 0xC4: case 0xCD: return WACS_HLINE;
+    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return WACS_ULCORNER;
+    case 0xBF: case 0xBB: case 0xB8: case 0xB7: return WACS_URCORNER;
+    case 0xC0: case 0xC8: case 0xD4: case 0xD3: return WACS_LLCORNER;
+    case 0xD9: case 0xBC: case 0xBE: case 0xBD: return WACS_LRCORNER;
+    case 0xC3: case 0xCC: case 0xC6: case 0xC7: return WACS_LTEE;
+    case 0xB4: case 0xB9: case 0xB5: case 0xB6: return WACS_RTEE;
+    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return WACS_TTEE;
+    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return WACS_BTEE;
+    case 0xC5: case 0xCE: case 0xD8: case 0xD7: return WACS_PLUS;
+    case 0xB0: case 0xB1: case 0xB2: return WACS_CKBOARD;
+    case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: return WACS_BLOCK;
+    case 0x18: return WACS_UARROW;
+    case 0x19: return WACS_DARROW;
+    case 0x1A: return WACS_RARROW;
+    case 0x1B: return WACS_LARROW;
+    case 0xF8: return WACS_DEGREE;
+    case 0xF1: return WACS_PLMINUS;
+    case 0xF2: return WACS_GEQUAL;
+    case 0xF3: return WACS_LEQUAL;
+    case 0xE3: return WACS_PI;
+    case 0x9C: return WACS_STERLING;
+    case 0x07: case 0xF9: case 0xFA: case 0xFE: return WACS_BULLET;
+    default: return nullptr;
+  }
+}
+
+// The glyph of a code page byte in this locale, with attributes and colour.
+void make_glyph(cchar_t& cc, uint8_t b, attr_t at, short pair) {
+  wchar_t wc[2] = {static_cast<wchar_t>(cp437_to_unicode(b)), 0};
+  if (!g_utf8 && wc[0] >= 0x80) {
+    char mb[MB_LEN_MAX];
+    std::mbstate_t st{};
+    if (std::wcrtomb(mb, wc[0], &st) == static_cast<size_t>(-1)) {
+      if (const cchar_t* acs = fallback_glyph(b)) {
+        wchar_t w[CCHARW_MAX + 1] = {};
+        attr_t a = 0;
+        short p = 0;
+        getcchar(acs, w, &a, &p, nullptr);
+        setcchar(&cc, w, a | at, pair, nullptr);
+        return;
+      }
+      wc[0] = L'?';
+    }
+  }
+  setcchar(&cc, wc, at, pair, nullptr);
+}
 
 void on_winch(int) { g_resized = 1; }
 
@@ -88,6 +145,8 @@ bool open() {
   // Wide output needs the user's character set; the program's own text
   // stays in code page 437 whatever the locale.
   std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  g_utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
   save_terminal_modes(STDIN_FILENO);
   g_screen = newterm(nullptr, stdout, stdin);
   if (!g_screen) return false;
@@ -191,9 +250,8 @@ void draw(const uint16_t* cells, int rows, int cols, const uint8_t* dirty, bool 
         if (bg != 0) at |= A_REVERSE;
         if (fg & 8) at |= A_BOLD;
       }
-      wchar_t wc[2] = {static_cast<wchar_t>(cp437_to_unicode(static_cast<uint8_t>(cell & 0xFF))), 0};
       cchar_t cc;
-      setcchar(&cc, wc, at, pair, nullptr);
+      make_glyph(cc, static_cast<uint8_t>(cell & 0xFF), at, pair);
       // The last cell of the screen cannot be written without scrolling
       // on some terminals; curses handles it but reports an error we ignore.
       mvadd_wch(r, c, &cc);

@@ -70,8 +70,8 @@ class Tmux {
     return out;
   }
   // Starts `command` in a new 80 x 25 session.
-  bool start(const std::string& command) {
-    std::string env = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color ";
+  bool start(const std::string& command, const std::string& locale = "C.UTF-8") {
+    std::string env = "env LANG=" + locale + " LC_ALL=" + locale + " TERM=tmux-256color ";
     return run("new-session -d -s t -x 80 -y 25 " + quote(env + command)) == 0;
   }
   std::string demo(const std::string& mode) const {
@@ -379,6 +379,18 @@ TEST_F(TerminalTest, ResizeKeepsTheScreenSizeConsistent) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(read_file(status), "status=0\n");
   std::remove(status.c_str());
+}
+
+// Without a UTF-8 locale the boxes come from the terminal's own line set
+// (tmux shows those cells as the set's letters: l, q, k, x, m, j).
+TEST_F(TerminalTest, BoxesUseTheTerminalLineSetOutsideUtf8) {
+  Tmux t;
+  ASSERT_TRUE(t.start(t.demo("screens"), "C"));
+  ASSERT_TRUE(t.wait_report("stage 0"));
+  std::string screen = t.capture(false);
+  EXPECT_EQ(screen.substr(0, 18), "lqqqqqqqqqqqqqqk  ");
+  EXPECT_NE(screen.find("x set 1        x"), std::string::npos);  // double lines drawn single
+  EXPECT_NE(screen.find("shades aaa0"), std::string::npos);
 }
 
 TEST_F(TerminalTest, SuspendGivesTheTerminalBackAndResumeRepaints) {
