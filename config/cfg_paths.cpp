@@ -19,6 +19,9 @@ std::string MapPathDrive(const std::string& path) {
 std::string CfgFullPath(const char* name) {
   std::string n = name ? name : "";
   if (!n.empty() && n[0] == '/') return n;
+  // A DOS path from the root ("\FIDO\KESTRO.INC") is a full path as well,
+  // once its backslashes are separators.
+  if (!n.empty() && n[0] == '\\') return native_path(n);
   const std::string mapped = MapPathDrive(n);
   if (mapped.size() >= 2 && mapped[1] == ':') return native_path(mapped);
   return make_pathname(CFG ? CFG->home_dir.c_str() : "", mapped.c_str());

@@ -6,7 +6,8 @@
 #include <string>
 
 // The full name of a configured file: a name that is a Linux path (it begins
-// with '/') stays as it is; any other name is joined to the home directory
+// with '/') stays as it is, a DOS path from the root gets '/' for its
+// backslashes; any other name is joined to the home directory
 // (make_pathname). Backslashes become '/', a drive letter goes through the
 // drive map; the spelling is never changed.
 std::string CfgFullPath(const char* name);

@@ -163,6 +163,13 @@ TEST(CfgReader, IncludesShareTheConditionalState) {
   const std::string abs = env2.write("abs.cfg", "AREAORDERKEYS Z\n");
   env2.compile("INCLUDE " + abs + "\n");
   EXPECT_EQ(env2.cfg.area_sort, "Z");
+  // So is a DOS path from the root.
+  std::string dos = abs;
+  for (char& c : dos)
+    if (c == '/') c = '\\';
+  env2.write("abs.cfg", "AREAORDERKEYS Y\n");
+  env2.compile("INCLUDE " + dos + "\n");
+  EXPECT_EQ(env2.cfg.area_sort, "Y");
 }
 
 TEST(CfgReader, DosTextReadsLikeLinuxText) {
