@@ -31,7 +31,7 @@ class KTag {
 
   // Sets the count and the second count to `n`. Entries beyond the old count
   // are unset (they hold 0xEE bytes) until the caller writes them. Returns the
-  // entries (null when n is 0 and nothing is allocated). Growth is geometric,
+  // entries, never null (even n = 0 keeps an allocation). Growth is geometric,
   // so filling a list by repeated appends costs amortised constant time per
   // number; the allocation shrinks to n + step() once more than step() and a
   // third of the allocation lies unused.
