@@ -123,6 +123,9 @@ int kfile::open_with_stream(const char* path, int access, const char* mode, int 
 }
 
 int kfile::close() {
+  // A stream over the handle goes with it: left behind, it would later flush
+  // its buffer into, and close, whatever file reuses the handle's number.
+  if (stream_ != nullptr) return fclose() == 0 ? 0 : -1;
   if (handle_ == -1) {
     status_ = EBADF;
     return -1;

@@ -68,7 +68,8 @@ class kfile {
                        int permission = platform::perm_rw);
 
   // Closes the handle; the handle is -1 afterwards in any case. 0 or -1.
-  // With a stream over the handle use fclose instead.
+  // A stream over the handle is closed with it (as fclose does, its buffer
+  // written first).
   int close();
 
   // Reads / writes count bytes on the handle: the count done, or -1. A write

@@ -69,6 +69,22 @@ TEST(Kfile, StatusAndOwnershipRules) {
   EXPECT_EQ(f.handle(), -1);
   kfile other;
   EXPECT_NE(other.open(dir.file("data").c_str(), open_rdwr, share_deny_none), -1);
+  other.close();
+
+  // close with a stream over the handle takes the stream too: its buffered
+  // text reaches this file, not whichever file gets the handle's number next.
+  ASSERT_NE(f.open(dir.file("one").c_str(), open_rdwr | open_creat, share_deny_none), -1);
+  ASSERT_NE(f.fdopen("wb"), nullptr);
+  EXPECT_GE(f.fputs("text of one"), 0);
+  EXPECT_EQ(f.close(), 0);
+  EXPECT_EQ(f.stream(), nullptr);
+  EXPECT_EQ(f.handle(), -1);
+  ASSERT_NE(other.open(dir.file("two").c_str(), open_rdwr | open_creat, share_deny_none), -1);
+  f.attach(static_cast<std::FILE*>(nullptr));  // what f still held is let go here
+  EXPECT_EQ(other.write("two", 3), 3);
+  other.close();
+  EXPECT_EQ(dir.read("one"), "text of one");
+  EXPECT_EQ(dir.read("two"), "two");
 }
 
 TEST(Kfile, FailuresOfAReadOnlyFileAreReported) {
