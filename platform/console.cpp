@@ -14,6 +14,8 @@ namespace {
 // How long the bytes of one escape sequence may take to arrive; after it a
 // lone ESC is the Esc key.
 constexpr int kEscapeDelayMs = 50;
+// A console without any input source offers an Esc this often.
+constexpr int kDryEscIntervalMs = 100;
 
 int64_t now_ms() {
   using namespace std::chrono;
@@ -223,6 +225,19 @@ bool Console::pump(int timeout_ms) {
     decode_all(true);
     if (q_len_) return true;
     if (esc_when_dry_) {
+      // An Esc waits now and then, so loops that drain waiting keys end and
+      // screens still unwind.
+      int64_t now = now_ms();
+      if (now - last_dry_esc_ms_ < kDryEscIntervalMs) {
+        int left = static_cast<int>(last_dry_esc_ms_ + kDryEscIntervalMs - now);
+        if (timeout_ms < 0 || timeout_ms >= left) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(left));
+        } else {
+          if (timeout_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+          return false;
+        }
+      }
+      last_dry_esc_ms_ = now_ms();
       queue_[q_head_] = KeyEvent{0x011B, 0};
       q_len_ = 1;
       return true;
@@ -280,7 +295,7 @@ bool Console::peek_key(KeyEvent& out) {
 
 KeyEvent Console::read_key() {
   if (!q_len_) {
-    bool got = terminal_ ? pump(-1) : pump(0);
+    bool got = (terminal_ || esc_when_dry_) ? pump(-1) : pump(0);
     if (!got) {
       last_shift_ = 0;
       return KeyEvent{0x011B, 0};

@@ -14,7 +14,8 @@
 //
 // Every change, cursor moves included, reaches the terminal at once (curses
 // sends only what changed). Bytes of the console never reach the terminal
-// as themselves: each becomes the Unicode glyph of its code page character,
+// as themselves: each becomes the Unicode glyph of its code page character
+// (outside a UTF-8 locale, the terminal's line-drawing character or '?'),
 // so no text on the screen can send the terminal a control sequence.
 //
 // One console per process, reached through console(). Single-threaded.
@@ -117,8 +118,8 @@ class Console {
   // Takes the waiting key, waiting without limit when none waits. A
   // headless console without input gives Esc (0x011B) rather than blocking
   // for ever. A console that fell back to headless because no terminal
-  // could be used also reports Esc as waiting whenever its input is used
-  // up, so no wait for a key can hang.
+  // could be used also reports an Esc as waiting every 100 ms once its input
+  // is used up, so no wait for a key can hang and draining loops still end.
   KeyEvent read_key();
   // The shift state of the key last read.
   uint8_t shift_state() const { return last_shift_; }
@@ -153,6 +154,7 @@ class Console {
   uint8_t last_shift_ = 0;
   bool eof_ = false;
   bool esc_when_dry_ = false;  // headless for lack of a terminal
+  int64_t last_dry_esc_ms_ = -1000000;
 };
 
 Console& console();

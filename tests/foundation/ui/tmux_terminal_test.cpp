@@ -103,8 +103,9 @@ class Tmux {
     return false;
   }
 
+ static long getpid_for_name();
+
  private:
-  static long getpid_for_name();
   std::string socket_, report_;
 };
 
@@ -407,6 +408,16 @@ TEST_F(TerminalTest, SuspendGivesTheTerminalBackAndResumeRepaints) {
   ASSERT_TRUE(t.wait_report("resumed"));
   EXPECT_EQ(t.display("#{alternate_on}"), "1");
   EXPECT_EQ(t.capture(true), drawn);
+}
+
+TEST(NoTerminal, WaitsForKeysEndWithoutATerminal) {
+  std::string report = "/tmp/ktr-ui-notty-" + std::to_string(Tmux::getpid_for_name());
+  std::remove(report.c_str());
+  std::string cmd = "timeout 20 " + binary_dir() + "/ui_demo notty " + report + " </dev/null >/dev/null 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  std::string got = read_file(report);
+  EXPECT_NE(got.find("headless 011B 011B"), std::string::npos) << got;
+  std::remove(report.c_str());
 }
 
 TEST_F(TerminalTest, OutsideTextCannotControlTheTerminalOrTheWindow) {

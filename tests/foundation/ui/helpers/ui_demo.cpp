@@ -11,6 +11,8 @@
 //   resize   on each key 'r' takes the terminal size again and reports
 //            "ROWSxCOLS" and what the screen layer reads; Ctrl-Q ends.
 //   fatal    ends through the fatal error exit.
+//   notty    (run without a terminal) waits for keys in every way and
+//            reports what it got.
 //   text     writes outside text (with ESC codes) through the safe form.
 //   suspend  on 's' gives the terminal back to a shell that reads a line,
 //            then takes it again.
@@ -167,6 +169,20 @@ int main(int argc, char** argv) {
     return 2;
   }
   g_report = argv[2];
+  if (std::string(argv[1]) == "notty") {
+    // Run without a terminal: every wait for a key must still end.
+    kvid.start(platform::ConsoleKind::kAuto);
+    kbd_flush();
+    kkey a = kbd_wait();
+    kkey b = kbd_wait_ms(5000);
+    kkbd.idle_on = 1;
+    kkbd.idle_interval = 1000;
+    kkey c = kbd_read(1);
+    char line[64];
+    std::snprintf(line, sizeof line, "%s %04X %04X %04X", platform::console().is_terminal() ? "tty" : "headless", a, b, c);
+    report(line);
+    return 0;
+  }
   if (!kvid.start(platform::ConsoleKind::kTerminal)) {
     std::fprintf(stderr, "ui_demo: no terminal\n");
     return 3;
