@@ -84,7 +84,7 @@ void Console::resize(int rows, int cols) {
 
 bool Console::adopt_terminal_size() {
   if (!terminal_) return false;
-  terminal::take_resize();
+  if (terminal::take_resize(true)) all_dirty_ = any_dirty_ = true;
   int r, c;
   terminal::size(r, c);
   if (r == rows_ && c == cols_) return false;

@@ -201,8 +201,8 @@ void size(int& rows, int& cols) {
   cols = g_cols;
 }
 
-bool take_resize() {
-  if (!g_screen || !g_resized) return false;
+bool take_resize(bool ask) {
+  if (!g_screen || (!g_resized && !ask)) return false;
   g_resized = 0;
   int r, c;
   query_size(r, c);

@@ -23,8 +23,9 @@ bool is_open();
 void size(int& rows, int& cols);
 
 // True once after each resize of the terminal; the backend has then taken
-// the new size and the next draw repaints everything.
-bool take_resize();
+// the new size and the next draw repaints everything. With `ask`, the size
+// is asked of the terminal even when no resize was signalled yet.
+bool take_resize(bool ask = false);
 
 // Shows the console: the rows whose dirty flag is set (all of them when
 // `all`), the cursor at (cur_row, cur_col) when visible. Cells outside the
