@@ -1,12 +1,19 @@
 #include "msgbase/kmsg.h"
 
 #include <cassert>
-#include <cstdlib>
 #include <cstring>
 
-char* kmsg_alloc_text(size_t size) { return static_cast<char*>(std::calloc(size ? size : 1, 1)); }
+#include "foundation/util/mem_alloc.h"
 
-void kmsg_free_text(char* text) { std::free(text); }
+// Message texts are tracked blocks, so a text left behind shows in the
+// allocator's exit report with the line that loaded it.
+char* kmsg_alloc_text(size_t size) {
+  return static_cast<char*>(mem_calloc(size ? size : 1, 1, __FILE__, __LINE__));
+}
+
+void kmsg_free_text(char* text) {
+  if (text) mem_free(text, __FILE__, __LINE__);
+}
 
 void kmsg_reset(KMsg& msg) {
   kmsg_free_text(msg.text);

@@ -64,9 +64,10 @@ struct KMsg {
   unsigned char scratch[124];
 };
 
-// Allocates a zeroed text buffer of `size` bytes for KMsg::text. Returns null
-// when the memory cannot be had. Every driver and the application use this
-// pair, so a text may be freed by whichever side holds it last.
+// Allocates a zeroed text buffer of `size` bytes for KMsg::text from the
+// tracking allocator (whose exhaustion ends the program; null only when a
+// test's hook lets ErrorExit return). Every driver and the application use
+// this pair, so a text may be freed by whichever side holds it last.
 char* kmsg_alloc_text(size_t size);
 
 // Frees a buffer from kmsg_alloc_text (null is allowed).
