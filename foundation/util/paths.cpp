@@ -211,8 +211,11 @@ std::string safe_file_name(const char* name) {
     if (path.compare(start, end - start, "..") == 0) return {};
     start = end + 1;
   }
-  size_t cut = path.find_last_of("/:");
+  size_t cut = path.rfind('/');
   std::string bare = cut == std::string::npos ? path : path.substr(cut + 1);
+  // Only a drive in front is dropped; a colon further on is part of the name
+  // (a Linux sender's "12:30.log").
+  if (has_drive(bare)) bare.erase(0, 2);
   if (bare.empty() || bare == "." || bare == "..") return {};
   for (unsigned char c : bare) {
     if (c < 32 || c == 127) return {};

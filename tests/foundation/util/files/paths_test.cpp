@@ -180,6 +180,9 @@ TEST(SafeFileName, BareNamesOnly) {
       {"FILE.ZIP", "FILE.ZIP"},
       {"C:\\DL\\ARC.ZIP", "ARC.ZIP"},
       {"d:arc.zip", "arc.zip"},
+      {"12:30.log", "12:30.log"},  // no drive: the colon belongs to the name
+      {"C:", ""},
+      {"C:..", ""},
       {"/etc/passwd", "passwd"},
       {"sub/dir/x.bin", "x.bin"},
       {"..", ""},
