@@ -9,7 +9,7 @@ void count_call() { ++g_calls; }
 void other_call() { g_calls += 100; }
 
 int32_t g_fake_now = 0;
-int32_t fake_clock() { return g_fake_now += 100; }
+int32_t fake_clock() { return g_fake_now += 600; }
 
 TEST_F(KbdTest, TranslationOfRawKeys) {
   struct {
