@@ -13,8 +13,10 @@
 // Shift-Tab 0x0F00, Esc 0x011B (a lone ESC after a short delay). Keys that a
 // terminal sends as the same bytes cannot be told apart and give the plain
 // key: Tab and Ctrl-I both 0x0F09, Enter and Ctrl-M both 0x1C0D, Esc and
-// Ctrl-[ both 0x011B, Backspace and Ctrl-Backspace both 0x0E08. Ctrl-H gives
-// 0x2308, Ctrl-J 0x240A. Typed UTF-8 arrives as code page 437 characters.
+// Ctrl-[ both 0x011B. Ctrl-H gives 0x2308 and Ctrl-J 0x240A; Ctrl-Backspace
+// and Ctrl-Enter give whatever byte the terminal sends for them (usually
+// Ctrl-H or Backspace, and Enter or Ctrl-J). Typed UTF-8 arrives as code
+// page 437 characters; characters the code page lacks are dropped.
 //
 // Single-threaded: handlers and the idle callback run on the caller's
 // thread from inside kbd_read, and may themselves open windows and read keys.
