@@ -59,6 +59,19 @@ long leading_number(std::string_view t) {
   return neg ? -v : v;
 }
 
+// Some JAM writers built for 64-bit systems count each subfield head as 16
+// bytes in SubfieldLen while writing 8. Their last message then seems to
+// run past the end of ".jhr" by exactly 8 bytes per subfield, with every
+// subfield whole; that is their normal output, not a damaged base.
+bool wide_head_writer(const uint8_t* sf, size_t len, uint32_t stored_len) {
+  uint64_t count = 0;
+  JamWalkEnd end = jam_walk_subfields(sf, len, [&](const JamSubfield& f) {
+    if (f.cut()) count = ~0ull >> 1;
+    ++count;
+  });
+  return !end.head_cut && count < (1u << 28) && len + 8 * count == stored_len;
+}
+
 }  // namespace
 
 int JamArea::load(KMsg* msg, int mode) {
@@ -105,13 +118,13 @@ int JamArea::load(KMsg* msg, int mode) {
   uint64_t sf_start = uint64_t(rec.hdr_offset) + JAM_MSG_HDR_SIZE;
   uint64_t room = s.jhr.size() - sf_start;
   uint32_t sf_len = h.subfield_len;
-  if (sf_len > room) {
-    report_damage(file_name(".jhr"), "The subfields of message " + std::to_string(msg->msgno) +
-                                         " run past the end of the file.");
-    sf_len = uint32_t(room);
-  }
+  bool overrun = sf_len > room;
+  if (overrun) sf_len = uint32_t(room);
   std::vector<uint8_t> sf(sf_len + 1);
   size_t got = sf_len ? s.jhr.read_at(sf_start, sf.data(), sf_len) : 0;
+  if (overrun && !wide_head_writer(sf.data(), got, h.subfield_len))
+    report_damage(file_name(".jhr"), "The subfields of message " + std::to_string(msg->msgno) +
+                                         " run past the end of the file.");
 
   std::string head, tail;
   bool have_orig = false, have_dest = false, intl_done = false;

@@ -277,6 +277,15 @@ TEST_F(JamPeerTest, AMessagePostedThroughJamnntpdLoads) {
   EXPECT_NE(text.find("\x01REPLYADDR poster@example.com\r"), std::string::npos) << text;
   EXPECT_NE(text.find("\x01MSGID: 2:250/1.5 "), std::string::npos);
   EXPECT_NE(text.find("This came through jamnntpd.\rAnd a second line.\r"), std::string::npos);
+  // jamnntpd's subfield length counts 16-byte heads; that is not damage,
+  // and the user can still mark the message received.
+  EXPECT_FALSE(a->damaged());
+  std::string sf_before = read_file(base("testecho") + ".jhr").substr(1024 + 76);
+  m->attr.word[0] |= ATTR_RCV;
+  EXPECT_EQ(a->save_hdr(KMSG_KEEP, m.get()), 1);
+  std::string jhr = read_file(base("testecho") + ".jhr");
+  EXPECT_EQ(jhr.substr(1024 + 76), sf_before);
+  EXPECT_TRUE(u32(jhr, 1024 + 52) & JAM_READ);
   a->close();
 }
 
