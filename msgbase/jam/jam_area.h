@@ -89,9 +89,6 @@ class JamArea : public kmb_area {
   uint32_t scan_only = 0;   // a scan of a closed area that needs no ".jdt"
 
  private:
-  friend struct JamLoader;
-  friend struct JamSaver;
-
   std::string file_name(const char* ext) const;
   bool attach();
   void detach();

@@ -53,21 +53,17 @@ void parse_keep_point(ftn_addr& addr, const char* text) {
 
 int16_t leading_int(const char* text) { return int16_t(std::atoi(text)); }
 
+// A failed write is reported, never passed over: the message is not saved.
+void report_write_error(const std::string& file) {
+  int e = errno;
+  kmb_log("! A JAM msgbase file could not be written.");
+  kmb_log(": " + file + ".");
+  errno = e;
+  save_os_error();
+  kmb_log(": " + os_error_text());
+}
+
 }  // namespace
-
-struct JamSaver {
-  JamArea& area;
-  JamSlot& s;
-
-  void write_error(const std::string& file) {
-    int e = errno;
-    kmb_log("! A JAM msgbase file could not be written.");
-    kmb_log(": " + file + ".");
-    errno = e;
-    save_os_error();
-    kmb_log(": " + os_error_text());
-  }
-};
 
 int JamArea::save(int mode, KMsg* msg) {
   FuncTrackScope track("JamArea::save");
@@ -85,7 +81,6 @@ int JamArea::save(int mode, KMsg* msg) {
     kmb_log("! A message was not saved: the JAM msgbase " + base_path() + " is damaged.");
     return 0;
   }
-  JamSaver sv{*this, s};
   int result = 0;
   const uint32_t base = s.base.base();
   const uint64_t jdx_size = s.jdx.size();
@@ -322,7 +317,7 @@ int JamArea::save(int mode, KMsg* msg) {
         body += '\r';
       }
     if (!s.jdt.write_at(offset, body.data(), body.size())) {
-      sv.write_error(file_name(".jdt"));
+      report_write_error(file_name(".jdt"));
       ok = false;
     }
   }
@@ -333,7 +328,7 @@ int JamArea::save(int mode, KMsg* msg) {
     uint8_t raw[JAM_MSG_HDR_SIZE];
     dead.encode(raw);
     if (!s.jhr.write_at(old_pos, raw, sizeof raw)) {
-      sv.write_error(file_name(".jhr"));
+      report_write_error(file_name(".jhr"));
       ok = false;
     }
   }
@@ -342,7 +337,7 @@ int JamArea::save(int mode, KMsg* msg) {
     h.encode(reinterpret_cast<uint8_t*>(rec.data()));
     if (with_text) rec += sf;
     if (!s.jhr.write_at(hdr_pos, rec.data(), rec.size())) {
-      sv.write_error(file_name(".jhr"));
+      report_write_error(file_name(".jhr"));
       ok = false;
     }
   }
@@ -350,7 +345,7 @@ int JamArea::save(int mode, KMsg* msg) {
     uint8_t raw[JAM_IDX_SIZE];
     idx.encode(raw);
     if (!s.jdx.write_at(uint64_t(number - base) * JAM_IDX_SIZE, raw, sizeof raw)) {
-      sv.write_error(file_name(".jdx"));
+      report_write_error(file_name(".jdx"));
       ok = false;
     }
   }
@@ -358,7 +353,7 @@ int JamArea::save(int mode, KMsg* msg) {
     if (mode & KMSG_NEW) s.base.set_active_msgs(s.base.active_msgs() + 1);
     s.base.set_mod_counter(s.base.mod_counter() + 1);
     if (!s.jhr.write_at(0, s.base.raw.data(), JAM_BASE_HDR_SIZE)) {
-      sv.write_error(file_name(".jhr"));
+      report_write_error(file_name(".jhr"));
       ok = false;
     }
   }
