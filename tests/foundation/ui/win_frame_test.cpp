@@ -69,6 +69,11 @@ TEST_F(FrameTest, ScrollBarsAndProgressBars) {
   win_scroll_bar(2, 0, 0, 0, 0);
   for (int r = 2; r <= 9; ++r) EXPECT_EQ(vid_get_cell(r, 40) & 0xFF, 219) << r;
   win_scroll_bar(1, 0, 0, 5, 0);
+  win_scroll_bar(1, 50, 10, 10, 0);  // horizontal: on the bottom row, clear of the corner
+  EXPECT_EQ(vid_get_cell(11, 1) & 0xFF, 27);
+  EXPECT_EQ(vid_get_cell(11, 37) & 0xFF, 26);
+  EXPECT_EQ(vid_get_cell(11, 36) & 0xFF, 219);  // at the last position
+  EXPECT_EQ(vid_get_cell(11, 40) & 0xFF, 0xD9);
 
   // Progress bar: kind 2, horizontal, thumb 1.
   scroll_bar(2, 0, 0, -20, 1, 0x1E, 50, 100);
