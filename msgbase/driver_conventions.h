@@ -145,6 +145,8 @@ Line* kmb_add_lines(Line** head, const std::vector<std::string>& lines);
 // kmb_slots<Slot>: the per-area state of one driver kind. Each area that is
 // open, or scanned while closed, holds its own zero-initialised slot from
 // attach() to its own detach(), in any order; detach frees exactly that slot.
+// Destroying the table (the kind's done entry) frees every slot still
+// attached, so an area must not touch its slot after that.
 template <class Slot>
 class kmb_slots {
  public:
