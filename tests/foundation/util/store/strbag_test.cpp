@@ -107,7 +107,8 @@ TEST(KStrBag, ChangeMovesLaterItems) {
   KStrBag bag;
   std::vector<std::string> want;
   for (int i = 0; i < 300; ++i) {
-    want.push_back("t" + std::to_string(i));
+    want.emplace_back("t");
+    want.back() += std::to_string(i);
     bag.add(want.back().c_str());
   }
   const int32_t cap = bag.capacity();
