@@ -49,7 +49,9 @@ class Tmux {
   }
   ~Tmux() {
     run("kill-server");
-    std::remove(report_.c_str());
+    // The server leaves its socket file behind.
+    if (!socket_path_.empty()) std::remove(socket_path_.c_str());
+    for (const char* suffix : {"", ".status", ".stty"}) std::remove((report_ + suffix).c_str());
   }
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
@@ -72,7 +74,9 @@ class Tmux {
   // Starts `command` in a new 80 x 25 session.
   bool start(const std::string& command, const std::string& locale = "C.UTF-8") {
     std::string env = "env LANG=" + locale + " LC_ALL=" + locale + " TERM=tmux-256color ";
-    return run("new-session -d -s t -x 80 -y 25 " + quote(env + command)) == 0;
+    bool ok = run("new-session -d -s t -x 80 -y 25 " + quote(env + command)) == 0;
+    if (ok) socket_path_ = display("#{socket_path}");
+    return ok;
   }
   std::string demo(const std::string& mode) const {
     return binary_dir() + "/ui_demo " + mode + " " + report_;
@@ -106,7 +110,7 @@ class Tmux {
  static long getpid_for_name();
 
  private:
-  std::string socket_, report_;
+  std::string socket_, report_, socket_path_;
 };
 
 long Tmux::getpid_for_name() {
