@@ -146,9 +146,8 @@ std::vector<std::string> JamArea::dump_lines(KMsg* msg) {
       len = room;
     }
     int shown = int(std::min<uint32_t>(len, 60));
+    // Shown as the text it stands for: up to a NUL, padded with blanks.
     std::string text(reinterpret_cast<const char*>(&sf[dpos]), size_t(shown));
-    for (char& c : text)
-      if (c == '\0') c = ' ';
     out.push_back(fmt("%05u [%3u]: \"%-*.*s\"", lo, len, shown, shown, text.c_str()));
     pos = dpos + len;
   }

@@ -130,7 +130,10 @@ int JamArea::load(KMsg* msg, int mode) {
   bool have_orig = false, have_dest = false, intl_done = false;
   bool netmail = area_kind & AREA_NET;
   jam_walk_subfields(sf.data(), got, [&](const JamSubfield& f) {
-    std::string_view d = f.data;
+    // A subfield's data is a text: some writers count a terminating NUL in
+    // DatLen, and a NUL carried into the message text would hide every line
+    // after it from the reader.
+    std::string_view d = f.data.substr(0, f.data.find('\0'));
     switch (f.lo_id) {
       case JAMSF_OADDRESS:
       case JAMSF_DADDRESS: {

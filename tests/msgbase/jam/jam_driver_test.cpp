@@ -267,6 +267,22 @@ TEST_F(JamTest, LoaderBuildsLinesFromSubfields) {
   Loaded k(1);
   ASSERT_EQ(a->load_hdr(k.get()), 1);
   EXPECT_EQ(k->msgid_addr, ftn_addr{});
+
+  // Writers that count a terminating NUL in DatLen: the text ends at it, and
+  // the lines after it stay visible.
+  restore_with_subfields(base("lines"), 1, [] {
+    std::string s;
+    jam_append_subfield(s, JAMSF_SENDERNAME, std::string("Ann\0", 4));
+    jam_append_subfield(s, JAMSF_MSGID, std::string("1:2/3 1\0", 8));
+    jam_append_subfield(s, JAMSF_FTSKLUDGE, std::string("TZUTC: 0100\0junk", 17));
+    jam_append_subfield(s, JAMSF_PATH2D, std::string("2/3\0", 4));
+    return s;
+  }());
+  Loaded z(1);
+  ASSERT_EQ(a->load_msg(z.get()), 1);
+  EXPECT_STREQ(z->from_name, "Ann");
+  EXPECT_STREQ(z->msgid, "1:2/3 1");
+  EXPECT_STREQ(z->text, "\x01MSGID: 1:2/3 1\r\x01TZUTC: 0100\rBody\r\x01PATH: 2/3\r");
   a->close();
 }
 
