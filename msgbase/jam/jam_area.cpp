@@ -356,8 +356,10 @@ void JamArea::scan() { raw_scan(true, false); }
 void JamArea::scan_area() { raw_scan(false, false); }
 
 void JamArea::scan_area_pm() {
+  bool was_open = refcount > 0;
   raw_scan(true, true);
-  if (msgno_list) msgno_list->reset();
+  // An open area's list is the reader's, and it must stay filled.
+  if (msgno_list && !was_open) msgno_list->reset();
 }
 
 void JamArea::new_msgno(KMsg* msg) {

@@ -469,6 +469,14 @@ TEST_F(JamTest, PersonalScanListsUnreadMailToTheUserAfterTheMark) {
   EXPECT_EQ(a.pm.at(2), 5u);
   EXPECT_EQ(a.list.second_count(), 6u);
   EXPECT_EQ(a.list.count(), 0u);  // the numbers themselves are given back
+
+  // On an open area the list is the reader's and stays filled.
+  a->open();
+  a->scan_area_pm();
+  EXPECT_EQ(a.pm.count(), 2u);
+  EXPECT_EQ(a.list.count(), 6u);
+  EXPECT_EQ(a.list.at(6), 6u);
+  a->close();
 }
 
 TEST_F(JamTest, ThirdOpenAndCloseOfAClosedAreaAreReported) {
