@@ -117,6 +117,13 @@ int JamArea::save(int mode, KMsg* msg) {
     }
     number = base + uint32_t(jdx_size / JAM_IDX_SIZE);
     hdr_pos = jhr_size;
+    if (!with_text) {
+      // Nothing follows a new header saved without its text. Lengths left in
+      // the record by an earlier load would claim the next message's header
+      // as subfields and its body as this one's text.
+      sf_len = 0;
+      txt_len = 0;
+    }
   } else {
     number = msg->msgno;
     JamIndexRec rec;

@@ -674,6 +674,25 @@ TEST_F(JamTest, HeaderSaveOfANewMessageStoresNoText) {
   ASSERT_EQ(a->load_msg(l.get()), 1);
   EXPECT_STREQ(l->text, "");
   EXPECT_EQ(a.list.count(), 1u);  // appended to the open area's list
+
+  // A record that still holds the lengths of an earlier load: the new header
+  // must not claim the next message's header and body as its own.
+  ASSERT_EQ(post(a, "Ann", "All", "one", "First body\r"), 2u);
+  Loaded old(2);
+  ASSERT_EQ(a->load_hdr(old.get()), 1);
+  ASSERT_NE(kmsg_scratch_u32(old.m, 0), 0u);
+  ASSERT_NE(old->txt_length, 0u);
+  ASSERT_EQ(a->save_hdr(KMSG_NEW, old.get()), 1);
+  EXPECT_EQ(old->msgno, 3u);
+  ASSERT_EQ(post(a, "Ann", "All", "two", "Second body\r"), 4u);
+  Loaded three(3), four(4);
+  ASSERT_EQ(a->load_msg(three.get()), 1);
+  EXPECT_STREQ(three->text, "");
+  EXPECT_STREQ(three->subject, "");
+  ASSERT_EQ(a->load_msg(four.get()), 1);
+  EXPECT_STREQ(four->subject, "two");
+  EXPECT_STREQ(four->text, "Second body\r");
+  EXPECT_FALSE(a->damaged());
   a->close();
 }
 
