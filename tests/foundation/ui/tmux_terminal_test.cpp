@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/tmux_session.h"
+
 namespace {
 
 std::string binary_dir() {
@@ -20,16 +22,7 @@ std::string binary_dir() {
   return e ? e : KTR_BINARY_DIR;
 }
 
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'')
-      q += "'\\''";
-    else
-      q += c;
-  }
-  return q + "'";
-}
+std::string quote(const std::string& s) { return ktr_test::TmuxSession::quote(s); }
 
 std::string read_file(const std::string& path) {
   std::ifstream f(path);
@@ -38,56 +31,31 @@ std::string read_file(const std::string& path) {
   return ss.str();
 }
 
-// One private tmux server, killed when the test ends.
+// The demo in a private tmux session, with the report file it writes.
 class Tmux {
  public:
   Tmux() {
     static int n = 0;
-    socket_ = "ktr-ui-test-" + std::to_string(getpid_for_name()) + "-" + std::to_string(++n);
-    report_ = "/tmp/" + socket_ + ".report";
+    report_ = "/tmp/ktr-ui-test-" + std::to_string(getpid_for_name()) + "-" + std::to_string(++n) + ".report";
     std::remove(report_.c_str());
   }
   ~Tmux() {
-    run("kill-server");
-    // The server leaves its socket file behind.
-    if (!socket_path_.empty()) std::remove(socket_path_.c_str());
     for (const char* suffix : {"", ".status", ".stty"}) std::remove((report_ + suffix).c_str());
   }
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
 
-  int run(const std::string& args) {
-    std::string cmd = "tmux -L " + socket_ + " -u -f /dev/null " + args + " >/dev/null 2>&1";
-    return std::system(cmd.c_str());
-  }
-  std::string output(const std::string& args) {
-    std::string cmd = "tmux -L " + socket_ + " -u -f /dev/null " + args + " 2>/dev/null";
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-      char buf[4096];
-      size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      ::pclose(p);
-    }
-    return out;
-  }
+  int run(const std::string& args) { return session_.run(args); }
   // Starts `command` in a new 80 x 25 session.
   bool start(const std::string& command, const std::string& locale = "C.UTF-8") {
-    std::string env = "env LANG=" + locale + " LC_ALL=" + locale + " TERM=tmux-256color ";
-    bool ok = run("new-session -d -s t -x 80 -y 25 " + quote(env + command)) == 0;
-    if (ok) socket_path_ = display("#{socket_path}");
-    return ok;
+    return session_.start(command, locale);
   }
   std::string demo(const std::string& mode) const {
     return binary_dir() + "/ui_demo " + mode + " " + report_;
   }
-  void keys(const std::string& names) { run("send-keys -t t " + names); }
-  std::string capture(bool escapes) { return output(std::string("capture-pane -p -t t") + (escapes ? " -e" : "")); }
-  std::string display(const std::string& format) {
-    std::string s = output("display -p -t t " + quote(format));
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    return s;
-  }
+  void keys(const std::string& names) { session_.keys(names, 0); }
+  std::string capture(bool escapes) { return session_.capture(escapes); }
+  std::string display(const std::string& format) { return session_.display(format); }
   const std::string& report_path() const { return report_; }
   std::string report() const { return read_file(report_); }
 
@@ -99,18 +67,13 @@ class Tmux {
     }
     return false;
   }
-  bool wait_screen(const std::string& text) {
-    for (int i = 0; i < 300; ++i) {
-      if (capture(false).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
+  bool wait_screen(const std::string& text) { return session_.wait_for(text); }
 
- static long getpid_for_name();
+  static long getpid_for_name();
 
  private:
-  std::string socket_, report_, socket_path_;
+  ktr_test::TmuxSession session_;
+  std::string report_;
 };
 
 long Tmux::getpid_for_name() {
@@ -195,7 +158,7 @@ Cell cell_at(const std::vector<std::vector<Cell>>& rows, size_t r, size_t c) {
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    if (!ktr_test::TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   }
 };
 

@@ -3,9 +3,13 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/foundation/ui/menus/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
+
+using ktr_test::helper_path;
+using ktr_test::TmuxSession;
+using ktr_test::wait_for_file;
 
 class FormsTerminal : public ::testing::Test {
  protected:
@@ -24,15 +28,15 @@ TEST_F(FormsTerminal, FieldLimitsModesAndTheCursor) {
   ASSERT_TRUE(t.wait_for("2:240/1"));
   // The window's interior starts at (5, 11); the name field at column 17.
   EXPECT_EQ(t.cursor(), "5,17");
-  t.keys("jOE sm", true);
+  t.type("jOE sm");
   ASSERT_TRUE(t.wait_for("Joe "));  // proper case, and only four characters fit
   EXPECT_EQ(t.screen()[5].find("Joe S"), std::string::npos);
   t.keys("End");
   EXPECT_EQ(t.cursor(), "5,20");  // on the fourth character of the full field
   t.keys("Tab");
   EXPECT_EQ(t.cursor(), "6,24");  // mode 2: after the text
-  t.keys("3", true);              // the first character replaces the whole text
-  t.keys(":57/0", true);
+  t.type("3");              // the first character replaces the whole text
+  t.type(":57/0");
   ASSERT_TRUE(t.wait_for("3:57/0"));
   t.keys("Enter");
   EXPECT_EQ(wait_for_file(out_), "ok=1 name=Joe  node=3:57/0\n");
@@ -42,9 +46,9 @@ TEST_F(FormsTerminal, EscLeavesTheTextsAsTheyWere) {
   TmuxSession t(command());
   ASSERT_TRUE(t.ok());
   ASSERT_TRUE(t.wait_for("2:240/1"));
-  t.keys("abc", true);
+  t.type("abc");
   t.keys("Tab");
-  t.keys("9", true);
+  t.type("9");
   t.keys("Escape");
   EXPECT_EQ(wait_for_file(out_), "ok=0 name= node=2:240/1\n");
 }

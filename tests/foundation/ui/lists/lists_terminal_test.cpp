@@ -5,21 +5,16 @@
 #include <fstream>
 #include <string>
 
-#include "tests/foundation/ui/menus/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using ktr_test::column_of;
+using ktr_test::helper_path;
+using ktr_test::TmuxSession;
+using ktr_test::wait_for_file;
 
-// The screen column at which `text` starts on a captured (UTF-8) row.
-int column_of(const std::string& row, const std::string& text) {
-  size_t at = row.find(text);
-  if (at == std::string::npos) return -1;
-  int col = 0;
-  for (size_t i = 0; i < at; ++i)
-    if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++col;
-  return col;
-}
+namespace fs = std::filesystem;
 
 class ListsTerminal : public ::testing::Test {
  protected:
@@ -70,7 +65,9 @@ TEST_F(ListsTerminal, FilePickerShowsOddNamesSafelyAndReturnsTheirBytes) {
   EXPECT_NE(s[7].find("raw??[31m.txt"), std::string::npos) << s[7];
   // The title names the directory listed; a window as narrow as its entries
   // shows its start.
-  EXPECT_NE(s[2].find(" " + base_.substr(0, 4)), std::string::npos) << s[2];
+  std::string title_start(1, ' ');
+  title_start += base_.substr(0, 4);
+  EXPECT_NE(s[2].find(title_start), std::string::npos) << s[2];
   t.keys("End");
   t.keys("Enter");
   EXPECT_EQ(wait_for_file(out_), "path=" + fs::canonical(base_).string() + "/tree/raw\xff\x1b[31m.txt cwd=same\n");

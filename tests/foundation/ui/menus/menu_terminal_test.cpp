@@ -3,20 +3,14 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/foundation/ui/menus/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
-// The screen column at which `text` starts on a captured row (the row is
-// UTF-8: box characters take several bytes but one column); -1 when absent.
-int column_of(const std::string& row, const std::string& text) {
-  size_t at = row.find(text);
-  if (at == std::string::npos) return -1;
-  int col = 0;
-  for (size_t i = 0; i < at; ++i)
-    if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++col;
-  return col;
-}
+using ktr_test::column_of;
+using ktr_test::helper_path;
+using ktr_test::TmuxSession;
+using ktr_test::wait_for_file;
 
 class MenuTerminal : public ::testing::Test {
  protected:
