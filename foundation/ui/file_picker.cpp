@@ -57,7 +57,9 @@ void title_callback() {
   if (s->title_flag && kwin.active) {
     std::string dir = s->dir;
     if (dir.empty() || dir.back() != '/') dir.push_back('/');
-    s->title = " " + picker_display_name(dir + s->mask) + " ";
+    s->title.assign(1, ' ');
+    s->title += picker_display_name(dir + s->mask);
+    s->title += ' ';
     win_title(s->title.c_str(), 2, kwin.active->border_attr);
   }
   if (s->callback) s->callback();

@@ -23,17 +23,26 @@ struct Log {
 
 Log& log_of(list_browser* lb) { return *static_cast<Log*>(lb->user); }
 
+// Appends one event, a letter and a number, to the log (appending keeps a
+// Release build free of a false overlap warning).
+void note(list_browser* lb, char what, long long n) {
+  std::string& e = log_of(lb).events;
+  e += what;
+  e += std::to_string(n);
+  e += ' ';
+}
+
 void on_open(list_browser* lb) { log_of(lb).events += "open "; }
 void on_close(list_browser* lb) { log_of(lb).events += "close"; }
 void on_before(list_browser* lb) { ++log_of(lb).before_moves; }
 void on_draw(list_browser* lb) {
   if (lb->drawing_current) return;  // the highlight is drawn after every key
-  log_of(lb).events += "n" + std::to_string(lb->current_index) + " ";
+  note(lb, 'n', lb->current_index);
 }
 void on_page(list_browser* lb) {
-  log_of(lb).events += "p" + std::to_string(lb->current_index - lb->current_row) + " ";
+  note(lb, 'p', lb->current_index - lb->current_row);
 }
-void on_scroll(list_browser* lb, int32_t dir) { log_of(lb).events += "s" + std::to_string(dir) + " "; }
+void on_scroll(list_browser* lb, int32_t dir) { note(lb, 's', dir); }
 int32_t on_key(list_browser* lb, kkey* key) {
   Log& l = log_of(lb);
   if (*key == KKEY_IDLE_TICK) {
