@@ -433,11 +433,11 @@ const KeywordEntry kOldNames[] = {
     {0x9846, "MSGUSER", CfgRecordArgument},  // FIDOUSER
     {0x2E9C, "FILEOLD", CfgNothing},  // no current keyword
     {0xE16D, "HUDSONOLD", CfgNothing},  // no current keyword
-    {0x2730, "KESTHELP", CfgOldHelpFile},  // no current keyword
-    {0x6760, "KESTKEYS", CfgOldKeyFile},  // no current keyword
-    {0xA967, "KESTLANG", CfgOldLanguageFile},  // no current keyword
-    {0x8918, "KESTRAND", CfgOldRandomFile},  // no current keyword
-    {0xB86E, "KESTXLAT", CfgOldXlatFile},  // no current keyword
+    {0x2730, "KESTHELP", CfgLegacyHelpFile},  // no current keyword
+    {0x6760, "KESTKEYS", CfgLegacyKeyFile},  // no current keyword
+    {0xA967, "KESTLANG", CfgLegacyLanguageFile},  // no current keyword
+    {0x8918, "KESTRAND", CfgLegacyRandomFile},  // no current keyword
+    {0xB86E, "KESTXLAT", CfgLegacyXlatFile},  // no current keyword
     {0x5510, "HUDSONDIR", CfgHudsonPath},  // HUDSONPATH
     {0x22B4, "QUICKBBSPATH", CfgHudsonPath},  // HUDSONPATH
     {0x573F, "STARTFLUSH", CfgRecordArgument},  // KEYSTARTFLUSH

@@ -132,20 +132,20 @@ void CfgMapDrive() {
 
 // ---- old names of the satellite files -------------------------------------------------
 
-void CfgOldHelpFile() {
+void CfgLegacyHelpFile() {
   CFG->help_source = CfgText(KeywordArg, kPathLen, false);
   CFG->help_image = image_name_of(CFG->help_source);
 }
-void CfgOldKeyFile() { CFG->key_file = CfgText(KeywordArg, kPathLen, false); }
-void CfgOldLanguageFile() {
+void CfgLegacyKeyFile() { CFG->key_file = CfgText(KeywordArg, kPathLen, false); }
+void CfgLegacyLanguageFile() {
   CFG->lang_source = CfgText(KeywordArg, kPathLen, false);
   CFG->lang_image = image_name_of(CFG->lang_source);
 }
-void CfgOldRandomFile() {
+void CfgLegacyRandomFile() {
   CFG->rand_source = CfgText(KeywordArg, kPathLen, false);
   CFG->rand_image = image_name_of(CFG->rand_source);
 }
-void CfgOldXlatFile() { CFG->xlat_image = image_name_of(CfgText(KeywordArg, kPathLen, false)); }
+void CfgLegacyXlatFile() { CFG->xlat_image = image_name_of(CfgText(KeywordArg, kPathLen, false)); }
 
 // ---- lists -------------------------------------------------------------------------
 
