@@ -158,6 +158,9 @@ struct Pick {
           int32_t old = cur;
           if (cur + cols <= last) cur += cols;
           scroll_up();
+          // A page of one row leaves the highlight no place to stay: it goes
+          // to the last entry, in the row that came in.
+          if (cur < first_vis) cur = last;
           draw_cell(old, false);
           draw_cell(cur, true);
         }

@@ -114,6 +114,21 @@ TEST_F(PickList, MovementKeys) {
   }
 }
 
+// One interior row of three columns: Down from an entry with nothing
+// below it scrolls to the last row, and the highlight goes along to the
+// last entry instead of staying off the page.
+TEST_F(PickList, DownInAOneRowPageKeepsTheHighlightOnThePage) {
+  List l({"E0", "E1", "E2", "E3", "E4"});
+  keys({kRight, kRight, kDown, kF10, kEnter});
+  EXPECT_EQ(pick_string(2, 10, 4, 25, 0, 0x1F, 0x1F, 0x70, l.get(), 0, nullptr), 4);
+  ASSERT_FALSE(g_snap.empty());
+  pick_layout lay = pick_string_layout(14, 2);
+  ASSERT_EQ(lay.columns, 3);
+  int32_t second = 11 + lay.left_margin + 2 + 2 * lay.gap;
+  EXPECT_EQ(snap_text(3, second, 2), "E4");
+  EXPECT_EQ(snap_attr(3, second), 0x70);
+}
+
 TEST_F(PickList, ScrollingRedrawsTheRowThatComesIn) {
   List l({"E0", "E1", "E2", "E3", "E4", "E5", "E6", "E7", "E8", "E9"});
   keys({kDown, kDown, kDown, kDown, kF10, kEnter});
