@@ -211,7 +211,11 @@ int32_t browse_list(list_browser* lb, const list_browser_ops* ops) {
         ended = true;
         break;
       }
+      kkey given = key;
       if (ops->key(lb, &key) == 0) ended = true;
+      // A handler that hands a key it does not know back unchanged would get
+      // it again for ever: the key counts as not used.
+      if (key == given) break;
     }
   }
   if (pushed) help_pop();

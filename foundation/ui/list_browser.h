@@ -45,6 +45,7 @@ struct list_browser_ops {
   void (*scroll)(list_browser*, int32_t direction) = nullptr;
   // Every other key and the idle tick: sets *key to 0 when it used it, or to
   // another key for the browser to carry out; returns 0 to end the run.
+  // A key handed back unchanged counts as not used: the next key is read.
   int32_t (*key)(list_browser*, kkey* key) = nullptr;
 };
 

@@ -155,6 +155,28 @@ TEST_F(ListBrowser, KeyHandlerMayHandBackAMovementKey) {
   EXPECT_EQ(log_.before_moves, 2);  // as if Down had been pressed
 }
 
+// A handler that leaves a key it does not know as it was.
+int32_t leaves_unknown_keys(list_browser* lb, kkey* key) {
+  ++log_of(lb).ticks;
+  if (*key == kEsc) {
+    lb->result = 42;
+    return 0;
+  }
+  return 1;
+}
+
+TEST_F(ListBrowser, AKeyHandedBackUnchangedIsNotHandedAgain) {
+  list_browser_ops ops = kOps;
+  ops.key = leaves_unknown_keys;
+  list_browser lb = browser(0, 0);
+  kbd_stuff('x');
+  kbd_stuff(kDown);
+  kbd_stuff(kEsc);
+  EXPECT_EQ(browse_list(&lb, &ops), 42);
+  EXPECT_EQ(log_.ticks, 2);  // 'x' once, then Esc
+  EXPECT_EQ((Pos{lb.current_index, lb.current_row}), (Pos{1, 1}));
+}
+
 TEST_F(ListBrowser, IdleTicksReachTheKeyHandlerAndHelpIsPushed) {
   help_block = help_definition{};
   kwin.help_def = &help_block;
