@@ -274,6 +274,41 @@ TEST_F(MenuEngine, AHandlerKeepsTheMenuOpenAndMayMoveTheHighlight) {
   EXPECT_EQ(g_calls, 2);
 }
 
+int32_t g_open_in_handler = -1;
+void note_open_windows() {
+  ++g_calls;
+  g_open_in_handler = kwin.open_count;
+}
+
+TEST_F(MenuEngine, AnItemThatClosesFirstEndsTheRunAfterItsHandler) {
+  paint_background();
+  auto before = snap();
+  vertical({{0, 0, " One ", 'O', 1, ITEM_CLOSE_FIRST, note_open_windows}, {1, 0, " Two ", 'T', 2}}, 1);
+  keys({kEnter});
+  EXPECT_EQ(menu_run(), 1);
+  EXPECT_EQ(g_calls, 1);
+  EXPECT_EQ(g_open_in_handler, 0);  // the menu's window was gone when the handler ran
+  EXPECT_EQ(menu_last_tag, 1);
+  expect_clean(before);
+}
+
+// A pull-down opened again in the same run starts where it was left when
+// it remembers its item, else on its initial item.
+TEST_F(MenuEngine, ARememberingPullDownReopensOnItsLastItem) {
+  for (uint32_t remember : {static_cast<uint32_t>(MENU_REMEMBER), 0u}) {
+    ASSERT_EQ(menu_begin(0, 0, 2, 40, 0, 7, 7, nullptr, MENU_BAR), 0);
+    ASSERT_EQ(menu_item(0, 0, " File ", 'F', 10, 0, nullptr, 0, 0), 0);
+    ASSERT_EQ(menu_begin(2, 0, 2, 0, 0, 7, 7, nullptr, MENU_VERTICAL | MENU_PULLDOWN | remember), 0);
+    ASSERT_EQ(menu_item(0, 0, " Open ", 'O', 11, 0, nullptr, 0, 0), 0);
+    ASSERT_EQ(menu_item(1, 0, " Back ", 'B', 12, 0, nullptr, 0, 0), 0);
+    ASSERT_EQ(menu_end(11, 0, 255, 0, 7, 15, 8, 0x70), 0);
+    ASSERT_EQ(menu_end(10, 0, 0, 0, 7, 15, 8, 0x70), 0);
+    keys({kDown, kDown, kEsc, kDown, kEnter, kEsc});
+    EXPECT_EQ(menu_run(), -1);
+    EXPECT_EQ(menu_last_tag, remember ? 12 : 11) << "remember " << remember;
+  }
+}
+
 int32_t g_inner_result = 0;
 void run_inner_menu() {
   ASSERT_EQ(menu_begin(12, 40, 12, 40, 0, 7, 7, nullptr, MENU_VERTICAL), 0);
