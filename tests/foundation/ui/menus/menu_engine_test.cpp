@@ -255,6 +255,13 @@ TEST_F(MenuEngine, PullDownResults) {
   build_bar(0, 12);
   keys({kDown, kRight, kEnter});  // Right in the pull-down: to Quit, which has no pull-down
   EXPECT_EQ(menu_run(), 20);
+
+  // There the bar keeps the highlight; the next Right opens File's pull-down.
+  build_bar(0, 12);
+  keys({kDown, kRight, kRight, kDown, kEnter, kEsc});
+  EXPECT_EQ(menu_run(), -1);
+  EXPECT_EQ(menu_last_tag, 12);
+  expect_clean(before);
 }
 
 void choose_second() {
