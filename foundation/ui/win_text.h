@@ -38,8 +38,8 @@ int32_t win_putc(uint8_t ch);
 int32_t win_putc_n(uint8_t ch, int32_t n);
 // The text at the window cursor with control characters and ESC codes.
 int32_t win_puts(const char* text);
-// Formats (at most 255 characters) and writes with win_puts; returns the
-// number of characters formatted (before any cut).
+// Formats (at most 255 characters; longer output is cut) and writes with
+// win_puts; returns the number of characters written.
 int32_t win_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The text at the window cursor, every byte as a character (see above).
 int32_t win_puts_plain(const char* text);
