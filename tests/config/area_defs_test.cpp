@@ -13,6 +13,8 @@
 #include "msgbase/fido/fido_area.h"
 #include "msgbase/jam/jam_area.h"
 #include "tests/config/cfg_test_env.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -226,7 +228,7 @@ TEST(CfgAreafile, UnknownImporterIsReportedAndSortOptionSortsOnlyTheNewAreas) {
 }
 
 TEST(CfgEchoList, ReadsCrashexportForwardList) {
-  if (std::system("command -v crashexport >/dev/null 2>&1") != 0) GTEST_SKIP() << "crashexport not installed";
+  if (!ktr_test::have_program("crashexport")) GTEST_SKIP() << "crashexport not installed";
   CfgEnv env;
   const std::string prefs = env.write("crashmail.prefs",
                                       "SYSOP \"Test Sysop\"\nAKA 2:200/1\n"
@@ -236,7 +238,9 @@ TEST(CfgEchoList, ReadsCrashexportForwardList) {
                                       "AREA LINUX.GENERAL 2:200/1 JAM " + (env.dir / "linux").string() + "\n"
                                       "DESCRIPTION \"Linux talk\"\n");
   const std::string list = (env.dir / "forward.lst").string();
-  ASSERT_EQ(std::system(("crashexport '" + prefs + "' '" + list + "' FORWARD >/dev/null").c_str()), 0);
+  const std::string out = (env.dir / "crashexport.out").string();
+  ASSERT_EQ(ktr_test::run_program({"crashexport", prefs, list, "FORWARD"}, out), 0)
+      << ktr_test::read_file(out);
   env.compile("AREA fido.test old J /var/fido/test\nAREA Linux.General old J /var/fido/linux\n"
               "AREA OTHER keep J /var/fido/other\n"
               "AREAFILE ECHOLIST -NOSUCHOPTION " + list + "\n");

@@ -7,6 +7,7 @@
 #include "foundation/util/attr.h"
 #include "jam_fixture.h"
 #include "peer_tools.h"
+#include "tests/support/crashmail.h"
 
 namespace jamtest {
 namespace {
@@ -15,52 +16,40 @@ class JamPeerTest : public JamTest {
  protected:
   void SetUp() override {
     JamTest::SetUp();
-    for (const char* d : {"in", "out", "tmp", "pkt"}) std::filesystem::create_directory(dir + "/" + d);
-    prefs = dir + "/crashmail.prefs";
-    write_file(prefs,
-               "SYSOP \"Sysop Name\"\n"
-               "LOGFILE \"" + dir + "/crashmail.log\"\nLOGLEVEL 6\n"
-               "DUPEFILE \"" + dir + "/dupes\" 200\nDUPEMODE IGNORE\nDEFAULTZONE 2\n"
-               "INBOUND \"" + dir + "/in\"\nOUTBOUND \"" + dir + "/out\"\n"
-               "TEMPDIR \"" + dir + "/tmp\"\nCREATEPKTDIR \"" + dir + "/tmp\"\n"
-               "PACKETDIR \"" + dir + "/out\"\nSTATSFILE \"" + dir + "/stats\"\n"
-               "NOROUTE\nIMPORTSEENBY\n"
-               "AKA 2:250/1.5\n"
-               "NODE 2:250/1 \"\" \"\"\nNODE 1:105/2 \"\" \"\"\n"
-               "NETMAIL \"NETMAIL\" 2:250/1.5 JAM \"" + base("netmail") + "\"\n"
-               "AREA \"BAD\" 2:250/1.5 JAM \"" + base("bad") + "\"\n"
-               "AREA \"TEST.ECHO\" 2:250/1.5 JAM \"" + base("testecho") + "\"\n"
-               "EXPORT 2:250/1\n");
-    write_file(dir + "/body.txt", "Hello there.\nSecond line.\n");
+    std::filesystem::create_directory(dir + "/pkt");
+    ktr_test::CrashmailConfig c;
+    c.sysop = "Sysop Name";
+    c.aka = "2:250/1.5";
+    c.dupe_mode = "IGNORE";
+    c.lines =
+        "DEFAULTZONE 2\nNOROUTE\nIMPORTSEENBY\n"
+        "NODE 2:250/1 \"\" \"\"\nNODE 1:105/2 \"\" \"\"\n";
+    c.areas = {{"NETMAIL", "JAM", base("netmail"), ""},
+               {"BAD", "JAM", base("bad"), ""},
+               {"TEST.ECHO", "JAM", base("testecho"), "EXPORT 2:250/1\n"}};
+    site = std::make_unique<ktr_test::CrashmailSite>(dir, c);
+    prefs = site->prefs_path();
   }
 
   // crashwrite makes a packet in pkt/; `area` empty for netmail.
   void write_packet(const std::string& from, const std::string& from_addr, const std::string& to,
                     const std::string& to_addr, const std::string& subject,
                     const std::string& area) {
-    std::vector<std::string> argv = {"crashwrite", "DIR", dir + "/pkt", "FROMNAME", from,
-                                     "FROMADDR", from_addr, "TONAME", to, "SUBJECT", subject,
-                                     "TEXT", dir + "/body.txt"};
-    if (!to_addr.empty()) argv.insert(argv.end(), {"TOADDR", to_addr});
-    if (!area.empty()) argv.insert(argv.end(), {"AREA", area, "ORIGIN", "Peer origin"});
-    ASSERT_EQ(run(argv, dir + "/crashwrite.out"), 0) << read_file(dir + "/crashwrite.out");
+    std::vector<std::string> keywords = {"FROMNAME", from, "FROMADDR", from_addr,
+                                         "TONAME", to, "SUBJECT", subject};
+    if (!to_addr.empty()) keywords.insert(keywords.end(), {"TOADDR", to_addr});
+    if (!area.empty()) keywords.insert(keywords.end(), {"AREA", area, "ORIGIN", "Peer origin"});
+    ASSERT_EQ(site->crashwrite(dir + "/pkt", keywords, "Hello there.\nSecond line.\n"), 0)
+        << site->output();
   }
 
   int toss(double seconds = 60) {
-    return run({"crashmail", "SETTINGS", prefs, "TOSSDIR", dir + "/pkt", "NOSECURITY"},
-               dir + "/toss.out", seconds);
-  }
-
-  std::vector<std::string> pkt_files(const std::string& sub) {
-    std::vector<std::string> out;
-    for (auto& e : std::filesystem::directory_iterator(dir + "/" + sub))
-      if (e.path().extension() == ".pkt") out.push_back(e.path());
-    return out;
+    return site->crashmail({"TOSSDIR", dir + "/pkt", "NOSECURITY"}, seconds);
   }
 
   // jamnntpd on a free port of 127.0.0.1 over the echo area; stopped with
   // the returned object.
-  std::unique_ptr<Child> start_jamnntpd(int& port) {
+  std::unique_ptr<ktr_test::Child> start_jamnntpd(int& port) {
     write_file(dir + "/groups", "TEST.ECHO A 2:250/1.5 " + base("testecho") + "\n");
     write_file(dir + "/allow", "127.0.0.1 A A\n");
     write_file(dir + "/users", "");
@@ -68,7 +57,7 @@ class JamPeerTest : public JamTest {
                "read LATIN-1 iso-8859-1\ndefaultread LATIN-1\ndefaultpost iso-8859-1\n"
                "post iso-8859-1 LATIN-1\npostalias us-ascii iso-8859-1\n");
     port = free_port();
-    auto c = std::make_unique<Child>();
+    auto c = std::make_unique<ktr_test::Child>();
     c->start({"jamnntpd", "-p", std::to_string(port), "-max", "2", "-g", dir + "/groups", "-a",
               dir + "/allow", "-u", dir + "/users", "-x", dir + "/xlat", "-l",
               dir + "/jamnntpd.log", "-noecholog"},
@@ -76,6 +65,7 @@ class JamPeerTest : public JamTest {
     return c;
   }
 
+  std::unique_ptr<ktr_test::CrashmailSite> site;
   std::string prefs;
 };
 
@@ -84,7 +74,7 @@ int64_t local_now() { return platform::utc_to_local_seconds(int64_t(std::time(nu
 TEST_F(JamPeerTest, TossedNetmailAndEchomailLoadWithTheirKludges) {
   write_packet("Joe Sender", "1:105/2.7", "Sysop Name", "2:250/1.5", "Netmail test", "");
   write_packet("Ann Echo", "2:250/1", "All", "", "Echo test", "TEST.ECHO");
-  ASSERT_EQ(toss(), 0) << read_file(dir + "/toss.out");
+  ASSERT_EQ(toss(), 0) << site->output();
 
   TestArea& net = make_area("NETMAIL", AREA_NET);
   net->strings[2] = base("netmail");
@@ -151,13 +141,11 @@ TEST_F(JamPeerTest, OurEchomailIsExportedByCrashmailAndServedByJamnntpd) {
   EXPECT_EQ(read_file(dir + "/echomail.jam"),
             base("testecho") + " 1\n" + base("testecho") + " 2\n");
 
-  ASSERT_EQ(run({"crashmail", "SETTINGS", prefs, "SCANDOTJAM", dir + "/echomail.jam"},
-                dir + "/scan.out"),
-            0);
-  auto pkts = pkt_files("out");
-  ASSERT_EQ(pkts.size(), 1u) << read_file(dir + "/scan.out");
-  auto msgs = parse_packet(read_file(pkts[0]));
-  ASSERT_GE(msgs.size(), 1u) << read_file(dir + "/scan.out");
+  ASSERT_EQ(site->crashmail({"SCANDOTJAM", dir + "/echomail.jam"}), 0);
+  auto pkts = ktr_test::packet_files(dir + "/out");
+  ASSERT_EQ(pkts.size(), 1u) << site->output();
+  auto msgs = ktr_test::parse_packet(read_file(pkts[0]));
+  ASSERT_GE(msgs.size(), 1u) << site->output();
   EXPECT_EQ(msgs[0].from, "Sysop Name");
   EXPECT_EQ(msgs[0].to, "All");
   EXPECT_EQ(msgs[0].subject, "Our echo test");
@@ -229,13 +217,10 @@ TEST_F(JamPeerTest, OurNetmailLeavesWithItsPointAddresses) {
   a->close();
   EXPECT_EQ(read_file(dir + "/netmail.jam"), base("netmail") + " 1\n" + base("netmail") + " 2\n");
 
-  ASSERT_EQ(run({"crashmail", "SETTINGS", prefs, "SCANDOTJAM", dir + "/netmail.jam"},
-                dir + "/scan.out"),
-            0)
-      << read_file(dir + "/scan.out");
+  ASSERT_EQ(site->crashmail({"SCANDOTJAM", dir + "/netmail.jam"}), 0) << site->output();
   // Unpacked netmail waits in the outbound as "<net><node>.out".
-  auto msgs = parse_packet(read_file(dir + "/out/00fa0001.out"));
-  ASSERT_GE(msgs.size(), 1u) << read_file(dir + "/scan.out");
+  auto msgs = ktr_test::parse_packet(read_file(dir + "/out/00fa0001.out"));
+  ASSERT_GE(msgs.size(), 1u) << site->output();
   EXPECT_EQ(msgs[0].subject, "Our netmail");
   EXPECT_EQ(msgs[0].to, "Far Away");
   EXPECT_EQ(msgs[0].dest_net, 105);
@@ -302,12 +287,12 @@ TEST_F(JamPeerTest, CrashmailWaitsForOurLockAndGivesUpWithoutTouchingTheBase) {
   std::string before = read_file(base("testecho") + ".jhr") + read_file(base("testecho") + ".jdx") +
                        read_file(base("testecho") + ".jdt");
   toss(120);
-  EXPECT_NE(read_file(dir + "/toss.out").find("Timeout when trying to lock JAM messagebase"),
+  EXPECT_NE(site->output().find("Timeout when trying to lock JAM messagebase"),
             std::string::npos);
   EXPECT_EQ(read_file(base("testecho") + ".jhr") + read_file(base("testecho") + ".jdx") +
                 read_file(base("testecho") + ".jdt"),
             before);
-  EXPECT_EQ(pkt_files("pkt").size(), 1u);  // the packet waits for the next toss
+  EXPECT_EQ(ktr_test::packet_files(dir + "/pkt").size(), 1u);  // the packet waits for the next toss
   a->unlock();
 
   ASSERT_EQ(toss(), 0);
@@ -332,7 +317,7 @@ TEST_F(JamPeerTest, AForeignLockSendsUsThroughTheRetryWindow) {
       "print('locked',flush=True)\n"
       "sys.stdin.read()\n";
   write_file(dir + "/lock.py", lock_script);
-  Child holder;
+  ktr_test::Child holder;
   ASSERT_TRUE(holder.start({"python3", dir + "/lock.py", base("testecho") + ".jhr"},
                            dir + "/lock.out", true));
   for (int i = 0; i < 200 && read_file(dir + "/lock.out").find("locked") == std::string::npos; ++i)

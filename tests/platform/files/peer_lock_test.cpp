@@ -4,20 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/file.h"
+#include "tests/support/crashmail.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
-
-bool have(const char* program) {
-  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 int64_t size_of(const std::string& path) {
   struct stat st;
@@ -27,38 +23,34 @@ int64_t size_of(const std::string& path) {
 class CrashmailBeside : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!have("crashmail") || !have("crashwrite")) GTEST_SKIP() << "crashmail not installed";
-    char tmpl[] = "/tmp/ktr-peer-XXXXXX";
-    root_ = ::mkdtemp(tmpl);
-    for (const char* d : {"in", "out", "msg", "tmp", "pk"}) ::mkdir((root_ + "/" + d).c_str(), 0755);
-    std::ofstream prefs(root_ + "/crashmail.prefs");
-    prefs << "SYSOP \"Test Sysop\"\nLOGFILE \"" << root_ << "/crashmail.log\"\nLOGLEVEL 3\n"
-          << "DUPEFILE \"" << root_ << "/dupes\" 200\nINBOUND \"" << root_ << "/in\"\n"
-          << "OUTBOUND \"" << root_ << "/out\"\nTEMPDIR \"" << root_ << "/tmp\"\n"
-          << "CREATEPKTDIR \"" << root_ << "/tmp\"\nPACKETDIR \"" << root_ << "/out\"\n"
-          << "AKA 2:200/1.0\nDOMAIN \"FidoNet\"\n"
-          << "NETMAIL \"NETMAIL\" 2:200/1.0 JAM \"" << root_ << "/msg/netmail\"\n"
-          << "AREA \"BAD\" 2:200/1.0 JAM \"" << root_ << "/msg/bad\"\n"
-          << "AREA \"TEST\" 2:200/1.0 JAM \"" << root_ << "/msg/test\"\n";
-    std::ofstream(root_ + "/text.txt") << "Hello from a tosser\n";
-  }
-  void TearDown() override {
-    if (!root_.empty()) std::system(("rm -rf '" + root_ + "'").c_str());
+    if (!ktr_test::have_crashmail()) GTEST_SKIP() << "crashmail not installed";
+    ASSERT_FALSE(tmp_.path().empty());
+    root_ = tmp_.path();
+    std::filesystem::create_directories(root_ + "/pk");
+    ktr_test::CrashmailConfig c;
+    c.log_level = 3;
+    c.lines = "DOMAIN \"FidoNet\"\n";
+    c.areas = {{"NETMAIL", "JAM", root_ + "/msg/netmail", ""},
+               {"BAD", "JAM", root_ + "/msg/bad", ""},
+               {"TEST", "JAM", root_ + "/msg/test", ""}};
+    site_ = std::make_unique<ktr_test::CrashmailSite>(root_, c);
   }
   void write_packet(const char* subject) {
-    std::string cmd = "cd '" + root_ + "' && crashwrite DIR '" + root_ +
-                      "/pk' FROMNAME Peer TONAME All SUBJECT " + subject +
-                      " AREA TEST TEXT text.txt FROMADDR 2:200/2 TOADDR 2:200/1"
-                      " PKTFROMADDR 2:200/2 PKTTOADDR 2:200/1 >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_EQ(site_->crashwrite(root_ + "/pk",
+                                {"FROMNAME", "Peer", "TONAME", "All", "SUBJECT", subject, "AREA",
+                                 "TEST", "FROMADDR", "2:200/2", "TOADDR", "2:200/1", "PKTFROMADDR",
+                                 "2:200/2", "PKTTOADDR", "2:200/1"},
+                                "Hello from a tosser\n"),
+              0)
+        << site_->output();
     ::sleep(1);  // packet names come from the clock
   }
   void toss() {
-    std::string cmd = "crashmail SETTINGS '" + root_ + "/crashmail.prefs' TOSSDIR '" + root_ +
-                      "/pk' NOSECURITY >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_EQ(site_->crashmail({"TOSSDIR", root_ + "/pk", "NOSECURITY"}), 0) << site_->output();
   }
+  ktr_test::TempDir tmp_;
   std::string root_;
+  std::unique_ptr<ktr_test::CrashmailSite> site_;
 };
 
 TEST_F(CrashmailBeside, OurRegionLockKeepsTheTosserOut) {
