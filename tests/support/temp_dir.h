@@ -59,4 +59,12 @@ class TempDir {
   std::string path_;
 };
 
+// A path named `name` in one scratch directory kept for the whole test
+// process: ctest runs each case in a process of its own, so the cases never
+// meet there, and the directory goes when the process ends.
+inline std::string process_temp_path(const std::string& name) {
+  static TempDir dir;
+  return dir.file(name);
+}
+
 }  // namespace ktr_test

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,33 +10,10 @@
 #include "foundation/util/klog.h"
 #include "foundation/util/store_io.h"
 #include "platform/file.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-// One scratch directory per test process: ctest runs the cases of this
-// program in parallel processes.
-std::string TempPath(const std::string& name) {
-  static ktr_test::TempDir dir;
-  return dir.file(name);
-}
-
-std::vector<char> ReadAll(const std::string& path) {
-  std::vector<char> v;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return v;
-  int c;
-  while ((c = std::fgetc(f)) != EOF) v.push_back(static_cast<char>(c));
-  std::fclose(f);
-  return v;
-}
-
-void WriteAll(const std::string& path, const std::vector<char>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(nullptr, f);
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
 
 // Two groups as a configuration defines them, their items written to
 // `item_path` and the table itself saved to `table_path`.
@@ -78,8 +54,8 @@ class GrpStored : public testing::Test {
     return g.load(t);
   }
 
-  std::string item_path_ = TempPath("items");
-  std::string table_path_ = TempPath("table");
+  std::string item_path_ = ktr_test::process_temp_path("items");
+  std::string table_path_ = ktr_test::process_temp_path("table");
   kfile items_;
 };
 
@@ -156,16 +132,16 @@ TEST_F(GrpStored, OversizedItemIsCutAndLogged) {
 TEST_F(GrpStored, SaveLoadReproducesTheTable) {
   Grp g(53, 81);
   ASSERT_EQ(load_result::ok, Load(g));
-  const std::string again = TempPath("again");
+  const std::string again = ktr_test::process_temp_path("again");
   {
     kfile t;
     ASSERT_NE(nullptr, t.fopen(again.c_str(), "wb", platform::share_deny_none));
     ASSERT_TRUE(g.save(t));
     ASSERT_EQ(0, t.fclose());
   }
-  EXPECT_EQ(ReadAll(table_path_), ReadAll(again));
+  EXPECT_EQ(ktr_test::read_bytes(table_path_), ktr_test::read_bytes(again));
   // Stored form: four counts, 81-byte names, members, group names, cells, items.
-  const std::vector<char> raw = ReadAll(again);
+  const std::vector<char> raw = ktr_test::read_bytes(again);
   ASSERT_EQ(16u + 3 * 81 + 3 * 8 + 2 * 4 + 2 * 53 * 8 + 6 * 16, raw.size());
   EXPECT_EQ(3, store_get_i32(raw.data()));  // names: two groups and one more member
   EXPECT_STREQ("LOCAL.?", raw.data() + 16 + 81);
@@ -173,7 +149,7 @@ TEST_F(GrpStored, SaveLoadReproducesTheTable) {
 }
 
 TEST_F(GrpStored, DamagedTableIsRefused) {
-  const std::vector<char> good = ReadAll(table_path_);
+  const std::vector<char> good = ktr_test::read_bytes(table_path_);
   const size_t names_at = 16, members_at = names_at + 3 * 81, groups_at = members_at + 3 * 8;
   const size_t cells_at = groups_at + 2 * 4, items_at = cells_at + 2 * 53 * 8;
   auto with_i32 = [&good](size_t at, int32_t v) {
@@ -208,7 +184,7 @@ TEST_F(GrpStored, DamagedTableIsRefused) {
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteAll(table_path_, c.bytes);
+    ASSERT_TRUE(ktr_test::write_bytes(table_path_, c.bytes));
     Grp g(53, 81);
     g.add_group("KEPT");
     EXPECT_EQ(c.want, Load(g));

@@ -2,40 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "foundation/util/kfile.h"
 #include "foundation/util/store_io.h"
 #include "platform/file.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-// One scratch directory per test process: ctest runs the cases of this
-// program in parallel processes.
-std::string TempPath(const std::string& name) {
-  static ktr_test::TempDir dir;
-  return dir.file(name);
-}
-
-std::vector<char> ReadAll(const std::string& path) {
-  std::vector<char> v;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return v;
-  int c;
-  while ((c = std::fgetc(f)) != EOF) v.push_back(static_cast<char>(c));
-  std::fclose(f);
-  return v;
-}
-
-void WriteAll(const std::string& path, const std::vector<char>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(nullptr, f);
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
 
 void SaveBag(const KStrBag& bag, const std::string& path) {
   kfile f;
@@ -137,11 +113,11 @@ TEST(KStrBag, SaveLoadRoundTrip) {
   KStrBag2 bag;
   for (const char* t : {"MAIL.*", "first rest", "", "empty partner", "odd"}) bag.add(t);
   bag.change(1, "first rest, longer now");
-  const std::string path = TempPath("roundtrip");
+  const std::string path = ktr_test::process_temp_path("roundtrip");
   SaveBag(bag, path);
 
   // The stored form: data bytes, item count, the data, the offsets.
-  const std::vector<char> raw = ReadAll(path);
+  const std::vector<char> raw = ktr_test::read_bytes(path);
   ASSERT_EQ(8u + bag.data_bytes() + 4u * bag.size(), raw.size());
   EXPECT_EQ(bag.data_bytes(), store_get_i32(raw.data()));
   EXPECT_EQ(5, store_get_i32(raw.data() + 4));
@@ -169,9 +145,9 @@ TEST(KStrBag, SaveLoadRoundTrip) {
 TEST(KStrBag, DamagedStoredBagIsRefused) {
   KStrBag bag;
   for (const char* t : {"one", "two", "three"}) bag.add(t);
-  const std::string path = TempPath("damaged");
+  const std::string path = ktr_test::process_temp_path("damaged");
   SaveBag(bag, path);
-  const std::vector<char> good = ReadAll(path);
+  const std::vector<char> good = ktr_test::read_bytes(path);
   const size_t index_at = 8 + 14;  // behind the 14 data bytes
 
   auto with_i32 = [&good](size_t at, int32_t v) {
@@ -202,7 +178,7 @@ TEST(KStrBag, DamagedStoredBagIsRefused) {
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteAll(path, c.bytes);
+    ASSERT_TRUE(ktr_test::write_bytes(path, c.bytes));
     KStrBag target;
     target.add("kept");
     EXPECT_EQ(c.want, LoadBag(target, path));
@@ -211,7 +187,7 @@ TEST(KStrBag, DamagedStoredBagIsRefused) {
   // Data whose last item lacks its NUL would make get() run past the bag.
   std::vector<char> unterminated = good;
   unterminated[8 + 13] = 'X';
-  WriteAll(path, unterminated);
+  ASSERT_TRUE(ktr_test::write_bytes(path, unterminated));
   KStrBag target;
   EXPECT_EQ(load_result::damaged, LoadBag(target, path));
   EXPECT_EQ(0, target.size());
@@ -236,7 +212,7 @@ TEST(KStrSet3, SetChangeAndStore) {
   EXPECT_STREQ("x", s.get(2));
   EXPECT_STREQ("", s.get(3));
 
-  const std::string path = TempPath("set3");
+  const std::string path = ktr_test::process_temp_path("set3");
   {
     kfile f;
     ASSERT_NE(nullptr, f.fopen(path.c_str(), "wb", platform::share_deny_none));
@@ -253,7 +229,7 @@ TEST(KStrSet3, SetChangeAndStore) {
   EXPECT_EQ(s.block_size(), back.block_size());
 
   // Damaged: offsets outside the block, texts without their NUL, a cut block.
-  const std::vector<char> good = ReadAll(path);
+  const std::vector<char> good = ktr_test::read_bytes(path);
   auto with_i32 = [&good](size_t at, int32_t v) {
     std::vector<char> b = good;
     store_put_i32(b.data() + at, v);
@@ -267,7 +243,7 @@ TEST(KStrSet3, SetChangeAndStore) {
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
-    WriteAll(path, cases[i]);
+    ASSERT_TRUE(ktr_test::write_bytes(path, cases[i]));
     kfile f;
     ASSERT_NE(nullptr, f.fopen(path.c_str(), "rb", platform::share_deny_none));
     EXPECT_NE(load_result::ok, back.load(f));
