@@ -107,12 +107,14 @@ class TmuxSession {
   // The cursor as "row,col".
   std::string cursor() const { return display("#{cursor_y},#{cursor_x}"); }
 
-  // Waits until the pane shows `text`; false after about six seconds.
+  // Waits until the pane shows `text`; false after ten seconds (a loaded
+  // machine running sanitized builds in parallel starts programs slowly).
   bool wait_for(const std::string& text) const {
-    for (int i = 0; i < 300; ++i) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
       if (capture().find(text) != std::string::npos) return true;
       pause(20);
-    }
+    } while (std::chrono::steady_clock::now() < deadline);
     return false;
   }
 
@@ -139,10 +141,11 @@ class TmuxSession {
   bool ok_ = false;
 };
 
-// Waits up to about five seconds for a helper's result file, a line ending
-// in a newline, and returns its contents ("" when it never came).
+// Waits up to ten seconds for a helper's result file, a line ending in a
+// newline, and returns its contents ("" when it never came).
 inline std::string wait_for_file(const std::string& path) {
-  for (int i = 0; i < 100; ++i) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
     std::ifstream in(path);
     if (in) {
       std::stringstream ss;
