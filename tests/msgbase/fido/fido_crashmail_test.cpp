@@ -179,8 +179,7 @@ TEST_F(FidoCrashmail, SavedNetmailToAPointIsRoutedOut) {
   m.dest.set(2, 200, 2, 5);
   m.written = 860458307;
   m.attr.word[0] = ATTR_PVT | ATTR_LOC;
-  m.text = kmsg_alloc_text(body.size() + 1);
-  std::memcpy(m.text, body.data(), body.size());
+  ktr_test::set_text(m, body);
   ASSERT_EQ(a->save_msg(KMSG_NEW, &m), 1);
   EXPECT_EQ(m.msgno, 2u) << "1.msg would be taken for crashmail's mark and never sent";
   kmsg_reset(m);

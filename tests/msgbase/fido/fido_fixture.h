@@ -24,22 +24,17 @@
 #include "msgbase/fido/fido_area.h"
 #include "msgbase/fido/fido_msg_file.h"
 #include "platform/file.h"
+#include "tests/support/msgbase_fixture.h"
 
 namespace fidotest {
 
 namespace fs = std::filesystem;
 
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-inline void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using ktr_test::g_exit_calls;
+using ktr_test::g_exit_kind;
+using ktr_test::g_retry_calls;
+using ktr_test::read_file;
+using ktr_test::write_file;
 
 // A file's last-write time in whole seconds (what DOS-style dates keep).
 inline int64_t mtime_seconds(const std::string& path) {
@@ -81,15 +76,7 @@ inline FidoMsgHeader header(const char* from, const char* to, const char* subjec
   return h;
 }
 
-inline int g_exit_kind = 0;
-inline int g_exit_calls = 0;
-inline int g_retry_calls = 0;
 inline std::vector<std::string> g_status;
-
-inline void record_exit(int kind) {
-  g_exit_kind = kind;
-  ++g_exit_calls;
-}
 
 inline int give_up_retry(uint32_t attempt, int, const char*) {
   if (attempt == 0) return 1;
@@ -99,34 +86,18 @@ inline int give_up_retry(uint32_t attempt, int, const char*) {
 
 inline void record_status(const char* text) { g_status.push_back(text ? text : ""); }
 
-// One area over the lists an Area would own.
-struct TestArea {
-  std::unique_ptr<FidoArea> area = std::make_unique<FidoArea>();
-  KTag list;
-  KTag pm;
-  FidoArea* operator->() { return area.get(); }
-  std::vector<uint32_t> numbers() const {
-    return std::vector<uint32_t>(list.entries(), list.entries() + list.count());
-  }
-};
+using TestArea = ktr_test::DriverTestArea<FidoArea>;
 
-class FidoTest : public ::testing::Test {
+class FidoTest : public ktr_test::DriverTest<FidoArea> {
  protected:
+  FidoTest() : DriverTest("/tmp/ktr_fido_XXXXXX", {"Kim Tester"}) {}
+
   void SetUp() override {
-    char tmpl[] = "/tmp/ktr_fido_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    saved_hooks = app_hooks();
-    app_hooks().error_exit = record_exit;
+    DriverTest::SetUp();
+    if (HasFatalFailure()) return;
     app_hooks().retry_locked_file = give_up_retry;
     app_hooks().set_status_line = record_status;
-    g_exit_kind = g_exit_calls = g_retry_calls = 0;
     g_status.clear();
-    kmb_settings = kmb_settings_t{};
-    kmb_settings.user_names = {"Kim Tester"};
-    log_path = dir + "/test.log";
-    log.open(log_path.c_str(), "KTR2", "KTR2", LOG_STYLE_FD, 0, platform::share_deny_none);
-    kmb_settings.log = &log;
     fs::create_directories(dir + "/sys");
     start(1, 0, 3);
   }
@@ -136,10 +107,7 @@ class FidoTest : public ::testing::Test {
       while (a->area->refcount > 0) a->area->close();
     areas.clear();
     FidoExit();
-    log.close();
-    kmb_settings = kmb_settings_t{};
-    app_hooks() = saved_hooks;
-    fs::remove_all(dir);
+    DriverTest::TearDown();
   }
 
   void start(int highwater, int nul_to_lf, int32_t user) {
@@ -148,22 +116,13 @@ class FidoTest : public ::testing::Test {
   }
 
   TestArea& make_area(const std::string& name, uint32_t kind, uint32_t type = MT_FTS1) {
-    areas.push_back(std::make_unique<TestArea>());
-    TestArea& t = *areas.back();
     fs::create_directories(dir + "/" + name);
-    t->strings = {name, "test area", dir + "/" + name + "/"};
-    t->area_kind = kind;
-    t->msgbase_type = type;
-    t->msgno_list = &t.list;
-    t->pm_list = &t.pm;
-    return t;
+    return add_area(name, kind, type, dir + "/" + name + "/");
   }
 
   std::string path(const std::string& area, const std::string& file) const {
     return dir + "/" + area + "/" + file;
   }
-  std::string log_text() const { return read_file(log_path); }
-
   // A new message saved through `a` (open); returns its number (0 on failure).
   static uint32_t post(TestArea& a, const char* subject, const std::string& text,
                        uint32_t attr0 = ATTR_LOC, int mode = KMSG_NEW) {
@@ -175,19 +134,8 @@ class FidoTest : public ::testing::Test {
     m.dest.set(2, 200, 2, 0);
     m.written = 860458307;  // 1997-04-08 00:11:47
     m.attr.word[0] = attr0;
-    m.text = kmsg_alloc_text(text.size() + 1);
-    std::memcpy(m.text, text.data(), text.size());
-    int ok = a->save_msg(mode, &m);
-    uint32_t n = ok ? m.msgno : 0;
-    kmsg_reset(m);
-    return n;
+    return ktr_test::save_with_text(a, m, text, mode);
   }
-
-  std::string dir;
-  std::string log_path;
-  KLog log;
-  AppHooks saved_hooks;
-  std::vector<std::unique_ptr<TestArea>> areas;
 };
 
 }  // namespace fidotest

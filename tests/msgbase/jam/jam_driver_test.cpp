@@ -379,9 +379,7 @@ TEST_F(JamTest, FullSaveKeepsForeignSubfieldsAndMovesAGrownHeader) {
   Loaded m(1);
   ASSERT_EQ(a->load_msg(m.get()), 1);
   std::string text = std::string("\x01MSGID: 2:250/1 77\r") + m->text;  // subfields grow
-  kmsg_free_text(m->text);
-  m->text = kmsg_alloc_text(text.size() + 1);
-  std::memcpy(m->text, text.data(), text.size());
+  ktr_test::set_text(m.m, text);
   ASSERT_EQ(a->save_msg(KMSG_KEEP, m.get()), 1);
 
   std::string jhr = read_file(base("full") + ".jhr");
@@ -403,9 +401,7 @@ TEST_F(JamTest, FullSaveKeepsForeignSubfieldsAndMovesAGrownHeader) {
   Loaded g(1);
   ASSERT_EQ(a->load_msg(g.get()), 1);
   std::string longer = std::string(g->text) + "More text\r";
-  kmsg_free_text(g->text);
-  g->text = kmsg_alloc_text(longer.size() + 1);
-  std::memcpy(g->text, longer.data(), longer.size());
+  ktr_test::set_text(g.m, longer);
   ASSERT_EQ(a->save_msg(KMSG_KEEP, g.get()), 1);
   uint32_t off3 = header_offset(base("full"), 1);
   EXPECT_EQ(u32(read_file(base("full") + ".jhr"), off3 + 60), jdt_size);

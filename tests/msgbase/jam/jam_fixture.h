@@ -21,20 +21,16 @@
 #include "msgbase/jam/jam_area.h"
 #include "msgbase/jam/jam_format.h"
 #include "platform/file.h"
+#include "tests/support/msgbase_fixture.h"
 
 namespace jamtest {
 
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-inline void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using ktr_test::g_exit_calls;
+using ktr_test::g_exit_kind;
+using ktr_test::g_retry_calls;
+using ktr_test::Loaded;
+using ktr_test::read_file;
+using ktr_test::write_file;
 
 inline uint32_t u32(const std::string& s, size_t at) {
   return jam_get32(reinterpret_cast<const uint8_t*>(s.data()) + at);
@@ -44,16 +40,8 @@ inline void put_u32(std::string& s, size_t at, uint32_t v) {
   jam_put32(reinterpret_cast<uint8_t*>(&s[at]), v);
 }
 
-inline int g_exit_kind = 0;
-inline int g_exit_calls = 0;
-inline int g_retry_calls = 0;
 inline int g_retry_give_up_after = 0;  // 0: give up at once
 inline std::vector<int> g_retry_kinds;
-
-inline void record_exit(int kind) {
-  g_exit_kind = kind;
-  ++g_exit_calls;
-}
 
 inline int record_retry(uint32_t attempt, int kind, const char*) {
   if (attempt == 0) return 1;
@@ -62,30 +50,18 @@ inline int record_retry(uint32_t attempt, int kind, const char*) {
   return int(attempt) <= g_retry_give_up_after ? 1 : 0;
 }
 
-// One area over the lists an Area would own.
-struct TestArea {
-  std::unique_ptr<JamArea> area = std::make_unique<JamArea>();
-  KTag list;
-  KTag pm;
-  JamArea* operator->() { return area.get(); }
-};
+using TestArea = ktr_test::DriverTestArea<JamArea>;
 
-class JamTest : public ::testing::Test {
+class JamTest : public ktr_test::DriverTest<JamArea> {
  protected:
+  JamTest() : DriverTest("/tmp/ktr_jam_XXXXXX", {"Sysop Name", "Second Alias"}) {}
+
   void SetUp() override {
-    char tmpl[] = "/tmp/ktr_jam_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    saved_hooks = app_hooks();
-    app_hooks().error_exit = record_exit;
+    DriverTest::SetUp();
+    if (HasFatalFailure()) return;
     app_hooks().retry_locked_file = record_retry;
-    g_exit_kind = g_exit_calls = g_retry_calls = g_retry_give_up_after = 0;
+    g_retry_give_up_after = 0;
     g_retry_kinds.clear();
-    kmb_settings = kmb_settings_t{};
-    kmb_settings.user_names = {"Sysop Name", "Second Alias"};
-    log_path = dir + "/test.log";
-    log.open(log_path.c_str(), "KTR2", "KTR2", LOG_STYLE_FD, 0, platform::share_deny_none);
-    kmb_settings.log = &log;
     JamInit(dir.c_str(), 0);
   }
 
@@ -94,25 +70,14 @@ class JamTest : public ::testing::Test {
       if (a->area->refcount) a->area->close();
     areas.clear();
     JamExit();
-    log.close();
-    kmb_settings = kmb_settings_t{};
-    app_hooks() = saved_hooks;
-    std::filesystem::remove_all(dir);
+    DriverTest::TearDown();
   }
 
   TestArea& make_area(const std::string& name, uint32_t kind) {
-    areas.push_back(std::make_unique<TestArea>());
-    TestArea& t = *areas.back();
-    t->strings = {name, "test area", dir + "/" + name};
-    t->area_kind = kind;
-    t->msgbase_type = MT_JAM;
-    t->msgno_list = &t.list;
-    t->pm_list = &t.pm;
-    return t;
+    return add_area(name, kind, MT_JAM, dir + "/" + name);
   }
 
   std::string base(const std::string& name) const { return dir + "/" + name; }
-  std::string log_text() const { return read_file(log_path); }
 
   // A new message in `a` (open) with `text`; returns its number.
   static uint32_t post(TestArea& a, const char* from, const char* to, const char* subject,
@@ -123,31 +88,8 @@ class JamTest : public ::testing::Test {
     std::strcpy(m.subject, subject);
     m.written = 1700000000;
     m.attr.word[0] = attr0;
-    m.text = kmsg_alloc_text(text.size() + 1);
-    std::memcpy(m.text, text.data(), text.size());
-    int ok = a->save_msg(KMSG_NEW, &m);
-    uint32_t n = ok ? m.msgno : 0;
-    kmsg_reset(m);
-    return n;
+    return ktr_test::save_with_text(a, m, text);
   }
-
-  std::string dir;
-  std::string log_path;
-  KLog log;
-  AppHooks saved_hooks;
-  std::vector<std::unique_ptr<TestArea>> areas;
-};
-
-// A loaded record that frees itself.
-struct Loaded {
-  KMsg m{};
-  Loaded() = default;
-  explicit Loaded(uint32_t n) { m.msgno = n; }
-  ~Loaded() { kmsg_reset(m); }
-  Loaded(const Loaded&) = delete;
-  Loaded& operator=(const Loaded&) = delete;
-  KMsg* operator->() { return &m; }
-  KMsg* get() { return &m; }
 };
 
 }  // namespace jamtest

@@ -129,8 +129,7 @@ TEST_F(JamPeerTest, OurEchomailIsExportedByCrashmailAndServedByJamnntpd) {
   m.orig = m.orig_stored = ftn_addr{2, 250, 1, 5};
   m.written = uint32_t(local_now());
   m.attr.word[0] = ATTR_LOC;
-  m.text = kmsg_alloc_text(body.size() + 1);
-  std::memcpy(m.text, body.data(), body.size());
+  ktr_test::set_text(m, body);
   ASSERT_EQ(a->save_msg(KMSG_NEW, &m), 1);
   kmsg_reset(m);
   // jamnntpd and crashmail's scan on this machine count index records of 16
@@ -207,8 +206,7 @@ TEST_F(JamPeerTest, OurNetmailLeavesWithItsPointAddresses) {
     m.dest = ftn_addr{1, 105, 2, 3};
     m.written = uint32_t(local_now());
     m.attr.word[0] = ATTR_LOC | ATTR_PVT;
-    m.text = kmsg_alloc_text(body.size() + 1);
-    std::memcpy(m.text, body.data(), body.size());
+    ktr_test::set_text(m, body);
     ASSERT_EQ(a->save_msg(KMSG_NEW, &m), 1);
     EXPECT_EQ(m.orig_stored, (ftn_addr{2, 250, 1, 5}));  // from the INTL and FMPT lines
     EXPECT_EQ(m.dest_stored, (ftn_addr{1, 105, 2, 3}));

@@ -1,0 +1,140 @@
+// What the message-base driver tests share: a scratch directory, a log file
+// the tests read back, the settings and AppHooks of the process put back
+// when a test ends, hooks that record fatal exits instead of ending the
+// process, and ways to hand records to a driver and get them back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/util/app_hooks.h"
+#include "foundation/util/klog.h"
+#include "foundation/util/ktag.h"
+#include "msgbase/driver_conventions.h"
+#include "msgbase/kmsg.h"
+#include "platform/file.h"
+#include "tests/support/file_bytes.h"
+
+namespace ktr_test {
+
+// What the recording hooks saw since the fixture started the test.
+inline int g_exit_kind = 0;
+inline int g_exit_calls = 0;
+inline int g_retry_calls = 0;
+
+inline void record_exit(int kind) {
+  g_exit_kind = kind;
+  ++g_exit_calls;
+}
+
+// Replaces the text of `m` with a copy of `text` (and its NUL).
+inline void set_text(KMsg& m, const std::string& text) {
+  kmsg_free_text(m.text);
+  m.text = kmsg_alloc_text(text.size() + 1);
+  std::memcpy(m.text, text.data(), text.size());
+}
+
+// Saves `m` with the text `text` through `area` (open) with `mode`, then
+// empties `m`; returns the number it got, 0 when the save failed.
+template <class AreaRef>
+uint32_t save_with_text(AreaRef& area, KMsg& m, const std::string& text, int mode = KMSG_NEW) {
+  set_text(m, text);
+  int ok = area->save_msg(mode, &m);
+  uint32_t n = ok ? m.msgno : 0;
+  kmsg_reset(m);
+  return n;
+}
+
+// A loaded record that frees itself.
+struct Loaded {
+  KMsg m{};
+  Loaded() = default;
+  explicit Loaded(uint32_t n) { m.msgno = n; }
+  ~Loaded() { kmsg_reset(m); }
+  Loaded(const Loaded&) = delete;
+  Loaded& operator=(const Loaded&) = delete;
+  KMsg* operator->() { return &m; }
+  KMsg* get() { return &m; }
+};
+
+// One driver area over the lists an Area would own; the test owns both.
+template <class DriverArea>
+struct DriverTestArea {
+  std::unique_ptr<DriverArea> area = std::make_unique<DriverArea>();
+  KTag list;
+  KTag pm;
+  DriverArea* operator->() { return area.get(); }
+  std::vector<uint32_t> numbers() const {
+    return std::vector<uint32_t>(list.entries(), list.entries() + list.count());
+  }
+};
+
+// The fixture of one driver's tests. A derived fixture starts and ends its
+// driver and closes its areas in its own SetUp/TearDown, around these.
+template <class DriverArea>
+class DriverTest : public ::testing::Test {
+ protected:
+  using TestArea = DriverTestArea<DriverArea>;
+
+  // `dir_template` names the scratch directory (mkdtemp's "XXXXXX" last);
+  // `user_names` are the names of the user the driver runs for.
+  DriverTest(std::string dir_template, std::vector<std::string> user_names)
+      : dir_template_(std::move(dir_template)), user_names_(std::move(user_names)) {}
+
+  void SetUp() override {
+    std::string tmpl = dir_template_;
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
+    saved_hooks = app_hooks();
+    app_hooks().error_exit = record_exit;
+    g_exit_kind = g_exit_calls = g_retry_calls = 0;
+    kmb_settings = kmb_settings_t{};
+    kmb_settings.user_names = user_names_;
+    log_path = dir + "/test.log";
+    log.open(log_path.c_str(), "KTR2", "KTR2", LOG_STYLE_FD, 0, platform::share_deny_none);
+    kmb_settings.log = &log;
+  }
+
+  void TearDown() override {
+    log.close();
+    kmb_settings = kmb_settings_t{};
+    app_hooks() = saved_hooks;
+    std::filesystem::remove_all(dir);
+  }
+
+  // A new area named `name` of `kind` and `type` stored at `path`.
+  TestArea& add_area(const std::string& name, uint32_t kind, uint32_t type,
+                     const std::string& path) {
+    areas.push_back(std::make_unique<TestArea>());
+    TestArea& t = *areas.back();
+    t->strings = {name, "test area", path};
+    t->area_kind = kind;
+    t->msgbase_type = type;
+    t->msgno_list = &t.list;
+    t->pm_list = &t.pm;
+    return t;
+  }
+
+  std::string log_text() const { return read_file(log_path); }
+
+  std::string dir;
+  std::string log_path;
+  KLog log;
+  AppHooks saved_hooks;
+  std::vector<std::unique_ptr<TestArea>> areas;
+
+ private:
+  std::string dir_template_;
+  std::vector<std::string> user_names_;
+};
+
+}  // namespace ktr_test
