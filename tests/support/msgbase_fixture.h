@@ -54,6 +54,24 @@ uint32_t save_with_text(AreaRef& area, KMsg& m, const std::string& text, int mod
   return n;
 }
 
+// Opens `area` three times and closes it three times: the third open and
+// the close of a closed area are programming errors every driver reports as
+// fatal kind 12, and the open depth stays at two. What the driver logs is
+// for the caller to check.
+template <class AreaRef>
+void open_and_close_past_the_depth(AreaRef& area) {
+  area->open();
+  area->open();
+  area->open();
+  EXPECT_EQ(g_exit_kind, 12);
+  EXPECT_EQ(area->refcount, 2);
+  area->close();
+  area->close();
+  g_exit_kind = 0;
+  area->close();
+  EXPECT_EQ(g_exit_kind, 12);
+}
+
 // A loaded record that frees itself.
 struct Loaded {
   KMsg m{};

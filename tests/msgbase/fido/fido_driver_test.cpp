@@ -469,16 +469,7 @@ TEST_F(FidoDriver, DumpShowsTheStoredHeader) {
 
 TEST_F(FidoDriver, OpenDepthIsChecked) {
   TestArea& a = make_area("echo", AREA_ECHO);
-  a->open();
-  a->open();
-  a->open();
-  EXPECT_EQ(g_exit_kind, 12);
-  EXPECT_EQ(a->refcount, 2);
-  a->close();
-  a->close();
-  g_exit_kind = 0;
-  a->close();
-  EXPECT_EQ(g_exit_kind, 12);
+  ktr_test::open_and_close_past_the_depth(a);
   EXPECT_NE(log_text().find("Trying to close an already closed *.MSG msgbase."),
             std::string::npos);
 }

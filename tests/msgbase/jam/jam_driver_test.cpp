@@ -477,16 +477,7 @@ TEST_F(JamTest, PersonalScanListsUnreadMailToTheUserAfterTheMark) {
 
 TEST_F(JamTest, ThirdOpenAndCloseOfAClosedAreaAreReported) {
   TestArea& a = make_area("depth", AREA_ECHO);
-  a->open();
-  a->open();
-  a->open();
-  EXPECT_EQ(g_exit_kind, 12);
-  EXPECT_EQ(a->refcount, 2);
-  a->close();
-  a->close();
-  g_exit_kind = 0;
-  a->close();
-  EXPECT_EQ(g_exit_kind, 12);
+  ktr_test::open_and_close_past_the_depth(a);
   std::string text = log_text();
   EXPECT_NE(text.find("Trying to open a JAM msgbase more than twice."), std::string::npos);
   EXPECT_NE(text.find("Trying to close an already closed JAM msgbase."), std::string::npos);
