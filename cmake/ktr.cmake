@@ -67,6 +67,10 @@ function(ktr_tests root)
     ktr_library_for(lib ${rel})
     add_executable(${exe} ${srcs})
     target_link_libraries(${exe} PRIVATE ${lib} GTest::gtest GTest::gmock GTest::gtest_main)
+    # g++ 12 at -O2 reports -Wrestrict inside std::string for plain string
+    # building (a known false positive); the tests build strings that way
+    # everywhere, so the check is off for them alone.
+    target_compile_options(${exe} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
     target_compile_definitions(${exe} PRIVATE
       KTR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KTR_BINARY_DIR="${CMAKE_BINARY_DIR}")
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
