@@ -1,32 +1,13 @@
 // Two programs saving into one *.MSG directory at the same moment, each
 // with a stale idea of the highest number: every message of both survives,
 // whole, under a number of its own.
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <map>
 
 #include "fido_fixture.h"
-
-extern char** environ;
+#include "tests/support/process.h"
 
 namespace fidotest {
 namespace {
-
-pid_t spawn(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
-}
-
-int wait_for(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 class FidoRace : public FidoTest {};
 
@@ -35,13 +16,15 @@ TEST_F(FidoRace, TwoWritersNeverOverwriteEachOther) {
   const int kEach = 150;
   std::string writer = std::string(KTR_BINARY_DIR) + "/fido_race_writer";
   std::string signal = dir + "/go";
-  pid_t p1 = spawn({writer, path("race", ""), std::to_string(kEach), "alpha", signal});
-  pid_t p2 = spawn({writer, path("race", ""), std::to_string(kEach), "beta", signal});
-  ASSERT_GT(p1, 0);
-  ASSERT_GT(p2, 0);
+  ktr_test::Child alpha, beta;
+  ASSERT_TRUE(alpha.start({writer, path("race", ""), std::to_string(kEach), "alpha", signal},
+                          dir + "/alpha.out"));
+  ASSERT_TRUE(beta.start({writer, path("race", ""), std::to_string(kEach), "beta", signal},
+                         dir + "/beta.out"));
   write_file(signal, "");
-  EXPECT_EQ(wait_for(p1), 0);
-  EXPECT_EQ(wait_for(p2), 0);
+  // The limit only keeps a hung writer from hanging the test.
+  EXPECT_EQ(alpha.wait(300), 0) << read_file(dir + "/alpha.out");
+  EXPECT_EQ(beta.wait(300), 0) << read_file(dir + "/beta.out");
 
   a->open();
   ASSERT_EQ(a.list.count(), 2u * kEach);
