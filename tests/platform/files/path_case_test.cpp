@@ -12,6 +12,7 @@
 #include "platform/dir.h"
 #include "platform/file.h"
 #include "platform/path_case.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -20,15 +21,14 @@ using namespace platform;
 class CaseDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/ktr-case-XXXXXX";
-    root_ = ::mkdtemp(tmpl);
+    root_ = dir_.path();
     ::mkdir((root_ + "/Fido").c_str(), 0755);
     ::mkdir((root_ + "/Fido/MSGBASE").c_str(), 0755);
     touch(root_ + "/Fido/MSGBASE/AREA.JHR");
     touch(root_ + "/Fido/MSGBASE/area.jdt");
   }
-  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
   static void touch(const std::string& p) { ::close(::open(p.c_str(), O_WRONLY | O_CREAT, 0644)); }
+  ktr_test::TempDir dir_;
   std::string root_;
 };
 

@@ -13,31 +13,15 @@
 
 #include "foundation/util/dates.h"
 
+#include "tests/support/temp_dir.h"
+
 namespace logtest {
 
 // Saturday 26 December 2026, 04:05:06.
 inline date_time_rec fixed_clock() { return date_time_rec{2026, 12, 26, 4, 5, 6, 0}; }
 
-// A fresh directory under the test's temp dir; removed with its files.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string base = ::testing::TempDir() + "ktrlogXXXXXX";
-    std::vector<char> buf(base.begin(), base.end());
-    buf.push_back('\0');
-    char* made = mkdtemp(buf.data());
-    if (made) path_ = made;
-  }
-  ~ScratchDir() {
-    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+// A fresh directory for one test; removed with its files.
+using ScratchDir = ktr_test::TempDir;
 
 inline std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

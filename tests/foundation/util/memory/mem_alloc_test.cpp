@@ -13,6 +13,7 @@
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/dates.h"
 #include "foundation/util/klog.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -24,10 +25,8 @@ class MemAllocTest : public ::testing::Test {
  protected:
   void SetUp() override {
     set_date_time_source(fixed_clock);
-    char tmpl[] = "/tmp/ktrmemXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    path_ = dir_ + "/mem.log";
+    ASSERT_FALSE(dir_.path().empty());
+    path_ = dir_.file("mem.log");
     ASSERT_EQ(log_.open(path_.c_str(), "KTR2", nullptr, LOG_STYLE_FD, 0, 0), 0);
     mem_init();
     mem_set_log(&log_);
@@ -38,7 +37,6 @@ class MemAllocTest : public ::testing::Test {
     mem_set_log(nullptr);
     log_.close();
     set_date_time_source(nullptr);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
   }
 
   std::vector<std::string> messages() const {
@@ -74,7 +72,8 @@ class MemAllocTest : public ::testing::Test {
   }
 
   KLog log_;
-  std::string dir_, path_;
+  ktr_test::TempDir dir_;
+  std::string path_;
   int32_t live_before_ = 0;
 };
 
