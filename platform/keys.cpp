@@ -50,6 +50,24 @@ KeyEvent key(TermKey k, int shift) {
   return KeyEvent{pc_key_code(k, s), s};
 }
 
+// The cursor keys and F1-F4 by the final letter that both "ESC [" and
+// "ESC O" sequences use for them.
+bool cursor_letter_key(char final, uint8_t shift, KeyEvent& out) {
+  switch (final) {
+    case 'A': out = key(TermKey::kUp, shift); return true;
+    case 'B': out = key(TermKey::kDown, shift); return true;
+    case 'C': out = key(TermKey::kRight, shift); return true;
+    case 'D': out = key(TermKey::kLeft, shift); return true;
+    case 'H': out = key(TermKey::kHome, shift); return true;
+    case 'F': out = key(TermKey::kEnd, shift); return true;
+    case 'P': out = key(TermKey::kF1, shift); return true;
+    case 'Q': out = key(TermKey::kF2, shift); return true;
+    case 'R': out = key(TermKey::kF3, shift); return true;
+    case 'S': out = key(TermKey::kF4, shift); return true;
+    default: return false;
+  }
+}
+
 // The key of a CSI sequence "ESC [ params final"; false when unknown.
 bool csi_key(const std::string& params, char final, uint8_t extra, KeyEvent& out) {
   long p[4] = {0, 0, 0, 0};
@@ -67,17 +85,8 @@ bool csi_key(const std::string& params, char final, uint8_t extra, KeyEvent& out
   }
   (void)any;
   uint8_t shift = static_cast<uint8_t>(shift_from_param(p[1]) | extra);
+  if (cursor_letter_key(final, shift, out)) return true;
   switch (final) {
-    case 'A': out = key(TermKey::kUp, shift); return true;
-    case 'B': out = key(TermKey::kDown, shift); return true;
-    case 'C': out = key(TermKey::kRight, shift); return true;
-    case 'D': out = key(TermKey::kLeft, shift); return true;
-    case 'H': out = key(TermKey::kHome, shift); return true;
-    case 'F': out = key(TermKey::kEnd, shift); return true;
-    case 'P': out = key(TermKey::kF1, shift); return true;
-    case 'Q': out = key(TermKey::kF2, shift); return true;
-    case 'R': out = key(TermKey::kF3, shift); return true;
-    case 'S': out = key(TermKey::kF4, shift); return true;
     case 'Z': out = KeyEvent{0x0F00, kShiftLeft}; return true;
     // rxvt: shifted arrows.
     case 'a': out = key(TermKey::kUp, kShiftLeft | extra); return true;
@@ -119,17 +128,8 @@ bool csi_key(const std::string& params, char final, uint8_t extra, KeyEvent& out
 // The key of "ESC O [modifier] final" (application cursor and keypad mode).
 bool ss3_key(long mod, char final, uint8_t extra, KeyEvent& out) {
   uint8_t shift = static_cast<uint8_t>(shift_from_param(mod) | extra);
+  if (cursor_letter_key(final, shift, out)) return true;
   switch (final) {
-    case 'A': out = key(TermKey::kUp, shift); return true;
-    case 'B': out = key(TermKey::kDown, shift); return true;
-    case 'C': out = key(TermKey::kRight, shift); return true;
-    case 'D': out = key(TermKey::kLeft, shift); return true;
-    case 'H': out = key(TermKey::kHome, shift); return true;
-    case 'F': out = key(TermKey::kEnd, shift); return true;
-    case 'P': out = key(TermKey::kF1, shift); return true;
-    case 'Q': out = key(TermKey::kF2, shift); return true;
-    case 'R': out = key(TermKey::kF3, shift); return true;
-    case 'S': out = key(TermKey::kF4, shift); return true;
     case 'M': out = KeyEvent{0x1C0D, shift}; return true;  // keypad Enter
     // rxvt: Ctrl with the arrows.
     case 'a': out = key(TermKey::kUp, kShiftCtrl | extra); return true;
