@@ -217,11 +217,22 @@ int FidoArea::rewrite(int mode, KMsg* msg) {
       ok = false;
       e = errno;
     }
-    if (ok && platform::rename_path(tmp.c_str(), path.c_str()) != 0) {
-      ok = false;
-      e = errno;
+    // Replace only the file we hold. When it was gone, a tosser may have
+    // written a new message under that number meanwhile: never over it.
+    bool taken = false;
+    if (ok) {
+      bool replace = guard >= 0;
+      int r = replace ? platform::rename_path(tmp.c_str(), path.c_str())
+                      : platform::rename_noreplace(tmp.c_str(), path.c_str());
+      if (r != 0) {
+        ok = false;
+        e = errno;
+        taken = !replace && e == EEXIST;
+      }
     }
     if (!ok) platform::remove_file(tmp.c_str());
+    // Our message then gets a number of its own.
+    if (taken) return save_new(mode, msg);
   }
   if (!ok) {
     if (info.read_only) platform::set_read_only(path.c_str(), true);

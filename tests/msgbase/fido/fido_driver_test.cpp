@@ -288,6 +288,42 @@ TEST_F(FidoDriver, MessageRemovedWhileWeWaitIsNoFatalError) {
   a->close();
 }
 
+// A full save of a message whose file went brings it back, but never over
+// a message that a tosser wrote under that number meanwhile: ours then takes
+// a number of its own.
+TEST_F(FidoDriver, FullSaveNeverReplacesAMessageWrittenMeanwhile) {
+  TestArea& a = make_area("echo", AREA_ECHO);
+  a->open();
+  uint32_t n = post(a, "ours", "our text\r");
+  static std::string s_path, s_theirs;
+  s_path = path("echo", std::to_string(n) + ".msg");
+  s_theirs = msg_bytes(header("Tosser", "All", "theirs"), "their text\r");
+  KMsg m{};
+  m.msgno = n;
+  ASSERT_EQ(a->load_msg(&m), 1);
+  int held = platform::open_file(s_path.c_str(), platform::open_rdwr, platform::share_deny_all,
+                                 platform::perm_rw);
+  ASSERT_GE(held, 0);
+  app_hooks().retry_locked_file = [](uint32_t attempt, int, const char*) {
+    if (attempt)
+      fs::remove(s_path);  // the holder purges it and lets go ...
+    else
+      write_file(s_path, s_theirs);  // ... and a tosser reuses the number
+    return 1;
+  };
+  g_exit_calls = 0;
+  EXPECT_EQ(a->save_msg(KMSG_KEEP, &m), 1);
+  platform::close_file(held);
+  app_hooks().retry_locked_file = give_up_retry;
+  EXPECT_EQ(g_exit_calls, 0);
+  EXPECT_EQ(read_file(s_path), s_theirs) << "the tosser's message is kept";
+  EXPECT_NE(m.msgno, n);
+  EXPECT_EQ(read_file(path("echo", std::to_string(m.msgno) + ".msg")).substr(190),
+            std::string("our text\r") + '\0');
+  kmsg_reset(m);
+  a->close();
+}
+
 TEST_F(FidoDriver, NulBytesOfTheText) {
   TestArea& a = make_area("echo", AREA_ECHO);
   std::string text = std::string(1, '\0') + "first\r" + std::string(1, '\0') + "second\r";
