@@ -89,3 +89,16 @@ function(ktr_benchmarks root)
     target_link_libraries(bench_${n} PRIVATE ktr_reader benchmark::benchmark benchmark::benchmark_main)
   endforeach()
 endfunction()
+
+# ktr_fuzz_targets(root): every `root`/<name>_fuzz.cpp becomes the libFuzzer
+# program <name>_fuzz, linked against every library, so a new target is one
+# dropped file (its seeds: fuzz/corpus/<name>/, or made by fuzz/<name>_seeds.py).
+function(ktr_fuzz_targets root)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${root}/*_fuzz.cpp)
+  foreach(s ${srcs})
+    get_filename_component(exe ${s} NAME_WE)
+    add_executable(${exe} ${s})
+    target_link_libraries(${exe} PRIVATE ktr_reader)
+    target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
+  endforeach()
+endfunction()

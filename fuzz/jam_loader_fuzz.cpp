@@ -5,6 +5,7 @@
 // Input: four little-endian uint32 lengths (".jhr", ".jdx", ".jlr", ".jdt"),
 // one byte of area kind, then the file contents in that order (each cut to
 // what is left; whatever remains goes to ".jdt").
+// fuzz-max-len: 8192
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
