@@ -6,6 +6,7 @@
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/error_text.h"
 #include "foundation/util/klog.h"
+#include "foundation/util/paths.h"
 #include "msgbase/kmb_area.h"
 #include "platform/file.h"
 
@@ -68,7 +69,8 @@ int kmb_open_retry(const std::string& path, bool read_only, KmbRetryOn policy,
   access |= platform::open_binary;
   uint32_t attempt = 0;
   for (;;) {
-    int fd = platform::open_file(path.c_str(), access, kmb_settings.share_mode, platform::perm_rw);
+    int fd = platform::open_file(native_path(path).c_str(), access, kmb_settings.share_mode,
+                                 platform::perm_rw);
     if (fd >= 0) {
       if (attempt) RetryLockedFile(0, 0, path.c_str());
       return fd;

@@ -105,6 +105,8 @@ struct KmbFileReport {
 
 // Opens `path` for reading and writing (read-only when `read_only`), binary,
 // created when missing (unless read-only), with kmb_settings.share_mode.
+// `path` may be stored or configured as it stands, DOS-style or not: it goes
+// through native_path (drive map, separators) and the case rule.
 // While the open fails in a way the policy retries, RetryLockedFile(attempt,
 // 0, path) is asked; after any failed attempt the window is closed with
 // attempt 0. Returns the handle (>= 0); on a failure not retried, or when the
