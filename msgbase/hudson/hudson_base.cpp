@@ -131,11 +131,17 @@ void refresh(HudsWide& w) {
   FuncTrackScope track(tn(*w.L, "HudsRefresh", "KestRefresh"));
   const HudsLayout& L = *w.L;
   w.idx_bytes = w.idx.size();
-  std::vector<uint8_t> raw(size_t(w.idx_bytes / L.idx_size * L.idx_size));
-  size_t got = w.idx.read_at(0, raw.data(), raw.size());
+  size_t want = size_t(w.idx_bytes / L.idx_size * L.idx_size);
+  std::unique_ptr<uint8_t[]> raw(new uint8_t[want + 1]);
+  size_t got = w.idx.read_at(0, raw.get(), want);
   size_t n = got / L.idx_size;
   w.index.resize(n);
-  for (size_t i = 0; i < n; ++i) w.index[i] = HudsIndexRec::decode(L, &raw[i * L.idx_size]);
+  const uint8_t* p = raw.get();
+  if (L.idx_size == 3) {
+    for (size_t i = 0; i < n; ++i, p += 3) w.index[i] = {uint32_t(p[0] | p[1] << 8), p[2]};
+  } else {
+    for (size_t i = 0; i < n; ++i, p += L.idx_size) w.index[i] = HudsIndexRec::decode(L, p);
+  }
   w.by_number.clear();
   w.by_number_made = false;
 

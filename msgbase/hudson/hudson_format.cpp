@@ -13,12 +13,6 @@ const HudsLayout kKestbaseLayout{1,          MT_KESTBASE, "Kestbase", ".DAT",   
                                  0xFFFFFFFF, 1013,        0x7FFFFFFF, 0xFFFFFFFF, 0xFFFFFFFE,
                                  true,       "USERS.DAT"};
 
-uint32_t huds_get(const uint8_t* p, uint32_t width) {
-  uint32_t v = 0;
-  for (uint32_t i = width; i-- > 0;) v = (v << 8) | p[i];
-  return v;
-}
-
 void huds_put(uint8_t* p, uint32_t width, uint32_t value) {
   for (uint32_t i = 0; i < width; ++i, value >>= 8) p[i] = uint8_t(value);
 }
@@ -111,10 +105,6 @@ void HudsHeader::encode(const HudsLayout& L, uint8_t* p) const {
   std::memcpy(p + o.to, to.data(), to.size());
   std::memcpy(p + o.from, from.data(), from.size());
   std::memcpy(p + o.subject, subject.data(), subject.size());
-}
-
-HudsIndexRec HudsIndexRec::decode(const HudsLayout& L, const uint8_t* p) {
-  return {huds_get(p, L.word), uint16_t(huds_get(p + L.word, L.idx_size - L.word))};
 }
 
 void HudsIndexRec::encode(const HudsLayout& L, uint8_t* p) const {

@@ -69,6 +69,14 @@ inline constexpr uint32_t HUDS_BLOCK = 256;     // bytes of a text block
 inline constexpr uint32_t HUDS_BLOCK_TEXT = 255;  // characters a block holds
 inline constexpr uint32_t HUDS_TOIDX_SIZE = 36;  // addressee index record
 
+// Little-endian number of `width` (1, 2 or 4) bytes.
+inline uint32_t huds_get(const uint8_t* p, uint32_t width) {
+  uint32_t v = 0;
+  for (uint32_t i = width; i-- > 0;) v = (v << 8) | p[i];
+  return v;
+}
+void huds_put(uint8_t* p, uint32_t width, uint32_t value);
+
 // A header record. Counted strings stay as stored (length byte first); the
 // attribute words keep only their low byte, which is all the layouts define.
 struct HudsHeader {
@@ -98,7 +106,9 @@ struct HudsHeader {
 struct HudsIndexRec {
   uint32_t msgno = 0;
   uint16_t board = 0;
-  static HudsIndexRec decode(const HudsLayout& L, const uint8_t* p);
+  static HudsIndexRec decode(const HudsLayout& L, const uint8_t* p) {
+    return {huds_get(p, L.word), uint16_t(huds_get(p + L.word, L.idx_size - L.word))};
+  }
   void encode(const HudsLayout& L, uint8_t* p) const;
 };
 
@@ -113,9 +123,6 @@ struct HudsInfo {
   void encode(const HudsLayout& L, uint8_t* p) const;
 };
 
-// Little-endian number of `width` (1, 2 or 4) bytes.
-uint32_t huds_get(const uint8_t* p, uint32_t width);
-void huds_put(uint8_t* p, uint32_t width, uint32_t value);
 
 // The text of a counted string field of `field` bytes, cut to `max`
 // characters and to the field. Sets `*overlong` when the stored length

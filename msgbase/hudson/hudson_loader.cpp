@@ -69,14 +69,35 @@ void missing_report(const HudsonArea& a, const HudsWide& w, uint32_t msgno, kmb_
   kmb_log("+ Advice: Restart or run a msgbase index rebuild utility.");
 }
 
-// The stored date ("MM-DD-YY") and time ("HH:MM") as seconds; 0 when the
-// fields hold no date.
+// The C library's "%d" on `t` from `i` (blanks, a sign, digits), at most
+// `width` digits when width > 0. False when no digit was there.
+bool scan_int(const std::string& t, size_t& i, int& out, int width = 0) {
+  while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+  bool neg = false;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+') && width == 0) neg = t[i++] == '-';
+  size_t start = i;
+  long v = 0;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9' && (width == 0 || int(i - start) < width)) {
+    if (v < 100000) v = v * 10 + (t[i] - '0');
+    ++i;
+  }
+  if (i == start) return false;
+  out = int(neg ? -v : v);
+  return true;
+}
+
+// The stored date ("MM-DD-YY", read as "%d%*c%d%*c%2d") and time ("HH:MM",
+// "%d%*c%2d") as seconds; 0 when the fields hold no date.
 uint32_t stored_time(const HudsHeader& h) {
   std::string date = huds_counted(h.date.data(), h.date.size(), 8);
   std::string time = huds_counted(h.time.data(), h.time.size(), 5);
   int month = 0, day = 0, year = 0, hour = 0, minute = 0;
-  if (std::sscanf(date.c_str(), "%d%*c%d%*c%2d", &month, &day, &year) != 3) return 0;
-  std::sscanf(time.c_str(), "%d%*c%2d", &hour, &minute);
+  size_t i = 0;
+  bool ok = scan_int(date, i, month) && i++ < date.size() && scan_int(date, i, day) &&
+            i++ < date.size() && scan_int(date, i, year, 2);
+  if (!ok) return 0;
+  i = 0;
+  if (scan_int(time, i, hour) && i++ < time.size()) scan_int(time, i, minute, 2);
   if (month < 1 || month > 12 || day < 1 || day > 31 || year < 0) return 0;
   std::tm t{};
   t.tm_year = year < 80 ? year + 100 : year;
@@ -126,15 +147,15 @@ int HudsonArea::load(KMsg* msg, bool with_text, std::vector<uint8_t>* raw) {
     missing_report(*this, w, msg->msgno, KMB_HERE());
     return 0;
   }
-  std::vector<uint8_t> buf(L.hdr_size, 0);
-  size_t got = w.hdr.read_at(uint64_t(rec) * L.hdr_size, buf.data(), buf.size());
+  uint8_t buf[256] = {};
+  size_t got = w.hdr.read_at(uint64_t(rec) * L.hdr_size, buf, L.hdr_size);
   if (got < L.hdr_size) {
     kmb_log("! Header record " + std::to_string(rec) + " of " + hudson::base_file(w, "MSGHDR") +
             " is cut short; message " + std::to_string(msg->msgno) + " is skipped.");
     return 0;
   }
-  HudsHeader h = HudsHeader::decode(L, buf.data());
-  if (raw) *raw = buf;
+  HudsHeader h = HudsHeader::decode(L, buf);
+  if (raw) raw->assign(buf, buf + L.hdr_size);
   msg->msgno = h.msgno ? h.msgno : msg->msgno;
   msg->reply_to = h.prev_reply;
   msg->replies[0] = h.next_reply;

@@ -36,14 +36,23 @@ void count_report(const HudsWide& w, const std::string& first_line, uint32_t exp
   kmb_log("+ Advice: Run a msgbase index rebuild utility.");
 }
 
-bool is_user_name(const std::string& addressee) {
-  size_t names = (kmb_settings.pm_mode & 2) ? kmb_settings.user_names.size()
-                                            : std::min<size_t>(1, kmb_settings.user_names.size());
-  for (size_t i = 0; i < names; ++i) {
-    const std::string& n = kmb_settings.user_names[i];
-    if (n.size() == addressee.size() && strnicmpw(n.c_str(), addressee.c_str(), n.size()) == 0)
+// The names a personal-mail scan matches: all configured ones, or the first.
+std::vector<std::string> pm_names() {
+  std::vector<std::string> out;
+  size_t n = (kmb_settings.pm_mode & 2) ? kmb_settings.user_names.size()
+                                        : std::min<size_t>(1, kmb_settings.user_names.size());
+  for (size_t i = 0; i < n; ++i)
+    if (kmb_settings.user_names[i].size() <= 35) out.push_back(kmb_settings.user_names[i]);
+  return out;
+}
+
+// True when the counted addressee at `rec` is one of `names`, ignoring case.
+bool is_user_name(const uint8_t* rec, const std::vector<std::string>& names) {
+  size_t len = std::min<size_t>(rec[0], 35);
+  for (const std::string& n : names)
+    if (n.size() == len &&
+        strnicmpw(n.c_str(), std::string(reinterpret_cast<const char*>(rec + 1), len).c_str(), len) == 0)
       return true;
-  }
   return false;
 }
 
@@ -132,8 +141,10 @@ void wide_scan_pm(HudsWide& w) {
   w.pm_scanned = 1;
   w.personal.clear();
   std::vector<uint32_t> position(L.boards, 0);
-  constexpr size_t kChunk = 100;
-  uint8_t chunk[kChunk * HUDS_TOIDX_SIZE];
+  // Big chunks: one pass over the file in few reads is the whole cost.
+  constexpr size_t kChunk = 4096;
+  std::vector<uint8_t> chunk(kChunk * HUDS_TOIDX_SIZE);
+  const std::vector<std::string> names = pm_names();
   size_t in_chunk = 0, chunk_start = 0;
   uint32_t invalid = 0;
   const size_t n = w.index.size();
@@ -143,7 +154,7 @@ void wide_scan_pm(HudsWide& w) {
       // position behind our back, but nothing needs to rely on it either.
       chunk_start = i;
       size_t want = std::min(kChunk, n - i);
-      size_t got = w.toidx.read_at(uint64_t(i) * HUDS_TOIDX_SIZE, chunk, want * HUDS_TOIDX_SIZE);
+      size_t got = w.toidx.read_at(uint64_t(i) * HUDS_TOIDX_SIZE, chunk.data(), want * HUDS_TOIDX_SIZE);
       in_chunk = got / HUDS_TOIDX_SIZE;
       if (in_chunk == 0) {
         kmb_log("! " + base_file(w, "MSGTOIDX") + " ends at record " + std::to_string(i) +
@@ -162,8 +173,8 @@ void wide_scan_pm(HudsWide& w) {
     // New is what comes after the last-read position, as in the other
     // formats: a board where nothing is read counts its first message too.
     if (pos <= s.lastread_pos) continue;
-    const uint8_t* rec = chunk + (i - chunk_start) * HUDS_TOIDX_SIZE;
-    if (!is_user_name(huds_counted(rec, HUDS_TOIDX_SIZE, 35))) continue;
+    const uint8_t* rec = chunk.data() + (i - chunk_start) * HUDS_TOIDX_SIZE;
+    if (!is_user_name(rec, names)) continue;
     w.personal.push_back(r);
     ++s.personal;
   }
