@@ -77,7 +77,10 @@ int kmb_open_retry(const std::string& path, bool read_only, KmbRetryOn policy,
     }
     int e = errno;
     bool retry = policy == KmbRetryOn::kAnyFailure || platform::is_access_denied(e);
-    if (retry && RetryLockedFile(++attempt, 0, path.c_str())) continue;
+    if (retry && RetryLockedFile(++attempt, 0, path.c_str())) {
+      if (report.on_retry) report.on_retry(e);
+      continue;
+    }
     kmb_fatal(int(err_kind::open), report.where, report.raw_close, report.what, path, e);
     return -1;
   }
@@ -92,7 +95,10 @@ bool kmb_lock_retry(int fd, uint64_t offset, uint64_t length, const std::string&
       return true;
     }
     int e = errno;
-    if (RetryLockedFile(++attempt, 1, retry_name.c_str())) continue;
+    if (RetryLockedFile(++attempt, 1, retry_name.c_str())) {
+      if (report.on_retry) report.on_retry(e);
+      continue;
+    }
     kmb_fatal(int(err_kind::lock), report.where, report.raw_close, report.what, report_name, e);
     return false;
   }

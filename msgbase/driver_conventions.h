@@ -101,6 +101,9 @@ struct KmbFileReport {
   kmb_where where;
   std::string what;  // e.g. "! A JAM msgbase file could not be opened."
   std::function<void()> raw_close;
+  // Called with the errno of each failed attempt before it is retried (the
+  // shared bases ask the program holding them to let go); may be empty.
+  std::function<void(int)> on_retry = nullptr;
 };
 
 // Opens `path` for reading and writing (read-only when `read_only`), binary,

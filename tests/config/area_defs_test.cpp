@@ -11,6 +11,7 @@
 #include "foundation/util/paths.h"
 #include "importers/kareafile.h"
 #include "msgbase/fido/fido_area.h"
+#include "msgbase/hudson/hudson_area.h"
 #include "msgbase/jam/jam_area.h"
 #include "tests/config/cfg_test_env.h"
 #include "tests/support/file_bytes.h"
@@ -64,6 +65,8 @@ TEST(CfgAreaLines, TypesPathsAndKinds) {
   EXPECT_NE(dynamic_cast<const JamArea*>(&drv("JAM.ONE")), nullptr);
   EXPECT_NE(dynamic_cast<const FidoArea*>(&drv("MSG.ONE")), nullptr);
   EXPECT_NE(dynamic_cast<const SepArea*>(&drv("SEP.ONE")), nullptr);
+  EXPECT_NE(dynamic_cast<const HudsArea*>(&drv("HUD.ONE")), nullptr);
+  EXPECT_NE(dynamic_cast<const UnavailableArea*>(MakeAreaDriver(0x4000).get()), nullptr);
   kmb_area& squish = *AREAS.area_by_echoid("SQ.ONE")->driver;
   ASSERT_NE(dynamic_cast<UnavailableArea*>(&squish), nullptr);
   squish.open();
