@@ -4,10 +4,12 @@
 #include "foundation/util/ktag.h"
 #include "msgbase/fido/fido_area.h"
 #include "msgbase/jam/jam_area.h"
+#include "msgbase/squish/squish_area.h"
 
 std::unique_ptr<kmb_area> MakeAreaDriver(uint32_t msgbase_type) {
   switch (msgbase_type) {
     case MT_JAM: return std::make_unique<JamArea>();
+    case MT_SQUISH: return std::make_unique<SquishArea>();
     case MT_OPUS:
     case MT_FTS1: return std::make_unique<FidoArea>();
     case MT_SEPARATOR: return std::make_unique<SepArea>();
