@@ -19,6 +19,7 @@
 #include "foundation/util/ktag.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/squish/squish_area.h"
+#include "platform/file.h"
 
 struct SquishArea::FrameChoice {
   uint32_t offset = 0;
@@ -384,8 +385,11 @@ int SquishArea::save_locked(int mode, KMsg* msg) {
       // The new frame first; until its neighbours point at it nothing refers
       // to it, so a failed write loses nothing.
       const bool merged = c.last_merged != c.offset;
+      const uint64_t size_before = s.sqd.size();
       if (!s.sqd.write_at(uint64_t(c.offset) + SQ_FRAME_HDR_SIZE, bytes.data(), need)) {
         report_write_error(file_name(".sqd"));
+        // What part of it reached the end of the file goes again.
+        if (c.at_end) platform::truncate_file(s.sqd.fd(), int64_t(size_before));
         if (merged) broken_midway();
         return 0;
       }
