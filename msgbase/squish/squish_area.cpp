@@ -132,7 +132,7 @@ void SquishArea::report_damage(const std::string& file, const std::string& what)
   data->damaged = true;
   if (data->damage_reported) return;
   data->damage_reported = true;
-  kmb_log("! A Squish msgbase is damaged; it is not written to.");
+  kmb_log("! A Squish msgbase looks damaged; it is not written to while it does.");
   kmb_log(": " + file + ".");
   kmb_log(": " + what);
 }
@@ -208,6 +208,11 @@ bool SquishArea::walk_chain(uint32_t first, uint32_t last, uint16_t type,
       return false;
     }
     if (!read_frame(off, type, f, what)) return false;
+    if (type == SQ_FRAME_MSG && !(f.frame_len == 0 && f.msg_len == 0) && !frame_nests(f)) {
+      report_damage(file_name(".sqd"), "The message frame at " + std::to_string(off) +
+                                           " holds lengths that do not nest.");
+      return false;
+    }
     if (f.prev != prev) {
       report_damage(file_name(".sqd"), std::string("The ") + what + " frame at " +
                                            std::to_string(off) + " does not point back to " +
@@ -254,7 +259,12 @@ void SquishArea::open() {
     --refcount;
     return;
   }
+  // Read under the lock when it is free at once, so that a writer's work
+  // half done is not taken for damage; a busy base is read as it stands
+  // and judged again at the first lock.
+  bool held = kmb_settings.locking && platform::lock_region(data->sqd.fd(), 0, 1) == 0;
   refresh();
+  if (held) data->sqd.unlock(0, 1);
   scan();
 }
 
@@ -337,6 +347,9 @@ void SquishArea::lock() {
     KmbFileReport report{KMB_HERE(), kLockText, [this] { raw_close(); }};
     if (!kmb_lock_retry(s.sqd.fd(), 0, 1, base_path(), file_name(".sqd"), report)) return;
   }
+  // Under the lock the files are whole unless they are damaged: what was
+  // seen without it (a frame another program was moving) is judged anew.
+  s.damaged = false;
   refresh();
   s.locked = 1;
 }

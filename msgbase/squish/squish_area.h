@@ -8,8 +8,9 @@
 // re-reads them, the saver and the delete change them, and the unlock
 // writes them back while the lock is still held. Frames are chained through
 // their headers, and every link the driver follows or writes is checked
-// first; a base found damaged is reported once and not written to again
-// until it is reopened.
+// first. A base that looks damaged is reported (once per open) and not
+// written to; each lock reads it again and judges it anew, since what was
+// seen without the lock may have been another program's work in progress.
 #pragma once
 
 #include <cstdint>

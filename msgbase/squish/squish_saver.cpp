@@ -441,18 +441,13 @@ int SquishArea::save(int mode, KMsg* msg) {
   FuncTrackScope track("SquishSave");
   if (!data || !data->sqd.is_open() || !wide || !msg) return 0;
   SquishSlot& s = *data;
-  const std::string refused = "! A message was not saved: the Squish msgbase " + base_path() +
-                              " is damaged.";
-  if (s.damaged) {
-    kmb_log(refused);
-    return 0;
-  }
+  // The lock judges the base anew; only then is damage a reason to refuse.
   bool took_lock = !s.locked;
   if (took_lock) lock();
   if (!s.sqd.is_open() || !s.locked) return 0;  // the lock was given up
   int result = 0;
   if (s.damaged)
-    kmb_log(refused);
+    kmb_log("! A message was not saved: the Squish msgbase " + base_path() + " is damaged.");
   else
     result = save_locked(mode, msg);
   if (took_lock) unlock();
@@ -467,13 +462,11 @@ int SquishArea::del_msg(KMsg* msg) {
   FuncTrackScope track("SquishDelMsg");
   if (!data || !data->sqd.is_open() || !wide || !msg) return 0;
   SquishSlot& s = *data;
-  if (s.damaged) {
-    kmb_log("! A message was not deleted: the Squish msgbase " + base_path() + " is damaged.");
-    return 0;
-  }
   bool took_lock = !s.locked;
   if (took_lock) lock();
   if (!s.sqd.is_open() || !s.locked) return 0;
+  if (s.damaged)
+    kmb_log("! A message was not deleted: the Squish msgbase " + base_path() + " is damaged.");
   int64_t q = s.damaged ? -1 : find_umsgid(msg->msgno);
   int result = q >= 0 && delete_at(uint32_t(q)) ? 1 : 0;
   if (took_lock) unlock();
