@@ -33,13 +33,6 @@ std::string user_file_path(const SquishWide& w) {
   return dir + generated_name("USER.BBS");
 }
 
-// The records of `bytes` (whole records only).
-std::vector<SquishIndexRec> decode_index(const std::vector<uint8_t>& bytes, size_t records) {
-  std::vector<SquishIndexRec> out(records);
-  for (size_t i = 0; i < records; ++i) out[i] = SquishIndexRec::decode(&bytes[i * SQ_IDX_SIZE]);
-  return out;
-}
-
 // How many leading records are messages: the walk ends at a UMSGID not above
 // the one before it, or at the end mark; an index whose second record repeats
 // the first holds none.
@@ -56,9 +49,12 @@ uint32_t ascending_prefix(const std::vector<SquishIndexRec>& index) {
 
 // Reads `n` index records from the start of `f`; fewer when it holds fewer.
 std::vector<SquishIndexRec> read_index(const JamFile& f, uint64_t n) {
-  std::vector<uint8_t> bytes(size_t(n * SQ_IDX_SIZE));
-  size_t got = n ? f.read_at(0, bytes.data(), bytes.size()) : 0;
-  return decode_index(bytes, got / SQ_IDX_SIZE);
+  std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(n * SQ_IDX_SIZE) + 1]);
+  size_t got = n ? f.read_at(0, bytes.get(), size_t(n * SQ_IDX_SIZE)) : 0;
+  const size_t records = got / SQ_IDX_SIZE;
+  std::vector<SquishIndexRec> out(records);
+  for (size_t i = 0; i < records; ++i) out[i] = SquishIndexRec::decode(&bytes[i * SQ_IDX_SIZE]);
+  return out;
 }
 
 }  // namespace
@@ -427,20 +423,31 @@ void SquishArea::raw_scan(bool fill, bool personal) {
         n = std::min<uint64_t>(n, data->base.total_msgs());
       }
       data->index = read_index(data->sqi, n);
-      data->valid = ascending_prefix(data->index);
       data->sqi.close();
     }
   }
   SquishSlot& s = *data;
-  const uint32_t count = s.valid;
   const uint32_t stored = read_lastread();
+  // An open area knows its messages; for a closed one the walk finds them
+  // in the same pass that places the mark.
+  uint32_t limit = opened_here ? uint32_t(s.index.size()) : s.valid;
+  if (opened_here && limit >= 2 && s.index[1].umsgid == s.index[0].umsgid) limit = 0;
 
   KmbLastreadFinder finder(stored);
-  uint32_t* out = fill && msgno_list ? msgno_list->resize(count) : nullptr;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (out) out[i] = s.index[i].umsgid;
-    finder.add(s.index[i].umsgid);
+  // The personal scan of a closed area keeps no list (its caller empties
+  // it), so it need not be written.
+  uint32_t* out =
+      fill && msgno_list && !(personal && opened_here) ? msgno_list->resize(limit) : nullptr;
+  uint32_t count = 0;
+  for (uint32_t prev = 0; count < limit; ++count) {
+    uint32_t u = s.index[count].umsgid;
+    if (u <= prev || u == SQ_UMSGID_END) break;
+    prev = u;
+    if (out) out[count] = u;
+    finder.add(u);
   }
+  if (opened_here) s.valid = count;
+  if (out) msgno_list->resize(count);
   if (msgno_list) msgno_list->set_second_count(count);
   kmb_lastread_pos lr = finder.result();
   lastread_index = lr.index;

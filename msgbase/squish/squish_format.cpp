@@ -1,18 +1,13 @@
 #include "msgbase/squish/squish_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <ctime>
 #include <cstring>
 
 #include "foundation/util/crc.h"
 #include "foundation/util/dates.h"
-
-uint16_t sq_get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-
-uint32_t sq_get32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 void sq_put16(uint8_t* p, uint16_t v) {
   p[0] = uint8_t(v);
@@ -62,10 +57,6 @@ void SquishFrameHeader::encode(uint8_t* p) const {
   sq_put32(p + 20, ctrl_len);
   sq_put16(p + 24, type);
   sq_put16(p + 26, reserved);
-}
-
-SquishIndexRec SquishIndexRec::decode(const uint8_t* p) {
-  return SquishIndexRec{sq_get32(p), sq_get32(p + 4), sq_get32(p + 8)};
 }
 
 void SquishIndexRec::encode(uint8_t* p) const {

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 inline constexpr uint32_t SQ_BASE_HDR_SIZE = 256;
@@ -26,8 +28,16 @@ inline constexpr uint32_t SQ_ATTR_UID_VALID = 0x20000;
 inline constexpr uint32_t SQ_ATTR_PRINTED = 0x40000;
 inline constexpr uint32_t SQ_HASH_RECEIVED = 0x80000000;
 
-uint16_t sq_get16(const uint8_t* p);
-uint32_t sq_get32(const uint8_t* p);
+// Little-endian fields. Inline: the scans decode every index record.
+inline uint16_t sq_get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint32_t sq_get32(const uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 void sq_put16(uint8_t* p, uint16_t v);
 void sq_put32(uint8_t* p, uint32_t v);
 
@@ -89,7 +99,9 @@ struct SquishIndexRec {
   uint32_t umsgid = 0;
   uint32_t hash = 0;
 
-  static SquishIndexRec decode(const uint8_t* p);
+  static SquishIndexRec decode(const uint8_t* p) {
+    return SquishIndexRec{sq_get32(p), sq_get32(p + 4), sq_get32(p + 8)};
+  }
   void encode(uint8_t* p) const;
 };
 
