@@ -51,6 +51,14 @@ std::string kmb_scan_log_line(const std::string& echo_id, uint32_t total,
   return line;
 }
 
+void kmb_report_file_error(const std::string& what, const std::string& file, int os_errno) {
+  kmb_log(what);
+  kmb_log(": " + file + ".");
+  errno = os_errno;
+  save_os_error();
+  kmb_log(": " + os_error_text());
+}
+
 void kmb_fatal(int kind, kmb_where where, const std::function<void()>& raw_close,
                const std::string& what, const std::string& name, int os_errno) {
   if (os_errno) errno = os_errno;

@@ -76,6 +76,11 @@ std::string kmb_scan_log_line(const std::string& echo_id, uint32_t total,
                               uint32_t highest, uint32_t stored_mark,
                               uint32_t user, int32_t pm, bool with_pm);
 
+// Writes a report of a file operation that failed without ending the
+// program: `what` (the driver's "! ..." line), ": <file>." and ": <os error
+// text>" of `os_errno`.
+void kmb_report_file_error(const std::string& what, const std::string& file, int os_errno);
+
 // Where a fatal report comes from: the driver's source file and line.
 struct kmb_where {
   const char* file;

@@ -26,6 +26,7 @@ std::unique_ptr<kmb_slots<SquishSlot>> g_slots;
 const char kFormat[] = "Squish";
 const char kOpenText[] = "! A Squish msgbase file could not be opened.";
 const char kLockText[] = "! A Squish msgbase file could not be locked.";
+const char kLastreadText[] = "! The Squish last-read file could not be opened.";
 
 std::string user_file_path(const SquishWide& w) {
   std::string dir = w.system_path;
@@ -134,12 +135,7 @@ void SquishArea::report_damage(const std::string& file, const std::string& what)
 }
 
 void SquishArea::report_write_error(const std::string& file) {
-  int e = errno;
-  kmb_log("! A Squish msgbase file could not be written.");
-  kmb_log(": " + file + ".");
-  errno = e;
-  save_os_error();
-  kmb_log(": " + os_error_text());
+  kmb_report_file_error("! A Squish msgbase file could not be written.", file, errno);
 }
 
 void SquishArea::refresh() {
@@ -299,12 +295,7 @@ void SquishArea::save_lastread() {
   kfile f;
   if (f.open(path.c_str(), platform::open_rdwr | platform::open_creat | platform::open_binary,
              kmb_settings.share_mode) < 0) {
-    int e = f.status();
-    kmb_log("! The Squish last-read file could not be opened.");
-    kmb_log(": " + path + ".");
-    errno = e;
-    save_os_error();
-    kmb_log(": " + os_error_text());
+    kmb_report_file_error(kLastreadText, path, f.status());
     return;
   }
   uint8_t b[4];
@@ -319,14 +310,7 @@ uint32_t SquishArea::read_lastread() const {
   if (f.open(path.c_str(), platform::open_rdonly | platform::open_binary, kmb_settings.share_mode) <
       0) {
     // No file yet is a base nobody has read; anything else is worth a line.
-    if (f.status() != ENOENT) {
-      int e = f.status();
-      kmb_log("! The Squish last-read file could not be opened.");
-      kmb_log(": " + path + ".");
-      errno = e;
-      save_os_error();
-      kmb_log(": " + os_error_text());
-    }
+    if (f.status() != ENOENT) kmb_report_file_error(kLastreadText, path, f.status());
     return 0;
   }
   uint8_t b[4] = {0, 0, 0, 0};
