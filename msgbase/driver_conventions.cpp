@@ -1,10 +1,13 @@
 #include "msgbase/driver_conventions.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/error_text.h"
+#include "foundation/util/hexdump.h"
 #include "foundation/util/klog.h"
 #include "foundation/util/paths.h"
 #include "msgbase/kmb_area.h"
@@ -46,6 +49,14 @@ std::string kmb_scan_log_line(const std::string& echo_id, uint32_t total,
   std::string line = "- " + echo_id + buf;
   if (with_pm) line += ", pm:" + std::to_string(pm);
   return line;
+}
+
+void kmb_report_file_error(const std::string& what, const std::string& file, int os_errno) {
+  kmb_log(what);
+  kmb_log(": " + file + ".");
+  errno = os_errno;
+  save_os_error();
+  kmb_log(": " + os_error_text());
 }
 
 void kmb_fatal(int kind, kmb_where where, const std::function<void()>& raw_close,
@@ -150,4 +161,19 @@ Line* kmb_add_lines(Line** head, const std::vector<std::string>& lines) {
     last = line;
   }
   return last;
+}
+
+std::string kmb_fmt(const char* format, ...) {
+  char buf[512];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  return buf;
+}
+
+void kmb_hex_lines(std::vector<std::string>& out, const uint8_t* data, size_t n) {
+  for (size_t off = 0; off < n; off += 16)
+    out.push_back(kmb_fmt("%04X   ", unsigned(off)) +
+                  hex_dump_line(data + off, std::min<size_t>(16, n - off), nullptr, kHexDumpBytes));
 }

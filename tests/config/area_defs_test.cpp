@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "config/area_factory.h"
 #include "config/cfg_paths.h"
+#include "foundation/util/ktag.h"
 #include "foundation/util/paths.h"
 #include "importers/kareafile.h"
 #include "msgbase/fido/fido_area.h"
 #include "msgbase/hudson/hudson_area.h"
 #include "msgbase/jam/jam_area.h"
+#include "msgbase/squish/squish_area.h"
 #include "tests/config/cfg_test_env.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/process.h"
@@ -61,18 +64,20 @@ TEST(CfgAreaLines, TypesPathsAndKinds) {
   EXPECT_EQ(drv("HUD.ONE").area_kind, AREA_NET);
   EXPECT_EQ(drv("SEP.ONE").msgbase_type, MT_SEPARATOR);
   EXPECT_EQ(AREAS.types_in_use, MT_JAM | MT_OPUS | MT_FTS1 | MT_EZYCOM | MT_HUDSON | MT_SEPARATOR | MT_SQUISH);
-  // The factory: the real JAM and *.MSG drivers, a plain refusal for others.
+  // The factory: the real drivers, a plain refusal for a format it does not know.
   EXPECT_NE(dynamic_cast<const JamArea*>(&drv("JAM.ONE")), nullptr);
   EXPECT_NE(dynamic_cast<const FidoArea*>(&drv("MSG.ONE")), nullptr);
   EXPECT_NE(dynamic_cast<const SepArea*>(&drv("SEP.ONE")), nullptr);
   EXPECT_NE(dynamic_cast<const HudsArea*>(&drv("HUD.ONE")), nullptr);
-  EXPECT_NE(dynamic_cast<const UnavailableArea*>(MakeAreaDriver(0x4000).get()), nullptr);
-  kmb_area& squish = *AREAS.area_by_echoid("SQ.ONE")->driver;
-  ASSERT_NE(dynamic_cast<UnavailableArea*>(&squish), nullptr);
-  squish.open();
-  EXPECT_EQ(dynamic_cast<UnavailableArea&>(squish).refused_opens, 1);
-  EXPECT_EQ(squish.msgno_list->count(), 0u);
-  squish.close();
+  EXPECT_NE(dynamic_cast<const SquishArea*>(&drv("SQ.ONE")), nullptr);
+  std::unique_ptr<kmb_area> unknown = MakeAreaDriver(0x4000);
+  ASSERT_NE(dynamic_cast<UnavailableArea*>(unknown.get()), nullptr);
+  KTag list;
+  unknown->msgno_list = &list;
+  unknown->open();
+  EXPECT_EQ(dynamic_cast<UnavailableArea&>(*unknown).refused_opens, 1);
+  EXPECT_EQ(list.count(), 0u);
+  unknown->close();
 }
 
 TEST(CfgAreaLines, AreadefAndAreasep) {
@@ -186,7 +191,7 @@ TEST(CfgAreaLines, RenamesExclusionAndMerging) {
   EXPECT_EQ(drv("LIST.NEWS").area_kind, AREA_ECHO | AREA_NEWS);
   // A redefinition in another format gets that format's driver object.
   EXPECT_EQ(drv("TYPE.CHANGE").msgbase_type, MT_SQUISH);
-  EXPECT_NE(dynamic_cast<const UnavailableArea*>(&drv("TYPE.CHANGE")), nullptr);
+  EXPECT_NE(dynamic_cast<const SquishArea*>(&drv("TYPE.CHANGE")), nullptr);
   EXPECT_EQ(CfgErrorCount, 0) << CfgEnv::output();
 }
 
