@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -31,6 +32,37 @@ std::string find_in_directory(const std::string& directory, std::string_view nam
   }
   ::closedir(dir);
   return best;
+}
+
+// Names with few letters (message files such as "12.msg", extensions) have
+// few spellings: trying each of them costs a handful of look-ups however
+// large the directory, where reading it would cost one entry each. Gives
+// the smallest spelling that exists, as find_in_directory would; empty when
+// none does. Only for names of at most kMaxProbeLetters letters.
+constexpr int kMaxProbeLetters = 4;
+
+bool probe_spellings(const std::string& directory, std::string_view name, std::string* found) {
+  std::vector<size_t> letters;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) letters.push_back(i);
+    if (letters.size() > static_cast<size_t>(kMaxProbeLetters)) return false;
+  }
+  std::string prefix = directory.empty() ? std::string() : directory + "/";
+  if (directory == "/") prefix = "/";
+  std::string best;
+  std::string spelled(name);
+  for (unsigned mask = 0; mask < (1u << letters.size()); ++mask) {
+    for (size_t k = 0; k < letters.size(); ++k) {
+      char c = fold(name[letters[k]]);
+      spelled[letters[k]] = (mask >> k) & 1 ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    if (spelled == name) continue;  // tried already
+    if (!entry_exists(prefix + spelled)) continue;
+    if (best.empty() || spelled < best) best = spelled;
+  }
+  *found = best;
+  return true;
 }
 
 }  // namespace
@@ -71,7 +103,8 @@ std::string resolve_path_case(std::string_view path) {
         // The directory read so far, without its trailing separator.
         std::string dir = out;
         if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-        std::string found = find_in_directory(dir, part);
+        std::string found;
+        if (!probe_spellings(dir, part, &found)) found = find_in_directory(dir, part);
         if (found.empty()) {
           matching = false;
         } else {
