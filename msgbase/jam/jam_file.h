@@ -7,6 +7,12 @@
 
 // JamFile owns one open handle (or none). Reads fill only what the file
 // holds; the caller's buffer keeps its bytes beyond that.
+//
+// Every read and write is one positioned system call: the size is the one
+// known since the open or the last refresh() (a read or a coverage test
+// beyond it looks again, so what a tosser appended is found; a file that
+// shrank just reads short). The driver refreshes at every lock and scan.
+// Nothing read is kept: every load sees the bytes as they are stored.
 class JamFile {
  public:
   JamFile() = default;
@@ -14,17 +20,22 @@ class JamFile {
   JamFile(const JamFile&) = delete;
   JamFile& operator=(const JamFile&) = delete;
 
-  // Takes ownership of an open handle.
+  // Takes ownership of an open handle and learns its size.
   void adopt(int fd);
   void close();
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
 
-  // The current length of the file; 0 when closed or unknown.
-  uint64_t size() const;
+  // The length of the file as last learned; 0 when closed or unknown.
+  uint64_t size() const { return size_; }
+  // Learns the length again.
+  void refresh();
+  // True when the file reaches at least `end` bytes (looking again when the
+  // known size is shorter).
+  bool covers(uint64_t end);
   // Reads up to `n` bytes at `offset`; returns how many were read (short at
   // the end of the file, 0 on error).
-  size_t read_at(uint64_t offset, void* buf, size_t n) const;
+  size_t read_at(uint64_t offset, void* buf, size_t n);
   // Writes all `n` bytes at `offset`; false when the write failed or was short.
   bool write_at(uint64_t offset, const void* buf, size_t n);
   // Releases a region lock taken on this handle.
@@ -32,4 +43,5 @@ class JamFile {
 
  private:
   int fd_ = -1;
+  uint64_t size_ = 0;
 };

@@ -293,12 +293,18 @@ TEST_F(JamTest, TextIsCutToTheMaximumMessageSize) {
   std::string kl = "\x01" + std::string(98, 'K') + "\r";  // 100 bytes of kludge lines
   std::string tail = "SEEN-BY: " + std::string(90, '1') + "\r";  // 100 bytes of tail
   std::string body;
-  while (body.size() < 5000) body += std::string(99, 'b') + "\r";
+  while (body.size() < 5000) body += std::string(98, 'b') + "\r";
   ASSERT_EQ(post(a, "Ann", "All", "big", kl + body + " * Origin: x (1:2/3)\r" + tail), 1u);
   Loaded l(1);
   ASSERT_EQ(a->load_msg(l.get()), 1);
-  EXPECT_EQ(std::strlen(l->text), 1000u);
-  EXPECT_EQ(std::string(l->text).substr(1000 - tail.size()), tail);
+  // 800 bytes of body are loaded; the cut line is ended, a line says so, and
+  // the SEEN-BY line follows whole on a line of its own.
+  const std::string text = l->text;
+  const std::string notice = "[Message cut on loading: 800 of its 5070 bytes of text are shown.]\r";
+  ASSERT_EQ(text.size(), 1000u + 1 + notice.size());
+  EXPECT_EQ(text.substr(0, kl.size()), kl);
+  EXPECT_EQ(text.substr(kl.size(), 800), body.substr(0, 800));
+  EXPECT_EQ(text.substr(kl.size() + 800), "\r" + notice + tail);
   a->close();
 }
 
