@@ -20,6 +20,7 @@
 #include "foundation/util/tokens.h"
 #include "foundation/util/wildcard.h"
 #include "importers/kareafile.h"
+#include "platform/file.h"
 
 AreaList AREAS;
 
@@ -404,21 +405,19 @@ void AreaList::read_echolist(char* text) {
   }
   if (file.empty()) return;
   const std::string full = CfgFullPath(file.c_str());
+  // A device or a directory is no echo list (reading /dev/zero never ends).
+  platform::path_info info;
+  if (platform::stat_path(native_path(full).c_str(), &info) != 0 || !info.is_regular) return;
   kfile f;
   if (!f.fopen(full.c_str(), "rt", CFG->share_mode)) return;
   if (!CfgOptions.quiet) CfgPrintf("\n\376 Reading %s", full.c_str());
   AddFileDependencyOpt(full.c_str(), options.c_str());
+  CfgLineReader reader(f, 255);
+  std::string text_line;
   char line[256];
-  while (f.fgets(line, sizeof line)) {
-    const size_t n = std::strlen(line);
-    if (n == sizeof line - 1 && line[n - 1] != '\n') {
-      // The rest of an overlong line is not a line of its own.
-      char skip[256];
-      while (f.fgets(skip, sizeof skip)) {
-        const size_t m = std::strlen(skip);
-        if (m < sizeof skip - 1 || skip[m - 1] == '\n') break;
-      }
-    }
+  // The first 255 characters of a longer line count; its rest is no line.
+  while (reader.read(text_line) != 0) {
+    std::memcpy(line, text_line.c_str(), text_line.size() + 1);
     char* p = line;
     char* token;
     get_token(token, p);
