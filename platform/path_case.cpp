@@ -48,18 +48,21 @@ bool probe_spellings(const std::string& directory, std::string_view name, std::s
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) letters.push_back(i);
     if (letters.size() > static_cast<size_t>(kMaxProbeLetters)) return false;
   }
-  std::string prefix = directory.empty() ? std::string() : directory + "/";
-  if (directory == "/") prefix = "/";
+  // The path is built once; each spelling changes only its letters.
+  std::string path(directory);
+  if (!path.empty() && path.back() != '/') path.push_back('/');
+  const size_t at = path.size();
+  path.append(name.data(), name.size());
   std::string best;
-  std::string spelled(name);
   for (unsigned mask = 0; mask < (1u << letters.size()); ++mask) {
     for (size_t k = 0; k < letters.size(); ++k) {
       char c = fold(name[letters[k]]);
-      spelled[letters[k]] = (mask >> k) & 1 ? static_cast<char>(c - 'a' + 'A') : c;
+      path[at + letters[k]] = (mask >> k) & 1 ? static_cast<char>(c - 'a' + 'A') : c;
     }
+    std::string_view spelled(path.data() + at, name.size());
     if (spelled == name) continue;  // tried already
-    if (!entry_exists(prefix + spelled)) continue;
-    if (best.empty() || spelled < best) best = spelled;
+    if (!entry_exists(path)) continue;
+    if (best.empty() || spelled < best) best.assign(spelled);
   }
   *found = best;
   return true;

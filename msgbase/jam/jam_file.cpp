@@ -2,7 +2,20 @@
 
 #include <algorithm>
 
+#include <cstring>
+
+#include "platform/clock.h"
 #include "platform/file.h"
+
+namespace {
+
+// Read ahead for small reads: the index records, headers and texts of
+// consecutive messages lie next to each other.
+constexpr size_t kWindow = 64 * 1024;
+
+int64_t now_ms() { return platform::clock_coarse_ms(); }
+
+}  // namespace
 
 void JamFile::adopt(int fd) {
   close();
@@ -14,9 +27,11 @@ void JamFile::close() {
   if (fd_ >= 0) platform::close_file(fd_);
   fd_ = -1;
   size_ = 0;
+  window_.clear();
 }
 
 void JamFile::refresh() {
+  window_.clear();
   if (fd_ < 0) {
     size_ = 0;
     return;
@@ -37,17 +52,40 @@ size_t JamFile::read_at(uint64_t offset, void* buf, size_t n) {
   if (offset >= size_) return 0;
   n = size_t(std::min<uint64_t>(n, size_ - offset));
   char* out = static_cast<char*>(buf);
-  size_t done = 0;
-  while (done < n) {
-    int64_t r = platform::read_file_at(fd_, out + done, n - done, int64_t(offset + done));
-    if (r <= 0) break;
-    done += size_t(r);
+  const int64_t now = now_ms();
+  if (!window_.empty() && offset >= window_start_ && offset + n <= window_start_ + window_.size() &&
+      now - window_ms_ < kJamWindowMs) {
+    std::memcpy(out, window_.data() + (offset - window_start_), n);
+    return n;
   }
-  return done;
+  if (n >= kWindow / 4) {
+    size_t done = 0;
+    while (done < n) {
+      int64_t r = platform::read_file_at(fd_, out + done, n - done, int64_t(offset + done));
+      if (r <= 0) break;
+      done += size_t(r);
+    }
+    return done;
+  }
+  window_.resize(size_t(std::min<uint64_t>(kWindow, size_ - offset)));
+  window_start_ = offset;
+  window_ms_ = now;
+  size_t got = 0;
+  while (got < window_.size()) {
+    int64_t r = platform::read_file_at(fd_, window_.data() + got, window_.size() - got,
+                                       int64_t(offset + got));
+    if (r <= 0) break;
+    got += size_t(r);
+  }
+  window_.resize(got);
+  size_t k = std::min(n, got);
+  std::memcpy(out, window_.data(), k);
+  return k;
 }
 
 bool JamFile::write_at(uint64_t offset, const void* buf, size_t n) {
   if (fd_ < 0) return false;
+  window_.clear();
   if (n == 0) return true;
   bool ok = platform::write_file_at(fd_, buf, n, int64_t(offset)) == int64_t(n);
   if (ok && offset + n > size_) size_ = offset + n;

@@ -4,15 +4,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // JamFile owns one open handle (or none). Reads fill only what the file
 // holds; the caller's buffer keeps its bytes beyond that.
 //
-// Every read and write is one positioned system call: the size is the one
-// known since the open or the last refresh() (a read or a coverage test
-// beyond it looks again, so what a tosser appended is found; a file that
-// shrank just reads short). The driver refreshes at every lock and scan.
-// Nothing read is kept: every load sees the bytes as they are stored.
+// Every read and write is at most one positioned system call: the size is
+// the one known since the open or the last refresh() (a read or a coverage
+// test beyond it looks again, so what a tosser appended is found; a file
+// that shrank just reads short). Small reads are served from a window of
+// the file read ahead in one call, so that loading message after message
+// (a search, a list, the reader's next key) costs a few large reads rather
+// than several small ones each. A window is kept for at most kJamWindowMs and
+// dropped by refresh() and by every write: the driver refreshes at every
+// lock and scan, so each save and each scan sees the stored bytes, and a
+// load sees what another program changed in place at most that long after.
 class JamFile {
  public:
   JamFile() = default;
@@ -44,4 +50,10 @@ class JamFile {
  private:
   int fd_ = -1;
   uint64_t size_ = 0;
+  std::vector<uint8_t> window_;  // bytes [window_start_, + window_.size())
+  uint64_t window_start_ = 0;
+  int64_t window_ms_ = 0;  // when the window was read (monotonic)
 };
+
+// How long a read-ahead window is used, in milliseconds.
+inline constexpr int64_t kJamWindowMs = 1000;

@@ -236,6 +236,7 @@ TEST_F(JamTest, LoaderBuildsLinesFromSubfields) {
   jam_append_subfield(sf, 9999, "not ours");
   jam_append_subfield(sf, JAMSF_SEENBY2D, seen);
   restore_with_subfields(base("lines"), 1, sf);
+  a->scan();  // what another program rewrote is seen from the next scan on
 
   Loaded l(1);
   ASSERT_EQ(a->load_msg(l.get()), 1);
@@ -264,6 +265,7 @@ TEST_F(JamTest, LoaderBuildsLinesFromSubfields) {
     jam_append_subfield(s, JAMSF_MSGID, "abc 123");
     return s;
   }());
+  a->scan();
   Loaded k(1);
   ASSERT_EQ(a->load_hdr(k.get()), 1);
   EXPECT_EQ(k->msgid_addr, ftn_addr{});
@@ -278,6 +280,7 @@ TEST_F(JamTest, LoaderBuildsLinesFromSubfields) {
     jam_append_subfield(s, JAMSF_PATH2D, std::string("2/3\0", 4));
     return s;
   }());
+  a->scan();
   Loaded z(1);
   ASSERT_EQ(a->load_msg(z.get()), 1);
   EXPECT_STREQ(z->from_name, "Ann");
