@@ -300,6 +300,28 @@ int cookie_close(void* c) {
   return close_file(fd);
 }
 
+// Writes all count bytes, resuming interrupted and partial writes, at the
+// position (offset -1) or at offset. The count written, short only when the
+// disk is full or another error stopped it; -1 when nothing was written.
+int64_t write_all(int fd, const void* buffer, size_t count, int64_t offset) {
+  const char* p = static_cast<const char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t r = offset < 0 ? ::write(fd, p + done, count - done)
+                           : ::pwrite(fd, p + done, count - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (r == -1) {
+      if (errno == EINTR) continue;
+      return done == 0 ? -1 : static_cast<int64_t>(done);
+    }
+    if (r == 0) {
+      errno = ENOSPC;
+      return done == 0 ? -1 : static_cast<int64_t>(done);
+    }
+    done += static_cast<size_t>(r);
+  }
+  return static_cast<int64_t>(done);
+}
+
 bool handle_writable(int fd) {
   int fl = ::fcntl(fd, F_GETFL);
   if (fl == -1) return false;
@@ -385,21 +407,7 @@ int64_t read_file(int handle, void* buffer, size_t count) {
 }
 
 int64_t write_file(int handle, const void* buffer, size_t count) {
-  const char* p = static_cast<const char*>(buffer);
-  size_t done = 0;
-  while (done < count) {
-    ssize_t r = ::write(handle, p + done, count - done);
-    if (r == -1) {
-      if (errno == EINTR) continue;
-      return done == 0 ? -1 : static_cast<int64_t>(done);
-    }
-    if (r == 0) {
-      errno = ENOSPC;
-      return done == 0 ? -1 : static_cast<int64_t>(done);
-    }
-    done += static_cast<size_t>(r);
-  }
-  return static_cast<int64_t>(done);
+  return write_all(handle, buffer, count, -1);
 }
 
 int64_t seek_file(int handle, int64_t offset, int origin) {
@@ -652,21 +660,7 @@ int64_t read_file_at(int handle, void* buffer, size_t count, int64_t offset) {
 }
 
 int64_t write_file_at(int handle, const void* buffer, size_t count, int64_t offset) {
-  const char* p = static_cast<const char*>(buffer);
-  size_t done = 0;
-  while (done < count) {
-    ssize_t r = ::pwrite(handle, p + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
-    if (r == -1) {
-      if (errno == EINTR) continue;
-      return done == 0 ? -1 : static_cast<int64_t>(done);
-    }
-    if (r == 0) {
-      errno = ENOSPC;
-      return done == 0 ? -1 : static_cast<int64_t>(done);
-    }
-    done += static_cast<size_t>(r);
-  }
-  return static_cast<int64_t>(done);
+  return write_all(handle, buffer, count, offset < 0 ? 0 : offset);
 }
 
 std::string share_lock_directory() { return runtime_dir(); }
