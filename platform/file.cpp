@@ -248,15 +248,15 @@ void unregister_share(int fd) {
 }
 
 // Streams made by stream_on_handle close through here, so that fclose gives
-// back the share claims with the handle.
-struct StreamCookie {
-  int fd;
-};
+// back the share claims with the handle. The cookie is the handle itself
+// (nothing to allocate, so nothing is left over by a process that ends with
+// a stream open).
+int cookie_fd(void* c) { return static_cast<int>(reinterpret_cast<intptr_t>(c)); }
 
 ssize_t cookie_read(void* c, char* buf, size_t n) {
   ssize_t r;
   do {
-    r = ::read(static_cast<StreamCookie*>(c)->fd, buf, n);
+    r = ::read(cookie_fd(c), buf, n);
   } while (r == -1 && errno == EINTR);
   return r;
 }
@@ -264,13 +264,13 @@ ssize_t cookie_read(void* c, char* buf, size_t n) {
 ssize_t cookie_write(void* c, const char* buf, size_t n) {
   ssize_t r;
   do {
-    r = ::write(static_cast<StreamCookie*>(c)->fd, buf, n);
+    r = ::write(cookie_fd(c), buf, n);
   } while (r == -1 && errno == EINTR);
   return r == -1 ? 0 : r;  // 0 tells the stream the write failed; errno stays
 }
 
 int cookie_seek(void* c, off64_t* pos, int whence) {
-  off64_t r = ::lseek64(static_cast<StreamCookie*>(c)->fd, *pos, whence);
+  off64_t r = ::lseek64(cookie_fd(c), *pos, whence);
   if (r == -1) return -1;
   *pos = r;
   return 0;
@@ -285,9 +285,7 @@ std::unordered_map<std::FILE*, int>& streams() {
 }
 
 int cookie_close(void* c) {
-  auto* cookie = static_cast<StreamCookie*>(c);
-  int fd = cookie->fd;
-  delete cookie;
+  int fd = cookie_fd(c);
   {
     std::lock_guard<std::mutex> guard(g_streams_mutex);
     auto& m = streams();
@@ -631,13 +629,9 @@ std::FILE* stream_on_handle(int handle, const char* mode) {
     errno = EBADF;
     return nullptr;
   }
-  auto* cookie = new StreamCookie{handle};
   cookie_io_functions_t io = {cookie_read, cookie_write, cookie_seek, cookie_close};
-  std::FILE* f = ::fopencookie(cookie, mode, io);
-  if (f == nullptr) {
-    delete cookie;
-    return nullptr;
-  }
+  std::FILE* f = ::fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(handle)), mode, io);
+  if (f == nullptr) return nullptr;
   std::lock_guard<std::mutex> guard(g_streams_mutex);
   streams()[f] = handle;
   return f;
