@@ -45,13 +45,13 @@ bool area_word(char*& p, std::string& out, bool quotes) {
   return true;
 }
 
-// Reports a definition of a configuration line that was dropped for a
-// fault of the line (not one that a pattern excluded).
+// A definition that fails its tests is dropped without a message or an
+// error count (start-up pauses on counted errors only); the trace says why.
 void report_drop(AreaList::AddResult r) {
   switch (r) {
-    case AreaList::AddResult::bad_board: CfgReportLine("Area definition ignored: board number out of range"); break;
-    case AreaList::AddResult::no_path: CfgReportLine("Area definition ignored: no path given"); break;
-    case AreaList::AddResult::bad_type: CfgReportLine("Area definition ignored: unknown message-base type"); break;
+    case AreaList::AddResult::bad_board: CfgTraceLine("Area definition dropped: board number out of range"); break;
+    case AreaList::AddResult::no_path: CfgTraceLine("Area definition dropped: no path given"); break;
+    case AreaList::AddResult::bad_type: CfgTraceLine("Area definition dropped: unknown message-base type"); break;
     default: break;
   }
 }
@@ -178,7 +178,7 @@ void CfgArea(AreaList& list, char* text) {
   std::string echoid, desc, letters, target;
   // A line that ends before its type letters defines nothing.
   if (!area_word(p, echoid, false) || !area_word(p, desc, true) || !area_word(p, letters, false)) {
-    CfgReportLine("Area definition ignored: the line ends before the type letters");
+    CfgTraceLine("Area definition dropped: the line ends before the type letters");
     return;
   }
   area_word(p, target, false);
@@ -239,7 +239,7 @@ void CfgAreadef(AreaList& list, char* text) {
   AreaDef def;
   char* rest = text;
   if (!read_head(def, rest)) {
-    CfgReportLine("Area definition ignored: unknown area kind");
+    CfgTraceLine("Area definition dropped: unknown area kind");
     return;
   }
   char* token;
@@ -256,7 +256,7 @@ void CfgAreadef(AreaList& list, char* text) {
     case keyword_hash("XBBS"): def.msgbase_type = MT_XBBS; break;
     case keyword_hash("Sep"): def.msgbase_type = MT_SEPARATOR; break;
     default:
-      CfgReportLine("Area definition ignored: unknown message-base type");
+      CfgTraceLine("Area definition dropped: unknown message-base type");
       return;
   }
   get_token(token, rest);
@@ -285,7 +285,7 @@ void CfgAreasep(AreaList& list, char* text) {
   AreaDef def;
   char* rest = text;
   if (!read_head(def, rest)) {
-    CfgReportLine("Area separator ignored: unknown area kind");
+    CfgTraceLine("Area separator dropped: unknown area kind");
     return;
   }
   def.msgbase_type = MT_SEPARATOR;

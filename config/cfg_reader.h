@@ -7,6 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+class kfile;
 
 // Options of the reader, set from the command line before the first file.
 struct CfgReaderOptions {
@@ -62,6 +65,32 @@ int EvalIfCondition(const char* text);
 // outside a read.
 const char* CfgCurrentFile();
 unsigned CfgCurrentLine();
+
+// Reads the lines of a configuration text file (opened in text mode): a
+// line ends at LF, CR LF or a CR alone (so no name or path ever keeps a
+// CR), a ^Z ends the text, a NUL ends its line (the rest of that line is
+// dropped).
+class CfgLineReader {
+ public:
+  // `max_chars`: the longest line taken; a longer one is passed over whole.
+  CfgLineReader(kfile& file, int max_chars);
+  // The next line into `line`: 1, 0 at the end of the text, -1 for a line
+  // longer than max_chars (`line` then holds its first max_chars).
+  int read(std::string& line);
+
+ private:
+  static constexpr int kNone = -2;
+  int get();
+  kfile& file_;
+  int max_;
+  int pending_ = kNone;
+  bool ended_ = false;
+};
+
+// A line that the configuration passes over without counting it as an
+// error (a dropped area definition, an address that is no address): said
+// only in the trace ("\n  <file>: <what> at line <n>.").
+void CfgTraceLine(const char* what);
 
 // Reports a line that could not be used: "\n\376 <file>: <what> at line
 // <n>." and counts a configuration error. Outside a read only the text is

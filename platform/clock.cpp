@@ -28,3 +28,13 @@ void clock_sleep_ms(uint32_t ms) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+int64_t clock_coarse_ms() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+}  // namespace platform

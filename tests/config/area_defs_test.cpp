@@ -106,15 +106,21 @@ TEST(CfgAreaLines, AreadefAndAreasep) {
   EXPECT_EQ(env.cfg.aka.size(), 2u);  // an area's own address joins the own addresses
   EXPECT_EQ(drv("NEWS.ONE").area_kind, AREA_ECHO | AREA_NEWS);
   EXPECT_EQ(drv("SEP.A").msgbase_type, MT_SEPARATOR);
-  // Each line that defined nothing for a fault of its own is reported.
+  // Lines that define nothing are dropped without a message or an error
+  // count (start-up pauses on counted errors); the trace tells why.
+  EXPECT_EQ(CfgEnv::output().find("dropped"), std::string::npos) << CfgEnv::output();
+  EXPECT_EQ(CfgErrorCount, 0);
+  CfgEnv traced;
+  CfgOptions.trace = 1;
+  traced.compile("ADDRESS 2:1/1\nAREADEF HUD.BAD desc - Echo Hudson 201\nAREADEF BAD.KIND desc - Weird Jam /x\n"
+                 "AREADEF NO.PATH desc - Echo Jam\n");
+  CfgOptions.trace = 0;
   const std::string& out = CfgEnv::output();
-  EXPECT_NE(out.find("KESTRO.CFG: Area definition ignored: board number out of range at line 6."), std::string::npos)
+  EXPECT_NE(out.find("KESTRO.CFG: Area definition dropped: board number out of range at line 2."), std::string::npos)
       << out;
-  EXPECT_NE(out.find("board number out of range at line 7."), std::string::npos) << out;
-  EXPECT_NE(out.find("unknown message-base type at line 8."), std::string::npos) << out;
-  EXPECT_NE(out.find("unknown area kind at line 9."), std::string::npos) << out;
-  EXPECT_NE(out.find("no path given at line 10."), std::string::npos) << out;
-  EXPECT_EQ(CfgErrorCount, 5);
+  EXPECT_NE(out.find("unknown area kind at line 3."), std::string::npos) << out;
+  EXPECT_NE(out.find("no path given at line 4."), std::string::npos) << out;
+  EXPECT_EQ(CfgErrorCount, 0);
 }
 
 TEST(CfgAreaLines, MalformedLinesNeverStopTheCompile) {
@@ -127,8 +133,7 @@ TEST(CfgAreaLines, MalformedLinesNeverStopTheCompile) {
   EXPECT_EQ(AREAS.area_by_echoid(long_id.substr(0, 80).c_str())->driver->echo_id().size(), 80u);
   EXPECT_EQ(AREAS.area_by_echoid("LONG.PATH")->driver->base_path().size(), 259u);
   const std::string& out = CfgEnv::output();
-  EXPECT_NE(out.find("the line ends before the type letters at line 1."), std::string::npos) << out;
-  EXPECT_NE(out.find("the line ends before the type letters at line 3."), std::string::npos) << out;
+  EXPECT_EQ(out.find("the line ends before the type letters"), std::string::npos) << out;
   EXPECT_NE(out.find("Echo id longer than 80 characters cut at line 4."), std::string::npos) << out;
   EXPECT_NE(out.find("Path longer than 259 characters cut at line 5."), std::string::npos) << out;
 }
