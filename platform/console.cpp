@@ -50,9 +50,10 @@ bool Console::open(ConsoleKind kind, int rows, int cols) {
     int r, c;
     terminal::size(r, c);
     resize(r, c);
+    // The first picture goes out with the first wait for a key, in one
+    // piece with what the program draws before it.
     all_dirty_ = true;
     cursor_dirty_ = true;
-    flush();
     return true;
   }
   resize(rows, cols);
@@ -97,13 +98,6 @@ void Console::mark(int row) {
   any_dirty_ = true;
 }
 
-// Every change goes out at once: a screen that draws and then works for a
-// while (a progress or "please wait" window) must show what it drew. Curses
-// sends only the cells that changed, so this stays cheap.
-void Console::maybe_flush() {
-  if (terminal_) flush();
-}
-
 void Console::put(int row, int col, const uint16_t* cells, int n) {
   if (row < 0 || row >= rows_ || n <= 0) return;
   int skip = col < 0 ? -col : 0;
@@ -113,7 +107,6 @@ void Console::put(int row, int col, const uint16_t* cells, int n) {
   int count = std::min(n - skip, cols_ - col);
   std::copy(cells + skip, cells + skip + count, cells_.begin() + row * cols_ + col);
   mark(row);
-  maybe_flush();
 }
 
 void Console::fill(int row, int col, uint16_t cell, int n) {
@@ -126,7 +119,6 @@ void Console::fill(int row, int col, uint16_t cell, int n) {
   int count = std::min(n, cols_ - col);
   std::fill_n(cells_.begin() + row * cols_ + col, count, cell);
   mark(row);
-  maybe_flush();
 }
 
 uint16_t Console::get(int row, int col) const {
@@ -155,7 +147,6 @@ void Console::scroll(int row1, int col1, int row2, int col2, int n, uint16_t fil
     for (int r = row1; r < row1 + lines; ++r) std::fill_n(line(r), width, fill);
   }
   for (int r = row1; r <= row2; ++r) mark(r);
-  maybe_flush();
 }
 
 void Console::set_cursor(int row, int col) {
@@ -163,14 +154,12 @@ void Console::set_cursor(int row, int col) {
   cursor_dirty_ = true;
   cur_row_ = row;
   cur_col_ = col;
-  if (terminal_) flush();
 }
 
 void Console::set_cursor_shape(int start, int end) {
   cur_start_ = start;
   cur_end_ = end;
   cursor_dirty_ = true;
-  if (terminal_) flush();
 }
 
 void Console::set_intensity(int flag) {

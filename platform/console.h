@@ -12,11 +12,19 @@
 // reads outside it give a blank cell (0x0720). Nothing here writes past the
 // grid, whatever the coordinates.
 //
-// Every change, cursor moves included, reaches the terminal at once (curses
-// sends only what changed). Bytes of the console never reach the terminal
-// as themselves: each becomes the Unicode glyph of its code page character
-// (outside a UTF-8 locale, the terminal's line-drawing character or '?'),
-// so no text on the screen can send the terminal a control sequence.
+// Drawing only changes the cells; the terminal sees them at the points where
+// the program waits or asks: every key read, key test and wait for a key
+// (so the idle ticks too), every sleep through platform/clock.h, flush(),
+// and close() (before another program runs and at exit). Then the changed
+// cells and the cursor go out together, once, in as few writes as curses
+// can make them; a drawing call never writes to the terminal. A screen that
+// draws and then works for a while without reading keys (a progress or
+// "please wait" window) calls flush() to show what it drew.
+//
+// Bytes of the console never reach the terminal as themselves: each becomes
+// the Unicode glyph of its code page character (outside a UTF-8 locale, the
+// terminal's line-drawing character or '?'), so no text on the screen can
+// send the terminal a control sequence.
 //
 // One console per process, reached through console(). Single-threaded.
 #pragma once
@@ -99,7 +107,8 @@ class Console {
   void set_requested_rows(int rows) { requested_rows_ = rows; }
   int requested_rows() const { return requested_rows_; }
 
-  // Sends the cells and cursor to the terminal now (headless: nothing).
+  // Sends the changed cells and the cursor to the terminal now, in one
+  // update (headless: nothing). Cheap when nothing changed.
   void flush();
 
   // The terminal bell (headless: counted, see beep_count).
@@ -133,7 +142,6 @@ class Console {
  private:
   Console();
   void mark(int row);
-  void maybe_flush();
   bool pump(int timeout_ms);
 
   int rows_ = 0, cols_ = 0;

@@ -46,6 +46,8 @@ bool KVid::start(platform::ConsoleKind kind) {
 
 void KVid::stop() { con().close(); }
 
+void KVid::flush() { con().flush(); }
+
 void KVid::suspend() {
   suspended_terminal_ = con().is_terminal();
   con().close();

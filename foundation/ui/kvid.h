@@ -12,6 +12,11 @@
 // Start-up: the program calls kvid.start() once before drawing (it opens the
 // console and takes the start-up state). Until then the calls draw into a
 // headless 80 x 25 console, which is what tests use.
+//
+// Drawing changes cells only; the terminal is updated in one piece where the
+// program waits: every key read or key test, the idle wait, a sleep,
+// kvid.suspend() and kvid.stop(). Code that draws and then works without
+// reading keys (progress windows, "please wait") calls kvid.flush().
 #pragma once
 
 #include <cstdint>
@@ -69,8 +74,13 @@ class KVid {
   // opened (the console is then headless).
   bool start(platform::ConsoleKind kind = platform::ConsoleKind::kAuto);
 
-  // Gives the terminal back (also done at exit and on SIGINT/SIGTERM/SIGHUP).
+  // Gives the terminal back (also done at exit, on the signals that end the
+  // program and on an uncaught exception).
   void stop();
+
+  // Sends what was drawn since the last update to the terminal now (one
+  // update: the changed cells, then the cursor). Headless: nothing.
+  void flush();
 
   // Around running another program on the terminal (a shell, an external
   // editor): suspend gives the terminal back as it was at start-up and keeps

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -375,6 +376,53 @@ TEST_F(TerminalTest, SuspendGivesTheTerminalBackAndResumeRepaints) {
   ASSERT_TRUE(t.wait_report("resumed"));
   EXPECT_EQ(t.display("#{alternate_on}"), "1");
   EXPECT_EQ(t.capture(true), drawn);
+}
+
+// What each step of the "costs" demo sent ("costs NAME BYTES WRITES" lines).
+std::map<std::string, std::pair<long, long>> parse_costs(const std::string& text) {
+  std::map<std::string, std::pair<long, long>> costs;
+  std::istringstream in(text);
+  std::string word, name;
+  long bytes, writes;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream l(line);
+    if (l >> word >> name >> bytes >> writes && word == "costs") costs[name] = {bytes, writes};
+  }
+  return costs;
+}
+
+// Every change of the screen goes out as one update, as dear as what curses
+// itself sends for the same screens with one refresh each (a Python curses
+// program replays them on the same kind of terminal).
+TEST_F(TerminalTest, EachScreenChangeCostsNoMoreThanOneCursesRefresh) {
+  if (std::system("python3 -c 'import curses' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Python curses";
+  Tmux demo;
+  ASSERT_TRUE(demo.start(demo.demo("costs")));
+  ASSERT_TRUE(demo.wait_report("done"));
+  auto ours = parse_costs(demo.report());
+  Tmux reference;
+  std::string out = reference.report_path() + ".curses";
+  ASSERT_TRUE(reference.start("python3 " + std::string(KTR_SOURCE_DIR) + "/tests/foundation/ui/curses_costs.py " +
+                              demo.report_path() + ".screens " + out));
+  std::string done;
+  for (int i = 0; i < 500 && done.find("done") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    done = read_file(out);
+  }
+  auto ref = parse_costs(done);
+  std::remove(out.c_str());
+  std::remove((demo.report_path() + ".screens").c_str());
+  const char* steps[] = {"first-draw",   "one-character", "window-open", "teletype-line", "window-slide",
+                         "window-move",  "window-close",  "menu-bar",    "menu-pulldown"};
+  for (const char* step : steps) {
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(ours.count(step) && ref.count(step));
+    auto [bytes, writes] = ours[step];
+    auto [ref_bytes, ref_writes] = ref[step];
+    EXPECT_GT(bytes, 0);
+    EXPECT_LE(bytes * 2, ref_bytes * 3) << bytes << " bytes against " << ref_bytes;
+    EXPECT_LE(writes * 2, ref_writes * 3) << writes << " writes against " << ref_writes;
+  }
 }
 
 TEST(NoTerminal, WaitsForKeysEndWithoutATerminal) {

@@ -16,6 +16,12 @@
 //   text     writes outside text (with ESC codes) through the safe form.
 //   suspend  on 's' gives the terminal back to a shell that reads a line,
 //            then takes it again.
+//   costs    draws a series of screens (first draw, one character, a window
+//            opened, written, slid, moved, closed, a menu bar and its
+//            pull-down), one terminal update each, and writes
+//            "costs NAME BYTES WRITES" per step (what the process wrote, from
+//            /proc/self/io) to the report and every screen as it stood to
+//            REPORT-FILE.screens, then "done".
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,9 +31,11 @@
 #include "foundation/ui/kkbd.h"
 #include "foundation/ui/kvid.h"
 #include "foundation/ui/kwin.h"
+#include "foundation/ui/menu_builder.h"
 #include "foundation/ui/win_frame.h"
 #include "foundation/ui/win_text.h"
 #include "foundation/util/app_hooks.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -161,6 +169,107 @@ int run_text() {
   return 0;
 }
 
+// What the process has written so far: bytes and write calls.
+struct IoCount {
+  long long bytes = 0, writes = 0;
+};
+
+IoCount io_now() {
+  IoCount c;
+  FILE* f = std::fopen("/proc/self/io", "r");
+  if (!f) return c;
+  char name[64];
+  long long v;
+  while (std::fscanf(f, "%63[^:]: %lld\n", name, &v) == 2) {
+    if (std::strcmp(name, "wchar") == 0) c.bytes = v;
+    if (std::strcmp(name, "syscw") == 0) c.writes = v;
+  }
+  std::fclose(f);
+  return c;
+}
+
+IoCount g_step_start;
+
+// Ends a step: one terminal update, then what it cost and the screen it
+// left, for the reference run of curses on the same screens.
+void end_step(const char* name) {
+  platform::Console& con = platform::console();
+  kvid.flush();
+  IoCount now = io_now();
+  char line[96];
+  std::snprintf(line, sizeof line, "costs %s %lld %lld", name, now.bytes - g_step_start.bytes,
+                now.writes - g_step_start.writes);
+  if (FILE* f = std::fopen((std::string(g_report) + ".screens").c_str(), "a")) {
+    bool block = con.cursor_end() - con.cursor_start() >= 3;
+    std::fprintf(f, "step %s %d %d %d %d %d %d %d\n", name, con.rows(), con.cols(), con.cursor_row(),
+                 con.cursor_col(), con.cursor_end() != 0, block, con.intensity());
+    for (int r = 0; r < con.rows(); ++r) {
+      for (int c = 0; c < con.cols(); ++c) {
+        uint16_t cell = con.get(r, c);
+        std::fprintf(f, "%s%X,%X", c ? " " : "", platform::cp437_to_unicode(cell & 0xFF), cell >> 8);
+      }
+      std::fputc('\n', f);
+    }
+    std::fclose(f);
+  }
+  report(line);
+  g_step_start = io_now();
+}
+
+int g_bar_entered = 0, g_pulldown_entered = 0;
+void on_bar_item() {
+  if (g_bar_entered++ == 0) end_step("menu-bar");
+}
+void on_pulldown_item() {
+  if (g_pulldown_entered++ == 0) end_step("menu-pulldown");
+}
+
+int run_costs() {
+  g_step_start = io_now();
+  if (!kvid.start(platform::ConsoleKind::kTerminal)) return 3;
+  draw_border_sets();
+  end_step("first-draw");
+  vid_putc(20, 40, 0x1E, 'X');
+  end_step("one-character");
+  win_open(3, 10, 12, 50, 1, 0x1F, 0x17, -1, -1);
+  win_title(" Over ", 2, 0x1E);
+  win_shadow(0x08);
+  end_step("window-open");
+  win_puts("A line of text as a message box writes it, ending here.\n");
+  end_step("teletype-line");
+  win_slide(3);
+  end_step("window-slide");
+  win_move(4, 21);
+  end_step("window-move");
+  win_close();
+  end_step("window-close");
+  KMnu m;
+  m.set_border(5, 0x70);
+  m.set_colors(0x70, 0x74, 0x78, 0x1F, 0x08);
+  m.set_position(0, 0, 80, 1);
+  m.begin(MENU_BAR);
+  m.item(1, "F File ");
+  m.set_item_hooks(on_bar_item, nullptr);
+  m.set_border(0, 0x70);
+  m.begin(MENU_VERTICAL | MENU_PULLDOWN);
+  m.item(11, "O Open ");
+  m.set_item_hooks(on_pulldown_item, nullptr);
+  m.item(12, "S Save ");
+  m.item(13, "X Exit ");
+  m.end();
+  m.item(2, "E Edit ");
+  m.end();
+  // Stuffed keys: the menu reads them without waiting, so each step's
+  // update is the one its handler asks for.
+  kbd_stuff(0x5000);
+  kbd_stuff(0x011B);
+  kbd_stuff(0x011B);
+  m.start();
+  kvid.stop();
+  report("done");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,6 +292,7 @@ int main(int argc, char** argv) {
     report(line);
     return 0;
   }
+  if (std::string(argv[1]) == "costs") return run_costs();
   if (!kvid.start(platform::ConsoleKind::kTerminal)) {
     std::fprintf(stderr, "ui_demo: no terminal\n");
     return 3;
