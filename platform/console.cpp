@@ -23,10 +23,10 @@ int64_t now_ms() {
 }
 
 void restore_terminal(bool from_signal) {
-  if (from_signal)
-    restore_terminal_modes_from_signal();
-  else
+  if (!from_signal)
     console().close();
+  else if (terminal::is_open())  // not while another program has the terminal
+    restore_terminal_modes_from_signal();
 }
 
 }  // namespace

@@ -279,7 +279,10 @@ TEST_F(TerminalTest, TerminalIsGivenBackOnEveryWayOut) {
   } ways[] = {
       {"normal exit", "keys", "C-q", false, 0},  {"fatal error exit", "fatal", "", false, 34},
       {"SIGINT", "wait", "INT", true, 130},      {"SIGTERM", "wait", "TERM", true, 143},
-      {"SIGHUP", "wait", "HUP", true, 129},
+      {"SIGHUP", "wait", "HUP", true, 129},      {"SIGQUIT", "wait", "QUIT", true, 131},
+      {"SIGABRT", "wait", "ABRT", true, 134},    {"SIGSEGV", "wait", "SEGV", true, 139},
+      {"SIGBUS", "wait", "BUS", true, 135},      {"SIGFPE", "wait", "FPE", true, 136},
+      {"SIGILL", "wait", "ILL", true, 132},      {"uncaught exception", "throw", "t", false, 134},
   };
   for (const Way& w : ways) {
     SCOPED_TRACE(w.name);
@@ -289,7 +292,8 @@ TEST_F(TerminalTest, TerminalIsGivenBackOnEveryWayOut) {
     std::string status = t.report_path() + ".status";
     // Through sh -c, so the status is recorded even after a signal (an
     // interactive bash would drop the rest of the line).
-    t.keys(quote("sh -c " + quote(t.demo(w.mode) + "; echo status=$? > " + status)) + " Enter");
+    // No core files from the signals that dump one.
+    t.keys(quote("sh -c " + quote("ulimit -c 0; " + t.demo(w.mode) + "; echo status=$? > " + status)) + " Enter");
     ASSERT_TRUE(t.wait_report("ready"));
     if (*w.end) {
       EXPECT_EQ(t.display("#{alternate_on}"), "1");

@@ -11,6 +11,7 @@
 //   resize   on each key 'r' takes the terminal size again and reports
 //            "ROWSxCOLS" and what the screen layer reads; Ctrl-Q ends.
 //   fatal    ends through the fatal error exit.
+//   throw    on 't' throws an exception that nobody catches.
 //   notty    (run without a terminal) waits for keys in every way and
 //            reports what it got.
 //   text     writes outside text (with ESC codes) through the safe form.
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "foundation/ui/kkbd.h"
@@ -305,6 +307,12 @@ int main(int argc, char** argv) {
   if (mode == "resize") return run_resize();
   if (mode == "text") return run_text();
   if (mode == "suspend") return run_suspend();
+  if (mode == "throw") {
+    draw_border_sets();
+    report("ready");
+    wait_for(0x1474);  // t
+    throw std::runtime_error("nobody catches this");
+  }
   if (mode == "fatal") {
     draw_border_sets();
     report("ready");
