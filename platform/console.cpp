@@ -44,6 +44,7 @@ bool Console::open(ConsoleKind kind, int rows, int cols) {
   bool want_terminal = kind == ConsoleKind::kTerminal || kind == ConsoleKind::kAuto;
   if (want_terminal && terminal::open()) {
     terminal_ = true;
+    input_gone_ = false;
     install_terminal_guards(restore_terminal);
     decoder_ = KeyDecoder();
     terminal::add_described_keys(decoder_);
@@ -213,24 +214,7 @@ bool Console::pump(int timeout_ms) {
   if (!terminal_) {
     decode_all(true);
     if (q_len_) return true;
-    if (esc_when_dry_) {
-      // An Esc waits now and then, so loops that drain waiting keys end and
-      // screens still unwind.
-      int64_t now = now_ms();
-      if (now - last_dry_esc_ms_ < kDryEscIntervalMs) {
-        int left = static_cast<int>(last_dry_esc_ms_ + kDryEscIntervalMs - now);
-        if (timeout_ms < 0 || timeout_ms >= left) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(left));
-        } else {
-          if (timeout_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
-          return false;
-        }
-      }
-      last_dry_esc_ms_ = now_ms();
-      queue_[q_head_] = KeyEvent{0x011B, 0};
-      q_len_ = 1;
-      return true;
-    }
+    if (esc_when_dry_) return offer_dry_esc(timeout_ms);
     if (timeout_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
     return false;
   }
@@ -238,7 +222,7 @@ bool Console::pump(int timeout_ms) {
   for (;;) {
     if (terminal::take_resize()) all_dirty_ = any_dirty_ = true;
     flush();
-    if (eof_) return false;
+    if (input_gone_) return offer_dry_esc(timeout_ms);
     int wait = timeout_ms < 0 ? -1 : static_cast<int>(std::max<int64_t>(deadline - now_ms(), 0));
     if (decoder_.pending()) {
       // Half a key is in: wait for the rest of it (at most the escape delay),
@@ -249,10 +233,17 @@ bool Console::pump(int timeout_ms) {
     char buf[256];
     int n = terminal::read_bytes(buf, sizeof buf, wait);
     if (n < 0) {
-      eof_ = true;
-      decoder_.feed("\x1b", 1);  // the terminal is gone: let screens unwind
+      // The terminal hung up or its input ended: what came before it still
+      // counts, then one event says so; from now on the console offers Esc
+      // now and then like one that never had input, and never spins.
+      input_gone_ = true;
       decode_all(true);
-      return q_len_ > 0;
+      if (q_len_ < 64) {
+        queue_[(q_head_ + q_len_) % 64] = KeyEvent{kInputGoneRaw, 0};
+        ++q_len_;
+      }
+      last_dry_esc_ms_ = now_ms();
+      return true;
     }
     if (n > 0) {
       decoder_.feed(buf, static_cast<size_t>(n));
@@ -264,6 +255,25 @@ bool Console::pump(int timeout_ms) {
     if (q_len_) return true;
     if (deadline >= 0 && now_ms() >= deadline && !decoder_.pending()) return false;
   }
+}
+
+// An Esc waits now and then, so loops that drain waiting keys end and
+// screens still unwind, without ever turning the wait into a busy loop.
+bool Console::offer_dry_esc(int timeout_ms) {
+  int64_t now = now_ms();
+  if (now - last_dry_esc_ms_ < kDryEscIntervalMs) {
+    int left = static_cast<int>(last_dry_esc_ms_ + kDryEscIntervalMs - now);
+    if (timeout_ms < 0 || timeout_ms >= left) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(left));
+    } else {
+      if (timeout_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+      return false;
+    }
+  }
+  last_dry_esc_ms_ = now_ms();
+  queue_[q_head_] = KeyEvent{0x011B, 0};
+  q_len_ = 1;
+  return true;
 }
 
 bool Console::key_ready() {

@@ -129,7 +129,17 @@ class Console {
   // for ever. A console that fell back to headless because no terminal
   // could be used also reports an Esc as waiting every 100 ms once its input
   // is used up, so no wait for a key can hang and draining loops still end.
+  //
+  // When the terminal's input ends (the terminal hung up: a closed window,
+  // a dropped line, with SIGHUP ignored as under nohup or a mailer that
+  // starts the program), the keys read before are handed out first, then
+  // one event with the raw code kInputGoneRaw (the keyboard layer reads it
+  // as 0xFFFF, its time-out code), once; input_gone() is true from then on.
+  // After it the console behaves like the one without a terminal: an Esc
+  // waits every 100 ms, and every wait sleeps instead of spinning.
   KeyEvent read_key();
+  static constexpr uint16_t kInputGoneRaw = 0;
+  bool input_gone() const { return input_gone_; }
   // The shift state of the key last read.
   uint8_t shift_state() const { return last_shift_; }
   // Bytes as a terminal would have sent them; they are decoded like typed
@@ -143,6 +153,7 @@ class Console {
   Console();
   void mark(int row);
   bool pump(int timeout_ms);
+  bool offer_dry_esc(int timeout_ms);
 
   int rows_ = 0, cols_ = 0;
   std::vector<uint16_t> cells_;
@@ -160,7 +171,7 @@ class Console {
   KeyEvent queue_[64];
   int q_head_ = 0, q_len_ = 0;
   uint8_t last_shift_ = 0;
-  bool eof_ = false;
+  bool input_gone_ = false;
   bool esc_when_dry_ = false;  // headless for lack of a terminal
   int64_t last_dry_esc_ms_ = -1000000;
 };

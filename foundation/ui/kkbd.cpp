@@ -64,8 +64,14 @@ kkey kbd_getkey(int32_t mode) { return kbd_translate(kbd_raw_read(mode)); }
 kkey kbd_keyhit() { return kbd_getkey(1); }
 
 void kbd_flush() {
-  while (kbd_keyhit()) kbd_getkey(0);
+  // The end of input is not a key to drop: whoever waits next must see it.
+  for (kkey k; (k = kbd_keyhit()) != 0;) {
+    if (k == KKEY_NONE && kbd_input_gone()) return;
+    kbd_getkey(0);
+  }
 }
+
+bool kbd_input_gone() { return platform::console().input_gone(); }
 
 void kbd_stuff(kkey key) {
   auto* n = new kbd_stuff_rec;

@@ -18,6 +18,18 @@
 // Ctrl-H or Backspace, and Enter or Ctrl-J). Typed UTF-8 arrives as code
 // page 437 characters; characters the code page lacks are dropped.
 //
+// End of input. When the terminal hangs up or its input ends while the
+// program runs (a closed window or a dropped line, with SIGHUP ignored as
+// under nohup or a mailer or door that starts the program), the keys that
+// came before are read as usual, then kbd_read, kbd_wait and kbd_wait_ms
+// report it once as KKEY_NONE (0xFFFF, the time-out code of kbd_wait_ms;
+// kbd_flush leaves it waiting), and kbd_input_gone() is true from then on.
+// The application takes its time-out road on it (its idle handler and key
+// getters look at kbd_input_gone(): leave the screens, write the marks,
+// end). Until it has left, the reader never spins: an Esc (0x011B) waits
+// every 100 ms, so menus, questions and forms unwind as after Esc, and idle
+// callbacks and ticks keep their interval.
+//
 // Single-threaded: handlers and the idle callback run on the caller's
 // thread from inside kbd_read, and may themselves open windows and read keys.
 #pragma once
@@ -77,8 +89,11 @@ uint16_t kbd_raw_read(int32_t mode);
 kkey kbd_translate(uint16_t raw);
 kkey kbd_getkey(int32_t mode);
 kkey kbd_keyhit();
-// Drops the keys waiting at the keyboard (not the stuffed ones).
+// Drops the keys waiting at the keyboard (not the stuffed ones); stops at
+// the end-of-input event.
 void kbd_flush();
+// True once the terminal's input has ended (see above).
+bool kbd_input_gone();
 void kbd_stuff(kkey key);
 void kbd_clear_stuffed();
 // The key at the head of the queue, else the waiting keyboard key (0 when

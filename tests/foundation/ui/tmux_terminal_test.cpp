@@ -325,6 +325,33 @@ TEST_F(TerminalTest, TerminalIsGivenBackOnEveryWayOut) {
   }
 }
 
+// A program that ignores SIGHUP (nohup, a mailer that starts it) loses its
+// terminal: the key reader says so once and then waits without spinning,
+// with and without idle calls.
+TEST_F(TerminalTest, EndOfInputIsOneEventAndNothingSpins) {
+  for (const char* idle : {"", " idle"}) {
+    SCOPED_TRACE(idle);
+    Tmux t;
+    ASSERT_TRUE(t.start("sh -c " + quote("trap '' HUP; " + t.demo("gone") + idle)));
+    ASSERT_TRUE(t.wait_report("ready"));
+    t.keys("x");
+    t.run("kill-pane -t t");
+    // Two seconds of reading after the end, then the figures.
+    for (int i = 0; i < 500 && t.report().find("gone ") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::string r = t.report();
+    size_t at = r.find("gone ");
+    ASSERT_NE(at, std::string::npos) << r;
+    int events = 0, keys = 0;
+    long cpu = -1;
+    ASSERT_EQ(std::sscanf(r.c_str() + at, "gone %d %d %ld", &events, &keys, &cpu), 3);
+    EXPECT_EQ(events, 1);
+    EXPECT_GE(keys, 5);    // an Esc now and then lets screens unwind
+    EXPECT_LE(keys, 40);   // but at most about ten a second
+    EXPECT_LT(cpu, 600);   // two seconds of waiting are not two seconds of work
+  }
+}
+
 TEST_F(TerminalTest, ResizeKeepsTheScreenSizeConsistent) {
   Tmux t;
   std::string status = t.report_path() + ".status";

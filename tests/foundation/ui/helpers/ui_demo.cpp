@@ -12,6 +12,9 @@
 //            "ROWSxCOLS" and what the screen layer reads; Ctrl-Q ends.
 //   fatal    ends through the fatal error exit.
 //   throw    on 't' throws an exception that nobody catches.
+//   gone     reads keys (with idle calls every 100 ms when a third argument
+//            "idle" is given); once the terminal's input has ended, reads on
+//            for two seconds and writes "gone EVENTS KEYS CPU-MS".
 //   notty    (run without a terminal) waits for keys in every way and
 //            reports what it got.
 //   text     writes outside text (with ESC codes) through the safe form.
@@ -27,6 +30,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+
+#include <sys/resource.h>
 #include <stdexcept>
 #include <string>
 
@@ -119,6 +124,43 @@ int run_keys() {
     report(line);
     if (k == 0x1011) return 0;
   }
+}
+
+long cpu_ms() {
+  struct rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000L + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+}
+
+int run_gone(bool idle) {
+  if (idle) {
+    kkbd.idle_on = 1;
+    kkbd.idle_interval = 100;
+    kkbd.idle_callback = count_idle;
+    kbd_reset_idle();
+  }
+  draw_border_sets();
+  report("ready");
+  int events = 0, keys = 0;
+  int32_t since = 0;
+  long cpu_at = 0;
+  for (;;) {
+    kkey k = kbd_read(0);
+    if (k == KKEY_NONE && kbd_input_gone()) {
+      if (events++ == 0) {
+        since = kbd_now_ms();
+        cpu_at = cpu_ms();
+      }
+      continue;
+    }
+    if (!events) continue;
+    ++keys;
+    if (kbd_now_ms() - since >= 2000) break;
+  }
+  char line[64];
+  std::snprintf(line, sizeof line, "gone %d %d %ld", events, keys, cpu_ms() - cpu_at);
+  report(line);
+  return 0;
 }
 
 int run_wait() {
@@ -304,6 +346,7 @@ int main(int argc, char** argv) {
   if (mode == "screens") return run_screens();
   if (mode == "keys") return run_keys();
   if (mode == "wait") return run_wait();
+  if (mode == "gone") return run_gone(argc > 3 && std::string(argv[3]) == "idle");
   if (mode == "resize") return run_resize();
   if (mode == "text") return run_text();
   if (mode == "suspend") return run_suspend();
