@@ -55,6 +55,9 @@ kkey kbd_translate(uint16_t raw) {
   if ((ch == 8 && scan == 0x0E) || (ch == 9 && scan == 0x0F) || ((ch == 10 || ch == 13) && scan == 0x1C) ||
       (ch == 27 && scan == 0x01))
     return raw;
+  // The keypad's + - * keep their own scan codes, or the pick lists' keypad
+  // keys (0x4E2B, 0x4A2D, 0x372A) could never be told from '+', '-', '*'.
+  if ((ch == '+' && scan == 0x4E) || (ch == '-' && scan == 0x4A) || (ch == '*' && scan == 0x37)) return raw;
   if ((ch == 10 || ch == 13) && scan == 0xE0) return static_cast<kkey>(0x1C00 | ch);
   return static_cast<kkey>((kbd_scancode(ch) << 8) | ch);
 }
