@@ -141,6 +141,10 @@ void query_size(int& rows, int& cols) {
 short pair_for(int fg, int bg) {
   int idx = fg * 16 + bg;
   if (g_pair[idx] >= 0) return g_pair[idx];
+  // Curses' own pair 0 is grey on black; where pairs are scarce (64 on an
+  // 8-colour terminal, for 64 combinations) it must serve, or the last
+  // combination drawn would have no pair left.
+  if (fg == 7 && bg == 0 && COLOR_PAIRS <= 256) return g_pair[idx] = 0;
   if (g_next_pair >= COLOR_PAIRS) return 0;
   short fc = kCursesColour[fg & 7], bc = kCursesColour[bg & 7];
   if (g_bright) {

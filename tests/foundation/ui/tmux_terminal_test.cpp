@@ -381,6 +381,29 @@ TEST_F(TerminalTest, ResizeKeepsTheScreenSizeConsistent) {
   std::remove(status.c_str());
 }
 
+// An 8-colour terminal has 64 colour pairs for the 64 combinations: every
+// one shows in its own colours (bright foregrounds as bold), whatever order
+// they were drawn in.
+TEST_F(TerminalTest, EveryColourCombinationShowsOnAnEightColourTerminal) {
+  Tmux t;
+  ASSERT_TRUE(t.start("env TERM=linux " + t.demo("colours")));
+  ASSERT_TRUE(t.wait_report("ready"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  auto cells = parse_cells(t.capture(true));
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < 16; ++fg) {
+      SCOPED_TRACE("fg " + std::to_string(fg) + " bg " + std::to_string(bg));
+      Cell c = cell_at(cells, bg, fg);
+      EXPECT_EQ(c.ch, "X");
+      EXPECT_EQ(c.bold, (fg & 8) != 0);
+      if ((fg & 7) == 7 && bg == 0 && c.fg == -1 && c.bg == -1) continue;  // the terminal's own grey on black
+      EXPECT_EQ(c.fg, ansi(fg & 7));
+      EXPECT_EQ(c.bg, ansi(bg));
+    }
+  }
+  t.keys("C-q");
+}
+
 // Without a UTF-8 locale the boxes come from the terminal's own line set
 // (tmux shows those cells as the set's letters: l, q, k, x, m, j).
 TEST_F(TerminalTest, BoxesUseTheTerminalLineSetOutsideUtf8) {

@@ -12,6 +12,8 @@
 //            "ROWSxCOLS" and what the screen layer reads; Ctrl-Q ends.
 //   fatal    ends through the fatal error exit.
 //   throw    on 't' throws an exception that nobody catches.
+//   colours  every attribute without blink, an 'X' in row bg, column fg
+//            (0-15) from the top left, after a screen in other colours.
 //   gone     reads keys (with idle calls every 100 ms when a third argument
 //            "idle" is given); once the terminal's input has ended, reads on
 //            for two seconds and writes "gone EVENTS KEYS CPU-MS".
@@ -160,6 +162,19 @@ int run_gone(bool idle) {
   char line[64];
   std::snprintf(line, sizeof line, "gone %d %d %ld", events, keys, cpu_ms() - cpu_at);
   report(line);
+  return 0;
+}
+
+int run_colours() {
+  vid_clear(0x1F);  // the combinations drawn first must not be the ones looked at
+  vid_print(20, 0, 0x4E, "other colours first");
+  report("drawn");
+  kbd_wait_ms(100);
+  vid_clear(0x07);
+  for (int bg = 0; bg < 8; ++bg)
+    for (int fg = 0; fg < 16; ++fg) vid_putc(bg, fg, bg << 4 | fg, 'X');
+  report("ready");
+  wait_for(0x1011);
   return 0;
 }
 
@@ -346,6 +361,7 @@ int main(int argc, char** argv) {
   if (mode == "screens") return run_screens();
   if (mode == "keys") return run_keys();
   if (mode == "wait") return run_wait();
+  if (mode == "colours") return run_colours();
   if (mode == "gone") return run_gone(argc > 3 && std::string(argv[3]) == "idle");
   if (mode == "resize") return run_resize();
   if (mode == "text") return run_text();
