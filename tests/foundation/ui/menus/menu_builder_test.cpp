@@ -150,6 +150,50 @@ TEST_F(MenuBuilder, DefaultFlagsThatCloseTheTreeStillGiveTheChosenTag) {
   EXPECT_EQ(m.start(), 11);
 }
 
+// An initial tag that names no item of its level gives the build up: that
+// menu runs nothing and says why, and the engine is left as it was, so the
+// next question still works (it used to fail as "menu not ended", read as
+// Esc).
+TEST_F(MenuBuilder, AFailedBuildLeavesTheEngineAsItFoundIt) {
+  for (bool in_pulldown : {false, true}) {
+    SCOPED_TRACE(in_pulldown ? "pull-down level" : "top level");
+    KMnu bad;
+    look(bad);
+    bad.begin(MENU_BAR);
+    bad.item(1, "F File ");
+    if (in_pulldown) {
+      bad.begin(MENU_VERTICAL | MENU_PULLDOWN);
+      bad.item(11, "O Open ");
+      bad.set_initial(99);
+      bad.end();
+      EXPECT_EQ(bad.last_result, WERR_TAG_NOT_FOUND);
+      bad.item(2, "E Edit ");  // the rest of the build is refused
+      EXPECT_EQ(bad.last_result, WERR_TAG_NOT_FOUND);
+    } else {
+      bad.set_initial(99);
+    }
+    bad.end();
+    EXPECT_EQ(bad.last_result, WERR_TAG_NOT_FOUND);
+    EXPECT_EQ(kwin.menu_level, 0);
+    EXPECT_EQ(kwin.menu_item_level, 0);
+    EXPECT_EQ(kwin.root_menu, nullptr);
+    EXPECT_EQ(bad.start(), -1);
+    EXPECT_EQ(kwin.error, WERR_TAG_NOT_FOUND);
+    EXPECT_EQ(kwin.active, nullptr);
+
+    KMnu question;
+    look(question);
+    question.set_position(10, 30, 0, 0);
+    question.begin(MENU_VERTICAL);
+    question.item(100, "Y Yes ");
+    question.item(101, "N No ");
+    question.set_initial(101);
+    question.end();
+    keys({kEnter});
+    EXPECT_EQ(question.start(), 101);
+  }
+}
+
 TEST_F(MenuBuilder, AnEleventhLevelIsRefused) {
   static const char* texts[] = {"A A ", "B B ", "C C ", "D D ", "E E ", "F F ",
                                 "G G ", "H H ", "I I ", "J J ", "K K "};
