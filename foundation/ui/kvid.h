@@ -139,6 +139,8 @@ void vid_hrun(int32_t row, int32_t col, int32_t attr, uint8_t ch, int32_t n);
 void vid_vrun(int32_t row, int32_t col, int32_t attr, uint8_t ch, int32_t n);
 // The cell; 0x0720 (a blank in grey on black) outside the screen.
 uint16_t vid_get_cell(int32_t row, int32_t col);
+// Whether (row, col) lies on the screen (writes elsewhere are dropped).
+bool vid_on_screen(int32_t row, int32_t col);
 void vid_get_char_attr(int32_t row, int32_t col, int32_t& attr, uint8_t& ch);
 // n > 0 scrolls the box up n lines, n <= 0 down -n lines; the uncovered
 // lines get blanks in attr.
@@ -147,6 +149,10 @@ void vid_scroll(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t 
 void vid_clear(int32_t attr);
 void vid_clear_cursor_attr();
 void vid_fill_box(int32_t row1, int32_t col1, int32_t row2, int32_t col2, uint8_t ch, int32_t attr);
+// The attribute vid_box gives the upper-right corner, the right side, the
+// bottom and the lower-right corner: attr2, or attr for -1, or attr with the
+// intensity bit toggled for -2.
+int32_t vid_second_attr(int32_t attr, int32_t attr2);
 // A frame from border set `set` (0-7; other values draw nothing): the upper-
 // left corner, top, left side and lower-left corner in attr, the rest in
 // attr2 (-1: attr; -2: attr with the intensity bit toggled).

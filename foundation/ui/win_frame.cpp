@@ -11,11 +11,7 @@
 namespace {
 
 // The attribute vid_box gave the right and bottom edges.
-int32_t second_attr(const win_rec* w) {
-  if (w->border_attr2 == -1) return w->border_attr;
-  if (w->border_attr2 == -2) return w->border_attr ^ 8;
-  return w->border_attr2;
-}
+int32_t second_attr(const win_rec* w) { return vid_second_attr(w->border_attr, w->border_attr2); }
 
 void draw_title(win_rec* w, const char* text, int32_t position, int32_t attr) {
   bool bottom = (position & 4) != 0;
