@@ -374,6 +374,30 @@ TEST_F(TerminalTest, ResizeKeepsTheScreenSizeConsistent) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   t.keys("r");
   EXPECT_TRUE(t.wait_report("10x40 console 10x40"));
+  // Down to one cell, and up again past where it started: each time the
+  // size the screen layer reports is the terminal's, and the picture is
+  // drawn at that size.
+  struct {
+    int rows, cols;
+  } sizes[] = {{1, 1}, {2, 3}, {1, 1}, {40, 120}, {3, 2}, {30, 90}};
+  for (auto z : sizes) {
+    size_t reported = t.report().size();
+    t.run("resize-window -t t -x " + std::to_string(z.cols) + " -y " + std::to_string(z.rows));
+    std::string size = std::to_string(z.rows) + "x" + std::to_string(z.cols);
+    // Asked again until the new size has reached the program.
+    bool seen = false;
+    for (int i = 0; i < 50 && !seen; ++i) {
+      t.keys("r");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      seen = t.report().find(size + " console " + size, reported) != std::string::npos;
+    }
+    EXPECT_TRUE(seen) << size;
+  }
+  auto cells = parse_cells(t.capture(true));
+  EXPECT_EQ(cell_at(cells, 0, 0).ch, "╔");
+  EXPECT_EQ(cell_at(cells, 0, 89).ch, "╗");
+  EXPECT_EQ(cell_at(cells, 29, 89).ch, "╝");
+  EXPECT_EQ(cell_at(cells, 1, 1).ch, "3");  // "30x90 ..."
   t.keys("C-q");
   for (int i = 0; i < 200 && read_file(status).empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
