@@ -21,26 +21,12 @@
 #include "foundation/ui/kvid.h"
 #include "foundation/ui/kwin.h"
 #include "foundation/ui/win_text.h"
+#include "tests/support/process_io.h"
 
 namespace {
 
-struct IoCount {
-  long long bytes = 0, writes = 0;
-};
-
-IoCount io_now() {
-  IoCount c;
-  FILE* f = std::fopen("/proc/self/io", "r");
-  if (!f) return c;
-  char name[64];
-  long long v;
-  while (std::fscanf(f, "%63[^:]: %lld\n", name, &v) == 2) {
-    if (std::strcmp(name, "wchar") == 0) c.bytes = v;
-    if (std::strcmp(name, "syscw") == 0) c.writes = v;
-  }
-  std::fclose(f);
-  return c;
-}
+using ktr_test::io_now;
+using ktr_test::IoCount;
 
 // The process's stdin and stdout on a pseudo terminal for as long as it
 // lives, with the console open on it; the benchmark's own report goes to the

@@ -45,6 +45,7 @@
 #include "foundation/ui/win_text.h"
 #include "foundation/util/app_hooks.h"
 #include "platform/cp437.h"
+#include "tests/support/process_io.h"
 
 namespace {
 
@@ -228,24 +229,8 @@ int run_text() {
   return 0;
 }
 
-// What the process has written so far: bytes and write calls.
-struct IoCount {
-  long long bytes = 0, writes = 0;
-};
-
-IoCount io_now() {
-  IoCount c;
-  FILE* f = std::fopen("/proc/self/io", "r");
-  if (!f) return c;
-  char name[64];
-  long long v;
-  while (std::fscanf(f, "%63[^:]: %lld\n", name, &v) == 2) {
-    if (std::strcmp(name, "wchar") == 0) c.bytes = v;
-    if (std::strcmp(name, "syscw") == 0) c.writes = v;
-  }
-  std::fclose(f);
-  return c;
-}
+using ktr_test::io_now;
+using ktr_test::IoCount;
 
 IoCount g_step_start;
 

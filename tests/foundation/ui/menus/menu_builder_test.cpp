@@ -26,6 +26,16 @@ class MenuBuilder : public UiTest {
     m.set_border(0, 0x1F);
     m.set_colors(0x1F, 0x1E, 0x18, 0x70, -1);
   }
+  // A yes/no question (Yes 100, No 101) that opens on No.
+  static void yes_no(KMnu& m) {
+    look(m);
+    m.set_position(10, 30, 0, 0);
+    m.begin(MENU_VERTICAL);
+    m.item(100, "Y Yes ");
+    m.item(101, "N No ");
+    m.set_initial(101);
+    m.end();
+  }
 };
 
 TEST_F(MenuBuilder, YesNoQuestionOpensOnTheInitialItem) {
@@ -36,13 +46,7 @@ TEST_F(MenuBuilder, YesNoQuestionOpensOnTheInitialItem) {
   const Case cases[] = {{{kEnter}, 101}, {{kEsc}, -1}, {{kDown, kEnter}, 100}, {{'y'}, 100}};
   for (const Case& c : cases) {
     KMnu m;
-    look(m);
-    m.set_position(10, 30, 0, 0);
-    m.begin(MENU_VERTICAL);
-    m.item(100, "Y Yes ");
-    m.item(101, "N No ");
-    m.set_initial(101);
-    m.end();
+    yes_no(m);
     for (kkey k : c.keys) kbd_stuff(k);
     EXPECT_EQ(m.start(), c.want);
     EXPECT_EQ(m.last_tag, c.want);
@@ -182,13 +186,7 @@ TEST_F(MenuBuilder, AFailedBuildLeavesTheEngineAsItFoundIt) {
     EXPECT_EQ(kwin.active, nullptr);
 
     KMnu question;
-    look(question);
-    question.set_position(10, 30, 0, 0);
-    question.begin(MENU_VERTICAL);
-    question.item(100, "Y Yes ");
-    question.item(101, "N No ");
-    question.set_initial(101);
-    question.end();
+    yes_no(question);
     keys({kEnter});
     EXPECT_EQ(question.start(), 101);
   }
