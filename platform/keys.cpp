@@ -388,14 +388,16 @@ KeyDecoder::Step KeyDecoder::decode(KeyEvent& out, size_t& used, bool timed_out)
         if (!csi_key(params, static_cast<char>(fc), alt, out)) return Step::kDrop;
         return Step::kKey;
       }
-      // SS3: an optional modifier digit, then the final character.
+      // SS3: an optional modifier digit, then the final character. A run of
+      // digits from line noise neither overflows nor grows without end.
       long mod = 0;
+      size_t first_digit = i;
       while (i < b.size() && b[i] >= '0' && b[i] <= '9') {
-        mod = mod * 10 + (b[i] - '0');
+        if (mod < 100000) mod = mod * 10 + (b[i] - '0');
         ++i;
       }
       if (i >= b.size()) {
-        if (!timed_out) return Step::kNeedMore;
+        if (!timed_out && i - first_digit < 32) return Step::kNeedMore;
         used = b.size();
         return Step::kDrop;
       }

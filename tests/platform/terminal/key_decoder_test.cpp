@@ -165,9 +165,12 @@ TEST(KeyDecoder, GarbageIsDroppedNotMisread) {
   EXPECT_EQ(decode("\x1b[M\xff\xc3\xa4q"), (std::vector<uint16_t>{0x71}));
   EXPECT_EQ(decode("\x1b[<0;12;5Mq\x1b[<0;12;5mr"), (std::vector<uint16_t>{0x71, 0x72}));
   EXPECT_EQ(decode("\x1b[32;12;5Ms"), (std::vector<uint16_t>{0x73}));
-  // A long run of parameters never grows without end.
-  std::string junk = "\x1b[" + std::string(5000, '1');
-  EXPECT_TRUE(decode(junk, false).empty());
+  // A long run of parameters never grows without end, nor overflows.
+  for (const char* intro : {"\x1b[", "\x1bO"}) {
+    std::string junk = intro + std::string(5000, '7');
+    EXPECT_TRUE(decode(junk, false).empty()) << intro;
+    EXPECT_EQ(decode(intro + std::string(40, '7') + "Pz"), (std::vector<uint16_t>{0x3B00, 0x7A})) << intro;
+  }
 }
 
 // The mouse report's bytes may come in pieces; the report is still one.
