@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/console.h"
+
 namespace platform {
 
 local_time clock_local_now() {
@@ -22,6 +24,8 @@ int64_t clock_monotonic_ms() {
 }
 
 void clock_sleep_ms(uint32_t ms) {
+  // A sleep is a wait: what was drawn before it must be on the screen.
+  console().flush();
   timespec want{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
   timespec left{};
   while (nanosleep(&want, &left) != 0 && errno == EINTR) want = left;

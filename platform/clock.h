@@ -20,7 +20,8 @@ int64_t clock_monotonic_ms();
 // that asks often whether some time has passed.
 int64_t clock_coarse_ms();
 
-// Sleeps about ms milliseconds (interrupted sleeps are resumed).
+// Sleeps about ms milliseconds (interrupted sleeps are resumed). The
+// console is flushed first, so the screen shows what was drawn.
 void clock_sleep_ms(uint32_t ms);
 
 }  // namespace platform

@@ -616,6 +616,15 @@ int32_t menu_end(int32_t initial_tag, uint32_t add_flags, int32_t bar_width, int
   return win_set_error(WERR_NONE);
 }
 
+int32_t menu_abandon() {
+  if (kwin.menu_level == 0 || !kwin.root_menu) return win_set_error(WERR_NOT_BEGUN);
+  // While a tree is being built it is the newest one: the root.
+  free_tree(kwin.root_menu);
+  kwin.current_menu = kwin.root_menu;
+  kwin.menu_level = kwin.menu_item_level = 0;
+  return win_set_error(WERR_NONE);
+}
+
 int32_t menu_item_desc(int32_t handle, int32_t row, int32_t col, int32_t attr, const char* text) {
   menu_rec* m = kwin.current_menu;
   if (kwin.menu_level == 0 || !m || kwin.menu_item_level < kwin.menu_level || !m->last_item)
