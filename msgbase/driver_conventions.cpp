@@ -10,6 +10,7 @@
 #include "foundation/util/hexdump.h"
 #include "foundation/util/klog.h"
 #include "foundation/util/paths.h"
+#include "foundation/util/strings.h"
 #include "msgbase/kmb_area.h"
 #include "platform/file.h"
 
@@ -163,17 +164,8 @@ Line* kmb_add_lines(Line** head, const std::vector<std::string>& lines) {
   return last;
 }
 
-std::string kmb_fmt(const char* format, ...) {
-  char buf[512];
-  va_list ap;
-  va_start(ap, format);
-  std::vsnprintf(buf, sizeof buf, format, ap);
-  va_end(ap);
-  return buf;
-}
-
 void kmb_hex_lines(std::vector<std::string>& out, const uint8_t* data, size_t n) {
   for (size_t off = 0; off < n; off += 16)
-    out.push_back(kmb_fmt("%04X   ", unsigned(off)) +
+    out.push_back(strprintf("%04X   ", unsigned(off)) +
                   hex_dump_line(data + off, std::min<size_t>(16, n - off), nullptr, kHexDumpBytes));
 }

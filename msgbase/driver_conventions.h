@@ -152,9 +152,6 @@ void kmb_set_add_line(kmb_add_line_fn fn);
 // through `head`, the last is returned (null when nothing was added).
 Line* kmb_add_lines(Line** head, const std::vector<std::string>& lines);
 
-// printf into a std::string (at most 511 characters), for the dump lines.
-std::string kmb_fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 // Appends the hex lines of `n` bytes at `data` as the dumps show them:
 // "%04X   " with the offset from 0, then hex_dump_line of up to 16 bytes.
 void kmb_hex_lines(std::vector<std::string>& out, const uint8_t* data, size_t n);

@@ -13,15 +13,16 @@
 #include "foundation/util/ktag.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/squish/squish_area.h"
+#include "foundation/util/strings.h"
 
 namespace {
 
 std::string offset_line(const char* label, uint32_t v) {
-  return kmb_fmt("%s: %08Xh (%u)", label, v, v);
+  return strprintf("%s: %08Xh (%u)", label, v, v);
 }
 
 std::string address(const uint16_t a[4]) {
-  return kmb_fmt("%u:%u/%u.%u", a[0], a[1], a[2], a[3]);
+  return strprintf("%u:%u/%u.%u", a[0], a[1], a[2], a[3]);
 }
 
 }  // namespace
@@ -59,38 +60,38 @@ std::vector<std::string> SquishArea::dump_lines(KMsg* msg) {
   out.push_back(std::string(78, '-'));
   out.push_back("");
   out.push_back("Msgbase        : " + base_path());
-  out.push_back(kmb_fmt("From           : %-36.36s", SquishMsgHeader::text(h.from).c_str()));
-  out.push_back(kmb_fmt("To             : %-36.36s", SquishMsgHeader::text(h.to).c_str()));
-  out.push_back(kmb_fmt("Subject        : %-72.72s", SquishMsgHeader::text(h.subject).c_str()));
-  out.push_back(kmb_fmt("DateTime       : %-20.20s", SquishMsgHeader::text(h.ascii_date).c_str()));
+  out.push_back(strprintf("From           : %-36.36s", SquishMsgHeader::text(h.from).c_str()));
+  out.push_back(strprintf("To             : %-36.36s", SquishMsgHeader::text(h.to).c_str()));
+  out.push_back(strprintf("Subject        : %-72.72s", SquishMsgHeader::text(h.subject).c_str()));
+  out.push_back(strprintf("DateTime       : %-20.20s", SquishMsgHeader::text(h.ascii_date).c_str()));
   out.push_back("OrigAddr       : " + address(h.orig));
   out.push_back("DestAddr       : " + address(h.dest));
-  out.push_back(kmb_fmt("Umsgid         : %u", h.umsgid));
-  out.push_back(kmb_fmt("Reply          : %u", h.reply_to));
-  out.push_back(kmb_fmt("See            : %u, %u, %u, %u, %u, %u, %u, %u, %u", h.replies[0],
+  out.push_back(strprintf("Umsgid         : %u", h.umsgid));
+  out.push_back(strprintf("Reply          : %u", h.reply_to));
+  out.push_back(strprintf("See            : %u, %u, %u, %u, %u, %u, %u, %u, %u", h.replies[0],
                         h.replies[1], h.replies[2], h.replies[3], h.replies[4], h.replies[5],
                         h.replies[6], h.replies[7], h.replies[8]));
-  out.push_back(kmb_fmt("Attr           : %08Xh (%sb)", h.attr, ltob(h.attr, 0).c_str()));
-  out.push_back(kmb_fmt("DateWritten    : %s (%08Xh)",
+  out.push_back(strprintf("Attr           : %08Xh (%sb)", h.attr, ltob(h.attr, 0).c_str()));
+  out.push_back(strprintf("DateWritten    : %s (%08Xh)",
                         ftn_stamp_to_iso(ftn_stamp{h.date_written}).c_str(), h.date_written));
-  out.push_back(kmb_fmt("DateArrived    : %s (%08Xh)",
+  out.push_back(strprintf("DateArrived    : %s (%08Xh)",
                         ftn_stamp_to_iso(ftn_stamp{h.date_arrived}).c_str(), h.date_arrived));
-  out.push_back(kmb_fmt("UTC-Offset     : %u", h.utc_offset));
-  out.push_back(kmb_fmt("UserRecno      : %u (%s)", wide->user_number,
+  out.push_back(strprintf("UTC-Offset     : %u", h.utc_offset));
+  out.push_back(strprintf("UserRecno      : %u (%s)", wide->user_number,
                         kmb_settings.main_user().c_str()));
   out.push_back("");
   out.push_back("Message Base Record:");
   out.push_back("");
-  out.push_back(kmb_fmt("TotalMsgs      : %u", base.total_msgs()));
-  out.push_back(kmb_fmt("HighestMsg     : %u", base.highest_msg()));
-  out.push_back(kmb_fmt("NextMsgno      : %u", base.next_umsgid()));
-  out.push_back(kmb_fmt("HighWaterMark  : %u", base.high_water()));
+  out.push_back(strprintf("TotalMsgs      : %u", base.total_msgs()));
+  out.push_back(strprintf("HighestMsg     : %u", base.highest_msg()));
+  out.push_back(strprintf("NextMsgno      : %u", base.next_umsgid()));
+  out.push_back(strprintf("HighWaterMark  : %u", base.high_water()));
   out.push_back(offset_line("FirstFrame     ", base.first_frame()));
   out.push_back(offset_line("LastFrame      ", base.last_frame()));
   out.push_back(offset_line("FirstFreeFrame ", base.first_free()));
   out.push_back(offset_line("LastFreeFrame  ", base.last_free()));
   out.push_back(offset_line("EndFrame       ", base.end_frame()));
-  out.push_back(kmb_fmt("Max/Skip/Days  : %u  %u  %u", base.max_msgs(), base.skip(),
+  out.push_back(strprintf("Max/Skip/Days  : %u  %u  %u", base.max_msgs(), base.skip(),
                         base.keep_days()));
   out.push_back("");
   out.push_back("Message Index Record:");
@@ -101,14 +102,14 @@ std::vector<std::string> SquishArea::dump_lines(KMsg* msg) {
   out.push_back("");
   out.push_back("Message Frame Record:");
   out.push_back("");
-  out.push_back(kmb_fmt("Frame-ID       : %08Xh%s", f.id,
+  out.push_back(strprintf("Frame-ID       : %08Xh%s", f.id,
                         f.id == SQ_FRAME_ID ? "" : " (error, should be AFAE4453h!)"));
   out.push_back(offset_line("ThisFrame      ", rec.frame));
   out.push_back(offset_line("PrevFrame      ", f.prev));
   out.push_back(offset_line("NextFrame      ", f.next));
-  out.push_back(kmb_fmt("FrameLength    : %u", f.frame_len));
-  out.push_back(kmb_fmt("TotalLength    : %u", f.msg_len));
-  out.push_back(kmb_fmt("CtrlLength     : %u", f.ctrl_len));
+  out.push_back(strprintf("FrameLength    : %u", f.frame_len));
+  out.push_back(strprintf("TotalLength    : %u", f.msg_len));
+  out.push_back(strprintf("CtrlLength     : %u", f.ctrl_len));
   out.push_back("");
   out.push_back("Hexdump of message header:");
   out.push_back("");

@@ -16,6 +16,7 @@
 #include "foundation/util/dates.h"
 #include "foundation/util/ktag.h"
 #include "platform/file.h"
+#include "foundation/util/strings.h"
 
 namespace sqtest {
 namespace {
@@ -277,12 +278,12 @@ TEST_F(SquishRead, TheDumpShowsTheStoredRecords) {
   EXPECT_TRUE(has("See            : 7, 12, 0, 0, 0, 0, 0, 0, 0"));
   EXPECT_TRUE(has("Attr           : 00070100h (00000000000001110000000100000000b)"));
   EXPECT_TRUE(has("DateWritten    : 2023-11-14 22:13:20 (" +
-                  kmb_fmt("%08Xh", unix_to_ftn_stamp(fields_to_unix(2023, 10, 13, 22, 13, 20)).raw) + ")"));
+                  strprintf("%08Xh", unix_to_ftn_stamp(fields_to_unix(2023, 10, 13, 22, 13, 20)).raw) + ")"));
   EXPECT_TRUE(has("TotalMsgs      : 5"));
-  EXPECT_TRUE(has(kmb_fmt("FirstFreeFrame : %08Xh (%u)", where["f0"], where["f0"])));
-  EXPECT_TRUE(has(kmb_fmt("FrameOffset    : %08Xh (%u)", where["m0"], where["m0"])));
+  EXPECT_TRUE(has(strprintf("FirstFreeFrame : %08Xh (%u)", where["f0"], where["f0"])));
+  EXPECT_TRUE(has(strprintf("FrameOffset    : %08Xh (%u)", where["m0"], where["m0"])));
   EXPECT_TRUE(has("Frame-ID       : AFAE4453h"));
-  EXPECT_TRUE(has(kmb_fmt("NextFrame      : %08Xh (%u)", where["m1"], where["m1"])));
+  EXPECT_TRUE(has(strprintf("NextFrame      : %08Xh (%u)", where["m1"], where["m1"])));
   EXPECT_TRUE(has("UserRecno      : 0 (Sysop Name)"));
   EXPECT_TRUE(has("Hexdump of message header:"));
   EXPECT_EQ(lines.back(), "");

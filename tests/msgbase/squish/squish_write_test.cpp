@@ -11,6 +11,7 @@
 
 #include "foundation/util/crc.h"
 #include "foundation/util/ktag.h"
+#include "foundation/util/strings.h"
 
 namespace sqtest {
 namespace {
@@ -123,7 +124,7 @@ TEST_F(SquishWrite, TheIndexHashCarriesTheReceivedBit) {
   Checked c = check("hash");
   ASSERT_TRUE(c.ok) << c.text;
   std::vector<std::string> msgs = c.of("msg");
-  EXPECT_EQ(Checked::value_in(msgs[0], "hash"), kmb_fmt("0x%x", squish_hash("sysop name", false) | 0x80000000u));
+  EXPECT_EQ(Checked::value_in(msgs[0], "hash"), strprintf("0x%x", squish_hash("sysop name", false) | 0x80000000u));
   EXPECT_EQ(Checked::value_in(msgs[0], "attr"), "0x20004");
   EXPECT_EQ(Checked::value_in(msgs[1], "attr"), "0x20202");  // direct as crash and hold
 }
