@@ -17,6 +17,7 @@
 #include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"
 #include "foundation/util/strings.h"
+#include "foundation/util/text_lines.h"
 #include "foundation/util/tokens.h"
 
 CfgReaderOptions CfgOptions;
@@ -73,51 +74,6 @@ unsigned g_line = 0;
 
 bool is_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// Reads one piece of a line into buf (kLineBuffer bytes). False at the end
-// of the file. `ended` tells whether the piece holds the line end; a NUL
-// inside the piece hides it from strlen, so the bytes fgets left alone are
-// marked and searched.
-bool read_piece(kfile& file, char* buf, bool& ended) {
-  std::memset(buf, 'X', kLineBuffer);
-  if (!file.fgets(buf, kLineBuffer)) return false;
-  const size_t n = std::strlen(buf);
-  ended = (n > 0 && buf[n - 1] == '\n') ||
-          std::memchr(buf + n, '\n', static_cast<size_t>(kLineBuffer - 1) - n) != nullptr;
-  return true;
-}
-
-// Reads one line into buf. Returns 1 for a line, 0 at the end of the file,
-// -1 for a line longer than the buffer (whose rest has been passed over).
-// A NUL inside a line ends it there; the rest of that line is dropped, never
-// read as a line of its own.
-int read_line(kfile& file, char* buf) {
-  bool ended = false;
-  if (!read_piece(file, buf, ended)) return 0;
-  size_t n = std::strlen(buf);
-  if (ended) {
-    if (n > 0 && buf[n - 1] == '\n') buf[--n] = '\0';
-    if (n > 0 && buf[n - 1] == '\r') buf[--n] = '\0';
-    return 1;
-  }
-  // No line end: the last line of the file, a line that fills the buffer
-  // exactly (only its line end is left to read), or a line that does not
-  // fit. Whatever still follows on this line is passed over.
-  char rest[kLineBuffer];
-  bool fits = true;
-  bool first = true;
-  bool rest_ended = false;
-  while (!rest_ended && read_piece(file, rest, rest_ended)) {
-    if (!first) continue;
-    first = false;
-    size_t m = std::strlen(rest);
-    while (m > 0 && (rest[m - 1] == '\n' || rest[m - 1] == '\r')) --m;
-    fits = m == 0;
-  }
-  if (!fits) return -1;
-  if (n > 0 && buf[n - 1] == '\r') buf[--n] = '\0';
-  return 1;
-}
-
 void mark_soup_news() {
   if (CFG->soup_newsrc.empty()) return;
   kfile file;
@@ -153,6 +109,10 @@ void mark_qwk() {
 
 void SetCfgOutput(void (*sink)(const char*)) { g_sink = sink ? sink : default_sink; }
 void SetCfgBeep(void (*beep)()) { g_beep = beep ? beep : default_beep; }
+
+void CfgBeep() {
+  if (!CfgOptions.mute) g_beep();
+}
 
 void CfgPrintf(const char* format, ...) {
   char buf[2048];
@@ -238,7 +198,7 @@ int ReadCfgFile(const char* name) {
 
   char buf[kLineBuffer];
   for (;;) {
-    int got = read_line(file, buf);
+    int got = read_text_line(file, buf, kLineBuffer);
     if (got == 0) break;
     g_line = ++line_no;
     if (got < 0) {
@@ -337,7 +297,7 @@ int ReadCfgFile(const char* name) {
     }
     if (!ProcessKeyword(hash, keyword[0], rest)) {
       CfgPrintf("\n\376 %s: Unknown keyword \"%s\" at line %u.", fname, keyword, line_no);
-      if (!CfgOptions.mute) g_beep();
+      CfgBeep();
       ++CfgErrorCount;
     }
   }

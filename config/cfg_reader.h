@@ -35,6 +35,8 @@ void SetCfgOutput(void (*sink)(const char* text));
 void CfgPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Sounds the beep of an unknown keyword (a BEL on the output by default).
 void SetCfgBeep(void (*beep)());
+// Sounds that beep, unless the mute option is set.
+void CfgBeep();
 
 // Clears the reader's state (nesting depth, conditional state, error count)
 // for a new compile; the options are kept.
