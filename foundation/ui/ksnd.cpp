@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/util/strings.h"
+#include "platform/path_case.h"
 
 ksnd* sound_device = nullptr;
 
@@ -12,11 +12,6 @@ namespace {
 const SoundStringService* g_service = nullptr;
 
 constexpr uint16_t kReplySize = 128;
-
-bool is_word(const char* reply, const char* word) {
-  const size_t n = std::strlen(word);
-  return std::strlen(reply) == n && strnicmpw(word, reply, n) == 0;
-}
 
 }  // namespace
 
@@ -102,7 +97,9 @@ int32_t ksnd::resume() {
 int32_t ksnd::is_playing() {
   char reply[kReplySize];
   if (!send("status noise mode wait", reply)) return 0;
-  return is_word(reply, "playing") || is_word(reply, "seeking") ? 1 : 0;
+  return platform::same_name_ignoring_case(reply, "playing") || platform::same_name_ignoring_case(reply, "seeking")
+             ? 1
+             : 0;
 }
 
 ksound::ksound() {

@@ -5,8 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ui/kkbd.h"
 #include "foundation/ui/kmou.h"
 #include "foundation/ui/ksnd.h"
+#include "foundation/ui/kwin.h"
+#include "foundation/ui/list_browser.h"
+#include "foundation/ui/menu_engine.h"
+#include "foundation/ui/pick_list.h"
+#include "tests/foundation/ui/ui_fixture.h"
 
 namespace {
 
@@ -29,6 +35,49 @@ TEST(KMou, StaysDormantWithoutADevice) {
   EXPECT_EQ(m.level, 0);
   m.reset();
   EXPECT_EQ(m.col, 0);
+}
+
+// Menus, pick lists and the list browser hide the pointer around what they
+// draw and show it again each time.
+class PointerPairs : public UiTest {};
+
+TEST_F(PointerPairs, AroundEveryDrawing) {
+  constexpr kkey kEsc = 0x011B, kDown = 0x5000, kEnter = 0x1C0D;
+  kmou.hides = kmou.shows = 0;
+  ASSERT_EQ(menu_begin(2, 2, 6, 20, 0, 7, 7, nullptr, 0x02), 0);
+  menu_item(0, 0, "One", 'O', 1, 0, nullptr, 0, 0);
+  menu_item(1, 0, "Two", 'T', 2, 0, [] {}, 0, 0);
+  ASSERT_EQ(menu_end(1, 0, 0, 0, 7, 15, 8, 0x70), 0);
+  kbd_stuff(kDown);
+  kbd_stuff(kEnter);  // runs the handler of Two, the menu stays
+  kbd_stuff(kEsc);
+  EXPECT_EQ(menu_run(), -1);
+  EXPECT_GT(kmou.hides, 3);
+  EXPECT_EQ(kmou.hides, kmou.shows);
+
+  kmou.hides = kmou.shows = 0;
+  std::string a = "alpha", b = "beta";
+  char* list[] = {a.data(), b.data(), nullptr};
+  kbd_stuff(kEnter);
+  EXPECT_EQ(pick_string(2, 2, 8, 30, 0, 7, 7, 0x70, list, 1, nullptr), 1);
+  EXPECT_GT(kmou.hides, 2);
+  EXPECT_EQ(kmou.hides, kmou.shows);
+
+  kmou.hides = kmou.shows = 0;
+  win_open(2, 2, 9, 40, 0, 7, 7, -1, -1);
+  list_browser lb;
+  lb.last_index = 9;
+  lb.last_row = 5;
+  list_browser_ops ops;
+  ops.draw_line = [](list_browser*) {};
+  ops.draw_page = [](list_browser*) {};
+  ops.scroll = [](list_browser*, int32_t) {};
+  ops.key = [](list_browser*, kkey* k) { return *k == 0x011B ? 0 : (*k = 0, 1); };
+  for (int i = 0; i < 8; ++i) kbd_stuff(kDown);
+  kbd_stuff(kEsc);
+  browse_list(&lb, &ops);
+  EXPECT_GT(kmou.hides, 8);
+  EXPECT_EQ(kmou.hides, kmou.shows);
 }
 
 // A player that records every command and answers from a script.
