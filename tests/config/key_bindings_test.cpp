@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,6 +87,20 @@ TEST(KeyNames, EveryNameHasItsOwnHashAndTheTablesHoldTheirCodes) {
     }
   }
   EXPECT_EQ(total, 390u);
+}
+
+TEST(KeyNames, DocumentationListsEveryName) {
+  std::ifstream in(std::string(KTR_SOURCE_DIR) + "/docs/keys.md");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string doc = ss.str();
+  ASSERT_FALSE(doc.empty());
+  size_t n = 0;
+  const KeyNameTable* tables = KeyNameTables(&n);
+  for (size_t t = 0; t < n; ++t)
+    for (size_t i = 0; i < tables[t].count; ++i)
+      EXPECT_NE(doc.find(std::string("`") + tables[t].entries[i].name + "`"), std::string::npos)
+          << tables[t].entries[i].name;
 }
 
 TEST(KeyNames, LookupCases) {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -70,6 +72,16 @@ TEST_F(LangTest, EveryIdHasItsOwnHashAndEverySlotAText) {
   EXPECT_EQ(text(LANG_OUT_OF_MEMORY), "Out of memory!");
   EXPECT_EQ(text(92), "");
   EXPECT_EQ(text(LANG_COPYING_PROGRESS), "Copying Msg %u of %u to %s");
+}
+
+TEST(LangDocs, DocumentationListsEveryIdentifier) {
+  std::ifstream in(std::string(KTR_SOURCE_DIR) + "/docs/language.md");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string doc = ss.str();
+  ASSERT_FALSE(doc.empty());
+  for (const LangIdEntry& e : kLangIdTable)
+    EXPECT_NE(doc.find("| " + std::to_string(e.slot) + " | `" + e.name + "` |"), std::string::npos) << e.name;
 }
 
 TEST_F(LangTest, ConversionsMustStayThoseOfTheDefault) {

@@ -1,6 +1,7 @@
 // Whole-file operations: the lock probe, semaphores, wiping, and decoding a
 // uuencoded file out of a message.
 #include <fcntl.h>
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
