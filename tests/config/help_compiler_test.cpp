@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "foundation/ui/kkbd.h"
 #include "foundation/ui/kwin.h"
 #include "tests/config/cfg_test_env.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -47,10 +47,7 @@ class HelpCompile : public ::testing::Test {
     help_define(nullptr, 0, 0, 0, 0, 0, nullptr);
     kbd_free_hotkeys();
   }
-  static std::string read(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
+  static std::string read(const std::filesystem::path& p) { return ktr_test::read_file(p.string()); }
   static void set_mtime(const std::filesystem::path& p, time_t t) {
     utimbuf b{t, t};
     ASSERT_EQ(::utime(p.c_str(), &b), 0);

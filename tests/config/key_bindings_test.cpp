@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "foundation/util/crc.h"
 #include "foundation/util/kfile.h"
 #include "tests/config/cfg_test_env.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -90,10 +89,7 @@ TEST(KeyNames, EveryNameHasItsOwnHashAndTheTablesHoldTheirCodes) {
 }
 
 TEST(KeyNames, DocumentationListsEveryName) {
-  std::ifstream in(std::string(KTR_SOURCE_DIR) + "/docs/keys.md");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string doc = ss.str();
+  const std::string doc = ktr_test::read_file(std::string(KTR_SOURCE_DIR) + "/docs/keys.md");
   ASSERT_FALSE(doc.empty());
   size_t n = 0;
   const KeyNameTable* tables = KeyNameTables(&n);

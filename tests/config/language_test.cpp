@@ -7,8 +7,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "foundation/util/crc.h"
 #include "foundation/util/dates.h"
 #include "tests/config/cfg_test_env.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -75,10 +74,7 @@ TEST_F(LangTest, EveryIdHasItsOwnHashAndEverySlotAText) {
 }
 
 TEST(LangDocs, DocumentationListsEveryIdentifier) {
-  std::ifstream in(std::string(KTR_SOURCE_DIR) + "/docs/language.md");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string doc = ss.str();
+  const std::string doc = ktr_test::read_file(std::string(KTR_SOURCE_DIR) + "/docs/language.md");
   ASSERT_FALSE(doc.empty());
   for (const LangIdEntry& e : kLangIdTable)
     EXPECT_NE(doc.find("| " + std::to_string(e.slot) + " | `" + e.name + "` |"), std::string::npos) << e.name;
@@ -196,8 +192,7 @@ TEST_F(LangTest, CompiledFileIsLoadedOnlyWhenItFitsThisTable) {
   ASSERT_EQ(ReadLanguage(0), 1);
   const std::string kso = (env.dir / "KESTLANG.KSO").string();
   ASSERT_TRUE(std::filesystem::exists(kso));
-  std::ifstream in(kso, std::ios::binary);
-  const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string good = ktr_test::read_file(kso);
   EXPECT_EQ(good.substr(0, 4), "KLNG");
   // Nothing but the two files in the home directory: no scratch file left.
   size_t files = 0;
@@ -234,9 +229,7 @@ TEST_F(LangTest, CompiledFileIsLoadedOnlyWhenItFitsThisTable) {
     LANG->set(LANG_ASK_QUIT, "changed");
     EXPECT_EQ(ReadLanguage(0), 1) << c.what;  // compiled again
     EXPECT_EQ(text(LANG_ASK_QUIT), " Beenden? ") << c.what;
-    std::ifstream again(kso, std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), good)
-        << c.what;
+    EXPECT_EQ(ktr_test::read_file(kso), good) << c.what;
   }
   // A new stamp on the source compiles again; so does a forced start.
   env.write("KESTLANG.CFG", "ASK_QUIT \" Ende? \"\n");
