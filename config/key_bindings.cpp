@@ -119,7 +119,12 @@ struct KeyFileReader {
       if (*p == '"') {
         const char* start = ++p;
         while (*p && *p != '"') ++p;
-        if (!*p) report("Unclosed quote in macro text", std::string(start - 1, p));
+        if (!*p) {
+          CfgPrintf("\n\376 %s: Unclosed quote in line %u; the macro takes the text to the line end.", file.c_str(),
+                    line);
+          CfgBeep();
+          ++CfgErrorCount;
+        }
         for (const char* c = start; c < p && n < kMacroMaxKeys; ++c)
           m.keys[n++] = with_scan_code(static_cast<unsigned char>(*c));
         if (*p) ++p;

@@ -199,7 +199,7 @@ TEST_F(KeyTest, KeyFileBindsReportsAndDefinesMacros) {
                            "KESTKEYS.CFG: Invalid key command \"F4\" in line 13.",
                            "KESTKEYS.CFG: Invalid key command \"NOSUCHCOMMAND\" in line 14.",
                            "KESTKEYS.CFG: Invalid key \"$XYZ\" in line 15.",
-                           "KESTKEYS.CFG: Unclosed quote in macro text \"\"open quote\" in line 18.",
+                           "KESTKEYS.CFG: Unclosed quote in line 18; the macro takes the text to the line end.",
                            "KESTKEYS.CFG: Invalid key command \"BOGUS\" in line 19.",
                            "KESTKEYS.CFG: Line 23 is too long"})
     EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
