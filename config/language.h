@@ -49,7 +49,8 @@ class LangStrings {
   // Every slot with its built-in text.
   LangStrings();
 
-  // The text of a slot; "" for a slot out of range.
+  // The text of a slot; "" for a slot out of range. Valid until the slot
+  // gets another text.
   const char* operator[](int slot) const;
   // Replaces the text of a slot (ignored out of range).
   void set(int slot, std::string text);
