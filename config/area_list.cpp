@@ -17,6 +17,7 @@
 #include "foundation/util/store_io.h"
 #include "foundation/util/strbag.h"
 #include "foundation/util/strings.h"
+#include "foundation/util/text_lines.h"
 #include "foundation/util/tokens.h"
 #include "foundation/util/wildcard.h"
 #include "importers/kareafile.h"
@@ -454,7 +455,7 @@ void AreaList::read_echolist(char* text) {
   if (!f.fopen(full.c_str(), "rt", CFG->share_mode)) return;
   if (!CfgOptions.quiet) CfgPrintf("\n\376 Reading %s", full.c_str());
   AddFileDependencyOpt(full.c_str(), options.c_str());
-  CfgLineReader reader(f, 255);
+  TextLineReader reader(f, 255);
   std::string text_line;
   char line[256];
   // The first 255 characters of a longer line count; its rest is no line.

@@ -19,6 +19,7 @@
 #include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"
 #include "foundation/util/strings.h"
+#include "foundation/util/text_lines.h"
 #include "foundation/util/tokens.h"
 #include "platform/file.h"
 
@@ -120,48 +121,6 @@ void mark_qwk() {
 
 }  // namespace
 
-CfgLineReader::CfgLineReader(kfile& file, int max_chars) : file_(file), max_(max_chars) {}
-
-int CfgLineReader::get() {
-  if (pending_ != kNone) {
-    int c = pending_;
-    pending_ = kNone;
-    return c;
-  }
-  if (ended_) return EOF;
-  int c = file_.fgetc();
-  if (c == EOF || c == 0x1A) {  // a ^Z ends a DOS text
-    ended_ = true;
-    return EOF;
-  }
-  return c;
-}
-
-int CfgLineReader::read(std::string& line) {
-  line.clear();
-  int c = get();
-  if (c == EOF) return 0;
-  bool too_long = false;
-  bool nul = false;
-  for (; c != EOF; c = get()) {
-    if (c == '\n') break;
-    if (c == '\r') {
-      // CR LF, or a CR alone: both end the line.
-      int next = get();
-      if (next != '\n' && next != EOF) pending_ = next;
-      break;
-    }
-    if (c == '\0') nul = true;  // the rest of the line is dropped
-    if (nul) continue;
-    if (static_cast<int>(line.size()) >= max_) {
-      too_long = true;
-      continue;
-    }
-    line += static_cast<char>(c);
-  }
-  return too_long ? -1 : 1;
-}
-
 void CfgTraceLine(const char* what) {
   if (!CfgOptions.trace) return;
   if (g_line == 0)
@@ -172,6 +131,10 @@ void CfgTraceLine(const char* what) {
 
 void SetCfgOutput(void (*sink)(const char*)) { g_sink = sink ? sink : default_sink; }
 void SetCfgBeep(void (*beep)()) { g_beep = beep ? beep : default_beep; }
+
+void CfgBeep() {
+  if (!CfgOptions.mute) g_beep();
+}
 
 void CfgPrintf(const char* format, ...) {
   char buf[2048];
@@ -259,7 +222,7 @@ int ReadCfgFile(const char* name) {
   bool ignore_skip = false;
   const char* fname = short_name.c_str();
 
-  CfgLineReader reader(file, kLineBuffer - 1);
+  TextLineReader reader(file, kLineBuffer - 1);
   std::string line_text;
   char buf[kLineBuffer];
   for (;;) {
@@ -382,7 +345,7 @@ int ReadCfgFile(const char* name) {
     }
     if (!ProcessKeyword(hash, keyword[0], rest)) {
       CfgPrintf("\n\376 %s: Unknown keyword \"%s\" at line %u.", fname, keyword, line_no);
-      if (!CfgOptions.mute) g_beep();
+      CfgBeep();
       ++CfgErrorCount;
     }
   }

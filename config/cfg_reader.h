@@ -38,6 +38,8 @@ void SetCfgOutput(void (*sink)(const char* text));
 void CfgPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Sounds the beep of an unknown keyword (a BEL on the output by default).
 void SetCfgBeep(void (*beep)());
+// Sounds that beep, unless the mute option is set.
+void CfgBeep();
 
 // Clears the reader's state (nesting depth, conditional state, error count)
 // for a new compile; the options are kept.
@@ -65,27 +67,6 @@ int EvalIfCondition(const char* text);
 // outside a read.
 const char* CfgCurrentFile();
 unsigned CfgCurrentLine();
-
-// Reads the lines of a configuration text file (opened in text mode): a
-// line ends at LF, CR LF or a CR alone (so no name or path ever keeps a
-// CR), a ^Z ends the text, a NUL ends its line (the rest of that line is
-// dropped).
-class CfgLineReader {
- public:
-  // `max_chars`: the longest line taken; a longer one is passed over whole.
-  CfgLineReader(kfile& file, int max_chars);
-  // The next line into `line`: 1, 0 at the end of the text, -1 for a line
-  // longer than max_chars (`line` then holds its first max_chars).
-  int read(std::string& line);
-
- private:
-  static constexpr int kNone = -2;
-  int get();
-  kfile& file_;
-  int max_;
-  int pending_ = kNone;
-  bool ended_ = false;
-};
 
 // A line that the configuration passes over without counting it as an
 // error (a dropped area definition, an address that is no address): said

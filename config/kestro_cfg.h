@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "config/key_records.h"
 #include "foundation/util/attr.h"
+#include "foundation/util/dates.h"
 #include "foundation/util/ftn_addr.h"
 
 // One own address (the AKA list). The first entry is the main address: other
@@ -93,6 +95,19 @@ struct KestroCfg {
   std::string rand_source = "KESTRAND.CFG";
   std::string rand_image = "KESTRAND.KSO";
   std::string xlat_image = "KESTXLAT.KSO";
+  // The time stamps of the sources whose compilers keep one, as they were
+  // when last compiled (0: never); a compiler runs again when a source's
+  // stamp differs (FileChanged, source_stamps.h).
+  file_stamp help_source_stamp{};
+  file_stamp key_file_stamp{};
+  file_stamp lang_source_stamp{};
+
+  // The key bindings of every screen and the key macros (key_bindings.h),
+  // from the built-in defaults and the key file. The compiled image stores
+  // both (SaveKeyBindings, SaveKeyMacros); ReadKeys sorts the bindings and
+  // makes the per-screen key tables point into them.
+  std::vector<KeyBinding> key_bindings;
+  std::vector<KeyMacro> key_macros;
 
   // ---- A keywords ----
   std::vector<AkaEntry> aka;
