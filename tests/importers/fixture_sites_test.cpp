@@ -200,3 +200,37 @@ TEST(DamagedSites, FrontDoor) { check_damage("frontdoor"); }
 TEST(DamagedSites, FastEcho) { check_damage("fastecho"); }
 
 }  // namespace
+
+namespace {
+
+// A base path the configuration sets stays as it is; one the configuration
+// leaves empty is filled, through the drive map.
+TEST(ImportedSites, BasePathsAreFilledOnlyWhenEmpty) {
+  const struct {
+    const char* program;
+    const char* site;
+    const char* line;
+    std::string KestroCfg::*field;
+  } cases[] = {
+      {"dbridge", "adf587", "HUDSONPATH /preset/hudson", &KestroCfg::hudsonpath},
+      {"frontdoor", "setup_fd", "HUDSONPATH /preset/hudson", &KestroCfg::hudsonpath},
+      {"fastecho", "rev4", "HUDSONPATH /preset/hudson", &KestroCfg::hudsonpath},
+      {"ezycom", "v110", "EZYCOMPATH /preset/hudson", &KestroCfg::ezycom_msgpath},
+      {"fidopcb", "plain", "PCBOARDPATH /preset/hudson", &KestroCfg::pcboardpath},
+  };
+  for (const auto& c : cases) {
+    FixtureSites sites(c.program);
+    ASSERT_TRUE(sites.ok()) << sites.output();
+    ImportEnv env;
+    compile_site(env, sites.manifest(c.site), sites.root(c.site), DirForm::dos, std::string(c.line) + "\n");
+    EXPECT_EQ(env.cfg.*c.field, "/preset/hudson/") << c.program;
+  }
+
+  // FidoPCB's PCBoard path, too, goes through the letter map.
+  ImportEnv env;
+  env.write("FIDOPCB.CFG", "PCBOARD E:\\PCB\\MAIN\r\n");
+  env.compile("MAPDRIVELETTER E F\nAREAFILE FidoPCB " + env.dir.string() + "\n");
+  EXPECT_EQ(env.cfg.pcboardpath, "F:/PCB/MAIN/");
+}
+
+}  // namespace
