@@ -25,11 +25,11 @@ void take_line(kareafile& af, std::string& line, std::string& origin) {
   char* p = strskipws(line.data());
   if (!*p || std::strchr(";%-#", *p) || starts_nocase(p, "P ") || starts_nocase(p, "PASSTHRU")) return;
   const char* desc = nullptr;
-  std::string desc_text;
   if (char* semi = std::strchr(p, ';')) {
     *semi = '\0';
-    desc_text = trim_controls(semi + 1);
-    desc = desc_text.c_str();
+    char* d = strskipws(semi + 1);
+    strtrim(d);
+    desc = d;
   }
   // A '!' past the first character makes an origin line; one in front marks
   // a JAM base.
@@ -60,8 +60,9 @@ void kareafile::load_areas_bbs(const char* file, std::string& origin, const char
   ImportRun run(*this, "AREAS.BBS", options);
   kfile f;
   if (!run.open(f, path, "rt")) return;
+  TextLines text(f, true);
   std::string line;
-  while (read_text_line(f, line)) take_line(*this, line, origin);
+  while (text.next(line)) take_line(*this, line, origin);
 }
 
 void kareafile::read_areasbbs(char* text) {

@@ -97,8 +97,9 @@ void read_parameters(kareafile& af, ImportRun& run, const std::string& dir) {
   kfile f;
   if (!run.open(f, path, "rt")) return;
   std::vector<std::string> lines(21);  // lines 1 to 20 by number
+  TextLines text(f, true);
   std::string line;
-  for (size_t n = 1; n <= 20 && read_text_line(f, line); ++n) lines[n] = line;
+  for (size_t n = 1; n <= 20 && text.next(line); ++n) lines[n] = line;
 
   run.fill_base_path(af.hudsonpath, trim_controls(lines[11]));
   std::string address = trim_controls(lines[15]);

@@ -31,8 +31,9 @@ void kareafile::read_dutchie(char* text) {
   const std::string path = ImportRun::join(run.directory({"DUTCHIE"}), "DUTCHIE.ARE");
   kfile f;
   if (!run.open(f, path, "rb")) return;
+  TextLines lines(f, false);
   std::string raw;
-  for (size_t n = 1; read_text_line(f, raw); ++n) {
+  for (size_t n = 1; lines.next(raw); ++n) {
     // A ^Z is a control character, so a line that holds only one is empty.
     const std::string line = trim_controls(raw);
     if (line.empty() || line[0] == ';' || line[0] == '-' || strnicmpw("PASSTHRU", line.c_str(), 8) == 0) continue;

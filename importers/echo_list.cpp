@@ -1,6 +1,7 @@
 #include "importers/echo_list.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "config/cfg_paths.h"
 #include "foundation/util/paths.h"
@@ -8,10 +9,13 @@
 
 namespace {
 
-std::string cut(const char* text, size_t n) {
-  std::string s = text ? text : "";
-  if (s.size() > n) s.resize(n);
-  return s;
+std::string cut(const char* text, size_t n) { return text ? std::string(text, strnlen(text, n)) : std::string(); }
+
+// The drive letter of s[at..] through the drive map; most paths have none,
+// and are left as they stand without a copy.
+void map_drive(std::string& s, size_t at) {
+  if (s.size() < at + 2 || s[at + 1] != ':') return;
+  s.replace(at, std::string::npos, MapPathDrive(s.substr(at)));
 }
 
 // The path field of an echo entry (see add_echo).
@@ -19,15 +23,15 @@ std::string entry_path(const char* path) {
   const char* p = path ? path : "";
   const long board = std::strtol(p, nullptr, 10);
   if (board != 0) return std::to_string(static_cast<uint32_t>(board));
-  std::string s = cut(p, 259);
+  std::string s(p, strnlen(p, 259));
   if (!s.empty() && (s[0] == '$' || s[0] == '!')) {
-    const char mark = s[0];
-    std::string rest = s.substr(1);
-    strip_backslash(rest);
-    return std::string(1, mark) + MapPathDrive(rest);
+    strip_backslash(s);
+    map_drive(s, 1);
+    return s;
   }
   add_backslash(s);
-  return MapPathDrive(s);
+  map_drive(s, 0);
+  return s;
 }
 
 }  // namespace
@@ -46,7 +50,6 @@ void EchoListClass::add_echo(const char* tag, const char* path, const char* desc
   } else if (const std::string* found = find_desc(e.tag.c_str())) {
     e.desc = *found;
   }
-  by_path_.emplace(path_key(e.path), echoes_.size());
   echoes_.push_back(std::move(e));
 }
 

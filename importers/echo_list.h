@@ -53,7 +53,10 @@ class EchoListClass {
   // Returns 1 when found, 0 when not (or when the list is empty).
   int find_by_path(std::string& tag, const std::string& path, std::string& desc) const {
     if (echoes_.empty()) return 0;
-    auto it = by_path_.find(path_key(path.substr(0, 259)));
+    // The index is brought up to date here, so that importers that never
+    // look an entry up (AREAS.BBS itself) do not pay for it.
+    for (; indexed_ < echoes_.size(); ++indexed_) by_path_.emplace(path_key(echoes_[indexed_].path), indexed_);
+    auto it = by_path_.find(path_key(std::string_view(path).substr(0, 259)));
     if (it == by_path_.end()) return 0;
     const EchoEntry& e = echoes_[it->second];
     tag = e.tag;
@@ -74,17 +77,16 @@ class EchoListClass {
     descs_.clear();
     descs_.shrink_to_fit();
     by_path_.clear();
+    indexed_ = 0;
     desc_by_tag_.clear();
   }
 
   // The form in which two paths of one base compare equal.
   static std::string path_key(std::string_view path) {
     if (!path.empty() && (path[0] == '!' || path[0] == '$')) path.remove_prefix(1);
-    std::string key;
-    key.reserve(path.size());
-    for (char c : path)
-      key += c == '\\' ? '/' : static_cast<char>(ktr_detail::ascii_upper(static_cast<unsigned char>(c)));
-    if (key.size() > 1 && key.back() == '/') key.pop_back();
+    if (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);
+    std::string key(path);
+    for (char& c : key) c = c == '\\' ? '/' : static_cast<char>(ktr_detail::ascii_upper(static_cast<unsigned char>(c)));
     return key;
   }
 
@@ -97,6 +99,8 @@ class EchoListClass {
 
   std::vector<EchoEntry> echoes_;
   std::vector<DescEntry> descs_;
-  std::unordered_map<std::string, size_t> by_path_;      // first echo entry per path key
+  // The first echo entry per path key, of the first indexed_ entries.
+  mutable std::unordered_map<std::string, size_t> by_path_;
+  mutable size_t indexed_ = 0;
   std::unordered_map<std::string, size_t> desc_by_tag_;  // first description per tag
 };

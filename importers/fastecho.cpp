@@ -79,7 +79,7 @@ class FastEchoReader {
       run_.damaged(path_, "the %u node records run past the end of the file; no area record is read", config.u16(6));
       return;
     }
-    f_.lseek(static_cast<int64_t>(areas_at), SEEK_SET);
+    f_.fseek(static_cast<int64_t>(areas_at), SEEK_SET);
     read_areas(config.u16(8));
   }
 
@@ -111,7 +111,7 @@ class FastEchoReader {
     ForeignRecord head(6);
     while (consumed < total) {
       const int64_t at = static_cast<int64_t>(kConfigBlock + consumed);
-      f_.lseek(at, SEEK_SET);
+      f_.fseek(at, SEEK_SET);
       head.read(f_);
       const uint16_t type = head.u16(0);
       const uint64_t size = head.u32(2);
@@ -129,7 +129,7 @@ class FastEchoReader {
       }, origins_.size());
       consumed += 6 + size;
     }
-    f_.lseek(static_cast<int64_t>(kConfigBlock + total), SEEK_SET);
+    f_.fseek(static_cast<int64_t>(kConfigBlock + total), SEEK_SET);
     return true;
   }
 
@@ -205,7 +205,8 @@ void kareafile::read_fastecho(char* text) {
   ImportRun run(*this, "FastEcho", text);
   const std::string path = ImportRun::join(run.directory({"FASTECHO"}), "FASTECHO.CFG");
   kfile f;
-  if (!run.open(f, path, nullptr)) return;
+  // A buffered stream: the records are small and many.
+  if (!run.open(f, path, "rb")) return;
   ForeignRecord config(kConfigBlock);
   config.read(f);
   if (config.filled() < 2) {

@@ -131,8 +131,9 @@ void kareafile::read_fidopcb(char* text) {
   kfile f;
   if (!run.open(f, path, "rb")) return;
   Settings s;
+  TextLines lines(f, false);
   std::string line;
-  for (size_t n = 1; read_text_line(f, line); ++n) {
+  for (size_t n = 1; lines.next(line); ++n) {
     const std::string trimmed = trim_controls(line);
     if (trimmed.empty() || trimmed[0] == ';') continue;
     std::string work = trimmed;

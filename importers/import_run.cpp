@@ -14,6 +14,7 @@
 namespace {
 
 constexpr size_t kStreamBuffer = 8192;
+constexpr size_t kTextChunk = 65536;
 
 std::string vformat(const char* format, va_list ap) {
   char buf[1024];
@@ -128,32 +129,40 @@ void ImportRun::add(AreaDef& def) const {
     AddArea(def);
 }
 
-bool read_text_line(kfile& f, std::string& line) {
-  line.clear();
-  char buf[1024];
-  bool any = false;
-  bool ended_text = false;
-  for (;;) {
-    // The buffer is filled with LFs first, so that the last NUL in it is the
-    // one fgets wrote: that tells how much it read even when the line holds
-    // NUL bytes of its own.
-    std::memset(buf, '\n', sizeof buf);
-    if (!f.fgets(buf, sizeof buf)) break;
-    any = true;
-    const char* end = static_cast<const char*>(memrchr(buf, '\0', sizeof buf));
-    size_t got = end ? static_cast<size_t>(end - buf) : 0;
-    // A text-mode stream that turned CR LF into LF leaves a second NUL.
-    while (got > 0 && buf[got - 1] == '\0') --got;
-    const bool ended = got > 0 && buf[got - 1] == '\n';
-    const size_t text = strnlen(buf, got);
-    // A NUL ends the text of its line; the rest of that line is dropped, so
-    // it never joins the next one.
-    if (!ended_text) line.append(buf, text == got && ended ? got - 1 : text);
-    if (text < got) ended_text = true;
-    if (ended) break;
+bool TextLines::fill() {
+  if (ended_) return false;
+  if (pos_ > 0) {
+    buf_.erase(0, pos_);
+    pos_ = 0;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return any;
+  const size_t old = buf_.size();
+  buf_.resize(old + kTextChunk);
+  const size_t got = f_.fread(buf_.data() + old, 1, kTextChunk);
+  buf_.resize(old + got);
+  if (got == 0) ended_ = true;
+  if (to_ctrl_z_) {
+    const size_t z = buf_.find('\x1a', old);
+    if (z != std::string::npos) {
+      buf_.resize(z);
+      ended_ = true;
+    }
+  }
+  return got > 0;
+}
+
+bool TextLines::next(std::string& line) {
+  size_t nl;
+  while ((nl = buf_.find('\n', pos_)) == std::string::npos) {
+    if (!fill()) break;
+  }
+  if (nl == std::string::npos && pos_ >= buf_.size()) return false;
+  const size_t end = nl == std::string::npos ? buf_.size() : nl;
+  size_t len = end - pos_;
+  const char* start = buf_.data() + pos_;
+  if (len > 0 && start[len - 1] == '\r') --len;
+  line.assign(start, strnlen(start, len));
+  pos_ = nl == std::string::npos ? buf_.size() : nl + 1;
+  return true;
 }
 
 std::string trim_controls(const std::string& text) {

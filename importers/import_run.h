@@ -2,7 +2,7 @@
 // An importer makes one ImportRun from the argument text of its AREAFILE
 // line and goes through it for each step; it then only decodes the other
 // program's records (through ForeignRecord, importers/foreign_record.h, for
-// binary files, or read_text_line for text) and fills area definitions.
+// binary files, or TextLines for text) and fills area definitions.
 //
 //  1. Arguments: the text is kept unchanged for the dependency test and
 //     split at blanks and tabs. A word is a switch when IsOptionWord says so
@@ -111,11 +111,29 @@ class ImportRun {
   std::vector<std::string> words_;
 };
 
-// Reads the next whole line of a text file, however long, into `line`
-// without its line end (LF, or CR LF). False at the end of the file when no
-// characters were left. A text-mode stream stops at a ^Z; a binary one hands
-// it over as a character.
-bool read_text_line(kfile& f, std::string& line);
+// The lines of a text file, each whole however long, without its line end
+// (LF, or CR LF). A NUL ends the text of its line (the rest of that line is
+// dropped, never joined to the next). With `to_ctrl_z` a ^Z ends the text,
+// as in a file opened "rt"; without, it is a character like any other. The
+// file must stay open while the reader is used.
+class TextLines {
+ public:
+  TextLines(kfile& f, bool to_ctrl_z) : f_(f), to_ctrl_z_(to_ctrl_z) {}
+  TextLines(const TextLines&) = delete;
+  TextLines& operator=(const TextLines&) = delete;
+
+  // The next line into `line`; false at the end of the text.
+  bool next(std::string& line);
+
+ private:
+  bool fill();
+
+  kfile& f_;
+  bool to_ctrl_z_;
+  bool ended_ = false;
+  std::string buf_;
+  size_t pos_ = 0;
+};
 
 // The text without leading and trailing characters of code 32 or below.
 std::string trim_controls(const std::string& text);

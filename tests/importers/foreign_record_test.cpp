@@ -101,8 +101,9 @@ TEST(TextLines, LinesOfAnyLengthStayOneLine) {
     kfile f;
     ASSERT_NE(f.fopen(dir.file("text").c_str(), c.mode, platform::share_deny_none), nullptr);
     std::vector<std::string> got;
+    TextLines text(f, c.mode[1] == 't');
     std::string line;
-    while (read_text_line(f, line)) got.push_back(line);
+    while (text.next(line)) got.push_back(line);
     ASSERT_EQ(got.size(), c.lines.size()) << c.mode;
     for (size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(got[i] == c.lines[i]) << c.mode << " line " << i;
   }
