@@ -4,6 +4,7 @@ layouts and their damaged copies."""
 import os
 import sys
 
+sys.dont_write_bytecode = True  # nothing is written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from importer_seeds import write_seeds  # noqa: E402
 

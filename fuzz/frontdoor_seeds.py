@@ -5,6 +5,7 @@ FD.SYS cases give seeds without them)."""
 import os
 import sys
 
+sys.dont_write_bytecode = True  # nothing is written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from importer_seeds import write_seeds  # noqa: E402
 

@@ -49,14 +49,15 @@ int run(const uint8_t* data, size_t size, std::initializer_list<const char*> nam
   if (dir().empty()) setup();
   const size_t head = 1 + 4 * names.size();
   if (size < head) return 0;
-  std::filesystem::remove_all(dir());
-  std::filesystem::create_directories(dir());
   size_t pos = head, i = 0;
   for (const char* name : names) {
     uint32_t want;
     std::memcpy(&want, data + 1 + 4 * i, 4);
     const bool last = ++i == names.size();
-    if (want & 0x80000000u) continue;
+    if (want & 0x80000000u) {
+      std::filesystem::remove(dir() + "/" + name);
+      continue;
+    }
     const size_t n = last ? size - pos : std::min<size_t>(want, size - pos);
     std::ofstream(dir() + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(data + pos),
                                                               static_cast<std::streamsize>(n));
@@ -68,6 +69,8 @@ int run(const uint8_t* data, size_t size, std::initializer_list<const char*> nam
   AREAS.reset();
   ResetAreaDefState();
   ResetCfgReader();
+  CfgDependencies().clear();
+  CfgDependencies().shrink_to_fit();
   kareafile af;
   AFILE = &af;
   FillAreafileSettings(af);

@@ -157,22 +157,15 @@ void read_adf(ImportRun& run, const std::string& path) {
   }
   const Fields at = layout == 587 ? kBase : shifted(1);
   ForeignRecord rec(layout);
-  for (size_t n = 1;; ++n) {
-    const size_t got = rec.read(f);
-    if (got == 0) break;
-    if (!rec.whole()) {
-      run.damaged(path, "area record %zu is cut short (%zu of %zu bytes); the records before it are read", n, got,
-                  layout);
-      break;
-    }
+  run.read_records(f, path, rec, "area", [&](const ForeignRecord& r, size_t n) {
     DbArea a;
-    a.in_use = rec.u8(0) != 0;
-    a.tag = rec.counted(at.tag, 57);
-    decode_rest(rec, at, a);
+    a.in_use = r.u8(0) != 0;
+    a.tag = r.counted(at.tag, 57);
+    decode_rest(r, at, a);
     add_area(run, a, layout == 1779);
-    if (a.in_use && rec.text_cut())
-      run.damaged(path, "area record %zu holds a text longer than its field; it was cut", n);
-  }
+    if (a.in_use && r.text_cut()) run.damaged(path, "area record %zu holds a text longer than its field; it was cut", n);
+    return true;
+  });
 }
 
 void read_record_pairs(ImportRun& run, const std::string& aa1_path, const std::string& aa2_path) {
@@ -181,30 +174,24 @@ void read_record_pairs(ImportRun& run, const std::string& aa1_path, const std::s
   if (!run.open(aa2, aa2_path, "rb")) return;
   const Fields at = shifted(-75);
   ForeignRecord first(kAa1Record), second(kAa2Record);
-  for (size_t n = 1;; ++n) {
-    const size_t got = first.read(aa1);
-    if (got == 0) break;
-    if (!first.whole()) {
-      run.damaged(aa1_path, "area record %zu is cut short (%zu of %zu bytes); the records before it are read", n,
-                  got, kAa1Record);
-      break;
-    }
+  run.read_records(aa1, aa1_path, first, "area", [&](const ForeignRecord& r, size_t n) {
     // Both halves of a pair must be whole: the second record of a shorter
     // file would hand the area the fields of the one before.
     if (second.read(aa2) != kAa2Record) {
       run.damaged(aa2_path, "area record %zu is missing or cut short (%zu of %zu bytes); the records before it "
                             "are read",
                   n, second.filled(), kAa2Record);
-      break;
+      return false;
     }
     DbArea a;
-    a.in_use = first.u8(0) != 0;
-    a.tag = first.counted(kBase.tag, 57);
+    a.in_use = r.u8(0) != 0;
+    a.tag = r.counted(kBase.tag, 57);
     decode_rest(second, at, a);
     add_area(run, a, false);
-    if (a.in_use && (first.text_cut() || second.text_cut()))
+    if (a.in_use && (r.text_cut() || second.text_cut()))
       run.damaged(aa2_path, "area record %zu holds a text longer than its field; it was cut", n);
-  }
+    return true;
+  });
 }
 
 }  // namespace

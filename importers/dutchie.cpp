@@ -10,21 +10,6 @@
 #include "importers/kareafile.h"
 #include "msgbase/kmb_area.h"
 
-namespace {
-
-std::vector<std::string> split_words(const std::string& line) {
-  std::vector<std::string> words;
-  size_t p = 0;
-  while (p < line.size()) {
-    while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
-    const size_t start = p;
-    while (p < line.size() && line[p] != ' ' && line[p] != '\t') ++p;
-    if (p > start) words.push_back(line.substr(start, p - start));
-  }
-  return words;
-}
-
-}  // namespace
 
 void kareafile::read_dutchie(char* text) {
   ImportRun run(*this, "Dutchie", text);

@@ -165,22 +165,16 @@ void read_layout(kareafile& af, ImportRun& run, const std::string& dir, const La
   kfile mf;
   if (!run.open(mf, messages_path, "rb")) return;
   ForeignRecord rec(lay.record);
-  uint32_t board = 1;
-  for (;; ++board) {
-    const size_t got = rec.read(mf);
-    if (got == 0) break;
-    if (!rec.whole()) {
-      run.damaged(messages_path, "area record %u is cut short (%zu of %zu bytes); the records before it are read",
-                  board, got, lay.record);
-      return;
-    }
-    const uint8_t type = rec.u8(lay.type);
-    if (board > c.areas || rec.counted(0, 31).empty() || !(type <= 2 || type == 5)) continue;
-    add_message_area(run, lay, rec, board, c, default_origin);
-    if (rec.text_cut()) run.damaged(messages_path, "area record %u holds a text longer than its field; it was cut", board);
-  }
-  if (board - 1 < c.areas)
-    run.damaged(messages_path, "the file holds %u area records, CONSTANT.EZY names %u areas", board - 1, c.areas);
+  const ImportRun::Records read = run.read_records(mf, messages_path, rec, "area", [&](const ForeignRecord& r, size_t n) {
+    const uint32_t board = static_cast<uint32_t>(n);
+    const uint8_t type = r.u8(lay.type);
+    if (board > c.areas || r.counted(0, 31).empty() || !(type <= 2 || type == 5)) return true;
+    add_message_area(run, lay, r, board, c, default_origin);
+    if (r.text_cut()) run.damaged(messages_path, "area record %u holds a text longer than its field; it was cut", board);
+    return true;
+  });
+  if (!read.cut && read.whole < c.areas)
+    run.damaged(messages_path, "the file holds %zu area records, CONSTANT.EZY names %u areas", read.whole, c.areas);
 }
 
 }  // namespace

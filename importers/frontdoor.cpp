@@ -86,17 +86,10 @@ void kareafile::read_frontdoor(char* text) {
   kfile f;
   if (!run.open(f, path, "rb")) return;
   ForeignRecord rec(kFolderRecord);
-  for (size_t n = 1;; ++n) {
-    const size_t got = rec.read(f);
-    if (got == 0) break;
-    if (!rec.whole()) {
-      run.damaged(path, "folder record %zu is cut short (%zu of %zu bytes); the folders before it are read", n, got,
-                  kFolderRecord);
-      break;
-    }
-    const uint32_t flags = rec.u32(107);
-    if (flags & kDeleted || strisblank(rec.terminated(65, 41).c_str())) continue;
-    add_folder(run, rec, setup);
-    if (rec.text_cut()) run.damaged(path, "folder record %zu holds a text that runs past its field; it was cut", n);
-  }
+  run.read_records(f, path, rec, "folder", [&](const ForeignRecord& r, size_t n) {
+    if (r.u32(107) & kDeleted || strisblank(r.terminated(65, 41).c_str())) return true;
+    add_folder(run, r, setup);
+    if (r.text_cut()) run.damaged(path, "folder record %zu holds a text that runs past its field; it was cut", n);
+    return true;
+  });
 }

@@ -26,15 +26,8 @@ std::string vformat(const char* format, va_list ap) {
 
 ImportRun::ImportRun(kareafile& a, const char* program, const char* text)
     : af(a), program_(program ? program : ""), args_(text ? text : "") {
-  const char* p = args_.c_str();
-  while (*p) {
-    while (*p == ' ' || *p == '\t') ++p;
-    const char* start = p;
-    while (*p && *p != ' ' && *p != '\t') ++p;
-    if (p == start) break;
-    std::string word(start, p);
+  for (std::string& word : split_words(args_))
     if (!IsOptionWord(word.c_str())) words_.push_back(std::move(word));
-  }
 }
 
 bool ImportRun::has_switch(const char* name) const { return HasOptionWord(args_.c_str(), name); }
@@ -163,6 +156,18 @@ bool TextLines::next(std::string& line) {
   line.assign(start, strnlen(start, len));
   pos_ = nl == std::string::npos ? buf_.size() : nl + 1;
   return true;
+}
+
+std::vector<std::string> split_words(const std::string& text) {
+  std::vector<std::string> words;
+  size_t p = 0;
+  while (p < text.size()) {
+    while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+    const size_t start = p;
+    while (p < text.size() && text[p] != ' ' && text[p] != '\t') ++p;
+    if (p > start) words.push_back(text.substr(start, p - start));
+  }
+  return words;
 }
 
 std::string trim_controls(const std::string& text) {

@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "config/area_defs.h"
+#include "importers/foreign_record.h"
 #include "importers/kareafile.h"
 #include "msgbase/kmb_area.h"
 
@@ -82,6 +83,33 @@ class ImportRun {
   // is null) with the share mode; see rules 3 and 4. False when it did not
   // open, with nothing printed.
   bool open(kfile& f, const std::string& path, const char* mode);
+
+  // The outcome of read_records.
+  struct Records {
+    size_t whole = 0;  // whole records handed over
+    bool cut = false;  // the file ended inside one (reported)
+  };
+  // Reads whole records of rec.size() bytes from the file's position on and
+  // hands each to take(rec, n) with its number n from 1, until the file ends
+  // or take returns false. A record the file cuts short is reported ("<what>
+  // record n is cut short ...") and ends the reading.
+  template <class Take>
+  Records read_records(kfile& f, const std::string& path, ForeignRecord& rec, const char* what, Take take) const {
+    Records r;
+    for (size_t n = 1;; ++n) {
+      const size_t got = rec.read(f);
+      if (got == 0) break;
+      if (!rec.whole()) {
+        damaged(path, "%s record %zu is cut short (%zu of %zu bytes); the records before it are read", what, n, got,
+                rec.size());
+        r.cut = true;
+        break;
+      }
+      ++r.whole;
+      if (!take(static_cast<const ForeignRecord&>(rec), n)) break;
+    }
+    return r;
+  }
 
   // ---- messages ----
   // Prints `text` as it stands (a version error line of the importer's own).
@@ -134,6 +162,9 @@ class TextLines {
   std::string buf_;
   size_t pos_ = 0;
 };
+
+// The words of a text, separated by blanks and tabs.
+std::vector<std::string> split_words(const std::string& text);
 
 // The text without leading and trailing characters of code 32 or below.
 std::string trim_controls(const std::string& text);

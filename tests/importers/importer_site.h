@@ -167,7 +167,7 @@ class FixtureSites {
   explicit FixtureSites(const std::string& program) {
     const std::string script =
         std::string(KTR_SOURCE_DIR) + "/tests/fixtures/" + program + "/make_" + program + ".py";
-    ok_ = run_program({"python3", script, dir_.path()}, dir_.file("script.txt"), 120) == 0;
+    ok_ = run_program({"python3", "-B", script, dir_.path()}, dir_.file("script.txt"), 120) == 0;
   }
   bool ok() const { return ok_; }
   std::string output() const { return read_file(dir_.file("script.txt")); }
