@@ -35,7 +35,27 @@
 // Damaged input (records cut short, counts that cannot be right, texts past
 // their field) is reported by damaged(): one line naming the file and the
 // fault, counted as a configuration error; the importer keeps what it had
-// and goes on where it can.
+// and goes on where it can. read_records() walks a file of fixed-size
+// records and reports a cut one itself. A number that points past a table
+// (an address or origin number) gives none, silently.
+//
+// An importer, in outline:
+//
+//   void kareafile::read_example(char* text) {
+//     ImportRun run(*this, "Example", text);
+//     const std::string path = ImportRun::join(run.directory({"EXAMPLE"}), "AREAS.DAT");
+//     kfile f;
+//     if (!run.open(f, path, "rb")) return;
+//     ForeignRecord rec(128);
+//     run.read_records(f, path, rec, "area", [&](const ForeignRecord& r, size_t) {
+//       AreaDef def = run.new_area(AREA_ECHO);
+//       def.msgbase_type = MT_JAM;
+//       def.set_path(ImportRun::area_path(r.counted(0, 61)).c_str());
+//       def.set_echoid_always(r.counted(61, 41).c_str());
+//       run.add(def);
+//       return true;
+//     });
+//   }
 #pragma once
 
 #include <cstdint>
