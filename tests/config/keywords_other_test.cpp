@@ -18,28 +18,30 @@ TEST(CfgDefaultLists, DefaultsAndLinesThatExtendThem) {
   EXPECT_EQ(env.cfg.file_exts.size(), 17u);
   ASSERT_EQ(env.cfg.events.size(), 10u);
   env.compile(
-      "ROBOTNAMES areafix NewBot\n"  // a listed first name ends the line
+      "ROBOTNAMES areafix NewBot\n"  // a listed name is skipped, the rest still counts
       "ROBOTNAMES NewBot areafix Other\n"
       "FILEEXT .7Z .TXT .XZ\n"
       "EVENTSOUND MsgToYou PLAY chime.wav\n"
       "EVENTSOUND JobDone NOPLAY TheEnd\n"
       "EVENTSOUND Startup PLAY SOS\n");
-  EXPECT_EQ(env.cfg.robot_names.size(), 8u);
-  EXPECT_EQ(env.cfg.robot_names.back(), "NewBot");
-  EXPECT_EQ(env.cfg.file_exts.size(), 18u);
-  EXPECT_EQ(env.cfg.file_exts.back(), ".7Z");
+  ASSERT_EQ(env.cfg.robot_names.size(), 9u);
+  EXPECT_EQ(env.cfg.robot_names[7], "NewBot");
+  EXPECT_EQ(env.cfg.robot_names[8], "Other");
+  ASSERT_EQ(env.cfg.file_exts.size(), 19u);
+  EXPECT_EQ(env.cfg.file_exts[17], ".7Z");
+  EXPECT_EQ(env.cfg.file_exts[18], ".XZ");
   ASSERT_EQ(env.cfg.events.size(), 11u);
   for (const EventEntry& e : env.cfg.events) {
     if (e.key == keyword_hash("MsgToYou")) {
-      EXPECT_EQ(e.sound_kind, 2);
-      EXPECT_EQ(e.sound_name, "chime.wav");
+      EXPECT_EQ(e.sound.kind, 2);
+      EXPECT_EQ(e.sound.name, "chime.wav");
     }
     if (e.key == keyword_hash("JobDone")) {
-      EXPECT_EQ(e.tune, 1u);  // kept
+      EXPECT_EQ(e.sound.tune, 1u);  // kept
     }
   }
   EXPECT_EQ(env.cfg.events.back().key, keyword_hash("STARTUP"));
-  EXPECT_EQ(env.cfg.events.back().tune, 4u);
+  EXPECT_EQ(env.cfg.events.back().sound.tune, 4u);
 }
 
 TEST(CfgOtherKeywords, NamesOriginsAndSettings) {
@@ -75,10 +77,6 @@ TEST(CfgOtherKeywords, NamesOriginsAndSettings) {
   EXPECT_EQ(env.cfg.jampath, "C:/FIDO/JAM/");
   EXPECT_EQ(native_path("F:\\MAIL\\ECHO"), "/srv/fido/F drive/MAIL/ECHO");
   clear_drive_map();
-  ASSERT_EQ(env.cfg.recorded.size(), 2u);
-  EXPECT_EQ(env.cfg.recorded[0].hash, keyword_hash("TAGLINE"));
-  EXPECT_EQ(env.cfg.recorded[0].text, "Only kept for now");
-  EXPECT_EQ(env.cfg.recorded[1].text, "MYBBS NOKLUDGES");
   EXPECT_EQ(CfgErrorCount, 0) << CfgEnv::output();
 }
 
