@@ -47,7 +47,9 @@ void add_xlat_entry(std::vector<XlatEntry>& list) {
   XlatEntry e;
   e.first_set = set_name(pieces[0].c_str());
   e.second_set = set_name(pieces[1].c_str());
-  e.source = CfgFullPathIn(CFG->xlat_path, pieces[2].c_str());
+  // A relative translation directory lies in the home directory, as every
+  // relative name of the configuration does.
+  e.source = CfgFullPathIn(CfgFullPath(CFG->xlat_path.c_str()), pieces[2].c_str());
   e.record = static_cast<uint32_t>(list.size());
   list.push_back(std::move(e));
 }
