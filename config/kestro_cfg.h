@@ -163,6 +163,9 @@ enum SemaphoreKind : int {
   SEM_COUNT,
 };
 
+// The name of the translation image that no keyword changed.
+inline constexpr const char* kDefaultXlatImage = "KESTXLAT.KSO";
+
 // Lengths (characters, without the terminator) of the text fields whose
 // width the compiled image keeps.
 inline constexpr size_t kEchoIdLen = 80;
@@ -188,7 +191,7 @@ struct KestroCfg {
   std::string lang_image = "KESTLANG.KSO";
   std::string rand_source = "KESTRAND.CFG";
   std::string rand_image = "KESTRAND.KSO";
-  std::string xlat_image = "KESTXLAT.KSO";
+  std::string xlat_image = kDefaultXlatImage;
 
   // ---- A keywords ----
   std::vector<AkaEntry> aka;                   // ADDRESS, AKA (grp 0)
