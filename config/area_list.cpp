@@ -363,8 +363,8 @@ AreaList::AddResult AreaList::add_area(AreaDef& def) {
 
   if ((def.area_kind & AREA_NET) && !g_first_net_seen) {
     g_first_net_seen = true;
-    if (CFG->area_net_text1.empty()) CFG->area_net_text1 = def.echoid;
-    if (CFG->area_net_text2.empty()) CFG->area_net_text2 = def.echoid;
+    if (CFG->freq_area.empty()) CFG->freq_area = def.echoid;
+    if (CFG->fwd_area.empty()) CFG->fwd_area = def.echoid;
   }
 
   Area* area;

@@ -16,7 +16,9 @@ std::string MapPathDrive(const std::string& path) {
   return out;
 }
 
-std::string CfgFullPath(const char* name) {
+std::string CfgFullPath(const char* name) { return CfgFullPathIn(CFG ? CFG->home_dir : std::string(), name); }
+
+std::string CfgFullPathIn(const std::string& base, const char* name) {
   std::string n = name ? name : "";
   if (!n.empty() && n[0] == '/') return n;
   // A DOS path from the root ("\FIDO\KESTRO.INC") is a full path as well,
@@ -24,7 +26,7 @@ std::string CfgFullPath(const char* name) {
   if (!n.empty() && n[0] == '\\') return native_path(n);
   const std::string mapped = MapPathDrive(n);
   if (mapped.size() >= 2 && mapped[1] == ':') return native_path(mapped);
-  return make_pathname(CFG ? CFG->home_dir.c_str() : "", mapped.c_str());
+  return make_pathname(base.c_str(), mapped.c_str());
 }
 
 bool IsOptionWord(const char* word) {

@@ -11,6 +11,8 @@
 // (make_pathname). Backslashes become '/', a drive letter goes through the
 // drive map; the spelling is never changed.
 std::string CfgFullPath(const char* name);
+// The same rule with another base directory in place of the home directory.
+std::string CfgFullPathIn(const std::string& base, const char* name);
 
 // True when `word` is an option rather than a file name: it begins with '-',
 // or it begins with '/', holds no further '/' and names no existing file or

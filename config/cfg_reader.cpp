@@ -300,7 +300,8 @@ int ReadCfgFile(const char* name) {
         reader_keyword = false;
     }
     const bool skipping = cond_skip || ignore_skip;
-    if (CfgOptions.trace) CfgPrintf("\n %c%04u: %s %s", skipping ? '-' : '+', line_no, keyword, rest);
+    if (CfgOptions.trace)
+      CfgPrintf("\n %c%04u: %s %s", skipping ? '-' : '+', line_no, keyword, CfgTraceArgument(hash, rest));
     if (skipping || reader_keyword) continue;
 
     if (hash == kHashNoop || hash == kHashRemark) continue;

@@ -27,25 +27,25 @@ uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 
 bool KestroCfgEdit::write_cfg(kfile& f) const {
   uint8_t head[kHeadSize];
   put16(head, flags);
-  store_put_i32(head + 2, number_a);
-  head[6] = static_cast<uint8_t>(char_a);
-  head[7] = static_cast<uint8_t>(char_b);
-  store_put_i32(head + 8, pair_a[0]);
-  store_put_i32(head + 12, pair_a[1]);
-  store_put_i32(head + 16, pair_b[0]);
-  store_put_i32(head + 20, pair_b[1]);
-  store_put_i32(head + 24, kind_mask);
-  store_put_i32(head + 28, margin_a);
-  store_put_i32(head + 32, number_b);
-  store_put_i32(head + 36, margin_b);
-  head[40] = static_cast<uint8_t>(char_c);
+  store_put_i32(head + 2, save_interval);
+  head[6] = static_cast<uint8_t>(lineend_char);
+  head[7] = static_cast<uint8_t>(blank_char);
+  store_put_i32(head + 8, name_field[0]);
+  store_put_i32(head + 12, name_field[1]);
+  store_put_i32(head + 16, address_field[0]);
+  store_put_i32(head + 20, address_field[1]);
+  store_put_i32(head + 24, message_kinds);
+  store_put_i32(head + 28, margin);
+  store_put_i32(head + 32, text_limit);
+  store_put_i32(head + 36, quote_margin);
+  head[40] = static_cast<uint8_t>(softcr_char);
   store_put_i32(head + 41, undelete_size);
   store_put_i32(head + 45, editor_cmd);
-  store_put_i32(head + 49, recovery_file);
-  store_put_i32(head + 53, text_c);
+  store_put_i32(head + 49, msg_file);
+  store_put_i32(head + 53, hardline_mark);
   store_put_i32(head + 57, spellcheck_cmd);
   return store_write_bytes(f, head, sizeof head) && texts.save(f) && comment_triggers.save(f) &&
-         triggers_b.save(f) && save_items.save(f);
+         completion_triggers.save(f) && save_items.save(f);
 }
 
 load_result KestroCfgEdit::read_cfg(kfile& f) {
@@ -56,25 +56,25 @@ load_result KestroCfgEdit::read_cfg(kfile& f) {
   // The four bags first: the head is taken only when all of them loaded.
   if ((r = texts.load(f)) != load_result::ok) return r;
   if ((r = comment_triggers.load(f)) != load_result::ok) return r;
-  if ((r = triggers_b.load(f)) != load_result::ok) return r;
+  if ((r = completion_triggers.load(f)) != load_result::ok) return r;
   if ((r = save_items.load(f)) != load_result::ok) return r;
   flags = get16(head);
-  number_a = store_get_i32(head + 2);
-  char_a = static_cast<char>(head[6]);
-  char_b = static_cast<char>(head[7]);
-  pair_a[0] = store_get_i32(head + 8);
-  pair_a[1] = store_get_i32(head + 12);
-  pair_b[0] = store_get_i32(head + 16);
-  pair_b[1] = store_get_i32(head + 20);
-  kind_mask = store_get_i32(head + 24);
-  margin_a = store_get_i32(head + 28);
-  number_b = store_get_i32(head + 32);
-  margin_b = store_get_i32(head + 36);
-  char_c = static_cast<char>(head[40]);
+  save_interval = store_get_i32(head + 2);
+  lineend_char = static_cast<char>(head[6]);
+  blank_char = static_cast<char>(head[7]);
+  name_field[0] = store_get_i32(head + 8);
+  name_field[1] = store_get_i32(head + 12);
+  address_field[0] = store_get_i32(head + 16);
+  address_field[1] = store_get_i32(head + 20);
+  message_kinds = store_get_i32(head + 24);
+  margin = store_get_i32(head + 28);
+  text_limit = store_get_i32(head + 32);
+  quote_margin = store_get_i32(head + 36);
+  softcr_char = static_cast<char>(head[40]);
   undelete_size = store_get_i32(head + 41);
   editor_cmd = store_get_i32(head + 45);
-  recovery_file = store_get_i32(head + 49);
-  text_c = store_get_i32(head + 53);
+  msg_file = store_get_i32(head + 49);
+  hardline_mark = store_get_i32(head + 53);
   spellcheck_cmd = store_get_i32(head + 57);
   return load_result::ok;
 }

@@ -15,6 +15,7 @@ struct KeyBinding {
   kkey key = 0;
   CmdCode command = 0;
   uint32_t category = 0;
+  bool operator==(const KeyBinding&) const = default;
 };
 
 // A macro has room for this many keys, of which at most kMacroMaxKeys are
@@ -28,4 +29,5 @@ struct KeyMacro {
   uint32_t category = 0;
   kkey key = 0;
   std::array<kkey, kMacroSlots> keys{};
+  bool operator==(const KeyMacro&) const = default;
 };

@@ -1,3 +1,4 @@
+#include "config/cfg_reader.h"
 #include "config/keyword_args.h"
 
 #include <cerrno>
@@ -5,7 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/keyword_handlers.h"
+#include "foundation/util/grp.h"
+#include "foundation/util/store_io.h"
 #include "foundation/util/strings.h"
+#include "foundation/util/tokens.h"
 
 namespace {
 
@@ -41,6 +46,8 @@ std::string CfgText(const char* text, size_t max, bool unquote) {
   return s;
 }
 
+std::string CfgFileArg() { return CfgText(KeywordArg, 259, false); }
+
 std::string CfgUpperText(const char* text, size_t max) {
   std::string s = CfgText(text, max, false);
   for (char& c : s) c = up(c);
@@ -75,6 +82,15 @@ void CfgAddPatterns(std::vector<std::string>& out, const char* text, size_t max)
   }
 }
 
+void CfgAddNewPieces(std::vector<std::string>& out, const char* text, size_t max) {
+  for (std::string& piece : CfgListPieces(text)) {
+    if (piece.size() > max) piece.resize(max);
+    bool listed = false;
+    for (const std::string& e : out) listed = listed || CfgEqualNoCase(e.c_str(), piece.c_str());
+    if (!listed) out.push_back(std::move(piece));
+  }
+}
+
 bool CfgEqualNoCase(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b)
     if (up(*a) != up(*b)) return false;
@@ -82,3 +98,41 @@ bool CfgEqualNoCase(const char* a, const char* b) {
 }
 
 bool CfgContainsNoCase(const char* text, const char* word) { return strifind(word, text) != nullptr; }
+
+void CfgTwoNumbers(char* text, int32_t& first, int32_t& second) {
+  char* rest = text;
+  const std::string token = CfgTakeToken(rest);
+  first = CfgNumber(token.c_str());
+  second = CfgNumber(rest);
+}
+
+std::string CfgTakeToken(char*& text) {
+  char* token;
+  get_token(token, text);
+  return token;
+}
+
+void CfgAddGroupItem(int type, const void* bytes, size_t size) {
+  if (!CfgInGroup() || !GRP) return;
+  GRP->add_item(static_cast<uint32_t>(type), bytes, static_cast<uint32_t>(size));
+}
+
+void CfgStoreNumber(int32_t& field, int type, int32_t value) {
+  if (!CfgInGroup()) {
+    field = value;
+    return;
+  }
+  char b[4];
+  store_put_i32(b, value);
+  CfgAddGroupItem(type, b, sizeof b);
+}
+
+void CfgStoreText(std::string& field, int type, const std::string& value) {
+  if (!CfgInGroup()) {
+    field = value;
+    return;
+  }
+  CfgAddGroupItem(type, value.c_str(), value.size() + 1);
+}
+
+void CfgStoreYesNo(int32_t& field, int type, const char* text) { CfgStoreNumber(field, type, CfgYesNo(text)); }

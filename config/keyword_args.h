@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ int CfgNumber(const char* text);
 // removed first when `unquote`.
 std::string CfgText(const char* text, size_t max, bool unquote = true);
 
+// A file name argument: the argument as given, at most 259 characters.
+std::string CfgFileArg();
+
 // The text upper-cased (ASCII letters) and cut to `max` characters.
 std::string CfgUpperText(const char* text, size_t max);
 
@@ -33,6 +37,48 @@ std::vector<std::string> CfgListPieces(const char* text);
 // Appends each piece of the list, cut to `max` characters, to `out`.
 void CfgAddPatterns(std::vector<std::string>& out, const char* text, size_t max = 80);
 
+// Appends each piece of the list, cut to `max` characters, that `out` does
+// not hold yet (ignoring case); a piece already listed is skipped and the
+// pieces after it still count.
+void CfgAddNewPieces(std::vector<std::string>& out, const char* text, size_t max);
+
 // Case-insensitive (ASCII) equality and containment.
 bool CfgEqualNoCase(const char* a, const char* b);
 bool CfgContainsNoCase(const char* text, const char* word);
+
+// A word of a fixed set with its value.
+struct CfgWord {
+  const char* word;
+  int value;
+};
+// The value of the word of `words` that the whole text equals (ignoring
+// case); false, leaving `value` alone, when none does.
+template <size_t N>
+bool CfgExactWord(const char* text, const CfgWord (&words)[N], int& value) {
+  for (const CfgWord& w : words)
+    if (CfgEqualNoCase(text, w.word)) {
+      value = w.value;
+      return true;
+    }
+  return false;
+}
+
+// "Two numbers": the first token and the rest of the text, each read as a
+// number. The text is cut.
+void CfgTwoNumbers(char* text, int32_t& first, int32_t& second);
+
+// The first token of a writable text, cut off it (quotes removed, as
+// get_token gives it); `text` then points at the rest.
+std::string CfgTakeToken(char*& text);
+
+// Group-aware storage: inside a GROUP block the value becomes an item of
+// `type` of the current group (a number as 4 bytes, little-endian; a text
+// with its terminating NUL) and the field keeps its value; outside it the
+// field takes the value.
+void CfgStoreNumber(int32_t& field, int type, int32_t value);
+void CfgStoreText(std::string& field, int type, const std::string& value);
+// The same for a yes/no argument.
+void CfgStoreYesNo(int32_t& field, int type, const char* text);
+// Adds raw bytes as an item of the current group (nothing outside a block
+// or without a group table).
+void CfgAddGroupItem(int type, const void* bytes, size_t size);

@@ -1,6 +1,8 @@
 #include "config/keyword_table.h"
 
+#include "config/colours.h"
 #include "config/keyword_handlers.h"
+#include "foundation/util/crc.h"
 
 namespace {
 
@@ -19,38 +21,38 @@ const KeywordEntry kLetterA[] = {
     {0x7B40, "AREAORDERKEYS", CfgAreaSort},
     {0x12B8, "ADEPTUSER", CfgAdeptUser},
     {0x23B6, "AREASCANBACK", CfgAreaScanIncl},
-    {0x4C32, "AREAFLAG5", CfgAreaFlag5},
+    {0x4B60, "AREAFREQDIRECTLY", CfgFreqDirect},
     {0x5B0A, "ATTRLOCAL", CfgAttrLocal},
-    {0x088E, "ATSTARTUP1", CfgAtStartup1},
+    {0x33BC, "AREAGROUPCOLUMN", CfgGroupColumn},
     {0xCE24, "ADEPTPATH", CfgAdeptPath},
-    {0xEEB7, "ATPOSTING", CfgAtPosting},
+    {0x1E2B, "ASKDELETEORIGINAL", CfgAskDeleteOriginal},
     {0x405D, "AUTOECHOIDS", CfgAutoEchoIds},
-    {0xF9CB, "ATTRADDED1", CfgAttrAdded1},
+    {0x1C63, "ATTRRECEIPT", CfgAttrReceipt},
     {0xB8A5, "AREASCANSKIP", CfgAreaScanExcl},
-    {0x9441, "AREANETTEXT1", CfgAreaNetText1},
-    {0xB829, "AREAOPTION1", CfgAreaOption1},
+    {0x811E, "AREAFREQTARGET", CfgFreqArea},
+    {0x8C5F, "AKABESTECHO", CfgBestAkaEcho},
     {0xE7B4, "AREANEWS", CfgAreaNews},
     {0x95BF, "AREAKEEPMARKS", CfgAreaKeepMarks},
     {0x8C04, "AREABOARDNUMBERS", CfgAreaBoardNumbers},
     {0xFE31, "ATTRECHO", CfgAttrEcho},
     {0x4913, "AREASCROLLBAR", CfgAreaScrollBar},
-    {0x9442, "AREANETTEXT2", CfgAreaNetText2},
-    {0xF9C8, "ATTRADDED2", CfgAttrAdded2},
-    {0x4C30, "AREAFLAG7", CfgAreaFlag7},
+    {0xE103, "AREAFWDTARGET", CfgFwdArea},
+    {0xDC29, "ATTRFILEREQUEST", CfgAttrFileRequest},
+    {0x83D6, "AREAFWDDIRECTLY", CfgFwdDirect},
     {0xD717, "AREAENTERFIRST", CfgAreaStart},
-    {0x4C36, "AREAFLAG1", CfgAreaFlag1},
+    {0xC1BC, "AKABEST", CfgBestAka},
     {0xFA34, "AREALAYOUT", CfgAreaLayout},
-    {0x844C, "AREAWIDTH", CfgAreaWidth},
+    {0xF954, "AREAECHOIDWIDTH", CfgEchoIdWidth},
     {0x1078, "AREAPERSONALBACK", CfgAreaPmScanIncl},
     {0x8B6B, "AREAPERSONALSKIP", CfgAreaPmScanExcl},
     {0xFE26, "ATTRATTACH", CfgAttrAttach},
-    {0x4C35, "AREAFLAG2", CfgAreaFlag2},
+    {0xB8FB, "AREAKLUDGEONCOPY", CfgAreaKludge},
     {0x282A, "AREAEMAIL", CfgAreaEmail},
     {0x8BBB, "ATTREMAIL", CfgAttrEmail},
     {0xE747, "ATTRCARBONCOPY", CfgAttrCarbonCopy},
     {0x42FF, "ADDRBOOKENTRY", CfgAddressMacro},
     {0x7D7E, "AREASCANRULE", CfgAreaScanRule},
-    {0xBE7B, "AREAFLAG03", CfgAreaFlag3},
+    {0x627A, "AREACOPYDIRECTLY", CfgCopyDirect},
     {0x4C58, "AREAINCLUDE", CfgAreaInclude},
     {0xA945, "AREACOUNT", CfgAreaCount},
     {0x027D, "AREAPERSONALSCAN", CfgAreaPmScan},
@@ -58,379 +60,379 @@ const KeywordEntry kLetterA[] = {
     {0x027E, "ATTRNET", CfgAttrNet},
     {0x94F0, "AREACMDMODE", CfgAreaCmdMode},
     {0xFB4D, "AREAEXCLUDE", CfgAreaExclude},
-    {0xB82A, "AREAOPTION2", CfgAreaOption2},
-    {0x3DCA, "AREARESOLVE", CfgAreaResolve},
+    {0x6BDF, "AKABESTLOCAL", CfgBestAkaLocal},
+    {0xB64F, "AREAGROUPBYLETTER", CfgGroupByLetter},
     {0xA98E, "ADDRESSMATCH", CfgAddressMatch},
-    {0x088D, "ATSTARTUP2", CfgAtStartup2},
+    {0xB8BC, "AREANEXTUNREAD", CfgNextUnread},
     {0x6B31, "AREANEWECHOID", CfgAreaRename},
-    {0x4BB0, "AREATEXT4", CfgAreaText4},
+    {0x4F79, "AREACOPYTARGET", CfgCopyArea},
     {0x5D11, "ATTRNEWS", CfgAttrNews},
     {0xE743, "AREAKINDORDER", CfgAreaKindOrder},
-    {0xB82B, "AREAOPTION3", CfgAreaOption3},
+    {0xDA15, "AKABESTNETMAIL", CfgBestAkaNet},
 };
 const KeywordEntry kLetterB[] = {
-    {0xC86F, "BEEPTOYOU", CfgRecordArgument},
-    {0xC9C6, "BEEPS", CfgRecordArgument},
-    {0x1848, "BSTOREDNUMBER", CfgRecordArgument},
-    {0x9FCF, "BEEPLOCAL", CfgRecordArgument},
-    {0x9D61, "BTRIGGERCHECK", CfgRecordArgument},
+    {0xC86F, "BEEPTOYOU", CfgBeepToYou},
+    {0xC9C6, "BEEPS", CfgBeeps},
+    {0x56F3, "BACKCOMPATNUMBER", CfgLegacyNumber},
+    {0x9FCF, "BEEPLOCAL", CfgBeepLocal},
+    {0x1A3F, "BINDEDITTRIGGERS", CfgEditTriggersOn},
 };
 const KeywordEntry kLetterC[] = {
-    {0x4614, "CRECEIPTTEXTFILE", CfgRecordArgument},
-    {0x5B8E, "CMDASKMODE", CfgRecordArgument},
-    {0xC693, "CRANDOMPATH", CfgRecordArgument},
-    {0xEDFB, "CHANGEBODYMODE", CfgRecordArgument},
-    {0xDDB3, "COLOURVALUE", CfgRecordArgument},
-    {0x5170, "COMPATIBLE", CfgRecordArgument},
-    {0x55BF, "CTLLOCAL", CfgRecordArgument},
-    {0xD3B1, "CTLNET", CfgRecordArgument},
-    {0x494D, "CTLNEWS", CfgRecordArgument},
-    {0xF824, "CARBONCOPY", CfgRecordArgument},
-    {0xAD45, "COLOURSCHEME", CfgRecordArgument},
-    {0x05F1, "CTLGROUP", CfgRecordArgument},
-    {0x89A0, "COLOURCELL", CfgRecordArgument},
-    {0x850E, "CTLEMAIL", CfgRecordArgument},
-    {0xEA6D, "CTLECHO", CfgRecordArgument},
+    {0x156F, "CONFIRMRECEIPTTEXT", CfgReceiptTextFile},
+    {0xD0F9, "CONFIRMRECEIPTS", CfgReceiptMode},
+    {0xA175, "CHANCETEXTPATH", CfgRandomTextPath},
+    {0x1CB2, "CROSSPOSTMODE", CfgCrosspostMode},
+    {0xC148, "COLOURSPEC", CfgColor},
+    {0x5170, "COMPATIBLE", CfgNothing},
+    {0x55BF, "CTLLOCAL", CfgCtlLocal},
+    {0xD3B1, "CTLNET", CfgCtlNet},
+    {0x494D, "CTLNEWS", CfgCtlNews},
+    {0xF824, "CARBONCOPY", CfgCarbonCopy},
+    {0xAD45, "COLOURSCHEME", CfgColourScheme},
+    {0x05F1, "CTLGROUP", CfgCtlGroup},
+    {0xFEB8, "COLORSPEC", CfgColor},
+    {0x850E, "CTLEMAIL", CfgCtlEmail},
+    {0xEA6D, "CTLECHO", CfgCtlEcho},
 };
 const KeywordEntry kLetterD[] = {
-    {0xB497, "DISPLAYTABS", CfgRecordArgument},
-    {0xE417, "DUMMY", CfgRecordArgument},
-    {0xDB15, "DISPLAYHEADER", CfgRecordArgument},
-    {0xA8CE, "DISPLAYSTATUS", CfgRecordArgument},
-    {0xEB71, "DISPLAYFIRSTUNREAD", CfgRecordArgument},
-    {0xC02D, "DISPLAYMSGOPTION", CfgRecordArgument},
-    {0x88FF, "DISPLAYPOS1", CfgRecordArgument},
-    {0x93B4, "DISPLAYBOARD", CfgRecordArgument},
-    {0xF96E, "DISPLAYSIZE1", CfgRecordArgument},
-    {0x36A3, "DISPLAYTEXTOPTION", CfgRecordArgument},
-    {0xD895, "DISPLAYLISTPOS", CfgRecordArgument},
-    {0xF96D, "DISPLAYSIZE2", CfgRecordArgument},
-    {0xC095, "DISPLAYWRAP", CfgRecordArgument},
-    {0xD1CF, "DISPLAYMARGIN", CfgRecordArgument},
-    {0x88FC, "DISPLAYPOS2", CfgRecordArgument},
-    {0x102F, "DISPLAYSHELLPROMPT", CfgRecordArgument},
-    {0xF028, "DISPLAYREADEROPTION", CfgRecordArgument},
-    {0x88FD, "DISPLAYPOS3", CfgRecordArgument},
+    {0xB497, "DISPLAYTABS", CfgTabWidth},
+    {0xE417, "DUMMY", CfgNothing},
+    {0x85FB, "DISPLAYLOCALHIGHLIGHT", CfgHighlightLocal},
+    {0x4A62, "DISPLAYSTATUSUPDATE", CfgStatusUpdate},
+    {0xEB71, "DISPLAYFIRSTUNREAD", CfgStartAfterLastread},
+    {0xFBF8, "DISPLAYSCROLLBAR", CfgScrollBarColumn},
+    {0xBE6C, "DISPLAYDATEFIELD", CfgHeaderDateField},
+    {0x88C0, "DISPLAYBOARDNUMBER", CfgHeaderBoardNumber},
+    {0xDEBD, "DISPLAYFILESIZE", CfgHeaderFileSize},
+    {0x94CA, "DISPLAYSOFTCR", CfgShowSoftCr},
+    {0xE4E7, "DISPLAYLISTBAR", CfgListBar},
+    {0x91F2, "DISPLAYMSGSIZE", CfgHeaderMsgSize},
+    {0xC095, "DISPLAYWRAP", CfgListWrap},
+    {0xD1CF, "DISPLAYMARGIN", CfgDisplayMargin},
+    {0x581C, "DISPLAYADDRESSFIELD", CfgHeaderAddressField},
+    {0x102F, "DISPLAYSHELLPROMPT", CfgShellPrompt},
+    {0xC4E9, "DISPLAYREALMSGNO", CfgRealMsgNumbers},
+    {0xE104, "DISPLAYNAMEFIELD", CfgHeaderNameField},
 };
 const KeywordEntry kLetterE[] = {
-    {0x662C, "EDITCOMMENT", CfgRecordArgument},
-    {0xF1C3, "EDITOR", CfgRecordArgument},
-    {0xE167, "EDITSPELLCHECK", CfgRecordArgument},
-    {0x4C34, "EDITUNDELETE", CfgRecordArgument},
-    {0x48EB, "EDITBIT2", CfgRecordArgument},
+    {0x662C, "EDITCOMMENT", CfgEditComment},
+    {0xF1C3, "EDITOR", CfgEditor},
+    {0xE167, "EDITSPELLCHECK", CfgEditSpellCheck},
+    {0x4C34, "EDITUNDELETE", CfgEditUndelete},
+    {0x28C6, "EDITSAVELF", CfgEditSaveLf},
     {0xE3BF, "EVENTSOUND", CfgEvent},
-    {0x397B, "EXTRA", CfgRecordArgument},
-    {0x046B, "EDITCHAR2", CfgRecordArgument},
+    {0x397B, "EXTRA", CfgNothing},
+    {0xDDA6, "EDITBLANKCHAR", CfgEditBlankChar},
     {0x87E7, "EZYCOMPATH", CfgEzycomPath},
     {0x41CF, "EZYCOMUSERPATH", CfgEzycomUserPath},
-    {0x3801, "EDITNUMBER1", CfgRecordArgument},
-    {0x25CB, "EDITPAIR1", CfgRecordArgument},
+    {0xDD6E, "EDITSAVEINTERVAL", CfgEditSaveInterval},
+    {0x259B, "EDITNAMEFIELD", CfgEditNameField},
     {0x1CB4, "ENDOFGROUP", CfgEndGroup},
-    {0x5B7B, "EZYCOMUSER", CfgRecordArgument},
-    {0x48E0, "EDITBIT9", CfgRecordArgument},
-    {0x21FC, "EDITBIT10", CfgRecordArgument},
-    {0x48E9, "EDITBIT0", CfgRecordArgument},
-    {0x0468, "EDITCHAR1", CfgRecordArgument},
-    {0x48EF, "EDITBIT6", CfgRecordArgument},
-    {0x25C8, "EDITPAIR2", CfgRecordArgument},
-    {0x4AAE, "EDITMARGIN1", CfgRecordArgument},
-    {0x21FD, "EDITBIT11", CfgRecordArgument},
-    {0x48E1, "EDITBIT8", CfgRecordArgument},
-    {0x48E8, "EDITBIT1", CfgRecordArgument},
-    {0xE712, "ECTLOPTION", CfgRecordArgument},
-    {0x57C9, "EDITIMPORTCHAR", CfgRecordArgument},
-    {0x14C2, "EDITRECOVERY", CfgRecordArgument},
-    {0x4AAD, "EDITMARGIN2", CfgRecordArgument},
-    {0x0FFC, "EDITFILEMARK", CfgRecordArgument},
-    {0xA23D, "EXTPROGRAM", CfgRecordArgument},
-    {0x48EE, "EDITBIT7", CfgRecordArgument},
-    {0x48EA, "EDITBIT3", CfgRecordArgument},
-    {0x3802, "EDITNUMBER2", CfgRecordArgument},
-    {0x3FCC, "EDITTRIGGER", CfgRecordArgument},
-    {0x7975, "EDITKINDS", CfgRecordArgument},
-    {0x48ED, "EDITBIT4", CfgRecordArgument},
-    {0x72E9, "EXTOPTIONS", CfgRecordArgument},
-    {0xBE0E, "EDITSAVEITEM", CfgRecordArgument},
-    {0x48EC, "EDITBIT5", CfgRecordArgument},
+    {0x5B7B, "EZYCOMUSER", CfgEzycomUser},
+    {0x5426, "EDITNAMECASE", CfgEditNameCase},
+    {0xE8C9, "EDITREPREFIX", CfgEditRePrefix},
+    {0x47FE, "EDITFIRSTFLAG", CfgEditFirstFlag},
+    {0xD3D1, "EDITLINEENDCHAR", CfgEditLineEndChar},
+    {0x7287, "EDITATTRWINDOW", CfgEditAttrWindow},
+    {0xAAFE, "EDITADDRESSFIELD", CfgEditAddressField},
+    {0x8141, "EDITRIGHTMARGIN", CfgEditMargin},
+    {0x3923, "EDITSAVEPROMPT", CfgEditSavePrompt},
+    {0x49F5, "EDITCHOICEMENU", CfgEditChoiceMenu},
+    {0xF272, "EDITRENEWDATE", CfgEditRenewDate},
+    {0x4A76, "EMPTYTEARLINES", CfgEmptyTearlines},
+    {0x3B91, "EDITSOFTCRCHAR", CfgEditSoftCrChar},
+    {0x25B7, "EDITMSGFILE", CfgEditMsgFile},
+    {0xCFD4, "EDITQUOTEWIDTH", CfgEditQuoteMargin},
+    {0x3035, "EDITHARDLINEMARK", CfgEditHardLineMark},
+    {0xA23D, "EXTPROGRAM", CfgExtProgram},
+    {0x084D, "EDITPREFERINTERNAL", CfgEditPreferInternal},
+    {0x8FD7, "EDITINPUTMODE", CfgEditInputMode},
+    {0xEEC8, "EDITTEXTLIMIT", CfgEditTextLimit},
+    {0x2AE4, "EDITCOMPLETE", CfgEditComplete},
+    {0x7975, "EDITKINDS", CfgEditKinds},
+    {0x0300, "EDITHARDLINEMARKS", CfgEditHardLineMarks},
+    {0x72E9, "EXTOPTIONS", CfgExtOptions},
+    {0xBE0E, "EDITSAVEITEM", CfgEditSaveItem},
+    {0x61B7, "EDITADDLF", CfgEditAddLf},
 };
 const KeywordEntry kLetterF[] = {
     {0x069B, "FIDOMSGTYPE", CfgFidoMsgType},
     {0x9BC6, "FILEEXT", CfgFileExt},
-    {0x1364, "FREQOPTIONS", CfgRecordArgument},
-    {0x1B68, "FREQADDRPAIR", CfgRecordArgument},
-    {0x51D5, "FIDONULTOLF", CfgRecordArgument},
-    {0xD67E, "FILELISTOPTION", CfgRecordArgument},
-    {0x45C1, "FIDOHIGHWATER", CfgRecordArgument},
-    {0x5F81, "FILEDEPENDENCY", CfgRecordArgument},
-    {0x159A, "FIDOUSER", CfgRecordArgument},
-    {0x4249, "FSTOREDTEXT", CfgRecordArgument},
+    {0x1364, "FREQOPTIONS", CfgFreqOptions},
+    {0xFA2F, "FREQREDIRECT", CfgFreqRedirect},
+    {0x51D5, "FIDONULTOLF", CfgFidoNulToLf},
+    {0xB1EC, "FILELISTSCROLLBAR", CfgFileListScrollBar},
+    {0x45C1, "FIDOHIGHWATER", CfgFidoHighwater},
+    {0x5F81, "FILEDEPENDENCY", CfgFileDependency},
+    {0x159A, "FIDOUSER", CfgFidoUser},
+    {0x108A, "FREETEXT", CfgFreeText},
     {0x00F1, "FIDOLASTREADFILE", CfgFidoLastread},
-    {0xBA2A, "FAREAFLAG13", CfgRecordArgument},
-    {0xE278, "FNODELISTFILE", CfgRecordArgument},
-    {0x1CE3, "FSAVEOPTION", CfgRecordArgument},
-    {0xB67A, "FILESHORTNAME", CfgRecordArgument},
+    {0xECB8, "FETCHTEMPLATE", CfgAskTemplate},
+    {0x42DD, "FRONTDOORNODELIST", CfgFrontdoorNodelist},
+    {0x1CE3, "FSAVEOPTION", CfgSaveOption},
+    {0xB67A, "FILESHORTNAME", CfgFileAlias},
 };
 const KeywordEntry kLetterG[] = {
-    {0x7165, "GIF", CfgRecordArgument},
+    {0x7165, "GIF", CfgGif},
     {0x1C9B, "GROUP", CfgGroup},
     {0x4458, "GLOBALHOME", CfgGlobalHome},
-    {0x2B23, "GCONTROLPATH", CfgRecordArgument},
-    {0x52BF, "GKESTLISTPATH", CfgRecordArgument},
-    {0xED42, "GKESTUSER", CfgRecordArgument},
+    {0x55BA, "GIFDIRECTORY", CfgGifPath},
+    {0x4473, "GLOBALKESTLISTPATH", CfgKestbaseListPath},
+    {0xC86C, "GLOBALKESTUSER", CfgKestbaseUser},
 };
 const KeywordEntry kLetterH[] = {
     {0x52A7, "HUDSONPATH", CfgHudsonPath},
-    {0x2563, "HUDSONWARNSIZE", CfgRecordArgument},
-    {0x8B9F, "HFRIEND", CfgRecordArgument},
-    {0xD628, "HUDSONLISTPATH", CfgRecordArgument},
-    {0x8E3B, "HUDSONUSER", CfgRecordArgument},
+    {0x2563, "HUDSONWARNSIZE", CfgHudsonWarnSize},
+    {0x611B, "HUDSONFRIEND", CfgHudsonFriend},
+    {0xD628, "HUDSONLISTPATH", CfgHudsonListPath},
+    {0x8E3B, "HUDSONUSER", CfgHudsonUser},
 };
 const KeywordEntry kLetterI[] = {
-    {0x6280, "INODELISTOPTION", CfgRecordArgument},
-    {0xB700, "INTENSEMODE", CfgRecordArgument},
-    {0x9340, "IPOSTOPTION", CfgRecordArgument},
-    {0xC6C9, "IMPORTMARK1", CfgRecordArgument},
-    {0x95E0, "IMPORTREPLACE", CfgRecordArgument},
-    {0xB4A5, "IMPORTFILE", CfgRecordArgument},
-    {0x2274, "IAREAFLAG19", CfgRecordArgument},
-    {0x3126, "INTERNET", CfgRecordArgument},
-    {0x5CD2, "ITEXT16", CfgRecordArgument},
-    {0x2275, "IAREAFLAG18", CfgRecordArgument},
-    {0xC6CA, "IMPORTMARK2", CfgRecordArgument},
-    {0x7D24, "IFILEPATH", CfgRecordArgument},
-    {0xA208, "IGNORED", CfgRecordArgument},
-    {0x2126, "IDENTITY", CfgRecordArgument},
+    {0xC386, "INETADDRLOOKUP", CfgInetAddrLookup},
+    {0xB700, "INTENSEMODE", CfgIntenseMode},
+    {0x767A, "INCLUDEREPLYADDR", CfgIncludeReplyAddr},
+    {0x7084, "IMPORTCUTLINE", CfgImportCutLine},
+    {0x3CC7, "IMPORTDISGUISE", CfgImportDisguise},
+    {0xB4A5, "IMPORTFILE", CfgImportFile},
+    {0x3B38, "INETRFCPLAIN", CfgInetRfcPlain},
+    {0x3126, "INTERNET", CfgInternet},
+    {0xDA6C, "INETADDRESS", CfgInetAddress},
+    {0xE411, "INETMSGID", CfgInetMsgid},
+    {0xFBDA, "IMPORTENDLINE", CfgImportEndLine},
+    {0x0854, "INCOMINGFILES", CfgIncomingFiles},
+    {0xA208, "IGNORED", CfgNothing},
+    {0x341E, "INETGATE", CfgInetGate},
 };
 const KeywordEntry kLetterJ[] = {
     {0x1200, "JAMPATH", CfgJamPath},
-    {0xD147, "JAMPURGEDELETED", CfgRecordArgument},
+    {0xD147, "JAMPURGEDELETED", CfgJamHardDelete},
 };
 const KeywordEntry kLetterK[] = {
     {0xC90A, "KESTBASEPATH", CfgKestbasePath},
-    {0x7903, "KCTLOPTION", CfgRecordArgument},
-    {0x69C8, "KEYSTROKES", CfgRecordArgument},
-    {0x3510, "KEYDEFAULTS", CfgRecordArgument},
-    {0xF68C, "KLUDGENAME", CfgRecordArgument},
-    {0x61E9, "KEYREMAPOFF", CfgRecordArgument},
-    {0xB70F, "KEYSTARTFLUSH", CfgRecordArgument},
-    {0x4503, "KEYBOARDMODE", CfgRecordArgument},
+    {0x521D, "KLUDGECHRSWORD", CfgChrsWord},
+    {0x69C8, "KEYSTROKES", CfgStartKeys},
+    {0x3510, "KEYDEFAULTS", CfgDefaultKeys},
+    {0xF68C, "KLUDGENAME", CfgKludgeName},
+    {0x61E9, "KEYREMAPOFF", CfgKeyRemap},
+    {0xB70F, "KEYSTARTFLUSH", CfgStartFlush},
+    {0x4503, "KEYBOARDMODE", CfgKeyboardMode},
 };
 const KeywordEntry kLetterL[] = {
-    {0x9F1B, "LOADLANGUAGE", CfgRecordArgument},
-    {0x540B, "LOOKUPOPTION1", CfgRecordArgument},
-    {0xDCD2, "LOOKUPUSERS", CfgRecordArgument},
-    {0x5408, "LOOKUPOPTION2", CfgRecordArgument},
-    {0xFA7B, "LOGPATHNAME", CfgRecordArgument},
-    {0x68AF, "LOGSTYLE", CfgRecordArgument},
-    {0x5409, "LOOKUPOPTION3", CfgRecordArgument},
+    {0x9F1B, "LOADLANGUAGE", CfgLanguageFile},
+    {0x1847, "LOOKUPINOTHERS", CfgLookupOthers},
+    {0xDCD2, "LOOKUPUSERS", CfgLookupUsers},
+    {0x94CE, "LOOKUPINNETMAIL", CfgLookupNetmail},
+    {0xFA7B, "LOGPATHNAME", CfgLogFile},
+    {0x68AF, "LOGSTYLE", CfgLogStyle},
+    {0x9409, "LOOKUPINECHO", CfgLookupEcho},
 };
 const KeywordEntry kLetterM[] = {
-    {0xD95D, "MLISTENTRY", CfgRecordArgument},
-    {0xABD9, "MSTOREDFLAG", CfgRecordArgument},
-    {0xBD91, "MAREAFLAG23", CfgRecordArgument},
-    {0xD324, "MSGCMDTARGET", CfgRecordArgument},
-    {0xED49, "MLISTERSCROLLBAR", CfgRecordArgument},
-    {0xBD96, "MAREAFLAG24", CfgRecordArgument},
-    {0xF29D, "MSGDROPDEFAULT", CfgRecordArgument},
-    {0x8B60, "MSGDATE", CfgRecordArgument},
+    {0x7181, "MAILLISTENTRY", CfgMailingList},
+    {0xABD9, "MSTOREDFLAG", CfgLegacyMFlag},
+    {0xE66A, "MSGLISTONENTRY", CfgListFirst},
+    {0xDB8E, "MARKSELECTION", CfgMarkSelection},
+    {0x6127, "MSGLISTSCROLLBAR", CfgListerScrollBar},
+    {0xDBDF, "MSGLISTHEADERVIEW", CfgListHeader},
+    {0xF29D, "MSGDROPDEFAULT", CfgDropDefault},
+    {0x24B3, "MSGLISTDATEFIELD", CfgListDate},
     {0x466C, "MAPDRIVELETTER", CfgMapDrive},
-    {0xBD90, "MAREAFLAG22", CfgRecordArgument},
-    {0x3213, "MLISTERTITLE", CfgRecordArgument},
-    {0xBD97, "MAREAFLAG25", CfgRecordArgument},
+    {0x4E72, "MSGLISTHEADERSONLY", CfgListHeadersOnly},
+    {0x60BB, "MSGLISTTITLE", CfgListerTitle},
+    {0xB1FA, "MSGLISTNOTO", CfgListNoTo},
     {0xD82C, "MEMBERAREAS", CfgMember},
 };
 const KeywordEntry kLetterN[] = {
     {0x0E0A, "NODELIST", CfgNothing},
-    {0xBC82, "NICKNAMEFILE", CfgRecordArgument},
-    {0x01AF, "NLOOKUPPATH1", CfgRecordArgument},
-    {0x1751, "NODEFLAGNAME", CfgRecordArgument},
-    {0x01AC, "NLOOKUPPATH2", CfgRecordArgument},
-    {0x01AD, "NLOOKUPPATH3", CfgRecordArgument},
-    {0xF881, "NODEMODEMNAME", CfgRecordArgument},
-    {0x6337, "NAREATEXT26", CfgRecordArgument},
-    {0x6789, "NODELISTPATH", CfgRecordArgument},
-    {0x6265, "NODECHECKOPTION", CfgRecordArgument},
-    {0x869D, "NSTOREDFLAG", CfgRecordArgument},
+    {0xBC82, "NICKNAMEFILE", CfgNicknameFile},
+    {0x71CF, "NODEV7PATH", CfgNodeV7Path},
+    {0x1751, "NODEFLAGNAME", CfgNodeFlagName},
+    {0x824E, "NODELOOKUPPATH", CfgNodeLookupPath},
+    {0xBB29, "NODEEXTRAPATH", CfgNodeExtraPath},
+    {0xF881, "NODEMODEMNAME", CfgNodeModemName},
+    {0xC507, "NETADDRESSPREFIX", CfgOriginPrefix},
+    {0x6789, "NODELISTPATH", CfgNodelistPath},
+    {0x3CB1, "NODELISTCHECK", CfgNodelistCheck},
+    {0x869D, "NSTOREDFLAG", CfgLegacyNFlag},
 };
 const KeywordEntry kLetterO[] = {
-    {0x8ADC, "ORGANIZATION", CfgRecordArgument},
+    {0x8ADC, "ORGANIZATION", CfgOrganization},
     {0x4CE5, "ORIGIN", CfgOrigin},
-    {0x3C68, "OSWAPMEMORY", CfgRecordArgument},
-    {0x0B25, "OUTPUTFILENAME", CfgRecordArgument},
-    {0xC4CA, "OTOSSLISTPATH", CfgRecordArgument},
+    {0xA127, "OVERLAYSWAP", CfgOverlaySwap},
+    {0x0B25, "OUTPUTFILENAME", CfgOutputFile},
+    {0xB50F, "OUTBOUNDDIR", CfgOutboundPath},
 };
 const KeywordEntry kLetterP[] = {
     {0xC08B, "PCBOARDPATH", CfgPcboardPath},
-    {0xC6AE, "PLAY", CfgRecordArgument},
-    {0x7826, "PRINTOPTION", CfgRecordArgument},
-    {0x1F9B, "PRINTSETTING1", CfgRecordArgument},
-    {0x4D64, "PSTOREDPCB", CfgRecordArgument},
-    {0x1C17, "PCBOARDUSER", CfgRecordArgument},
-    {0x7FBD, "PRINTER", CfgRecordArgument},
-    {0x1F98, "PRINTSETTING2", CfgRecordArgument},
-    {0x7D3F, "PRINTERINIT", CfgRecordArgument},
-    {0x3074, "PERSONALMAILOPTIONS", CfgRecordArgument},
-    {0x5D7D, "PRINTERRESET", CfgRecordArgument},
+    {0xC6AE, "PLAY", CfgPlay},
+    {0x0F75, "PRINTPAGEFEED", CfgPrintPageFeed},
+    {0xEE76, "PRINTPAGELENGTH", CfgPrintPageLength},
+    {0x8406, "PCBOARDKIND", CfgPcboardKind},
+    {0x1C17, "PCBOARDUSER", CfgPcboardUser},
+    {0x7FBD, "PRINTER", CfgPrinter},
+    {0x7596, "PRINTLINEWIDTH", CfgPrintLineWidth},
+    {0x7D3F, "PRINTERINIT", CfgPrinterInit},
+    {0x3074, "PERSONALMAILOPTIONS", CfgPersonalMail},
+    {0x5D7D, "PRINTERRESET", CfgPrinterReset},
 };
 const KeywordEntry kLetterQ[] = {
-    {0x98A9, "QWKBADECHO", CfgRecordArgument},
-    {0x9A85, "QUOTERIGHTMARGIN", CfgRecordArgument},
-    {0x2332, "QWKBBS", CfgRecordArgument},
-    {0x2718, "QWKLINKER", CfgRecordArgument},
-    {0x58A1, "QTEXT32", CfgRecordArgument},
-    {0x3E2C, "QUOTEFILEEXISTS", CfgRecordArgument},
-    {0x6F81, "QWKTOSSEDLIST", CfgRecordArgument},
-    {0x5A78, "QAREAFLAG34", CfgRecordArgument},
-    {0x418E, "QWKREPLYPATH", CfgRecordArgument},
-    {0xDE6C, "QDISPLAYINDEX", CfgRecordArgument},
-    {0x4D37, "QSTOREDFLAG", CfgRecordArgument},
-    {0x6EA7, "QUOTEFILE", CfgRecordArgument},
-    {0xA127, "QUOTEPREFIX", CfgRecordArgument},
-    {0xD9DB, "QWKCONF", CfgRecordArgument},
-    {0x86AA, "QWKINBOUNDPATH", CfgRecordArgument},
+    {0x98A9, "QWKBADECHO", CfgQwkBadEcho},
+    {0x9A85, "QUOTERIGHTMARGIN", CfgQuoteMargin},
+    {0x2332, "QWKBBS", CfgQwkBbs},
+    {0x2718, "QWKLINKER", CfgQwkLinker},
+    {0x9B85, "QUOTECHARACTERS", CfgQuoteChars},
+    {0x3E2C, "QUOTEFILEEXISTS", CfgQuoteFileMode},
+    {0x6F81, "QWKTOSSEDLIST", CfgQwkTosslog},
+    {0xB510, "QUOTEREWRAP", CfgQuoteRewrap},
+    {0x418E, "QWKREPLYPATH", CfgQwkReplyPath},
+    {0x053F, "QUOTEBLANKLINES", CfgQuoteBlankLines},
+    {0x4D37, "QSTOREDFLAG", CfgLegacyQFlag},
+    {0x6EA7, "QUOTEFILE", CfgQuoteFile},
+    {0xD830, "QUOTEPATTERN", CfgQuoteString},
+    {0xD9DB, "QWKCONF", CfgQwkConf},
+    {0x86AA, "QWKINBOUNDPATH", CfgQwkImportPath},
 };
 const KeywordEntry kLetterR[] = {
-    {0x5DBC, "REPLYSEARCH", CfgRecordArgument},
+    {0x5DBC, "REPLYSEARCH", CfgReplySearch},
     {0x398F, "RAUSERFILE", CfgRaUserFile},
     {0xDDA7, "ROBOTNAMES", CfgRobotName},
-    {0x54A9, "REPLYLINKMODE", CfgRecordArgument},
+    {0x54A9, "REPLYLINKMODE", CfgReplyLinkMode},
 };
 const KeywordEntry kLetterS[] = {
-    {0x02FB, "SEMAPHORE", CfgRecordArgument},
-    {0xE388, "SQUISHSCAN", CfgRecordArgument},
+    {0x02FB, "SEMAPHORE", CfgSemaphore},
+    {0xE388, "SQUISHSCAN", CfgSquishScan},
     {0xED9A, "SHAREOPENMODE", CfgShareMode},
-    {0x972B, "SQUISHREUSE", CfgRecordArgument},
-    {0x5C5E, "SOUPAREA", CfgRecordArgument},
-    {0x1163, "SOUPSETTING1", CfgRecordArgument},
+    {0x972B, "SQUISHREUSE", CfgSquishReuse},
+    {0x89E7, "SOUPDEFAULTAREA", CfgSoupDefaultArea},
+    {0x421F, "SOUPLINKER", CfgSoupLinker},
     {0x323B, "SOUPEMAILAREA", CfgSoupEmailArea},
-    {0x70D2, "SSTOREDFLAG1", CfgRecordArgument},
-    {0x6C85, "SCREENPALETTEVALUE", CfgRecordArgument},
-    {0xF05A, "STYLECODESHOW", CfgRecordArgument},
-    {0x1160, "SOUPSETTING2", CfgRecordArgument},
-    {0x6B4D, "SCREENSAVERTIME", CfgRecordArgument},
-    {0x70D1, "SSTOREDFLAG2", CfgRecordArgument},
+    {0x70D2, "SSTOREDFLAG1", CfgLegacySFlag1},
+    {0x6C85, "SCREENPALETTEVALUE", CfgPalette},
+    {0xF05A, "STYLECODESHOW", CfgStyleCodes},
+    {0x0F86, "SOUPTOSSEDLIST", CfgSoupTosslog},
+    {0x0458, "SCREENSAVER", CfgScreenSaver},
+    {0x70D1, "SSTOREDFLAG2", CfgLegacySFlag2},
     {0x5F03, "SQUISHUSER", CfgSquishUser},
     {0xE7D5, "SOUPNEWSRC", CfgSoupNewsrc},
-    {0x1430, "SQUISHDIRASCRASH", CfgRecordArgument},
-    {0x57D5, "SINPUTOPTION", CfgRecordArgument},
-    {0xDC97, "SPATH2", CfgRecordArgument},
-    {0xED0C, "SOUPINBOUNDPATH", CfgRecordArgument},
-    {0xD86C, "STATUSCLOCK", CfgRecordArgument},
-    {0x4561, "STYLESEPARATORS", CfgRecordArgument},
-    {0x1C25, "STEXT35", CfgRecordArgument},
-    {0xE3E1, "STATUSLOGO", CfgRecordArgument},
-    {0xC9BD, "SOUNDFILEPATH", CfgRecordArgument},
-    {0x9D1F, "SCREENMODE", CfgRecordArgument},
-    {0xBEB9, "SOUPOUTBOUNDPATH", CfgRecordArgument},
-    {0x9282, "STYLECHARS", CfgRecordArgument},
+    {0x1430, "SQUISHDIRASCRASH", CfgSquishDirAsCrash},
+    {0x3505, "SHADOWWINDOWS", CfgShadows},
+    {0xC2AE, "SPARETWOPATH", CfgSpareTwoPath},
+    {0xED0C, "SOUPINBOUNDPATH", CfgSoupImportPath},
+    {0xD86C, "STATUSCLOCK", CfgStatusClock},
+    {0x4561, "STYLESEPARATORS", CfgStyleSeparators},
+    {0xD63F, "SEARCHDEFAULT", CfgSearchDefault},
+    {0xE3E1, "STATUSLOGO", CfgStatusLogo},
+    {0xC9BD, "SOUNDFILEPATH", CfgSoundPath},
+    {0x9D1F, "SCREENMODE", CfgScreenMode},
+    {0xBEB9, "SOUPOUTBOUNDPATH", CfgSoupExportPath},
+    {0x73FE, "STYLEEXCLUDE", CfgStyleExclude},
     {0x839F, "SQUISHPATH", CfgSquishPath},
-    {0x9D44, "SCREENROWS", CfgRecordArgument},
-    {0xB606, "SCREENCOLS", CfgRecordArgument},
+    {0x9D44, "SCREENROWS", CfgScreenRows},
+    {0xB606, "SCREENCOLS", CfgScreenCols},
 };
 const KeywordEntry kLetterT[] = {
-    {0xC328, "TAGLINE", CfgRecordArgument},
-    {0xB385, "TEARLINE", CfgRecordArgument},
-    {0x09DF, "TEMPLATE", CfgRecordArgument},
-    {0x4065, "TIMEOUT", CfgRecordArgument},
-    {0xE4C0, "TWITSUBJECT", CfgRecordArgument},
-    {0x2AB0, "TAREAFLAG40", CfgRecordArgument},
-    {0xF277, "TWITSENDER", CfgRecordArgument},
-    {0x9057, "TAREAFILE39", CfgRecordArgument},
-    {0x3CA5, "TCTLVALUE", CfgRecordArgument},
-    {0x801C, "TPATH", CfgRecordArgument},
-    {0x8111, "TWITACTION", CfgRecordArgument},
-    {0x3978, "TWITOPTION", CfgRecordArgument},
-    {0xDA9A, "TEMPLATEDIR", CfgRecordArgument},
-    {0x7621, "TAGLINEMARK", CfgRecordArgument},
-    {0x2AB3, "TAREAFLAG43", CfgRecordArgument},
-    {0xA732, "TQUITNOW", CfgRecordArgument},
+    {0xC328, "TAGLINE", CfgTagline},
+    {0xB385, "TEARLINE", CfgTearline},
+    {0x09DF, "TEMPLATE", CfgTemplate},
+    {0x4065, "TIMEOUT", CfgTimeout},
+    {0xE4C0, "TWITSUBJECT", CfgTwitSubject},
+    {0xD530, "TAGLINESON", CfgTaglinesOn},
+    {0xF277, "TWITSENDER", CfgTwitName},
+    {0x617D, "TSPAREFILE", CfgSpareFile},
+    {0x6A3B, "TIMEZONEHHMM", CfgTimezone},
+    {0x51AD, "TSPAREPATH", CfgSparePath},
+    {0x8111, "TWITACTION", CfgTwitMode},
+    {0xAC5B, "TWITTOO", CfgTwitTo},
+    {0xDA9A, "TEMPLATEDIR", CfgTemplatePath},
+    {0x7621, "TAGLINEMARK", CfgTagChar},
+    {0xD36F, "TEMPLATEBYDEST", CfgTemplateByDest},
+    {0x4B4B, "TIMEOUTSAVE", CfgTimeoutSave},
 };
 const KeywordEntry kLetterU[] = {
     {0xE81A, "USERLIST", CfgNothing},
     {0x1161, "USERNAME", CfgUsername},
-    {0xC196, "UAREAFLAG45", CfgRecordArgument},
-    {0xCC06, "UCTLOPTION1", CfgRecordArgument},
-    {0xCC05, "UCTLOPTION2", CfgRecordArgument},
-    {0xB72C, "UPATH", CfgRecordArgument},
-    {0x0350, "USERNAMELIST", CfgRecordArgument},
-    {0xCC04, "UCTLOPTION3", CfgRecordArgument},
+    {0xDBB6, "USEFWDKLUDGES", CfgFwdKludges},
+    {0x45C3, "USEFLAGSKLUDGE", CfgUseFlags},
+    {0xED7B, "USEINTLKLUDGE", CfgUseIntl},
+    {0xFA84, "UUDECODEDIR", CfgUudecodePath},
+    {0x0350, "USERNAMELIST", CfgUserListFile},
+    {0xE706, "USEMSGIDKLUDGE", CfgUseMsgid},
 };
 const KeywordEntry kLetterV[] = {
-    {0xECD0, "VAREAFLAG47", CfgRecordArgument},
-    {0xECDE, "VAREAFLAG49", CfgRecordArgument},
-    {0xECDF, "VAREAFLAG48", CfgRecordArgument},
+    {0x5563, "VIEWHIDDENLINES", CfgViewHidden},
+    {0xF93D, "VIEWALLQUOTES", CfgViewQuotes},
+    {0xE51F, "VIEWKLUDGELINES", CfgViewKludges},
 };
 const KeywordEntry kLetterW[] = {
-    {0xC7D3, "WTONAME", CfgRecordArgument},
-    {0x7ABB, "WILDCATOPTION", CfgRecordArgument},
+    {0x33B3, "WRITETODEFAULT", CfgDefaultTo},
+    {0x7ABB, "WILDCATOPTION", CfgWildcatOption},
 };
 const KeywordEntry kLetterX[] = {
-    {0x29CB, "XLATEXPORT", CfgRecordArgument},
-    {0xCE6A, "XLATIMPORT", CfgRecordArgument},
-    {0x6CC5, "XLATESCAPE", CfgRecordArgument},
-    {0x50EF, "XLATLOCAL", CfgRecordArgument},
-    {0x86B5, "XLATDIRECTORY", CfgRecordArgument},
-    {0x840A, "XLATTABLE", CfgRecordArgument},
+    {0x29CB, "XLATEXPORT", CfgXlatExport},
+    {0xCE6A, "XLATIMPORT", CfgXlatImport},
+    {0x6CC5, "XLATESCAPE", CfgXlatEscape},
+    {0x50EF, "XLATLOCAL", CfgXlatLocal},
+    {0x86B5, "XLATDIRECTORY", CfgXlatPath},
+    {0x840A, "XLATTABLE", CfgXlatTable},
 };
 const KeywordEntry kLetterZ[] = {
-    {0x802C, "ZFILEOPTION", CfgRecordArgument},
+    {0xAF4B, "ZONEGATEMODE", CfgZoneGate},
 };
 const KeywordEntry kOldNames[] = {
-    {0x64D2, "AREADEFAULTON", CfgAreaOption3},  // AREAOPTION3
-    {0x9C7B, "STARTUPOPTION2", CfgAtStartup2},  // ATSTARTUP2
+    {0x3DA4, "BESTAKANETMAIL", CfgBestAkaNet},  // AKABESTNETMAIL
+    {0x4119, "NEXTUNREADAREA", CfgNextUnread},  // AREANEXTUNREAD
     {0x46C0, "EXCLUDEAREAS", CfgAreaExclude},  // AREAEXCLUDE
-    {0xEC47, "NETAREATEXT1", CfgAreaNetText1},  // AREANETTEXT1
+    {0x0C6C, "FREQAREA", CfgFreqArea},  // AREAFREQTARGET
     {0xA8C8, "INCLUDEAREAS", CfgAreaInclude},  // AREAINCLUDE
     {0x9292, "SHOWBOARDNUMBERS", CfgAreaBoardNumbers},  // AREABOARDNUMBERS
     {0xBB00, "SORTAREALIST", CfgAreaSort},  // AREAORDERKEYS
     {0x114F, "RENAMEAREA", CfgAreaRename},  // AREANEWECHOID
     {0x5E41, "SCANAREA", CfgAreaScan},  // AREASCAN
     {0x6268, "FIRSTAREA", CfgAreaStart},  // AREAENTERFIRST
-    {0x0A62, "POSTINGOPTION", CfgAtPosting},  // ATPOSTING
+    {0x641A, "DELETEORIGINAL", CfgAskDeleteOriginal},  // ASKDELETEORIGINAL
     {0x4CD0, "CCATTRIBUTES", CfgAttrCarbonCopy},  // ATTRCARBONCOPY
-    {0x5471, "ADDEDATTRIBUTES", CfgAttrAdded1},  // ATTRADDED1
+    {0x777B, "RECEIPTATTRIBUTES", CfgAttrReceipt},  // ATTRRECEIPT
     {0xED8A, "ECHOATTRIBUTES", CfgAttrEcho},  // ATTRECHO
     {0xACA5, "LOCALATTRIBUTES", CfgAttrLocal},  // ATTRLOCAL
     {0xCA95, "NETATTRIBUTES", CfgAttrNet},  // ATTRNET
-    {0x7907, "TRIGGERCHECK", CfgRecordArgument},  // BTRIGGERCHECK
-    {0xFC2E, "STOREDNUMBER", CfgRecordArgument},  // BSTOREDNUMBER
-    {0x9955, "LOCALBEEP", CfgRecordArgument},  // BEEPLOCAL
-    {0xD39D, "SAYBIBI", CfgRecordArgument},  // BEEPS
-    {0x3743, "CCMODE", CfgRecordArgument},  // CARBONCOPY
-    {0x24B2, "RECEIPTFILE", CfgRecordArgument},  // CRECEIPTTEXTFILE
-    {0x7B9F, "BODYEDITMODE", CfgRecordArgument},  // CHANGEBODYMODE
-    {0x4306, "ECHOCONTROL", CfgRecordArgument},  // CTLECHO
-    {0xDCD6, "LOCALCONTROL", CfgRecordArgument},  // CTLLOCAL
-    {0x0E5B, "NETCONTROL", CfgRecordArgument},  // CTLNET
-    {0xFC96, "FIRSTUNREAD", CfgRecordArgument},  // DISPLAYFIRSTUNREAD
-    {0xCDEA, "WRAPAROUND", CfgRecordArgument},  // DISPLAYWRAP
-    {0x75A9, "HEADEROPTION", CfgRecordArgument},  // DISPLAYHEADER
-    {0x6437, "MARGIN", CfgRecordArgument},  // DISPLAYMARGIN
-    {0xE3BD, "MSGCMDOPTION", CfgRecordArgument},  // DISPLAYMSGOPTION
-    {0x75FE, "READEROPTION", CfgRecordArgument},  // DISPLAYREADEROPTION
-    {0x7EFA, "TABWIDTH", CfgRecordArgument},  // DISPLAYTABS
-    {0x07C8, "SHELLPROMPT", CfgRecordArgument},  // DISPLAYSHELLPROMPT
-    {0x752A, "OLDDUMMY", CfgRecordArgument},  // DUMMY
-    {0x24C2, "EDITOROPTION0", CfgRecordArgument},  // EDITBIT0
-    {0x26CA, "EDITORNUMBER", CfgRecordArgument},  // EDITNUMBER1
-    {0x24C3, "EDITOROPTION1", CfgRecordArgument},  // EDITBIT1
-    {0x24C0, "EDITOROPTION2", CfgRecordArgument},  // EDITBIT2
-    {0x24C1, "EDITOROPTION3", CfgRecordArgument},  // EDITBIT3
-    {0xF828, "FILEMARK", CfgRecordArgument},  // EDITFILEMARK
-    {0x24C6, "EDITOROPTION4", CfgRecordArgument},  // EDITBIT4
-    {0x24C5, "EDITOROPTION7", CfgRecordArgument},  // EDITBIT7
-    {0x09A9, "MIXCASE", CfgRecordArgument},  // EDITBIT9
-    {0x8E96, "EDITORNUMBER2", CfgRecordArgument},  // EDITNUMBER2
-    {0xDC37, "RECOVERYFILE", CfgRecordArgument},  // EDITRECOVERY
+    {0x0BEF, "EDITTRIGGERS", CfgEditTriggersOn},  // BINDEDITTRIGGERS
+    {0xD243, "COMPATNUMBER", CfgLegacyNumber},  // BACKCOMPATNUMBER
+    {0x9955, "LOCALBEEP", CfgBeepLocal},  // BEEPLOCAL
+    {0xD39D, "SAYBIBI", CfgBeeps},  // BEEPS
+    {0x3743, "CCMODE", CfgCarbonCopy},  // CARBONCOPY
+    {0x24B2, "RECEIPTFILE", CfgReceiptTextFile},  // CONFIRMRECEIPTTEXT
+    {0x9728, "XPOSTMODE", CfgCrosspostMode},  // CROSSPOSTMODE
+    {0x4306, "ECHOCONTROL", CfgCtlEcho},  // CTLECHO
+    {0xDCD6, "LOCALCONTROL", CfgCtlLocal},  // CTLLOCAL
+    {0x0E5B, "NETCONTROL", CfgCtlNet},  // CTLNET
+    {0xFC96, "FIRSTUNREAD", CfgStartAfterLastread},  // DISPLAYFIRSTUNREAD
+    {0xCDEA, "WRAPAROUND", CfgListWrap},  // DISPLAYWRAP
+    {0xB370, "HIGHLIGHTLOCAL", CfgHighlightLocal},  // DISPLAYLOCALHIGHLIGHT
+    {0x6437, "MARGIN", CfgDisplayMargin},  // DISPLAYMARGIN
+    {0xCB2D, "SCROLLBARCOLUMN", CfgScrollBarColumn},  // DISPLAYSCROLLBAR
+    {0x8F99, "REALMSGNUMBERS", CfgRealMsgNumbers},  // DISPLAYREALMSGNO
+    {0x7EFA, "TABWIDTH", CfgTabWidth},  // DISPLAYTABS
+    {0x07C8, "SHELLPROMPT", CfgShellPrompt},  // DISPLAYSHELLPROMPT
+    {0x752A, "OLDDUMMY", CfgNothing},  // DUMMY
+    {0x3068, "EDITORFIRSTFLAG", CfgEditFirstFlag},  // EDITFIRSTFLAG
+    {0x02D9, "AUTOSAVETIME", CfgEditSaveInterval},  // EDITSAVEINTERVAL
+    {0xB98A, "RENEWDATE", CfgEditRenewDate},  // EDITRENEWDATE
+    {0x490D, "SAVEWITHLF", CfgEditSaveLf},  // EDITSAVELF
+    {0xB6FA, "INPUTMODE2", CfgEditInputMode},  // EDITINPUTMODE
+    {0x4701, "HARDLINEMARK", CfgEditHardLineMark},  // EDITHARDLINEMARK
+    {0x69FF, "USEHARDLINEMARK", CfgEditHardLineMarks},  // EDITHARDLINEMARKS
+    {0xEF54, "PREFERINTERNAL", CfgEditPreferInternal},  // EDITPREFERINTERNAL
+    {0x09A9, "MIXCASE", CfgEditNameCase},  // EDITNAMECASE
+    {0xA530, "TEXTLIMIT", CfgEditTextLimit},  // EDITTEXTLIMIT
+    {0xDC37, "RECOVERYFILE", CfgEditMsgFile},  // EDITMSGFILE
     {0x620A, "EDITOROLD", CfgNothing},  // no current keyword
-    {0xA7D6, "EDITOROPTION10", CfgRecordArgument},  // EDITBIT10
-    {0xA7D7, "EDITOROPTION11", CfgRecordArgument},  // EDITBIT11
-    {0x0DA4, "SPELLCHECKER", CfgRecordArgument},  // EDITSPELLCHECK
-    {0x97BB, "UNDELETESIZE", CfgRecordArgument},  // EDITUNDELETE
-    {0x4BD0, "HIGHWATER", CfgRecordArgument},  // FIDOHIGHWATER
+    {0x1F1D, "REPREFIX", CfgEditRePrefix},  // EDITREPREFIX
+    {0x388C, "SAVEPROMPT", CfgEditSavePrompt},  // EDITSAVEPROMPT
+    {0x0DA4, "SPELLCHECKER", CfgEditSpellCheck},  // EDITSPELLCHECK
+    {0x97BB, "UNDELETESIZE", CfgEditUndelete},  // EDITUNDELETE
+    {0x4BD0, "HIGHWATER", CfgFidoHighwater},  // FIDOHIGHWATER
     {0x87DB, "LASTREAD", CfgFidoLastread},  // FIDOLASTREADFILE
-    {0x161D, "FIDOUSERNUMBER", CfgRecordArgument},  // FIDOUSER
-    {0x9846, "MSGUSER", CfgRecordArgument},  // FIDOUSER
+    {0x161D, "FIDOUSERNUMBER", CfgFidoUser},  // FIDOUSER
+    {0x9846, "MSGUSER", CfgFidoUser},  // FIDOUSER
     {0x2E9C, "FILEOLD", CfgNothing},  // no current keyword
     {0xE16D, "HUDSONOLD", CfgNothing},  // no current keyword
     {0x2730, "KESTHELP", CfgLegacyHelpFile},  // no current keyword
@@ -440,44 +442,44 @@ const KeywordEntry kOldNames[] = {
     {0xB86E, "KESTXLAT", CfgLegacyXlatFile},  // no current keyword
     {0x5510, "HUDSONDIR", CfgHudsonPath},  // HUDSONPATH
     {0x22B4, "QUICKBBSPATH", CfgHudsonPath},  // HUDSONPATH
-    {0x573F, "STARTFLUSH", CfgRecordArgument},  // KEYSTARTFLUSH
-    {0xB984, "CURSORREMAPOFF", CfgRecordArgument},  // KEYREMAPOFF
-    {0x7540, "STARTKEYS", CfgRecordArgument},  // KEYSTROKES
-    {0x836F, "LOGNAME", CfgRecordArgument},  // LOGPATHNAME
+    {0x573F, "STARTFLUSH", CfgStartFlush},  // KEYSTARTFLUSH
+    {0xB984, "CURSORREMAPOFF", CfgKeyRemap},  // KEYREMAPOFF
+    {0x7540, "STARTKEYS", CfgStartKeys},  // KEYSTROKES
+    {0x836F, "LOGNAME", CfgLogFile},  // LOGPATHNAME
     {0x2C11, "GROUPMEMBER", CfgMember},  // MEMBERAREAS
-    {0x6A1E, "MSGAREAFLAG22", CfgRecordArgument},  // MAREAFLAG22
-    {0x6A1F, "MSGAREAFLAG23", CfgRecordArgument},  // MAREAFLAG23
-    {0xA6C4, "NICKNAMES", CfgRecordArgument},  // NICKNAMEFILE
-    {0x0A14, "NETTEARLINE", CfgRecordArgument},  // no current keyword
-    {0x0D23, "OUTFILE", CfgRecordArgument},  // OUTPUTFILENAME
-    {0xAEE6, "SWAPEMS", CfgRecordArgument},  // no current keyword
-    {0xBBE1, "SWAPEXT", CfgRecordArgument},  // no current keyword
+    {0x2736, "LISTHEADERSONLY", CfgListHeadersOnly},  // MSGLISTHEADERSONLY
+    {0x29D1, "LISTONENTRY", CfgListFirst},  // MSGLISTONENTRY
+    {0xA6C4, "NICKNAMES", CfgNicknameFile},  // NICKNAMEFILE
+    {0x0A14, "NETTEARLINE", CfgLegacyNetTearline},  // no current keyword
+    {0x0D23, "OUTFILE", CfgOutputFile},  // OUTPUTFILENAME
+    {0xAEE6, "SWAPEMS", CfgLegacySwapEms},  // no current keyword
+    {0xBBE1, "SWAPEXT", CfgLegacySwapExt},  // no current keyword
     {0x01A5, "NODELISTOLD", CfgNothing},  // no current keyword
     {0x72E4, "ORIGINOLD", CfgNothing},  // no current keyword
     {0x8D76, "PRINTOLD", CfgNothing},  // no current keyword
     {0x9446, "REBUILD", CfgNothing},  // no current keyword
     {0x2FB8, "MEMOLD", CfgNothing},  // no current keyword
-    {0x9F2F, "INDEXDISPLAY", CfgRecordArgument},  // QDISPLAYINDEX
-    {0xCCE6, "BLANKER", CfgRecordArgument},  // SCREENSAVERTIME
-    {0x2792, "STOREDFLAG2", CfgRecordArgument},  // SSTOREDFLAG2
-    {0x0B74, "COLUMNS", CfgRecordArgument},  // SCREENCOLS
-    {0x86A5, "ROWS", CfgRecordArgument},  // SCREENROWS
-    {0x0096, "INPUTOPTION", CfgRecordArgument},  // SINPUTOPTION
+    {0x5A82, "BLANKQUOTELINES", CfgQuoteBlankLines},  // QUOTEBLANKLINES
+    {0xCCE6, "BLANKER", CfgScreenSaver},  // SCREENSAVER
+    {0x2792, "STOREDFLAG2", CfgLegacySFlag2},  // SSTOREDFLAG2
+    {0x0B74, "COLUMNS", CfgScreenCols},  // SCREENCOLS
+    {0x86A5, "ROWS", CfgScreenRows},  // SCREENROWS
+    {0x40D0, "WINDOWSHADOWS", CfgShadows},  // SHADOWWINDOWS
     {0x387C, "SCREENOLD", CfgNothing},  // no current keyword
-    {0x2791, "STOREDFLAG1", CfgRecordArgument},  // SSTOREDFLAG1
-    {0xCC09, "SEMAPHOREFILE", CfgRecordArgument},  // SEMAPHORE
+    {0x2791, "STOREDFLAG1", CfgLegacySFlag1},  // SSTOREDFLAG1
+    {0xCC09, "SEMAPHOREFILE", CfgSemaphore},  // SEMAPHORE
     {0x895B, "SHARE", CfgShareMode},  // SHAREOPENMODE
     {0x0F7C, "SOUPOLD", CfgNothing},  // no current keyword
-    {0x9F84, "SOUPECHO", CfgRecordArgument},  // SOUPAREA
-    {0xDC43, "SHOWSTYLECODES", CfgRecordArgument},  // STYLECODESHOW
+    {0x9F84, "SOUPECHO", CfgSoupDefaultArea},  // SOUPDEFAULTAREA
+    {0xDC43, "SHOWSTYLECODES", CfgStyleCodes},  // STYLECODESHOW
     {0x0C0A, "TWITOLD", CfgNothing},  // no current keyword
-    {0x7C76, "TWITHANDLING", CfgRecordArgument},  // TWITACTION
-    {0x7D27, "NAMELISTFILE", CfgRecordArgument},  // USERNAMELIST
+    {0x7C76, "TWITHANDLING", CfgTwitMode},  // TWITACTION
+    {0x7D27, "NAMELISTFILE", CfgUserListFile},  // USERNAMELIST
     {0x967F, "SYSOP", CfgUsername},  // USERNAME
-    {0x7967, "CHARSET", CfgRecordArgument},  // XLATTABLE
-    {0x5E01, "ESCAPETABLE", CfgRecordArgument},  // XLATESCAPE
-    {0xB300, "CHARSETEXPORT", CfgRecordArgument},  // XLATEXPORT
-    {0x54A1, "CHARSETIMPORT", CfgRecordArgument},  // XLATIMPORT
+    {0x7967, "CHARSET", CfgXlatTable},  // XLATTABLE
+    {0x5E01, "ESCAPETABLE", CfgXlatEscape},  // XLATESCAPE
+    {0xB300, "CHARSETEXPORT", CfgXlatExport},  // XLATEXPORT
+    {0x54A1, "CHARSETIMPORT", CfgXlatImport},  // XLATIMPORT
 };
 
 template <size_t N>
@@ -519,6 +521,12 @@ KeywordList KeywordsOfLetter(char letter) {
 }
 
 KeywordList OldKeywordNames() { return list_of(kOldNames); }
+
+const char* CfgTraceArgument(uint16_t hash, const char* argument) {
+  // The internet settings hold a password: a trace never shows them.
+  if (hash == keyword_hash("INTERNET")) return "(not shown)";
+  return argument;
+}
 
 const KeywordEntry* FindKeyword(char first, uint16_t hash, bool allow_old) {
   if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 32);

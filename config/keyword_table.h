@@ -32,6 +32,11 @@ KeywordList KeywordsOfLetter(char letter);
 // The old names, in no letter order.
 KeywordList OldKeywordNames();
 
+// The argument text the reader's trace may show for a keyword line: the
+// argument itself, or a placeholder for keywords whose argument holds a
+// secret.
+const char* CfgTraceArgument(uint16_t hash, const char* argument);
+
 // Finds the handler for a keyword line: `first` is the keyword's first
 // character (any case), `hash` its keyword hash. The letter's list is searched
 // first; then, when `allow_old`, the old names. Null when unknown.

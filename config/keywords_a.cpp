@@ -18,31 +18,6 @@
 
 namespace {
 
-// Stores a yes/no value: as a group item inside a GROUP block, else in the
-// field.
-void yes_no_grp(int32_t& field, int type) {
-  const int32_t v = CfgYesNo(KeywordArg);
-  if (CfgInGroup()) {
-    uint8_t b[4];
-    b[0] = static_cast<uint8_t>(v);
-    b[1] = static_cast<uint8_t>(v >> 8);
-    b[2] = static_cast<uint8_t>(v >> 16);
-    b[3] = static_cast<uint8_t>(v >> 24);
-    if (GRP) GRP->add_item(static_cast<uint32_t>(type), b, 4);
-    return;
-  }
-  field = v;
-}
-
-void text_grp(std::string& field, int type, size_t max, bool unquote) {
-  const std::string v = CfgText(KeywordArg, max, unquote);
-  if (CfgInGroup()) {
-    if (GRP) GRP->add_item(static_cast<uint32_t>(type), v.c_str(), static_cast<uint32_t>(v.size() + 1));
-    return;
-  }
-  field = v;
-}
-
 // Parses an address over the main address, so that parts it leaves out come
 // from there; the domain likewise.
 void parse_with_main(ftn_addr& addr, std::string* domain, const char* text) {
@@ -155,7 +130,7 @@ void CfgAreaSort() { CFG->area_sort = CfgUpperText(KeywordArg, 19); }
 void CfgAreaStart() { CFG->start_area = CfgUpperText(KeywordArg, kEchoIdLen); }
 void CfgAreaScanLetters() { CFG->area_scan_letters = CfgUpperText(KeywordArg, 19); }
 void CfgAreaLayout() { CFG->area_layout = CfgText(KeywordArg, 79, true); }
-void CfgAreaWidth() { CFG->area_width = CfgNumber(KeywordArg); }
+void CfgEchoIdWidth() { CFG->echoid_width = CfgNumber(KeywordArg); }
 
 void CfgAutoEchoIds() {
   if (CfgContainsNoCase(KeywordArg, "VERBOSE")) CFG->auto_echoid_style = 0;
@@ -231,41 +206,41 @@ void CfgAttrEcho() { attr_parse(CFG->attr_echo, KeywordArg); }
 void CfgAttrNet() { attr_parse(CFG->attr_net, KeywordArg); }
 void CfgAttrNews() { attr_parse(CFG->attr_news, KeywordArg); }
 void CfgAttrEmail() { attr_parse(CFG->attr_email, KeywordArg); }
-void CfgAttrAdded1() { attr_parse(CFG->attr_added1, KeywordArg); }
-void CfgAttrAdded2() { attr_parse(CFG->attr_added2, KeywordArg); }
+void CfgAttrReceipt() { attr_parse(CFG->attr_receipt, KeywordArg); }
+void CfgAttrFileRequest() { attr_parse(CFG->attr_file_request, KeywordArg); }
 void CfgAttrAttach() { attr_parse(CFG->attr_attach, KeywordArg); }
 void CfgAttrCarbonCopy() { attr_parse(CFG->attr_carbon_copy, KeywordArg); }
 
 void CfgAttributes() {
-  if (!CfgInGroup() || !GRP) return;
   const std::string v = CfgText(KeywordArg, 255, false);
-  GRP->add_item(GRP_ATTRIBUTES, v.c_str(), static_cast<uint32_t>(v.size() + 1));
+  CfgAddGroupItem(GRP_ATTRIBUTES, v.c_str(), v.size() + 1);
 }
 
 // ---- flags and per-area defaults -------------------------------------------------
 
-void CfgAreaFlag1() {
+void CfgBestAka() {
+  // Exists only as a group item: outside a GROUP block the line does nothing.
   int32_t unused = 0;
-  if (CfgInGroup()) yes_no_grp(unused, GRP_AREAFLAG1);
+  if (CfgInGroup()) CfgStoreYesNo(unused, GRP_BEST_AKA, KeywordArg);
 }
-void CfgAreaFlag2() { yes_no_grp(CFG->area_flag2, GRP_AREAFLAG2); }
-void CfgAreaFlag3() { yes_no_grp(CFG->area_flag3, GRP_AREAFLAG3); }
-void CfgAreaFlag5() { yes_no_grp(CFG->area_flag5, GRP_AREAFLAG5); }
-void CfgAreaFlag7() { yes_no_grp(CFG->area_flag7, GRP_AREAFLAG7); }
-void CfgAreaText4() { text_grp(CFG->area_text4, GRP_AREATEXT4, kEchoIdLen, false); }
-void CfgAreaNetText1() { text_grp(CFG->area_net_text1, GRP_AREANETTEXT1, kEchoIdLen, false); }
-void CfgAreaNetText2() { text_grp(CFG->area_net_text2, GRP_AREANETTEXT2, kEchoIdLen, false); }
+void CfgAreaKludge() { CfgStoreYesNo(CFG->area_kludge, GRP_AREA_KLUDGE, KeywordArg); }
+void CfgCopyDirect() { CfgStoreYesNo(CFG->copy_direct, GRP_COPY_DIRECT, KeywordArg); }
+void CfgFreqDirect() { CfgStoreYesNo(CFG->freq_direct, GRP_FREQ_DIRECT, KeywordArg); }
+void CfgFwdDirect() { CfgStoreYesNo(CFG->fwd_direct, GRP_FWD_DIRECT, KeywordArg); }
+void CfgCopyArea() { CfgStoreText(CFG->copy_area, GRP_COPY_AREA, CfgText(KeywordArg, kEchoIdLen, false)); }
+void CfgFreqArea() { CfgStoreText(CFG->freq_area, GRP_FREQ_AREA, CfgText(KeywordArg, kEchoIdLen, false)); }
+void CfgFwdArea() { CfgStoreText(CFG->fwd_area, GRP_FWD_AREA, CfgText(KeywordArg, kEchoIdLen, false)); }
 
-void CfgAreaOption1() { CFG->area_option1 = CfgYesNo(KeywordArg); }
-void CfgAreaOption2() { CFG->area_option2 = CfgYesNo(KeywordArg); }
-void CfgAreaOption3() { CFG->area_option3 = CfgYesNo(KeywordArg); }
-void CfgAreaResolve() { CFG->area_resolve = CfgYesNo(KeywordArg); }
+void CfgBestAkaEcho() { CFG->best_aka_echo = CfgYesNo(KeywordArg); }
+void CfgBestAkaLocal() { CFG->best_aka_local = CfgYesNo(KeywordArg); }
+void CfgBestAkaNet() { CFG->best_aka_net = CfgYesNo(KeywordArg); }
+void CfgGroupByLetter() { CFG->group_by_letter = CfgYesNo(KeywordArg); }
 void CfgAreaKeepMarks() { CFG->keep_marks = CfgYesNo(KeywordArg); }
 void CfgAreaBoardNumbers() { CFG->area_board_numbers = CfgYesNo(KeywordArg); }
 void CfgAreaScrollBar() { CFG->area_scroll_bar = CfgYesNo(KeywordArg); }
-void CfgAtStartup1() { CFG->at_startup1 = CfgYesNo(KeywordArg); }
-void CfgAtStartup2() { CFG->at_startup2 = CfgYesNo(KeywordArg); }
-void CfgAtPosting() { CFG->at_posting = CfgYesNo(KeywordArg); }
+void CfgGroupColumn() { CFG->group_column = CfgYesNo(KeywordArg); }
+void CfgNextUnread() { CFG->next_unread = CfgYesNo(KeywordArg); }
+void CfgAskDeleteOriginal() { CFG->ask_delete_original = CfgYesNo(KeywordArg); }
 
 // ---- wrappers ---------------------------------------------------------------------
 

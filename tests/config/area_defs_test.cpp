@@ -164,7 +164,7 @@ TEST(CfgAreaLines, AutomaticEchoIds) {
     }
     EXPECT_EQ(CfgEnv::echo_ids(), c.ids) << c.style;
     // The first net area's echo id fills the two per-area net texts.
-    EXPECT_EQ(env.cfg.area_net_text1, CfgEnv::echo_ids().substr(0, CfgEnv::echo_ids().find(' ')));
+    EXPECT_EQ(env.cfg.freq_area, CfgEnv::echo_ids().substr(0, CfgEnv::echo_ids().find(' ')));
   }
 }
 

@@ -1,6 +1,7 @@
 // A fresh configuration compile for one test: its own home directory with
 // the files a test writes, a zeroed record, an empty area list and group
-// table, and the reader's messages captured.
+// table, editor settings and QWK settings, and the reader's messages
+// captured.
 #pragma once
 
 #include <filesystem>
@@ -8,9 +9,11 @@
 #include <random>
 #include <string>
 
+#include "compose/qwk.h"
 #include "config/area_defs.h"
 #include "config/area_list.h"
 #include "config/cfg_reader.h"
+#include "config/edit_settings.h"
 #include "config/keyword_handlers.h"
 #include "config/kestro_cfg.h"
 #include "foundation/util/grp.h"
@@ -24,6 +27,8 @@ class CfgEnv {
     ResetCfgDefaults(cfg, dir.string() + "/");
     CFG = &cfg;
     GRP = &grp;
+    EDIT = &edit;
+    QWK = &qwk;
     AREAS.reset();
     AREAS.types_in_use = 0;
     AREAS.search_text.clear();
@@ -43,6 +48,8 @@ class CfgEnv {
     SetCfgBeep(nullptr);
     CFG = nullptr;
     GRP = nullptr;
+    EDIT = nullptr;
+    QWK = nullptr;
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
@@ -82,4 +89,6 @@ class CfgEnv {
   std::filesystem::path dir;
   KestroCfg cfg;
   Grp grp{53, 81};
+  KestroCfgEdit edit;
+  Qwk qwk;
 };

@@ -17,8 +17,8 @@ TEST(EditSettings, DefaultsAndPairs) {
   EXPECT_EQ(e.flags, 0x09DB);
   ASSERT_EQ(e.texts.count(), 4);
   EXPECT_STREQ(e.texts.get(0), "");
-  EXPECT_STREQ(e.texts.get(e.recovery_file), "KESTRO.MSG");
-  EXPECT_STREQ(e.texts.get(e.text_c), "<<");
+  EXPECT_STREQ(e.texts.get(e.msg_file), "KESTRO.MSG");
+  EXPECT_STREQ(e.texts.get(e.hardline_mark), "<<");
   EXPECT_STREQ(e.texts.get(3), "");
   KEditTrigger t;
   for (const char* s : {"a", "b", "c", "d", "e"}) t.add(s);
@@ -31,10 +31,10 @@ TEST(EditSettings, StoredFormRoundTripsAndRefusesDamage) {
   const std::string path = (std::filesystem::temp_directory_path() / "ktr_edit_settings.bin").string();
   KestroCfgEdit a;
   a.flags = 0x0123;
-  a.number_a = -7;
-  a.char_a = 'x';
-  a.pair_b[1] = 99;
-  a.char_c = '#';
+  a.save_interval = -7;
+  a.lineend_char = 'x';
+  a.address_field[1] = 99;
+  a.softcr_char = '#';
   a.spellcheck_cmd = 3;
   a.texts.change(0, "vi %s");
   a.comment_triggers.add("FIXME");
@@ -56,10 +56,10 @@ TEST(EditSettings, StoredFormRoundTripsAndRefusesDamage) {
     ASSERT_EQ(b.read_cfg(f), load_result::ok);
   }
   EXPECT_EQ(b.flags, 0x0123);
-  EXPECT_EQ(b.number_a, -7);
-  EXPECT_EQ(b.char_a, 'x');
-  EXPECT_EQ(b.pair_b[1], 99);
-  EXPECT_EQ(b.char_c, '#');
+  EXPECT_EQ(b.save_interval, -7);
+  EXPECT_EQ(b.lineend_char, 'x');
+  EXPECT_EQ(b.address_field[1], 99);
+  EXPECT_EQ(b.softcr_char, '#');
   EXPECT_STREQ(b.texts.get(0), "vi %s");
   EXPECT_STREQ(b.comment_triggers.get(1), "note");
   EXPECT_EQ(b.save_items.count(), 1);

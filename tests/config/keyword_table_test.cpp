@@ -1,15 +1,20 @@
-// The keyword table: every listed hash is its name's keyword hash, no two
-// keywords can be mistaken for each other (nor for a reader keyword), and the
-// user documentation lists every name.
+// The keyword table and the small word tables inside arguments: every listed
+// hash is its name's keyword hash, no two names of one table can be mistaken
+// for each other (nor a keyword for a reader keyword), no name of ours takes
+// a foreign program's value, and the user documentation lists every name.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "config/event_keys.h"
+#include "config/ext_options.h"
 #include "config/keyword_table.h"
 #include "foundation/util/crc.h"
+#include "tests/config/foreign_hashes.h"
 
 namespace {
 
@@ -38,9 +43,39 @@ TEST(KeywordTable, HashesAreTheNamesHashesAndNeverCollide) {
     claim(e.hash, std::string("old ") + e.name);
   }
   EXPECT_EQ(current, 319u);
+  // Only the names given by their meaning hash to a foreign value: none
+  // of ours does.
+  for (const auto& [hash, who] : seen)
+    EXPECT_FALSE(ktr_test::is_foreign_hash(ktr_test::kForeignKeywordHashes, hash)) << who;
   EXPECT_EQ(OldKeywordNames().count, 102u);
   EXPECT_EQ(KeywordsOfLetter('Y').count, 0u);
   EXPECT_EQ(KeywordsOfLetter('1').count, 0u);
+}
+
+// Each small table is looked up by hash, so two words of one table must
+// differ in it, and none may take a foreign word's value.
+void check_word_table(const char* table, const std::vector<std::string>& words) {
+  std::map<uint16_t, std::string> seen;
+  for (const std::string& w : words) {
+    const uint16_t h = keyword_hash(w);
+    auto [it, fresh] = seen.emplace(h, w);
+    EXPECT_TRUE(fresh) << table << ": " << w << " collides with " << it->second;
+    EXPECT_FALSE(ktr_test::is_foreign_hash(ktr_test::kForeignWordHashes, h)) << table << ": " << w;
+  }
+}
+
+TEST(KeywordTable, WordTablesInsideArguments) {
+  std::vector<std::string> options;
+  for (const ExtOptionWord& w : kExtOptionWords) options.push_back(w.word);
+  EXPECT_EQ(options.size(), 16u);
+  check_word_table("external-program options", options);
+  std::vector<std::string> events;
+  for (const EventName& e : kEventNames) {
+    events.push_back(e.name);
+    EXPECT_EQ(e.key, keyword_hash(e.name)) << e.name;
+  }
+  check_word_table("events", events);
+  check_word_table("disguise pairs", {"ORIGIN", "TEARLINE", "SEEN-BY"});
 }
 
 TEST(KeywordTable, LookupIsByLetterThenOldNames) {
@@ -67,6 +102,10 @@ TEST(KeywordTable, DocumentationListsEveryName) {
     for (const KeywordEntry& e : KeywordsOfLetter(letter))
       EXPECT_NE(doc.find(std::string("`") + e.name + "`"), std::string::npos) << e.name;
   for (const KeywordEntry& e : OldKeywordNames())
+    EXPECT_NE(doc.find(std::string("`") + e.name + "`"), std::string::npos) << e.name;
+  for (const ExtOptionWord& w : kExtOptionWords)
+    EXPECT_NE(doc.find(std::string("`") + w.word + "`"), std::string::npos) << w.word;
+  for (const EventName& e : kEventNames)
     EXPECT_NE(doc.find(std::string("`") + e.name + "`"), std::string::npos) << e.name;
 }
 

@@ -33,14 +33,14 @@ TEST(CfgAddresses, ABadAddressIsDroppedWithoutAnErrorCount) {
 
 TEST(CfgAddresses, InsideAGroupBothTheItemAndTheListGrow) {
   CfgEnv env;
-  env.compile("ADDRESS 2:1/1\nGROUP FIDO.*\nAKA 2:1/2\nAREAFLAG2 yes\nAREATEXT4 grouped\nENDOFGROUP\n");
+  env.compile("ADDRESS 2:1/1\nGROUP FIDO.*\nAKA 2:1/2\nAREAKLUDGEONCOPY yes\nAREACOPYTARGET grouped\nENDOFGROUP\n");
   EXPECT_EQ(env.cfg.aka.size(), 2u);
-  EXPECT_EQ(env.cfg.area_flag2, 0);  // the group took it
-  EXPECT_EQ(env.cfg.area_text4, "");
+  EXPECT_EQ(env.cfg.area_kludge, 0);  // the group took it
+  EXPECT_EQ(env.cfg.copy_area, "");
   env.grp.prepare();
   ASSERT_NE(env.grp.select("FIDO.TEST"), nullptr);
   EXPECT_EQ(env.grp.get_item(GRP_ADDRESS, nullptr, 0, 0), 1);
-  EXPECT_EQ(env.grp.get_item(GRP_AREAFLAG2, nullptr, 0, 0), 1);
+  EXPECT_EQ(env.grp.get_item(GRP_AREA_KLUDGE, nullptr, 0, 0), 1);
 }
 
 TEST(CfgAddresses, AddressBookEntries) {
@@ -76,7 +76,7 @@ TEST(CfgAreaKeywords, WordsListsAndAttributes) {
       "ADDRESSMATCH 1:* 1:2/3\n"
       "AREAEXCLUDE A.*, B.* C.*\n"
       "AREALAYOUT \"AB CD\"\n"
-      "AREAFLAG1 yes\n");
+      "AKABEST yes\n");
   EXPECT_EQ(env.cfg.kind_rank[4], 1);   // echo
   EXPECT_EQ(env.cfg.kind_rank[1], 2);   // net
   EXPECT_EQ(env.cfg.kind_rank[3], 2);   // e-mail kept
