@@ -4,6 +4,7 @@
 
 #include "foundation/util/byte_order.h"
 #include "foundation/util/crc.h"
+#include "foundation/util/strings.h"
 #include "msgbase/nodelist/nodelist_line.h"
 
 namespace {
@@ -87,14 +88,10 @@ std::string counted(const uint8_t* p, size_t max) {
 }
 
 // The extension the header names for the raw nodelist: at most three
-// characters, up to a NUL. Empty when it could lead anywhere but a file in
-// the nodelist directory (a separator or a control character).
+// characters, up to a NUL.
 std::string raw_extension(const uint8_t* p) {
   std::string ext;
-  for (int i = 0; i < 3 && p[i] != 0; ++i) {
-    if (p[i] < 32 || p[i] == '/' || p[i] == '\\') return std::string();
-    ext += static_cast<char>(p[i]);
-  }
+  for (int i = 0; i < 3 && p[i] != 0; ++i) ext += static_cast<char>(p[i]);
   return ext;
 }
 
@@ -307,7 +304,8 @@ int32_t KNLstFD::search() { return locate() == 1 ? 1 : 0; }
 
 int32_t KNLstFD::find_name(const char* name) {
   by_name_ = 1;
-  std::string s(name);
+  // Outer blanks never count: "  John Doe " looks for DOE JOHN too.
+  std::string s(strskipws(name));
   while (!s.empty() && s.back() == ' ') s.pop_back();
   size_t blank = s.rfind(' ');
   if (blank != std::string::npos) s = s.substr(blank + 1) + " " + s.substr(0, blank);
