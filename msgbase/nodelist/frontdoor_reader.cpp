@@ -125,6 +125,12 @@ int32_t KNLstFD::open() {
     close();
     return 0;
   }
+  // The headers are read once: a lookup is a new reader, and an index
+  // rebuilt meanwhile is met at the next open.
+  trees_[0] = {get_le16(header + 8), nodelist_.length() / kAddressBlock};
+  uint8_t names[kHeader];
+  if (userlist_.read_at(0, names, kHeader))
+    trees_[1] = {get_le16(names + 8), userlist_.length() / kNameBlock};
   net_list_.open(nodelist_file_path(dir, im_names_ ? "IMNET.PVT" : "FDNET.PVT"));
   point_list_.open(nodelist_file_path(dir, im_names_ ? "IMPOINT.PVT" : "FDPOINT.PVT"));
   open_ = 1;
@@ -140,6 +146,7 @@ int32_t KNLstFD::close() {
   raw_name_.clear();
   cur_ = Cursor();
   saved_ = Cursor();
+  trees_[0] = trees_[1] = Tree();
   location_ = 0;
   open_ = 0;
   return 0;
@@ -155,7 +162,7 @@ const char* KNLstFD::nodelist_name() {
 }
 
 bool KNLstFD::read_block(uint16_t n, Cursor& c) {
-  if (n == 0 || n >= block_count_) return false;
+  if (n == 0 || n >= tree().block_count) return false;
   const int size = block_size();
   if (!index_file().read_at(static_cast<int64_t>(n) * size, c.data.data(), size)) return false;
   int count = c.data[0];
@@ -252,12 +259,8 @@ int KNLstFD::compare_at(const Cursor& c) const {
 
 int KNLstFD::locate() {
   if (!open_) return -1;
-  uint8_t header[kHeader];
-  if (!index_file().read_at(0, header, kHeader)) return -1;
-  block_count_ = index_file().length() / block_size();
   Cursor c;
-  uint16_t block = get_le16(header + 8);
-  if (!read_block(block, c)) return -1;
+  if (!read_block(tree().root, c)) return -1;
   bool found = false;
   for (;;) {
     uint16_t next_child = left_child(c);
@@ -287,10 +290,12 @@ int KNLstFD::locate() {
     }
   }
   if (found) {
-    uint64_t limit = static_cast<uint64_t>(block_count_) * kMaxEntries;
-    Cursor back = c;
-    first_of_equals([&] { return move_prev(back); },
-                    [&] { return move_next(back); },
+    uint64_t limit = static_cast<uint64_t>(tree().block_count) * kMaxEntries;
+    // Forward once is back to where the last step back began: kept, not
+    // walked again.
+    Cursor back = c, kept = c;
+    first_of_equals([&] { return kept = back, move_prev(back); },
+                    [&] { return back = kept, true; },
                     [&] { return compare_at(back) == 0; }, limit);
     c = back;
   }
@@ -365,7 +370,6 @@ int32_t KNLstFD::pop_state() {
   if (!open_ || saved_.index == 0) return 0;
   by_name_ = saved_by_name_;
   Cursor c = saved_;
-  block_count_ = index_file().length() / block_size();
   if (!read_block(c.block, c) || c.index > c.count) return 0;
   cur_ = c;
   found_ = compare_at(cur_) == 0;

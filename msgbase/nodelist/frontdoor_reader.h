@@ -72,7 +72,14 @@ class KNLstFD : public KNLst {
     std::array<uint8_t, kMaxBlock> data{};
   };
 
+  // What the header of an index says, read at open.
+  struct Tree {
+    uint16_t root = 0;
+    int64_t block_count = 0;
+  };
+
   NodelistFile& index_file() { return by_name_ ? userlist_ : nodelist_; }
+  const Tree& tree() const { return trees_[by_name_ ? 1 : 0]; }
   int block_size() const;
   int entry_size() const;
   // Reads block n of the index in use into c (its count clamped); false when
@@ -96,7 +103,7 @@ class KNLstFD : public KNLst {
   bool im_names_ = false;
   NodelistFile nodelist_, raw_, net_list_, point_list_, userlist_;
   std::string raw_name_;
-  int64_t block_count_ = 0;
+  Tree trees_[2];  // NODELIST.FDX, USERLIST.FDX
   Cursor cur_;
   Cursor saved_;
   bool saved_by_name_ = false;

@@ -1,5 +1,6 @@
 #include "msgbase/nodelist/version7_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -57,6 +58,10 @@ int32_t KNLstV7::open() {
     close();
     return 0;
   }
+  // The control blocks are read once: a lookup is a new reader, and an index
+  // rebuilt meanwhile is met at the next open.
+  trees_[0] = read_control(nodex_);
+  trees_[1] = read_control(sysop_);
   open_ = 1;
   return 1;
 }
@@ -66,6 +71,7 @@ int32_t KNLstV7::close() {
   sysop_.close();
   dat_.close();
   cur_ = Cursor();
+  trees_[0] = trees_[1] = Tree();
   saved_block_ = saved_index_ = 0;
   last_key_.clear();
   open_ = 0;
@@ -74,20 +80,21 @@ int32_t KNLstV7::close() {
 
 const char* KNLstV7::index_name() { return by_name_ ? "SYSOP.NDX" : "NODEX.NDX"; }
 
-bool KNLstV7::read_control() {
-  uint8_t control[kBlock];
-  if (index_file().read_some(0, control, sizeof control) < 6) return false;
-  block_size_ = get_le16(control);
-  root_ = get_le32(control + 2);
+KNLstV7::Tree KNLstV7::read_control(NodelistFile& f) {
+  Tree t;
+  uint8_t control[6];
+  if (!f.read_at(0, control, sizeof control)) return t;
   // A block size of 0 would put every block on the control block.
-  if (block_size_ == 0) return false;
-  block_count_ = index_file().length() / block_size_;
-  return true;
+  t.block_size = get_le16(control);
+  t.root = get_le32(control + 2);
+  if (t.block_size != 0) t.block_count = f.length() / t.block_size;
+  return t;
 }
 
 bool KNLstV7::read_block(int64_t n, Cursor& c) {
-  if (n < 1 || n >= block_count_) return false;
-  if (!index_file().read_at(n * block_size_, c.data.data(), kBlock)) return false;
+  const Tree& t = tree();
+  if (n < 1 || n >= t.block_count) return false;
+  if (!index_file().read_at(n * t.block_size, c.data.data(), kBlock)) return false;
   c.block = n;
   c.leaf = get_le32s(c.data.data()) == -1;
   int count = get_le16s(c.data.data() + 12);
@@ -166,9 +173,9 @@ bool KNLstV7::move_prev(Cursor& c) {
 }
 
 int KNLstV7::locate() {
-  if (!open_ || !read_control()) return -1;
+  if (!open_) return -1;
   Cursor c;
-  if (!read_block(root_, c)) return -1;
+  if (!read_block(tree().root, c)) return -1;
   int64_t path[kMaxLevels];
   int depth = 0;
   int u = 0;  // the last comparison in the last inner block
@@ -212,10 +219,12 @@ int KNLstV7::locate() {
   }
   c.index = stop;
   if (found) {
-    uint64_t limit = static_cast<uint64_t>(block_count_) * ((kBlock - kHead) / kLeafRef);
-    Cursor back = c;
-    first_of_equals([&] { return move_prev(back); }, [&] { return move_next(back); },
-                    [&] { return equal_at(back); }, limit);
+    uint64_t limit = static_cast<uint64_t>(tree().block_count) * ((kBlock - kHead) / kLeafRef);
+    // Forward once is back to where the last step back began: kept, not
+    // walked again.
+    Cursor back = c, kept = c;
+    first_of_equals([&] { return kept = back, move_prev(back); },
+                    [&] { return back = kept, true; }, [&] { return equal_at(back); }, limit);
     c = back;
   } else if (p > 0 && r < 0) {
     if (knlst_closeness(r) < knlst_closeness(p)) move_prev(c);
@@ -245,8 +254,12 @@ void KNLstV7::load_entry() {
   else
     entry_.set_address(key_address(reinterpret_cast<const uint8_t*>(last_key_.data()),
                                    last_key_.size()));
-  uint8_t fixed[kFixed];
-  if (!dat_.read_at(offset, fixed, kFixed)) return;
+  // The fixed part, the longest phone and password and the packed names the
+  // reader keeps, in one read.
+  uint8_t rec[kFixed + 255 + 255 + kMaxPacked];
+  const size_t got = dat_.read_some(offset, rec, sizeof rec);
+  if (got < kFixed) return;
+  const uint8_t* fixed = rec;
   const uint16_t node_flags = get_le16(fixed + 12);
   const size_t phone_len = fixed[15], password_len = fixed[16];
   const size_t system_len = fixed[17], sysop_len = fixed[18], location_len = fixed[19];
@@ -262,15 +275,15 @@ void KNLstV7::load_entry() {
                                               : "");
   knlst_set(entry_.flags, (node_flags & 0x10) ? "CM" : "");
   knlst_set(entry_.baud, std::to_string(static_cast<unsigned>(fixed[21]) * 300u));
-  char phone[39];
-  size_t got = dat_.read_some(offset + kFixed, phone, phone_len < sizeof phone ? phone_len : sizeof phone);
-  knlst_set(entry_.phone, std::string(phone, got));
+  auto bytes = [&](size_t at, size_t n) {  // what the record holds of [at, at + n)
+    return at >= got ? std::string() : std::string(reinterpret_cast<const char*>(rec + at),
+                                                   std::min(n, got - at));
+  };
+  knlst_set(entry_.phone, bytes(kFixed, std::min<size_t>(phone_len, 39)));
   // The names follow the whole stored phone and the password, however much
   // of the phone is kept.
-  uint8_t packed[kMaxPacked];
-  got = dat_.read_some(static_cast<int64_t>(offset) + kFixed + phone_len + password_len, packed,
-                       packed_len < kMaxPacked ? packed_len : kMaxPacked);
-  std::string text = V7Unpack(packed, got);
+  std::string packed = bytes(kFixed + phone_len + password_len, std::min(packed_len, kMaxPacked));
+  std::string text = V7Unpack(reinterpret_cast<const uint8_t*>(packed.data()), packed.size());
   if (text.size() > kMaxText) text.resize(kMaxText);
   auto part = [&text](size_t at, size_t len) {
     return at >= text.size() ? std::string() : text.substr(at, len);
@@ -336,7 +349,7 @@ int32_t KNLstV7::pop_state() {
   if (!open_ || saved_index_ == 0) return 0;
   by_name_ = saved_by_name_;
   Cursor c;
-  if (!read_control() || !read_block(saved_block_, c) || !c.leaf || saved_index_ > c.count) return 0;
+  if (!read_block(saved_block_, c) || !c.leaf || saved_index_ > c.count) return 0;
   c.index = saved_index_;
   if (!take(c)) return 0;
   found_ = equal_at(cur_);

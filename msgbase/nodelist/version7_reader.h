@@ -75,8 +75,16 @@ class KNLstV7 : public KNLst {
     size_t size = 0;
   };
 
+  // What the control block of an index says, read at open.
+  struct Tree {
+    uint16_t block_size = 0;  // 0: the index cannot be used
+    uint32_t root = 0;
+    int64_t block_count = 0;
+  };
+
   NodelistFile& index_file() { return by_name_ ? sysop_ : nodex_; }
-  bool read_control();
+  const Tree& tree() const { return trees_[by_name_ ? 1 : 0]; }
+  static Tree read_control(NodelistFile& f);
   // Reads block n into c (count held to what fits); false when it cannot be
   // read whole or lies outside the file.
   bool read_block(int64_t n, Cursor& c);
@@ -96,9 +104,7 @@ class KNLstV7 : public KNLst {
   void load_entry();
 
   NodelistFile nodex_, sysop_, dat_;
-  uint16_t block_size_ = 0;
-  uint32_t root_ = 0;
-  int64_t block_count_ = 0;
+  Tree trees_[2];  // NODEX.NDX, SYSOP.NDX
   Cursor cur_;
   int64_t saved_block_ = 0;
   int saved_index_ = 0;
