@@ -144,6 +144,7 @@ int32_t KNLstFD::close() {
   point_list_.close();
   userlist_.close();
   raw_name_.clear();
+  blocks_.clear();
   cur_ = Cursor();
   saved_ = Cursor();
   trees_[0] = trees_[1] = Tree();
@@ -163,23 +164,29 @@ const char* KNLstFD::nodelist_name() {
 
 bool KNLstFD::read_block(uint16_t n, Cursor& c) {
   if (n == 0 || n >= tree().block_count) return false;
-  const int size = block_size();
-  if (!index_file().read_at(static_cast<int64_t>(n) * size, c.data.data(), size)) return false;
-  int count = c.data[0];
-  if (count == 0) return false;
+  const uint8_t* block = blocks_.get(index_file(), by_name_, n, block_size(),
+                                     static_cast<size_t>(block_size()));
+  if (block == nullptr || block[0] == 0) return false;
   // A count above 32 would reach past the block's entries.
-  c.count = count > kMaxEntries ? kMaxEntries : count;
+  c.count = block[0] > kMaxEntries ? kMaxEntries : block[0];
   c.block = n;
   return true;
 }
 
-const uint8_t* KNLstFD::entry_at(const Cursor& c, int i) const {
-  return c.data.data() + kEntryBase + (i - 1) * entry_size();
+const uint8_t* KNLstFD::data_of(const Cursor& c) {
+  static const uint8_t kNone[BlockCache::kMaxBlock] = {};
+  const uint8_t* block = blocks_.get(index_file(), by_name_, c.block, block_size(),
+                                     static_cast<size_t>(block_size()));
+  return block ? block : kNone;
 }
 
-uint16_t KNLstFD::child_right(const Cursor& c, int i) const { return get_le16(entry_at(c, i) + 4); }
+const uint8_t* KNLstFD::entry_at(const Cursor& c, int i) {
+  return data_of(c) + kEntryBase + (i - 1) * entry_size();
+}
 
-uint16_t KNLstFD::left_child(const Cursor& c) const { return get_le16(c.data.data() + 1); }
+uint16_t KNLstFD::child_right(const Cursor& c, int i) { return get_le16(entry_at(c, i) + 4); }
+
+uint16_t KNLstFD::left_child(const Cursor& c) { return get_le16(data_of(c) + 1); }
 
 bool KNLstFD::on_path(const Cursor& c, uint16_t block) const {
   if (block == c.block) return true;
@@ -193,10 +200,8 @@ bool KNLstFD::descend(Cursor& c, int slot, uint16_t child) {
   // ever, and the path has room for eight levels only.
   if (c.depth >= kMaxDepth || on_path(c, child)) return false;
   PathRecord rec{c.block, child, c.count, slot};
-  Cursor down = c;
-  if (!read_block(child, down)) return false;
-  down.path[static_cast<size_t>(down.depth++)] = rec;
-  c = down;
+  if (!read_block(child, c)) return false;
+  c.path[static_cast<size_t>(c.depth++)] = rec;
   return true;
 }
 
@@ -249,7 +254,7 @@ bool KNLstFD::move_prev(Cursor& c) {
   return false;
 }
 
-int KNLstFD::compare_at(const Cursor& c) const {
+int KNLstFD::compare_at(const Cursor& c) {
   const uint8_t* e = entry_at(c, c.index);
   if (by_name_)
     return knlst_compare_names(name_key_, sizeof name_key_, reinterpret_cast<const char*>(e + 9),

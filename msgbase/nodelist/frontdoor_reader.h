@@ -10,6 +10,9 @@
 // bit 29: in the point list FDPOINT.PVT, or IMNET.PVT and IMPOINT.PVT when
 // IMNODE.CTL exists), or, with bit 24, says the node is in FDNODE.FDA.
 //
+// The header and the blocks read stay with the reader until close(): an
+// index rebuilt while a reader is open is met at its next open().
+//
 // The trees come from another program and are read defensively: entry
 // counts above 32 are clamped, the walk never goes deeper than 8 levels or
 // into a block already on its path, and a block past the file's end ends it.
@@ -19,6 +22,7 @@
 #include <cstdint>
 #include <string>
 
+#include "msgbase/nodelist/block_cache.h"
 #include "msgbase/nodelist/knlst.h"
 #include "msgbase/nodelist/nodelist_file.h"
 
@@ -54,7 +58,6 @@ class KNLstFD : public KNLst {
 
  private:
   static constexpr int kMaxEntries = 32;
-  static constexpr int kMaxBlock = 1061;
 
   struct PathRecord {
     uint16_t block = 0;  // an ancestor block
@@ -63,13 +66,13 @@ class KNLstFD : public KNLst {
     int slot = 0;        // the child taken: 0 left of entry 1, i right of entry i
   };
   // A position in the tree: the block and entry, and the way down to it.
+  // The block's bytes are in blocks_.
   struct Cursor {
     uint16_t block = 0;
     int index = 0;  // 1-based entry; 0 when nothing is positioned
     int count = 0;
     std::array<PathRecord, kMaxDepth> path{};
     int depth = 0;
-    std::array<uint8_t, kMaxBlock> data{};
   };
 
   // What the header of an index says, read at open.
@@ -85,15 +88,18 @@ class KNLstFD : public KNLst {
   // Reads block n of the index in use into c (its count clamped); false when
   // n is 0 or past the end, the block is short, or it holds no entry.
   bool read_block(uint16_t n, Cursor& c);
-  const uint8_t* entry_at(const Cursor& c, int i) const;
-  uint16_t child_right(const Cursor& c, int i) const;
-  uint16_t left_child(const Cursor& c) const;
+  // The bytes of c's block (zeros when it can no longer be read); valid until
+  // the next block is read.
+  const uint8_t* data_of(const Cursor& c);
+  const uint8_t* entry_at(const Cursor& c, int i);
+  uint16_t child_right(const Cursor& c, int i);
+  uint16_t left_child(const Cursor& c);
   bool on_path(const Cursor& c, uint16_t block) const;
   // Goes down from c's block through its child `slot` into block `child`.
   bool descend(Cursor& c, int slot, uint16_t child);
   bool move_next(Cursor& c);
   bool move_prev(Cursor& c);
-  int compare_at(const Cursor& c) const;
+  int compare_at(const Cursor& c);
   // The search: -1 when nothing could be positioned, else 1 found / 0 not.
   int locate();
   void load_entry();
@@ -102,6 +108,7 @@ class KNLstFD : public KNLst {
 
   bool im_names_ = false;
   NodelistFile nodelist_, raw_, net_list_, point_list_, userlist_;
+  BlockCache blocks_;
   std::string raw_name_;
   Tree trees_[2];  // NODELIST.FDX, USERLIST.FDX
   Cursor cur_;

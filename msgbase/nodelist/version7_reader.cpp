@@ -71,6 +71,7 @@ int32_t KNLstV7::close() {
   sysop_.close();
   dat_.close();
   cur_ = Cursor();
+  blocks_.clear();
   trees_[0] = trees_[1] = Tree();
   saved_block_ = saved_index_ = 0;
   last_key_.clear();
@@ -94,30 +95,39 @@ KNLstV7::Tree KNLstV7::read_control(NodelistFile& f) {
 bool KNLstV7::read_block(int64_t n, Cursor& c) {
   const Tree& t = tree();
   if (n < 1 || n >= t.block_count) return false;
-  if (!index_file().read_at(n * t.block_size, c.data.data(), kBlock)) return false;
+  const uint8_t* block = blocks_.get(index_file(), by_name_, n, t.block_size, kBlock);
+  if (block == nullptr) return false;
   c.block = n;
-  c.leaf = get_le32s(c.data.data()) == -1;
-  int count = get_le16s(c.data.data() + 12);
+  c.leaf = get_le32s(block) == -1;
+  int count = get_le16s(block + 12);
   int room = (kBlock - kHead) / (c.leaf ? kLeafRef : kInnerRef);
   c.count = count < 0 ? 0 : count > room ? room : count;
   return true;
 }
 
-bool KNLstV7::key_at(const Cursor& c, int i, Key* key) const {
+const uint8_t* KNLstV7::data_of(const Cursor& c) {
+  static const uint8_t kNone[kBlock] = {};
+  const Tree& t = tree();
+  const uint8_t* block = blocks_.get(index_file(), by_name_, c.block, t.block_size, kBlock);
+  return block ? block : kNone;
+}
+
+bool KNLstV7::key_at(const Cursor& c, int i, Key* key) {
   if (i < 1 || i > c.count) return false;
-  const uint8_t* ref = c.data.data() + kHead + (i - 1) * (c.leaf ? kLeafRef : kInnerRef);
+  const uint8_t* data = data_of(c);
+  const uint8_t* ref = data + kHead + (i - 1) * (c.leaf ? kLeafRef : kInnerRef);
   size_t offset = get_le16(ref), size = get_le16(ref + 2);
   if (offset > kBlock || size > kBlock - offset) return false;
-  key->bytes = c.data.data() + offset;
+  key->bytes = data + offset;
   key->size = size;
   return true;
 }
 
-int32_t KNLstV7::child_at(const Cursor& c, int i) const {
-  return get_le32s(c.data.data() + kHead + (i - 1) * kInnerRef + 8);
+int32_t KNLstV7::child_at(const Cursor& c, int i) {
+  return get_le32s(data_of(c) + kHead + (i - 1) * kInnerRef + 8);
 }
 
-bool KNLstV7::compare_at(const Cursor& c, int i, int* result) const {
+bool KNLstV7::compare_at(const Cursor& c, int i, int* result) {
   Key k;
   if (!key_at(c, i, &k)) return false;
   if (by_name_)
@@ -128,7 +138,7 @@ bool KNLstV7::compare_at(const Cursor& c, int i, int* result) const {
   return true;
 }
 
-bool KNLstV7::equal_at(const Cursor& c) const {
+bool KNLstV7::equal_at(const Cursor& c) {
   int r = 1;
   return compare_at(c, c.index, &r) && r == 0;
 }
@@ -141,7 +151,7 @@ bool KNLstV7::move_next(Cursor& c) {
   }
   Cursor n = c;
   for (int hop = 0; hop < kMaxHops; ++hop) {
-    int64_t link = get_le32s(n.data.data() + 8);
+    int64_t link = get_le32s(data_of(n) + 8);
     // A link to the block itself would hand back the same references.
     if (link == 0 || link == n.block || !read_block(link, n) || !n.leaf) return false;
     if (n.count > 0) {
@@ -161,7 +171,7 @@ bool KNLstV7::move_prev(Cursor& c) {
   }
   Cursor n = c;
   for (int hop = 0; hop < kMaxHops; ++hop) {
-    int64_t link = get_le32s(n.data.data() + 4);
+    int64_t link = get_le32s(data_of(n) + 4);
     if (link == 0 || link == n.block || !read_block(link, n) || !n.leaf) return false;
     if (n.count > 0) {
       n.index = n.count;
@@ -194,7 +204,7 @@ int KNLstV7::locate() {
     // one's too: its first key is the reference's key.
     int32_t child = stop == 0    ? child_at(c, c.count)
                     : r == 0     ? child_at(c, stop)
-                    : stop == 1  ? get_le32s(c.data.data())
+                    : stop == 1  ? get_le32s(data_of(c))
                                  : child_at(c, stop - 1);
     path[depth++] = c.block;
     if (depth >= kMaxLevels) return -1;
@@ -247,7 +257,7 @@ bool KNLstV7::take(const Cursor& c) {
 
 void KNLstV7::load_entry() {
   entry_ = KNLstEntry();
-  const uint8_t* ref = cur_.data.data() + kHead + (cur_.index - 1) * kLeafRef;
+  const uint8_t* ref = data_of(cur_) + kHead + (cur_.index - 1) * kLeafRef;
   uint32_t offset = get_le32(ref + 4);
   if (by_name_)
     knlst_set(entry_.sysop, proper(name_first_last(last_key_.c_str())));

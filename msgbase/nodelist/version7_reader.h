@@ -10,6 +10,9 @@
 // leaf: key offset, key length, offset of the record in NODEX.DAT). A key
 // of an address is zone, net, node and, when 8 bytes long, point.
 //
+// The control blocks and the blocks read stay with the reader until close():
+// an index rebuilt while a reader is open is met at its next open().
+//
 // The trees are read defensively: counts, key offsets and key lengths are
 // held to the 512-byte block, a block size of 0 is refused, and neither a
 // child that points back up the path nor a leaf link that points to its own
@@ -21,6 +24,7 @@
 #include <cstdint>
 #include <string>
 
+#include "msgbase/nodelist/block_cache.h"
 #include "msgbase/nodelist/knlst.h"
 #include "msgbase/nodelist/nodelist_file.h"
 
@@ -62,12 +66,12 @@ class KNLstV7 : public KNLst {
   static constexpr int kHead = 16;
   static constexpr int kMaxLevels = 32;
 
+  // A position: the block's bytes are in blocks_.
   struct Cursor {
     int64_t block = 0;
     int index = 0;  // 1-based reference; 0 none
     int count = 0;
     bool leaf = false;
-    std::array<uint8_t, kBlock> data{};
   };
   // A reference's key, checked to lie inside its block.
   struct Key {
@@ -88,12 +92,15 @@ class KNLstV7 : public KNLst {
   // Reads block n into c (count held to what fits); false when it cannot be
   // read whole or lies outside the file.
   bool read_block(int64_t n, Cursor& c);
-  bool key_at(const Cursor& c, int i, Key* key) const;
-  int32_t child_at(const Cursor& c, int i) const;
+  // The bytes of c's block (zeros when it can no longer be read); valid
+  // until the next block is read.
+  const uint8_t* data_of(const Cursor& c);
+  bool key_at(const Cursor& c, int i, Key* key);
+  int32_t child_at(const Cursor& c, int i);
   // Compares the key with reference i of c: false when the reference is
   // damaged.
-  bool compare_at(const Cursor& c, int i, int* result) const;
-  bool equal_at(const Cursor& c) const;
+  bool compare_at(const Cursor& c, int i, int* result);
+  bool equal_at(const Cursor& c);
   bool move_next(Cursor& c);
   bool move_prev(Cursor& c);
   // The search: -1 when nothing could be positioned, else 1 found / 0 not.
@@ -104,6 +111,7 @@ class KNLstV7 : public KNLst {
   void load_entry();
 
   NodelistFile nodex_, sysop_, dat_;
+  BlockCache blocks_;
   Tree trees_[2];  // NODEX.NDX, SYSOP.NDX
   Cursor cur_;
   int64_t saved_block_ = 0;
