@@ -431,16 +431,5 @@ void KNLstFD::load_from_text(NodelistFile& file, uint32_t offset) {
   size_t n = file.read_some(offset, buf, sizeof buf);
   std::string text = nodelist_line_text(buf, n);
   NodelistFields fields(text);
-  std::string_view f;
-  if (!fields.next(&f)) return;
-  knlst_set(entry_.system, std::string(f));
-  if (!fields.next(&f)) return;
-  knlst_set(entry_.location, std::string(f));
-  if (!fields.next(&f)) return;
-  knlst_set(entry_.sysop, std::string(f));
-  if (!fields.next(&f)) return;
-  knlst_set(entry_.phone, std::string(f));
-  if (!fields.next(&f)) return;
-  knlst_set(entry_.baud, nodelist_speed_text(f, false));
-  knlst_set(entry_.flags, std::string(fields.rest()));
+  nodelist_take_node_fields(fields, entry_, false);
 }

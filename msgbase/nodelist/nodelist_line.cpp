@@ -46,3 +46,19 @@ std::string nodelist_speed_text(std::string_view field, bool as_unsigned) {
     std::snprintf(text, sizeof text, "%d", static_cast<int>(static_cast<int32_t>(value)));
   return text;
 }
+
+void nodelist_take_node_fields(NodelistFields& fields, KNLstEntry& entry, bool unsigned_speed) {
+  std::string_view f;
+  char* texts[] = {entry.system, entry.location, entry.sysop, entry.phone};
+  size_t sizes[] = {sizeof entry.system, sizeof entry.location, sizeof entry.sysop,
+                    sizeof entry.phone};
+  for (size_t i = 0; i < 4; ++i) {
+    if (!fields.next(&f)) return;
+    size_t n = f.size() < sizes[i] - 1 ? f.size() : sizes[i] - 1;
+    f.copy(texts[i], n);
+    texts[i][n] = '\0';
+  }
+  if (!fields.next(&f)) return;
+  knlst_set(entry.baud, nodelist_speed_text(f, unsigned_speed));
+  knlst_set(entry.flags, std::string(fields.rest()));
+}

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "msgbase/nodelist/knlst.h"
+
 // The text of a raw line as the readers split it: the bytes read (n of
 // them) cut at the first CR, LF or NUL, trailing blanks and control
 // characters removed, every '_' a blank. Empty when the text begins with
@@ -33,6 +35,12 @@ class NodelistFields {
 // then digits; 0 when there is none) printed signed, or printed as an
 // unsigned 32-bit number when `as_unsigned`.
 std::string nodelist_speed_text(std::string_view field, bool as_unsigned);
+
+// Takes system name, location, sysop, phone, speed and flags (everything
+// after the speed's comma) from the walk into the entry, each cut to its
+// field, and stops where the fields end. The speed is printed signed, or
+// unsigned when `unsigned_speed`.
+void nodelist_take_node_fields(NodelistFields& fields, KNLstEntry& entry, bool unsigned_speed);
 
 // How many bytes of a line the readers read: enough for every field they
 // keep.

@@ -174,17 +174,7 @@ void KNLstKT::load_entry() {
   if (!fields.next(&f)) return;
   knlst_set(entry_.status, std::string(f));
   if (!fields.next(&f)) return;  // the node number: the record has the address
-  if (!fields.next(&f)) return;
-  knlst_set(entry_.system, std::string(f));
-  if (!fields.next(&f)) return;
-  knlst_set(entry_.location, std::string(f));
-  if (!fields.next(&f)) return;
-  knlst_set(entry_.sysop, std::string(f));
-  if (!fields.next(&f)) return;
-  knlst_set(entry_.phone, std::string(f));
-  if (!fields.next(&f)) return;
-  knlst_set(entry_.baud, nodelist_speed_text(f, true));
-  knlst_set(entry_.flags, std::string(fields.rest()));
+  nodelist_take_node_fields(fields, entry_, true);
 }
 
 int32_t KNLstKT::go_to(int64_t i) {

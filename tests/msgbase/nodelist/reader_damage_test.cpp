@@ -87,7 +87,9 @@ void run_damage_table(Kind kind, std::vector<std::string> build_options,
     auto r = nl_test::make_reader(kind);
     r->set_nodelist_path(site.path());
     int opened = r->open();
-    if (row.open >= 0) EXPECT_EQ(opened, row.open);
+    if (row.open >= 0) {
+      EXPECT_EQ(opened, row.open);
+    }
     if (opened) exercise(*r);
     EXPECT_EQ(r->close(), 0);
   }
