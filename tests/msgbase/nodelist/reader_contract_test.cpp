@@ -251,6 +251,17 @@ TEST_P(ReaderContract, PushStepsAndPopGiveBackTheSameEntry) {
     r->next();
     EXPECT_EQ(after_pop, r->entry().address_text);
   }
+  if (!r->can_browse_address()) return;
+  // A pop goes back to the position of the push in the mode of the push.
+  r->find_name("Jane Smith");
+  r->next();
+  std::string pushed = r->entry().address_text;
+  r->push_state();
+  r->find_address(ftn_addr{1, 100, 1, 0});
+  r->next();
+  ASSERT_EQ(r->pop_state(), 1);
+  EXPECT_EQ(pushed, r->entry().address_text);
+  EXPECT_EQ(r->by_name(), 1);
 }
 
 TEST_P(ReaderContract, AMissingRequiredFileMakesOpenReturnZero) {
