@@ -1,0 +1,135 @@
+// Shared set-up of the Ezycom driver tests: installations that the
+// independent fixture script writes, checks and lists; EZY points at them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "msgbase/ezycom/ezycom_area.h"
+#include "tests/support/msgbase_fixture.h"
+#include "tests/support/process.h"
+
+namespace ezytest {
+
+namespace fs = std::filesystem;
+using ktr_test::g_exit_calls;
+using ktr_test::g_exit_kind;
+using ktr_test::g_retry_calls;
+using ktr_test::Loaded;
+using ktr_test::read_file;
+using ktr_test::write_file;
+
+inline std::vector<int> g_retry_kinds;
+inline int g_retry_give_up_after = 0;
+// Called at each retry before the answer; a test may let the other side go.
+inline void (*g_on_retry)(uint32_t attempt) = nullptr;
+
+inline int record_retry(uint32_t attempt, int kind, const char*) {
+  if (attempt == 0) return 1;
+  ++g_retry_calls;
+  g_retry_kinds.push_back(kind);
+  if (g_on_retry) g_on_retry(attempt);
+  return int(attempt) <= g_retry_give_up_after ? 1 : 0;
+}
+
+inline std::string script() {
+  return std::string(KTR_SOURCE_DIR) + "/tests/fixtures/ezycom/ezycom_base.py";
+}
+
+// Every file below `dir` and its bytes.
+inline std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file() && e.path().filename() != "test.log" &&
+        e.path().filename() != "py.out")
+      out[fs::relative(e.path(), dir).string()] = read_file(e.path().string());
+  return out;
+}
+
+class EzycomTest : public ktr_test::DriverTest<EzycomArea> {
+ protected:
+  EzycomTest() : DriverTest("/tmp/ktr_ezy_XXXXXX", {"Sysop One", "Other Alias"}) {}
+
+  void SetUp() override {
+    DriverTest::SetUp();
+    if (HasFatalFailure()) return;
+    app_hooks().retry_locked_file = record_retry;
+    g_retry_kinds.clear();
+    g_retry_give_up_after = 0;
+    g_on_retry = nullptr;
+    ezy = dir + "/ezy";
+    msgbase = ezy + "/msgbase";
+    userbase = ezy + "/userbase";
+    setenv("EZY", (ezy + " /X").c_str(), 1);
+    unsetenv("TASK");
+  }
+
+  void TearDown() override {
+    for (auto& a : areas)
+      while (a->area->refcount > 0) a->area->close();
+    areas.clear();
+    EzycomExit();
+    unsetenv("EZY");
+    unsetenv("TASK");
+    DriverTest::TearDown();
+  }
+
+  int py(const std::vector<std::string>& args, std::string* out = nullptr) {
+    std::vector<std::string> argv{"python3", script()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string out_file = dir + "/py.out";
+    int rc = ktr_test::run_program(argv, out_file, 300);
+    if (out) *out = read_file(out_file);
+    return rc;
+  }
+  void write(const std::string& scenario, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> a{"write", ezy, scenario};
+    a.insert(a.end(), extra.begin(), extra.end());
+    std::string out;
+    ASSERT_EQ(py(a, &out), 0) << out;
+  }
+  std::string check(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> a{"check", ezy};
+    a.insert(a.end(), extra.begin(), extra.end());
+    std::string out;
+    py(a, &out);
+    return out;
+  }
+  std::string list() {
+    std::string out;
+    py({"list", ezy}, &out);
+    return out;
+  }
+
+  void start(int user = -1) { EzycomInit(msgbase.c_str(), userbase.c_str(), user); }
+
+  TestArea& board(uint32_t number, uint32_t kind = AREA_ECHO) {
+    TestArea& a = add_area("B" + std::to_string(number), kind, MT_EZYCOM, std::to_string(number));
+    a->board = number;
+    return a;
+  }
+
+  // A new message in `a` (open); its number, 0 when the save failed.
+  static uint32_t post(TestArea& a, const char* to, const std::string& text,
+                       const char* subject = "Subject", uint32_t attr0 = ATTR_LOC) {
+    KMsg m{};
+    std::strcpy(m.from_name, "Sysop One");
+    std::strcpy(m.to_name, to);
+    std::strcpy(m.subject, subject);
+    m.written = 1700000000;
+    m.attr.word[0] = attr0;
+    return ktr_test::save_with_text(a, m, text);
+  }
+
+  std::string ezy, msgbase, userbase;
+};
+
+}  // namespace ezytest
