@@ -9,6 +9,7 @@
 
 #include "foundation/util/ktag.h"
 #include "tests/msgbase/ezycom/ezycom_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace ezytest {
 namespace {
@@ -87,6 +88,24 @@ TEST_F(EzycomTest, DamagedBasesLoadWithinTheFilesAndWriteNothingDamaged) {
     areas.clear();
     EzycomExit();
   }
+}
+
+TEST_F(EzycomTest, AFullDiskIsReportedAndWritesNothing) {
+  write("basic");
+  start(0);
+  TestArea& a = board(1);
+  a->open();
+  auto before = snapshot(ezy);
+  {
+    ktr_test::FileSizeLimit limit(fs::file_size(msgbase + "/area1/mt00001.bbs"));
+    EXPECT_EQ(post(a, "All", "No room\r"), 0u);
+  }
+  EXPECT_EQ(snapshot(ezy), before);
+  EXPECT_EQ(a.list.count(), 6u);
+  EXPECT_NE(log_text().find("A Ezycom msgbase file could not be written."), std::string::npos);
+  EXPECT_EQ(post(a, "All", "Room again\r"), 7u);
+  a->close();
+  EXPECT_EQ(check(), "ok\n");
 }
 
 }  // namespace
