@@ -1,0 +1,143 @@
+// Shared set-up of the PCBoard driver tests: installations that the
+// independent fixture script writes, checks and lists. Their stored paths
+// name C:\PCB, which the drive map puts onto the test's directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/util/paths.h"
+#include "msgbase/pcboard/pcb_area.h"
+#include "tests/support/msgbase_fixture.h"
+#include "tests/support/process.h"
+
+namespace pcbtest {
+
+namespace fs = std::filesystem;
+using ktr_test::g_exit_calls;
+using ktr_test::g_exit_kind;
+using ktr_test::g_retry_calls;
+using ktr_test::Loaded;
+using ktr_test::read_file;
+using ktr_test::write_file;
+
+inline std::vector<int> g_retry_kinds;
+inline int g_retry_give_up_after = 0;
+inline std::vector<std::pair<uint32_t, std::string>> g_synced;
+
+inline int record_retry(uint32_t attempt, int kind, const char*) {
+  if (attempt == 0) return 1;
+  ++g_retry_calls;
+  g_retry_kinds.push_back(kind);
+  return int(attempt) <= g_retry_give_up_after ? 1 : 0;
+}
+
+inline std::string script() {
+  return std::string(KTR_SOURCE_DIR) + "/tests/fixtures/pcboard/pcboard_base.py";
+}
+
+// Every file below `dir` and its bytes.
+inline std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) out[fs::relative(e.path(), dir).string()] = read_file(e.path().string());
+  return out;
+}
+
+class PcbTest : public ktr_test::DriverTest<PcbArea> {
+ protected:
+  PcbTest() : DriverTest("/tmp/ktr_pcb_XXXXXX", {"Sysop One", "Other Alias"}) {}
+
+  void SetUp() override {
+    DriverTest::SetUp();
+    if (HasFatalFailure()) return;
+    app_hooks().retry_locked_file = record_retry;
+    g_retry_kinds.clear();
+    g_retry_give_up_after = 0;
+    g_synced.clear();
+    PcbSetBoardSync([](uint32_t c, const char* path) { g_synced.emplace_back(c, path); });
+    pcb = dir + "/pcb";
+    set_drive_map('C', dir);
+    unsetenv("PCBOARD");
+  }
+
+  void TearDown() override {
+    for (auto& a : areas)
+      while (a->area->refcount > 0) a->area->close();
+    areas.clear();
+    while (PcbWideState() && PcbWideState()->user_file_opens > 0) PcbWideClose();
+    PcbExit();
+    PcbSetBoardSync(nullptr);
+    clear_drive_map();
+    DriverTest::TearDown();
+  }
+
+  int py(const std::vector<std::string>& args, std::string* out = nullptr) {
+    std::vector<std::string> argv{"python3", script()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string out_file = dir + "/py.out";
+    int rc = ktr_test::run_program(argv, out_file, 300);
+    if (out) *out = read_file(out_file);
+    return rc;
+  }
+  void write(const std::string& scenario, const std::vector<std::string>& extra = {}) {
+    fs::remove_all(pcb);
+    std::vector<std::string> a{"write", pcb, scenario};
+    a.insert(a.end(), extra.begin(), extra.end());
+    std::string out;
+    ASSERT_EQ(py(a, &out), 0) << out;
+  }
+  std::string check(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> a{"check", pcb};
+    a.insert(a.end(), extra.begin(), extra.end());
+    std::string out;
+    py(a, &out);
+    return out;
+  }
+  std::string list() {
+    std::string out;
+    py({"list", pcb}, &out);
+    return out;
+  }
+
+  void start(int user = -1) { PcbInit("C:\\PCB", user); }
+
+  // The area of conference `c` over the path the conference list gave.
+  TestArea& conference(uint32_t c, uint32_t kind = AREA_ECHO) {
+    std::string path;
+    for (const auto& [n, p] : g_synced)
+      if (n == c) path = p;
+    TestArea& a = add_area("C" + std::to_string(c), kind, MT_PCBOARD, path);
+    a->board = c;
+    return a;
+  }
+
+  static KMsg message(const char* to, const char* subject = "Subject", uint32_t attr0 = 0) {
+    KMsg m{};
+    std::strcpy(m.from_name, "Sysop One");
+    std::strcpy(m.to_name, to);
+    std::strcpy(m.subject, subject);
+    m.written = 1700000000;  // 2023-11-14 22:13:20
+    m.attr.word[0] = attr0;
+    return m;
+  }
+  // A new message in `a` (open); its number, 0 when the save failed.
+  static uint32_t post(TestArea& a, const char* to, const std::string& text,
+                       const char* subject = "Subject", uint32_t attr0 = 0) {
+    KMsg m = message(to, subject, attr0);
+    return ktr_test::save_with_text(a, m, text);
+  }
+
+  std::string pcb;
+};
+
+}  // namespace pcbtest
