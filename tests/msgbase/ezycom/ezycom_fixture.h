@@ -15,7 +15,7 @@
 
 #include "msgbase/ezycom/ezycom_area.h"
 #include "tests/support/msgbase_fixture.h"
-#include "tests/support/process.h"
+#include "tests/support/fixture_script.h"
 
 namespace ezytest {
 
@@ -40,7 +40,7 @@ inline int record_retry(uint32_t attempt, int kind, const char*) {
   return int(attempt) <= g_retry_give_up_after ? 1 : 0;
 }
 
-inline std::string script() {
+inline std::string script_path() {
   return std::string(KTR_SOURCE_DIR) + "/tests/fixtures/ezycom/ezycom_base.py";
 }
 
@@ -82,31 +82,14 @@ class EzycomTest : public ktr_test::DriverTest<EzycomArea> {
     DriverTest::TearDown();
   }
 
-  int py(const std::vector<std::string>& args, std::string* out = nullptr) {
-    std::vector<std::string> argv{"python3", script()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::string out_file = dir + "/py.out";
-    int rc = ktr_test::run_program(argv, out_file, 300);
-    if (out) *out = read_file(out_file);
-    return rc;
-  }
   void write(const std::string& scenario, const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> a{"write", ezy, scenario};
-    a.insert(a.end(), extra.begin(), extra.end());
     std::string out;
-    ASSERT_EQ(py(a, &out), 0) << out;
+    ASSERT_TRUE(script().write(scenario, extra, &out)) << out;
   }
-  std::string check(const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> a{"check", ezy};
-    a.insert(a.end(), extra.begin(), extra.end());
-    std::string out;
-    py(a, &out);
-    return out;
-  }
-  std::string list() {
-    std::string out;
-    py({"list", ezy}, &out);
-    return out;
+  std::string check(const std::vector<std::string>& extra = {}) { return script().check(extra); }
+  std::string list() { return script().list(); }
+  ktr_test::FixtureScript script() const {
+    return ktr_test::FixtureScript(script_path(), ezy, dir + "/py.out");
   }
 
   void start(int user = -1) { EzycomInit(msgbase.c_str(), userbase.c_str(), user); }

@@ -13,14 +13,6 @@
 namespace ezytest {
 namespace {
 
-bool wait_for(const std::string& file, const std::string& text) {
-  for (int i = 0; i < 1000; ++i) {
-    if (read_file(file).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
 ktr_test::Child* g_holder = nullptr;
 
 class EzycomLock : public EzycomTest {
@@ -28,7 +20,7 @@ class EzycomLock : public EzycomTest {
   void hold(ktr_test::Child& c, const std::string& file, const char* access, const char* share) {
     std::string out = dir + "/holder.out";
     ASSERT_TRUE(c.start({std::string(KTR_BINARY_DIR) + "/file_holder", file, access, share}, out, true));
-    ASSERT_TRUE(wait_for(out, "ready")) << read_file(out);
+    ASSERT_TRUE(ktr_test::wait_for_text(out, "ready")) << read_file(out);
   }
 };
 
@@ -91,8 +83,8 @@ TEST_F(EzycomLock, AForeignMsgcountLockMeansRetryThenKind14) {
   a->open();
   ktr_test::Child holder;
   std::string out = dir + "/holder.out";
-  ASSERT_TRUE(holder.start({"python3", script(), "hold-lock", ezy, "0", "--board", "2"}, out, true));
-  ASSERT_TRUE(wait_for(out, "locked")) << read_file(out);
+  ASSERT_TRUE(holder.start({"python3", script_path(), "hold-lock", ezy, "0", "--board", "2"}, out, true));
+  ASSERT_TRUE(ktr_test::wait_for_text(out, "locked")) << read_file(out);
   auto before = snapshot(ezy);
   g_retry_give_up_after = 2;
   EXPECT_EQ(post(a, "Far Away", "Blocked\r"), 0u);

@@ -18,7 +18,7 @@
 #include "foundation/util/paths.h"
 #include "msgbase/pcboard/pcb_area.h"
 #include "tests/support/msgbase_fixture.h"
-#include "tests/support/process.h"
+#include "tests/support/fixture_script.h"
 
 namespace pcbtest {
 
@@ -41,7 +41,7 @@ inline int record_retry(uint32_t attempt, int kind, const char*) {
   return int(attempt) <= g_retry_give_up_after ? 1 : 0;
 }
 
-inline std::string script() {
+inline std::string script_path() {
   return std::string(KTR_SOURCE_DIR) + "/tests/fixtures/pcboard/pcboard_base.py";
 }
 
@@ -81,32 +81,15 @@ class PcbTest : public ktr_test::DriverTest<PcbArea> {
     DriverTest::TearDown();
   }
 
-  int py(const std::vector<std::string>& args, std::string* out = nullptr) {
-    std::vector<std::string> argv{"python3", script()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::string out_file = dir + "/py.out";
-    int rc = ktr_test::run_program(argv, out_file, 300);
-    if (out) *out = read_file(out_file);
-    return rc;
-  }
   void write(const std::string& scenario, const std::vector<std::string>& extra = {}) {
     fs::remove_all(pcb);
-    std::vector<std::string> a{"write", pcb, scenario};
-    a.insert(a.end(), extra.begin(), extra.end());
     std::string out;
-    ASSERT_EQ(py(a, &out), 0) << out;
+    ASSERT_TRUE(script().write(scenario, extra, &out)) << out;
   }
-  std::string check(const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> a{"check", pcb};
-    a.insert(a.end(), extra.begin(), extra.end());
-    std::string out;
-    py(a, &out);
-    return out;
-  }
-  std::string list() {
-    std::string out;
-    py({"list", pcb}, &out);
-    return out;
+  std::string check(const std::vector<std::string>& extra = {}) { return script().check(extra); }
+  std::string list() { return script().list(); }
+  ktr_test::FixtureScript script() const {
+    return ktr_test::FixtureScript(script_path(), pcb, dir + "/py.out");
   }
 
   void start(int user = -1) { PcbInit("C:\\PCB", user); }

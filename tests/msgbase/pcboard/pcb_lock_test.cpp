@@ -12,14 +12,6 @@
 namespace pcbtest {
 namespace {
 
-bool wait_for(const std::string& file, const std::string& text) {
-  for (int i = 0; i < 1000; ++i) {
-    if (read_file(file).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
 TEST_F(PcbTest, AForeignLockOnTheMarkMeansRetryThenKind14) {
   write("basic");
   start();
@@ -27,8 +19,8 @@ TEST_F(PcbTest, AForeignLockOnTheMarkMeansRetryThenKind14) {
   a->open();
   ktr_test::Child holder;
   std::string out = dir + "/holder.out";
-  ASSERT_TRUE(holder.start({"python3", script(), "hold-lock", pcb, "0", "--conference", "0"}, out, true));
-  ASSERT_TRUE(wait_for(out, "locked")) << read_file(out);
+  ASSERT_TRUE(holder.start({"python3", script_path(), "hold-lock", pcb, "0", "--conference", "0"}, out, true));
+  ASSERT_TRUE(ktr_test::wait_for_text(out, "locked")) << read_file(out);
   auto before = snapshot(pcb);
   g_retry_give_up_after = 2;
   EXPECT_EQ(post(a, "All", "Blocked\r"), 0u);
