@@ -26,32 +26,17 @@ using ktr_test::g_retry_calls;
 using ktr_test::Loaded;
 using ktr_test::read_file;
 using ktr_test::write_file;
-
-inline std::vector<int> g_retry_kinds;
-inline int g_retry_give_up_after = 0;
-// Called at each retry before the answer; a test may let the other side go.
-inline void (*g_on_retry)(uint32_t attempt) = nullptr;
-
-inline int record_retry(uint32_t attempt, int kind, const char*) {
-  if (attempt == 0) return 1;
-  ++g_retry_calls;
-  g_retry_kinds.push_back(kind);
-  if (g_on_retry) g_on_retry(attempt);
-  return int(attempt) <= g_retry_give_up_after ? 1 : 0;
-}
+using ktr_test::g_on_retry;
+using ktr_test::g_retry_give_up_after;
+using ktr_test::g_retry_kinds;
 
 inline std::string script_path() {
   return std::string(KTR_SOURCE_DIR) + "/tests/fixtures/ezycom/ezycom_base.py";
 }
 
-// Every file below `dir` and its bytes.
+// Every file of an installation and its bytes.
 inline std::map<std::string, std::string> snapshot(const std::string& dir) {
-  std::map<std::string, std::string> out;
-  for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file() && e.path().filename() != "test.log" &&
-        e.path().filename() != "py.out")
-      out[fs::relative(e.path(), dir).string()] = read_file(e.path().string());
-  return out;
+  return ktr_test::snapshot_tree(dir, {"test.log", "py.out"});
 }
 
 class EzycomTest : public ktr_test::DriverTest<EzycomArea> {
@@ -61,10 +46,7 @@ class EzycomTest : public ktr_test::DriverTest<EzycomArea> {
   void SetUp() override {
     DriverTest::SetUp();
     if (HasFatalFailure()) return;
-    app_hooks().retry_locked_file = record_retry;
-    g_retry_kinds.clear();
-    g_retry_give_up_after = 0;
-    g_on_retry = nullptr;
+    ktr_test::install_retry_recorder();
     ezy = dir + "/ezy";
     msgbase = ezy + "/msgbase";
     userbase = ezy + "/userbase";

@@ -29,28 +29,19 @@ using ktr_test::g_retry_calls;
 using ktr_test::Loaded;
 using ktr_test::read_file;
 using ktr_test::write_file;
+using ktr_test::g_retry_give_up_after;
+using ktr_test::g_retry_kinds;
 
-inline std::vector<int> g_retry_kinds;
-inline int g_retry_give_up_after = 0;
+// The conferences the start entry handed over, in order.
 inline std::vector<std::pair<uint32_t, std::string>> g_synced;
-
-inline int record_retry(uint32_t attempt, int kind, const char*) {
-  if (attempt == 0) return 1;
-  ++g_retry_calls;
-  g_retry_kinds.push_back(kind);
-  return int(attempt) <= g_retry_give_up_after ? 1 : 0;
-}
 
 inline std::string script_path() {
   return std::string(KTR_SOURCE_DIR) + "/tests/fixtures/pcboard/pcboard_base.py";
 }
 
-// Every file below `dir` and its bytes.
+// Every file of an installation and its bytes.
 inline std::map<std::string, std::string> snapshot(const std::string& dir) {
-  std::map<std::string, std::string> out;
-  for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file()) out[fs::relative(e.path(), dir).string()] = read_file(e.path().string());
-  return out;
+  return ktr_test::snapshot_tree(dir);
 }
 
 class PcbTest : public ktr_test::DriverTest<PcbArea> {
@@ -60,9 +51,7 @@ class PcbTest : public ktr_test::DriverTest<PcbArea> {
   void SetUp() override {
     DriverTest::SetUp();
     if (HasFatalFailure()) return;
-    app_hooks().retry_locked_file = record_retry;
-    g_retry_kinds.clear();
-    g_retry_give_up_after = 0;
+    ktr_test::install_retry_recorder();
     g_synced.clear();
     PcbSetBoardSync([](uint32_t c, const char* path) { g_synced.emplace_back(c, path); });
     pcb = dir + "/pcb";
