@@ -98,9 +98,9 @@ void EzycomExit() { g_wide.reset(); }
 
 EzycomWide* EzycomWideState() { return g_wide.get(); }
 
-EzycomArea::~EzycomArea() {
-  if (data) raw_close();
-}
+// Areas live until the program ends, past EzycomExit: one still attached
+// gives its files and its slot back without writing anything.
+EzycomArea::~EzycomArea() { detach(); }
 
 std::string EzycomArea::base_file(const char* name) const {
   return add_path(wide->msg_path.c_str(), generated_name(name).c_str());

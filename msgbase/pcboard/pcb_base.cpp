@@ -283,9 +283,9 @@ void PcbWideClose() {
 
 // ---- areas -------------------------------------------------------------------
 
-PcbArea::~PcbArea() {
-  if (data) raw_close();
-}
+// Areas live until the program ends, past PcbExit: one still attached
+// gives its files and its slot back without writing anything.
+PcbArea::~PcbArea() { detach(); }
 
 std::string PcbArea::index_path() const { return base_path() + generated_name(".IDX"); }
 

@@ -8,6 +8,7 @@
 
 #include "foundation/util/dates.h"
 #include "foundation/util/ktag.h"
+#include "foundation/util/paths.h"
 #include "tests/msgbase/ezycom/ezycom_fixture.h"
 
 namespace ezytest {
@@ -254,8 +255,11 @@ TEST(EzycomFormat, BoardNamesAndLastReadPlaces) {
 }
 
 TEST_F(EzycomTest, StartFindsTheVersionAndTheUser) {
-  // CONFIG.EZY says 1.02, CONFIG.3 says 1.10; EZY holds an option after a blank.
+  // CONFIG.EZY says 1.02, CONFIG.3 says 1.10; EZY holds a DOS path and an
+  // option after a blank.
   write("task");
+  set_drive_map('C', dir);
+  setenv("EZY", "C:\\EZY /X", 1);
   start();
   EXPECT_EQ(EzycomWideState()->version, 102);
   EzycomExit();
@@ -284,6 +288,30 @@ TEST_F(EzycomTest, StartFindsTheVersionAndTheUser) {
   fs::remove(ezy + "/config.ezy");
   start(0);
   EXPECT_EQ(EzycomWideState()->version, 102);
+  clear_drive_map();
+}
+
+// Names are found whatever their case; the names the driver makes up are
+// created in lower case beside them.
+TEST_F(EzycomTest, BoardFilesAreFoundInAnyCase) {
+  write("basic", {"--case", "native"});
+  ASSERT_TRUE(fs::exists(ezy + "/MSGBASE/AREA1/MH00001.BBS"));
+  msgbase = ezy + "/MSGBASE";
+  userbase = ezy + "/USERBASE";
+  start();
+  TestArea& a = board(1);
+  a->open();
+  EXPECT_EQ(a.list.count(), 6u);
+  EXPECT_EQ(a->lastread_index, 5u);
+  EXPECT_EQ(post(a, "All", "Seven\r"), 7u);
+  a->close();
+  TestArea& b = board(5);
+  b->open();
+  EXPECT_EQ(post(b, "All", "Five\r"), 1u);
+  b->close();
+  EXPECT_TRUE(fs::exists(msgbase + "/AREA1/mh00005.bbs"));
+  EXPECT_FALSE(fs::exists(msgbase + "/area1"));
+  EXPECT_EQ(check(), "ok\n");
 }
 
 // Boards that would share files, or whose last-read value would land in the

@@ -128,6 +128,23 @@ TEST_F(PcbTest, ReadsWhatTheFixtureWrote) {
   EXPECT_EQ(probe.msgno, 3u);
 }
 
+// Every name is found whatever its case; the stored DOS paths go through
+// the drive map.
+TEST_F(PcbTest, FilesAreFoundInAnyCase) {
+  write("basic", {"--case", "native"});
+  ASSERT_TRUE(fs::exists(pcb + "/MSGS/CONF00.IDX"));
+  start();
+  EXPECT_TRUE(PcbWideState()->user_known);
+  TestArea& a = conference(0);
+  a->open();
+  EXPECT_EQ(a.list.count(), 8u);
+  EXPECT_EQ(post(a, "Kim Tester", "Found\r"), 10u);
+  a->lastread_index = 9;
+  a->close();
+  EXPECT_FALSE(fs::exists(pcb + "/msgs"));
+  EXPECT_EQ(check({"--lastread", "0:0=10", "--mail", "2:0=1"}), "ok\n");
+}
+
 // The scan places the stored last-read number among the active records of
 // conference 2 (100 active, 101 deleted, 102 active).
 TEST_F(PcbTest, TheScanPlacesTheLastReadNumber) {
