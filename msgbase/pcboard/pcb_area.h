@@ -141,6 +141,7 @@ class PcbArea : public kmb_area {
   void report_write_error(const std::string& file);
 
   std::shared_ptr<PcbWide> wide_ref_;
+  bool no_path_reported_ = false;
 };
 
 // The user files and start-up shared by the parts of the driver.

@@ -317,6 +317,15 @@ bool PcbArea::raw_open() {
                          raw_close();
                          if (wide) pcboard::close_user_files(*wide);
                        }};
+  if (base_path().empty()) {
+    // Neither the configuration nor the conference list named its file:
+    // the area stays empty rather than open a file named by nothing.
+    if (!no_path_reported_)
+      kmb_log("! PCBoard conference " + std::to_string(board) + " (" + echo_id() +
+              ") has no message file; it is not read or written.");
+    no_path_reported_ = true;
+    return true;
+  }
   if (!scan_only && !data->msg.is_open()) {
     FuncTrackScope t("PcbArea::test_open");
     int fd = kmb_open_retry(base_path(), false, KmbRetryOn::kAnyFailure, report);

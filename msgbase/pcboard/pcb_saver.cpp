@@ -26,7 +26,12 @@ const std::string kNotSaved = "! A PCBoard message was not saved: ";
 
 int PcbArea::save(int mode, KMsg* msg) {
   FuncTrackScope track("PcbSave");
-  if (!msg || !data || !data->msg.is_open()) return 0;
+  if (!msg || !data) return 0;
+  if (!data->msg.is_open()) {
+    kmb_log(kNotSaved + "the files of conference " + std::to_string(board) + " (" + echo_id() +
+            ") are not open.");
+    return 0;
+  }
   bool was_locked = data->locked != 0;
   if (!was_locked) {
     lock();

@@ -468,6 +468,15 @@ TEST_F(PcbTest, AConferencePastTheListTouchesNoCompanionRecord) {
   a->close();
   EXPECT_EQ(read_file(pcb + "/main/users.inf"), inf);
   EXPECT_NE(list().find("user num=2 name=KIM TESTER inuse=N mailflag=1"), std::string::npos);
+  // A conference that nothing gave a message file stays empty.
+  TestArea& nowhere = add_area("C9", AREA_ECHO, MT_PCBOARD, "");
+  nowhere->board = 9;
+  nowhere->open();
+  EXPECT_EQ(nowhere.list.count(), 0u);
+  EXPECT_EQ(post(nowhere, "All", "Lost?\r"), 0u);
+  nowhere->close();
+  EXPECT_NE(log_text().find("PCBoard conference 9 (C9) has no message file"), std::string::npos);
+  EXPECT_EQ(g_exit_calls, 0);
 }
 
 }  // namespace
