@@ -75,14 +75,22 @@ void kmb_fatal(int kind, kmb_where where, const std::function<void()>& raw_close
   ErrorExit(kind);
 }
 
+int kmb_open_file(const std::string& path, int access, int share) {
+  return platform::open_file(native_path(path).c_str(), access, share, platform::perm_rw);
+}
+
 int kmb_open_retry(const std::string& path, bool read_only, KmbRetryOn policy,
                    const KmbFileReport& report) {
   int access = read_only ? platform::open_rdonly : (platform::open_rdwr | platform::open_creat);
-  access |= platform::open_binary;
+  return kmb_open_retry(path, access | platform::open_binary, kmb_settings.share_mode, policy,
+                        report);
+}
+
+int kmb_open_retry(const std::string& path, int access, int share, KmbRetryOn policy,
+                   const KmbFileReport& report) {
   uint32_t attempt = 0;
   for (;;) {
-    int fd = platform::open_file(native_path(path).c_str(), access, kmb_settings.share_mode,
-                                 platform::perm_rw);
+    int fd = kmb_open_file(path, access, share);
     if (fd >= 0) {
       if (attempt) RetryLockedFile(0, 0, path.c_str());
       return fd;

@@ -111,6 +111,11 @@ struct KmbFileReport {
   std::function<void(int)> on_retry = nullptr;
 };
 
+// One attempt at opening `path` (DOS-style or not: native_path and the case
+// rule apply) with platform access flags and a share mode; the handle, or -1
+// with errno set. For the drivers' own retry loops.
+int kmb_open_file(const std::string& path, int access, int share);
+
 // Opens `path` for reading and writing (read-only when `read_only`), binary,
 // created when missing (unless read-only), with kmb_settings.share_mode.
 // `path` may be stored or configured as it stands, DOS-style or not: it goes
@@ -121,6 +126,11 @@ struct KmbFileReport {
 // user gives up, writes the fatal report (kind Open) and returns -1 (only
 // reached when ErrorExit returns, as in tests).
 int kmb_open_retry(const std::string& path, bool read_only, KmbRetryOn policy,
+                   const KmbFileReport& report);
+// The same with the driver's own platform access flags and share mode in
+// place of the settings' (the files a format opens with a sharing of its
+// own, or never creates).
+int kmb_open_retry(const std::string& path, int access, int share, KmbRetryOn policy,
                    const KmbFileReport& report);
 
 // Takes the write lock of `length` bytes at `offset` on `fd`, retrying through

@@ -64,6 +64,18 @@ struct KMsg {
   unsigned char scratch[124];
 };
 
+// Named places in KMsg::scratch. The PCBoard driver keeps what it loaded
+// and saves back: the status character, the extended-header flags and the
+// password (12 characters and a NUL).
+enum : size_t {
+  KMSG_SCRATCH_PCB_STATUS = 4,
+  KMSG_SCRATCH_PCB_EXT_FLAGS = 5,
+  KMSG_SCRATCH_PCB_PASSWORD = 6,
+  // The application's: the written date (uint32 seconds) of the reply it
+  // last linked to this message, stored before it saves the header.
+  KMSG_SCRATCH_REPLY_DATE = 19,
+};
+
 // Allocates a zeroed text buffer of `size` bytes for KMsg::text from the
 // tracking allocator (whose exhaustion ends the program; null only when a
 // test's hook lets ErrorExit return). Every driver and the application use

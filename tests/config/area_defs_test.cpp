@@ -12,6 +12,7 @@
 #include "foundation/util/ktag.h"
 #include "foundation/util/paths.h"
 #include "importers/kareafile.h"
+#include "msgbase/ezycom/ezycom_area.h"
 #include "msgbase/fido/fido_area.h"
 #include "msgbase/hudson/hudson_area.h"
 #include "msgbase/jam/jam_area.h"
@@ -70,6 +71,7 @@ TEST(CfgAreaLines, TypesPathsAndKinds) {
   EXPECT_NE(dynamic_cast<const SepArea*>(&drv("SEP.ONE")), nullptr);
   EXPECT_NE(dynamic_cast<const HudsArea*>(&drv("HUD.ONE")), nullptr);
   EXPECT_NE(dynamic_cast<const SquishArea*>(&drv("SQ.ONE")), nullptr);
+  EXPECT_NE(dynamic_cast<const EzycomArea*>(&drv("EZY.ONE")), nullptr);
   std::unique_ptr<kmb_area> unknown = MakeAreaDriver(0x4000);
   ASSERT_NE(dynamic_cast<UnavailableArea*>(unknown.get()), nullptr);
   KTag list;
