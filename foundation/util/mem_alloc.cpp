@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/error_text.h"
@@ -56,11 +57,18 @@ BlockHeader* g_head = nullptr;
 int32_t g_live = 0;
 
 // The pointer table: slot -> block, used to find a block's neighbours in
-// memory for damage reports.
+// memory for damage reports. The free slots are kept on a stack, so taking
+// and releasing one costs the same however many blocks are live (a message
+// of 100,000 lines holds twice as many blocks). Like the index below, the
+// stack is never destroyed.
 BlockHeader** g_table = nullptr;
 int32_t g_slots = 0;
-int32_t g_free_slots = 0;
-int32_t g_hint = -1;
+std::vector<int32_t>* g_free = nullptr;
+
+std::vector<int32_t>& free_slots() {
+  if (!g_free) g_free = new std::vector<int32_t>();
+  return *g_free;
+}
 
 // Every live block and its true size. Whether a pointer is a live block is
 // decided here and never by reading the block, which may have been handed
@@ -249,39 +257,31 @@ void plain_fail(size_t size, const char* file, int line) {
 }
 
 int32_t take_slot() {
-  int32_t slot = -1;
-  if (g_hint != -1) {
-    slot = g_hint;
-  } else if (g_free_slots != 0) {
-    for (int32_t i = 0; i < g_slots; ++i) {
-      if (!g_table[i]) {
-        slot = i;
-        break;
-      }
-    }
-  }
-  if (slot == -1) {
-    const int32_t grow = g_slots == 0 ? 1000 : 100;
+  std::vector<int32_t>& free = free_slots();
+  if (free.empty()) {
+    // Geometric growth: filling the table costs amortised constant time per
+    // block instead of one copy of the whole table every hundred blocks.
+    const int32_t grow = g_slots == 0 ? 1000 : g_slots;
     auto* table = static_cast<BlockHeader**>(
         std::realloc(g_table, static_cast<size_t>(g_slots + grow) * sizeof(BlockHeader*)));
     mem_check_ptr(table, __FILE__, __LINE__);
     if (!table) return -1;
     std::memset(table + g_slots, 0, static_cast<size_t>(grow) * sizeof(BlockHeader*));
     g_table = table;
-    slot = g_slots;
+    // Lowest slot on top, so slots are handed out in ascending order.
+    free.reserve(free.size() + static_cast<size_t>(grow));
+    for (int32_t i = g_slots + grow - 1; i >= g_slots; --i) free.push_back(i);
     g_slots += grow;
-    g_free_slots += grow;
   }
-  g_hint = -1;
-  --g_free_slots;
+  const int32_t slot = free.back();
+  free.pop_back();
   return slot;
 }
 
 void release_slot(int32_t slot) {
-  if (slot < 0 || slot >= g_slots) return;
+  if (slot < 0 || slot >= g_slots || !g_table[slot]) return;
   g_table[slot] = nullptr;
-  ++g_free_slots;
-  g_hint = slot;
+  free_slots().push_back(slot);
 }
 
 // The checks of mem_check: reports and returns false when anything is wrong.
@@ -488,8 +488,7 @@ void mem_exit_report() {
   std::free(g_table);
   g_table = nullptr;
   g_slots = 0;
-  g_free_slots = 0;
-  g_hint = -1;
+  if (g_free) g_free->clear();
   g_initialised = false;
 }
 
