@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "config/area_list.h"
+#include "config/areafile_settings.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_reader.h"
 #include "config/keyword_args.h"
@@ -45,13 +46,13 @@ bool area_word(char*& p, std::string& out, bool quotes) {
   return true;
 }
 
-// Reports a definition of a configuration line that was dropped for a
-// fault of the line (not one that a pattern excluded).
+// A definition that fails its tests is dropped without a message or an
+// error count (start-up pauses on counted errors only); the trace says why.
 void report_drop(AreaList::AddResult r) {
   switch (r) {
-    case AreaList::AddResult::bad_board: CfgReportLine("Area definition ignored: board number out of range"); break;
-    case AreaList::AddResult::no_path: CfgReportLine("Area definition ignored: no path given"); break;
-    case AreaList::AddResult::bad_type: CfgReportLine("Area definition ignored: unknown message-base type"); break;
+    case AreaList::AddResult::bad_board: CfgTraceLine("Area definition dropped: board number out of range"); break;
+    case AreaList::AddResult::no_path: CfgTraceLine("Area definition dropped: no path given"); break;
+    case AreaList::AddResult::bad_type: CfgTraceLine("Area definition dropped: unknown message-base type"); break;
     default: break;
   }
 }
@@ -178,7 +179,7 @@ void CfgArea(AreaList& list, char* text) {
   std::string echoid, desc, letters, target;
   // A line that ends before its type letters defines nothing.
   if (!area_word(p, echoid, false) || !area_word(p, desc, true) || !area_word(p, letters, false)) {
-    CfgReportLine("Area definition ignored: the line ends before the type letters");
+    CfgTraceLine("Area definition dropped: the line ends before the type letters");
     return;
   }
   area_word(p, target, false);
@@ -239,7 +240,7 @@ void CfgAreadef(AreaList& list, char* text) {
   AreaDef def;
   char* rest = text;
   if (!read_head(def, rest)) {
-    CfgReportLine("Area definition ignored: unknown area kind");
+    CfgTraceLine("Area definition dropped: unknown area kind");
     return;
   }
   char* token;
@@ -256,7 +257,7 @@ void CfgAreadef(AreaList& list, char* text) {
     case keyword_hash("XBBS"): def.msgbase_type = MT_XBBS; break;
     case keyword_hash("Sep"): def.msgbase_type = MT_SEPARATOR; break;
     default:
-      CfgReportLine("Area definition ignored: unknown message-base type");
+      CfgTraceLine("Area definition dropped: unknown message-base type");
       return;
   }
   get_token(token, rest);
@@ -285,7 +286,7 @@ void CfgAreasep(AreaList& list, char* text) {
   AreaDef def;
   char* rest = text;
   if (!read_head(def, rest)) {
-    CfgReportLine("Area separator ignored: unknown area kind");
+    CfgTraceLine("Area separator dropped: unknown area kind");
     return;
   }
   def.msgbase_type = MT_SEPARATOR;
@@ -336,28 +337,7 @@ void CfgAreafile(AreaList& list, char* text) {
     list.read_echolist(rest);
   } else if (AFILE) {
     kareafile& a = *AFILE;
-    a.quiet = CfgOptions.quiet;
-    a.share_mode = CFG->share_mode;
-    a.fidomsgtype = CFG->fidomsgtype;
-    a.hudson_userkind = CFG->hudson_userkind;
-    a.squish_user = CFG->squish_user;
-    const AkaEntry* main = MainAka();
-    a.primary_aka = main ? main->addr : ftn_addr{};
-    a.net_attr = CFG->attr_net;
-    a.echo_attr = CFG->attr_echo;
-    a.news_attr = CFG->attr_news;
-    a.email_attr = CFG->attr_email;
-    a.local_attr = CFG->attr_local;
-    a.areapath = &CFG->area_path;
-    a.adept_path = &CFG->adept_path;
-    a.jampath = &CFG->jampath;
-    a.squish_path = &CFG->squish_path;
-    a.hudsonpath = &CFG->hudsonpath;
-    a.kestbasepath = &CFG->kestbasepath;
-    a.pcboardpath = &CFG->pcboardpath;
-    a.ezycom_msgpath = &CFG->ezycom_msgpath;
-    a.ezycom_userpath = &CFG->ezycom_userpath;
-    a.lastread_name = &CFG->lastread_name;
+    FillAreafileSettings(a);
     if (!a.dispatch(hash, rest))
       CfgPrintf("\n\376 %s: No area-file importer \"%s\" is available at line %u; nothing imported.",
                 CfgCurrentFile(), name.c_str(), CfgCurrentLine());

@@ -3,11 +3,16 @@
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/ktag.h"
 #include "msgbase/fido/fido_area.h"
+#include "msgbase/hudson/hudson_area.h"
 #include "msgbase/jam/jam_area.h"
+#include "msgbase/squish/squish_area.h"
 
 std::unique_ptr<kmb_area> MakeAreaDriver(uint32_t msgbase_type) {
   switch (msgbase_type) {
     case MT_JAM: return std::make_unique<JamArea>();
+    case MT_HUDSON: return std::make_unique<HudsArea>();
+    case MT_KESTBASE: return std::make_unique<KestArea>();
+    case MT_SQUISH: return std::make_unique<SquishArea>();
     case MT_OPUS:
     case MT_FTS1: return std::make_unique<FidoArea>();
     case MT_SEPARATOR: return std::make_unique<SepArea>();

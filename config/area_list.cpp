@@ -17,9 +17,11 @@
 #include "foundation/util/store_io.h"
 #include "foundation/util/strbag.h"
 #include "foundation/util/strings.h"
+#include "foundation/util/text_lines.h"
 #include "foundation/util/tokens.h"
 #include "foundation/util/wildcard.h"
 #include "importers/kareafile.h"
+#include "platform/file.h"
 
 AreaList AREAS;
 
@@ -190,9 +192,23 @@ void AreaList::reset() {
   }
   items_.clear();
   items_.shrink_to_fit();
+  iter_index = 0;
+  iter_area = nullptr;
   by_echoid_.clear();
   by_area_echoid_.clear();
   by_path_.clear();
+}
+
+Area* AreaList::first_area() {
+  iter_index = 0;
+  iter_area = items_.empty() ? nullptr : items_[0];
+  return iter_area;
+}
+
+Area* AreaList::next_area() {
+  if (iter_index < items_.size()) ++iter_index;
+  iter_area = iter_index < items_.size() ? items_[iter_index] : nullptr;
+  return iter_area;
 }
 
 void AreaList::release_drivers() {
@@ -204,13 +220,39 @@ Area* AreaList::new_area(uint32_t msgbase_type) {
   return new Area(drivers_.back().get());
 }
 
+namespace {
+
+void insert_sorted(std::vector<uint32_t>& v, uint32_t pos) {
+  v.insert(std::lower_bound(v.begin(), v.end(), pos), pos);
+}
+
+template <class Map>
+void erase_from(Map& m, const std::string& key, uint32_t pos) {
+  auto it = m.find(key);
+  if (it == m.end()) return;
+  auto& v = it->second;
+  auto at = std::lower_bound(v.begin(), v.end(), pos);
+  if (at != v.end() && *at == pos) v.erase(at);
+  if (v.empty()) m.erase(it);
+}
+
+}  // namespace
+
 void AreaList::index_add(uint32_t pos) {
   const kmb_area& d = *items_[pos]->driver;
   const std::string key = upper(d.echo_id());
-  by_echoid_.emplace(key, pos);
+  insert_sorted(by_echoid_[key], pos);
   if (d.msgbase_type == MT_SEPARATOR) return;
-  by_area_echoid_.emplace(key, pos);
-  by_path_[path_key(d.base_path(), d.board)].push_back(pos);
+  insert_sorted(by_area_echoid_[key], pos);
+  insert_sorted(by_path_[path_key(d.base_path(), d.board)], pos);
+}
+
+void AreaList::index_remove(uint32_t pos) {
+  const kmb_area& d = *items_[pos]->driver;
+  const std::string key = upper(d.echo_id());
+  erase_from(by_echoid_, key, pos);
+  erase_from(by_area_echoid_, key, pos);
+  erase_from(by_path_, path_key(d.base_path(), d.board), pos);
 }
 
 void AreaList::index_rebuild() {
@@ -222,7 +264,7 @@ void AreaList::index_rebuild() {
 
 int AreaList::find_same_area(const AreaDef& def) const {
   int64_t best = -1;
-  if (auto it = by_area_echoid_.find(upper(def.echoid)); it != by_area_echoid_.end()) best = it->second;
+  if (auto it = by_area_echoid_.find(upper(def.echoid)); it != by_area_echoid_.end()) best = it->second.front();
   if (auto it = by_path_.find(path_key(def.path, def.board)); it != by_path_.end()) {
     for (uint32_t pos : it->second) {
       if (best >= 0 && pos >= best) break;
@@ -327,6 +369,7 @@ AreaList::AddResult AreaList::add_area(AreaDef& def) {
 
   Area* area;
   uint32_t pos;
+  bool rekey = false;
   if (same < 0) {
     area = new_area(def.msgbase_type);
     pos = static_cast<uint32_t>(items_.size());
@@ -334,6 +377,12 @@ AreaList::AddResult AreaList::add_area(AreaDef& def) {
   } else {
     pos = static_cast<uint32_t>(same);
     area = items_[pos];
+    const kmb_area& old = *area->driver;
+    // A redefinition that moves the area keeps the look-ups current for
+    // this one area: its old keys go now, its new ones come below.
+    rekey = !CfgEqualNoCase(old.echo_id().c_str(), def.echoid.c_str()) ||
+            compare_nocase(old.base_path(), def.path) != 0 || old.board != def.board;
+    if (rekey) index_remove(pos);
     const uint32_t old_type = area->driver->msgbase_type;
     // A redefinition in another format needs that format's driver; the old
     // driver object stays allocated like every driver.
@@ -360,8 +409,6 @@ AreaList::AddResult AreaList::add_area(AreaDef& def) {
   }
 
   kmb_area& d = *area->driver;
-  const bool rekey = same >= 0 && (!CfgEqualNoCase(d.echo_id().c_str(), def.echoid.c_str()) ||
-                                   compare_nocase(d.base_path(), def.path) != 0 || d.board != def.board);
   d.strings[kmb_area::STR_ECHO_ID] = def.echoid;
   d.strings[kmb_area::STR_DESCRIPTION] = def.desc;
   d.strings[kmb_area::STR_PATH] = def.path;
@@ -374,10 +421,7 @@ AreaList::AddResult AreaList::add_area(AreaDef& def) {
   d.origin_index = def.origin_index;
   d.default_attr = def.default_attr;
   d.def_flags = def.def_flags;
-  if (rekey)
-    index_rebuild();
-  else if (same < 0)
-    index_add(pos);
+  if (rekey || same < 0) index_add(pos);
   return same < 0 ? AddResult::added : AddResult::merged;
 }
 
@@ -404,21 +448,19 @@ void AreaList::read_echolist(char* text) {
   }
   if (file.empty()) return;
   const std::string full = CfgFullPath(file.c_str());
+  // A device or a directory is no echo list (reading /dev/zero never ends).
+  platform::path_info info;
+  if (platform::stat_path(native_path(full).c_str(), &info) != 0 || !info.is_regular) return;
   kfile f;
   if (!f.fopen(full.c_str(), "rt", CFG->share_mode)) return;
   if (!CfgOptions.quiet) CfgPrintf("\n\376 Reading %s", full.c_str());
   AddFileDependencyOpt(full.c_str(), options.c_str());
+  TextLineReader reader(f, 255);
+  std::string text_line;
   char line[256];
-  while (f.fgets(line, sizeof line)) {
-    const size_t n = std::strlen(line);
-    if (n == sizeof line - 1 && line[n - 1] != '\n') {
-      // The rest of an overlong line is not a line of its own.
-      char skip[256];
-      while (f.fgets(skip, sizeof skip)) {
-        const size_t m = std::strlen(skip);
-        if (m < sizeof skip - 1 || skip[m - 1] == '\n') break;
-      }
-    }
+  // The first 255 characters of a longer line count; its rest is no line.
+  while (reader.read(text_line) != 0) {
+    std::memcpy(line, text_line.c_str(), text_line.size() + 1);
     char* p = line;
     char* token;
     get_token(token, p);
@@ -541,7 +583,7 @@ void AreaList::sort(const char* spec, int first, int end) {
 
 int AreaList::find_echoid(const char* echoid) const {
   auto it = by_echoid_.find(upper(echoid ? echoid : ""));
-  return it == by_echoid_.end() ? -1 : static_cast<int>(it->second);
+  return it == by_echoid_.end() ? -1 : static_cast<int>(it->second.front());
 }
 
 Area* AreaList::area_by_echoid(const char* echoid) const {

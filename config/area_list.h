@@ -95,6 +95,14 @@ class AreaList {
   void set_area_desc(const char* echoid, const char* desc);
 
   uint32_t count() const { return static_cast<uint32_t>(items_.size()); }
+
+  // The first/next walk over the list in list order (the image writer's):
+  // first_area() starts it at index 0, next_area() moves on; each returns
+  // the area now at iter_index, kept in iter_area, or null past the end.
+  Area* first_area();
+  Area* next_area();
+  uint32_t iter_index = 0;
+  Area* iter_area = nullptr;
   const std::string& sort_spec() const { return sort_spec_; }
   void set_sort_spec(const char* spec);
 
@@ -110,6 +118,8 @@ class AreaList {
 
  private:
   void index_add(uint32_t position);
+  // Takes the keys the area at `position` has now out of the look-ups.
+  void index_remove(uint32_t position);
   void index_rebuild();
   int find_same_area(const AreaDef& def) const;
 
@@ -118,11 +128,12 @@ class AreaList {
   // Area objects (reset() keeps them) and go only with the list.
   std::vector<std::unique_ptr<kmb_area>> drivers_;
   std::string sort_spec_;
-  // Hashed look-ups, rebuilt whenever the order changes: the first position
-  // of each upper-cased echo id (of any area, and of areas that are no
-  // separators) and the positions of each (upper-cased path, board) pair.
-  std::unordered_map<std::string, uint32_t> by_echoid_;
-  std::unordered_map<std::string, uint32_t> by_area_echoid_;
+  // Hashed look-ups, kept current per added or redefined area and rebuilt
+  // whenever the order changes: the positions, ascending, of each
+  // upper-cased echo id (of any area, and of areas that are no separators)
+  // and of each (upper-cased path, board) pair.
+  std::unordered_map<std::string, std::vector<uint32_t>> by_echoid_;
+  std::unordered_map<std::string, std::vector<uint32_t>> by_area_echoid_;
   std::unordered_map<std::string, std::vector<uint32_t>> by_path_;
 };
 

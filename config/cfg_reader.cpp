@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "compose/qwk.h"
 #include "config/area_defs.h"
@@ -17,7 +19,9 @@
 #include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"
 #include "foundation/util/strings.h"
+#include "foundation/util/text_lines.h"
 #include "foundation/util/tokens.h"
+#include "platform/file.h"
 
 CfgReaderOptions CfgOptions;
 char* KeywordArg = nullptr;
@@ -71,52 +75,18 @@ int g_block_in_ignore = 0;
 std::string g_file_name;
 unsigned g_line = 0;
 
+// The files open in the chain of includes, by identity (device, inode), so
+// that a file including itself, directly or through others, is refused
+// instead of read again and again.
+std::vector<std::pair<uint64_t, uint64_t>> g_open_files;
+
+// What a configured name names: false when it is nothing, or no plain file
+// (a device or a directory is never read as a configuration).
+bool regular_file(const std::string& full, platform::path_info* info) {
+  return platform::stat_path(native_path(full).c_str(), info) == 0 && info->is_regular;
+}
+
 bool is_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// Reads one piece of a line into buf (kLineBuffer bytes). False at the end
-// of the file. `ended` tells whether the piece holds the line end; a NUL
-// inside the piece hides it from strlen, so the bytes fgets left alone are
-// marked and searched.
-bool read_piece(kfile& file, char* buf, bool& ended) {
-  std::memset(buf, 'X', kLineBuffer);
-  if (!file.fgets(buf, kLineBuffer)) return false;
-  const size_t n = std::strlen(buf);
-  ended = (n > 0 && buf[n - 1] == '\n') ||
-          std::memchr(buf + n, '\n', static_cast<size_t>(kLineBuffer - 1) - n) != nullptr;
-  return true;
-}
-
-// Reads one line into buf. Returns 1 for a line, 0 at the end of the file,
-// -1 for a line longer than the buffer (whose rest has been passed over).
-// A NUL inside a line ends it there; the rest of that line is dropped, never
-// read as a line of its own.
-int read_line(kfile& file, char* buf) {
-  bool ended = false;
-  if (!read_piece(file, buf, ended)) return 0;
-  size_t n = std::strlen(buf);
-  if (ended) {
-    if (n > 0 && buf[n - 1] == '\n') buf[--n] = '\0';
-    if (n > 0 && buf[n - 1] == '\r') buf[--n] = '\0';
-    return 1;
-  }
-  // No line end: the last line of the file, a line that fills the buffer
-  // exactly (only its line end is left to read), or a line that does not
-  // fit. Whatever still follows on this line is passed over.
-  char rest[kLineBuffer];
-  bool fits = true;
-  bool first = true;
-  bool rest_ended = false;
-  while (!rest_ended && read_piece(file, rest, rest_ended)) {
-    if (!first) continue;
-    first = false;
-    size_t m = std::strlen(rest);
-    while (m > 0 && (rest[m - 1] == '\n' || rest[m - 1] == '\r')) --m;
-    fits = m == 0;
-  }
-  if (!fits) return -1;
-  if (n > 0 && buf[n - 1] == '\r') buf[--n] = '\0';
-  return 1;
-}
 
 void mark_soup_news() {
   if (CFG->soup_newsrc.empty()) return;
@@ -151,8 +121,20 @@ void mark_qwk() {
 
 }  // namespace
 
+void CfgTraceLine(const char* what) {
+  if (!CfgOptions.trace) return;
+  if (g_line == 0)
+    CfgPrintf("\n  %s.", what);
+  else
+    CfgPrintf("\n  %s: %s at line %u.", g_file_name.c_str(), what, g_line);
+}
+
 void SetCfgOutput(void (*sink)(const char*)) { g_sink = sink ? sink : default_sink; }
 void SetCfgBeep(void (*beep)()) { g_beep = beep ? beep : default_beep; }
+
+void CfgBeep() {
+  if (!CfgOptions.mute) g_beep();
+}
 
 void CfgPrintf(const char* format, ...) {
   char buf[2048];
@@ -173,6 +155,7 @@ void ResetCfgReader() {
   KeywordArg = nullptr;
   g_file_name.clear();
   g_line = 0;
+  g_open_files.clear();
 }
 
 void CfgReportLine(const char* what) {
@@ -215,9 +198,12 @@ int ProcessKeyword(uint16_t hash, char first, char* rest) {
 
 int ReadCfgFile(const char* name) {
   const std::string full = CfgFullPath(name);
+  platform::path_info info;
+  if (!regular_file(full, &info)) return 0;
   kfile file;
   if (!file.fopen(full.c_str(), "rt", CFG->share_mode)) return 0;
   AddFileDependency(full.c_str(), 0);
+  g_open_files.emplace_back(info.device, info.inode);
 
   if (g_depth == 0) CfgPrintf(" ... ");
   ++g_depth;
@@ -236,10 +222,13 @@ int ReadCfgFile(const char* name) {
   bool ignore_skip = false;
   const char* fname = short_name.c_str();
 
+  TextLineReader reader(file, kLineBuffer - 1);
+  std::string line_text;
   char buf[kLineBuffer];
   for (;;) {
-    int got = read_line(file, buf);
+    int got = reader.read(line_text);
     if (got == 0) break;
+    std::memcpy(buf, line_text.c_str(), line_text.size() + 1);
     g_line = ++line_no;
     if (got < 0) {
       if (!cond_skip && !ignore_skip) {
@@ -324,6 +313,25 @@ int ReadCfgFile(const char* name) {
         ++CfgErrorCount;
         continue;
       }
+      const std::string target = CfgFullPath(rest);
+      platform::path_info target_info;
+      if (platform::stat_path(native_path(target).c_str(), &target_info) == 0) {
+        if (!target_info.is_regular) {
+          CfgPrintf("\n\376 %s: INCLUDE at line %u ignored: %s is not a plain file.", fname, line_no,
+                    target.c_str());
+          ++CfgErrorCount;
+          continue;
+        }
+        bool open_already = false;
+        for (const auto& id : g_open_files)
+          open_already |= id.first == target_info.device && id.second == target_info.inode;
+        if (open_already) {
+          CfgPrintf("\n\376 %s: INCLUDE at line %u ignored: %s is being read already.", fname, line_no,
+                    target.c_str());
+          ++CfgErrorCount;
+          continue;
+        }
+      }
       ReadCfgFile(rest);
       g_file_name = short_name;
       g_line = line_no;
@@ -338,7 +346,7 @@ int ReadCfgFile(const char* name) {
     }
     if (!ProcessKeyword(hash, keyword[0], rest)) {
       CfgPrintf("\n\376 %s: Unknown keyword \"%s\" at line %u.", fname, keyword, line_no);
-      if (!CfgOptions.mute) g_beep();
+      CfgBeep();
       ++CfgErrorCount;
     }
   }
@@ -352,6 +360,7 @@ int ReadCfgFile(const char* name) {
     }
   }
   file.fclose();
+  if (!g_open_files.empty()) g_open_files.pop_back();
   --g_depth;
   g_file_name = saved_name;
   g_line = saved_line;

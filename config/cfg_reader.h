@@ -7,6 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+class kfile;
 
 // Options of the reader, set from the command line before the first file.
 struct CfgReaderOptions {
@@ -35,6 +38,8 @@ void SetCfgOutput(void (*sink)(const char* text));
 void CfgPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Sounds the beep of an unknown keyword (a BEL on the output by default).
 void SetCfgBeep(void (*beep)());
+// Sounds that beep, unless the mute option is set.
+void CfgBeep();
 
 // Clears the reader's state (nesting depth, conditional state, error count)
 // for a new compile; the options are kept.
@@ -62,6 +67,11 @@ int EvalIfCondition(const char* text);
 // outside a read.
 const char* CfgCurrentFile();
 unsigned CfgCurrentLine();
+
+// A line that the configuration passes over without counting it as an
+// error (a dropped area definition, an address that is no address): said
+// only in the trace ("\n  <file>: <what> at line <n>.").
+void CfgTraceLine(const char* what);
 
 // Reports a line that could not be used: "\n\376 <file>: <what> at line
 // <n>." and counts a configuration error. Outside a read only the text is

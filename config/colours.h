@@ -39,48 +39,47 @@
 
 #include "config/kestro_cfg.h"
 
-enum ColourGroup : int {
-  COLOUR_DESKTOP = 0,
-  COLOUR_STATUS = 14,
-  COLOUR_PICKLIST = 28,
-  COLOUR_AREA = 42,
-  COLOUR_BODY = 56,
-  COLOUR_HEADER = 70,
-  COLOUR_ASK = 84,
-  COLOUR_MENUS = 98,
-  COLOUR_HELP = 112,
-  COLOUR_EDITMENU = 126,
-  COLOUR_INFO = 140,
-  COLOUR_PROGRESS = 154,
-  COLOUR_STYLE = 168,
-  COLOUR_SHADOW = 190,
-};
+// Groups: the index of each group's first value.
+inline constexpr int COLOUR_DESKTOP = 0;
+inline constexpr int COLOUR_STATUS = 14;
+inline constexpr int COLOUR_PICKLIST = 28;
+inline constexpr int COLOUR_AREA = 42;
+inline constexpr int COLOUR_BODY = 56;
+inline constexpr int COLOUR_HEADER = 70;
+inline constexpr int COLOUR_ASK = 84;
+inline constexpr int COLOUR_MENUS = 98;
+inline constexpr int COLOUR_HELP = 112;
+inline constexpr int COLOUR_EDITMENU = 126;
+inline constexpr int COLOUR_INFO = 140;
+inline constexpr int COLOUR_PROGRESS = 154;
+inline constexpr int COLOUR_STYLE = 168;
+inline constexpr int COLOUR_SHADOW = 190;
 
-enum ColourSlot : int {
-  SLOT_BORDER_TYPE = 0,
-  SLOT_WINDOW = 1,
-  SLOT_BORDER = 2,
-  SLOT_TITLE = 3,
-  SLOT_TEXT = 4,
-  SLOT_HIGHLIGHT = 5,
-  SLOT_DISABLED = 6,
-  SLOT_BAR = 7,
-  SLOT_INPUT = 8,
-  SLOT_SCROLL_BAR = 12,
-  // The message text and header view give some slots their own meaning.
-  SLOT_QUOTE = 4,
-  SLOT_SUBJECT = 4,
-  SLOT_KLUDGE = 6,
-  SLOT_TEARLINE = 7,
-  SLOT_BLOCK = 8,
-  SLOT_ORIGIN = 9,
-  SLOT_TO = 9,
-  SLOT_TAGLINE = 10,
-  SLOT_FROM = 10,
-  SLOT_HIDDEN = 11,
-  SLOT_PROGRESS_DONE = 7,
-  SLOT_PROGRESS_TODO = 8,
-};
+
+// Slots within a group.
+inline constexpr int SLOT_BORDER_TYPE = 0;
+inline constexpr int SLOT_WINDOW = 1;
+inline constexpr int SLOT_BORDER = 2;
+inline constexpr int SLOT_TITLE = 3;
+inline constexpr int SLOT_TEXT = 4;
+inline constexpr int SLOT_HIGHLIGHT = 5;
+inline constexpr int SLOT_DISABLED = 6;
+inline constexpr int SLOT_BAR = 7;
+inline constexpr int SLOT_INPUT = 8;
+inline constexpr int SLOT_SCROLL_BAR = 12;
+// The message text and header view give some slots their own meaning.
+inline constexpr int SLOT_QUOTE = 4;
+inline constexpr int SLOT_SUBJECT = 4;
+inline constexpr int SLOT_KLUDGE = 6;
+inline constexpr int SLOT_TEARLINE = 7;
+inline constexpr int SLOT_BLOCK = 8;
+inline constexpr int SLOT_ORIGIN = 9;
+inline constexpr int SLOT_TO = 9;
+inline constexpr int SLOT_TAGLINE = 10;
+inline constexpr int SLOT_FROM = 10;
+inline constexpr int SLOT_HIDDEN = 11;
+inline constexpr int SLOT_PROGRESS_DONE = 7;
+inline constexpr int SLOT_PROGRESS_TODO = 8;
 
 // A group's values: 14, and 22 for the stylecode group.
 inline constexpr int kColourGroupWidth = 14;

@@ -8,7 +8,8 @@
 KestroCfg* CFG = nullptr;
 
 void ResetCfgDefaults(KestroCfg& cfg, const std::string& home) {
-  cfg = KestroCfg{};
+  static const KestroCfg kFresh;
+  cfg = kFresh;
   cfg.home_dir = home;
   cfg.kind_rank[1] = 1;   // net
   cfg.kind_rank[3] = 2;   // e-mail

@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "config/key_records.h"
 #include "foundation/util/attr.h"
+#include "foundation/util/dates.h"
 #include "foundation/util/ftn_addr.h"
 
 // One own address (the AKA list). The first entry is the main address: other
@@ -163,6 +165,9 @@ enum SemaphoreKind : int {
   SEM_COUNT,
 };
 
+// The name of the translation image that no keyword changed.
+inline constexpr const char* kDefaultXlatImage = "KESTXLAT.KSO";
+
 // Lengths (characters, without the terminator) of the text fields whose
 // width the compiled image keeps.
 inline constexpr size_t kEchoIdLen = 80;
@@ -188,7 +193,20 @@ struct KestroCfg {
   std::string lang_image = "KESTLANG.KSO";
   std::string rand_source = "KESTRAND.CFG";
   std::string rand_image = "KESTRAND.KSO";
-  std::string xlat_image = "KESTXLAT.KSO";
+  std::string xlat_image = kDefaultXlatImage;
+  // The time stamps of the sources whose compilers keep one, as they were
+  // when last compiled (0: never); a compiler runs again when a source's
+  // stamp differs (FileChanged, source_stamps.h).
+  file_stamp help_source_stamp{};
+  file_stamp key_file_stamp{};
+  file_stamp lang_source_stamp{};
+
+  // The key bindings of every screen and the key macros (key_bindings.h),
+  // from the built-in defaults and the key file. The compiled image stores
+  // both (SaveKeyBindings, SaveKeyMacros); ReadKeys sorts the bindings and
+  // makes the per-screen key tables point into them.
+  std::vector<KeyBinding> key_bindings;
+  std::vector<KeyMacro> key_macros;
 
   // ---- A keywords ----
   std::vector<AkaEntry> aka;                   // ADDRESS, AKA (grp 0)

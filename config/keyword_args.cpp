@@ -46,6 +46,8 @@ std::string CfgText(const char* text, size_t max, bool unquote) {
   return s;
 }
 
+std::string CfgFileArg() { return CfgText(KeywordArg, 259, false); }
+
 std::string CfgUpperText(const char* text, size_t max) {
   std::string s = CfgText(text, max, false);
   for (char& c : s) c = up(c);

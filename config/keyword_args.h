@@ -21,6 +21,9 @@ int CfgNumber(const char* text);
 // removed first when `unquote`.
 std::string CfgText(const char* text, size_t max, bool unquote = true);
 
+// A file name argument: the argument as given, at most 259 characters.
+std::string CfgFileArg();
+
 // The text upper-cased (ASCII letters) and cut to `max` characters.
 std::string CfgUpperText(const char* text, size_t max);
 

@@ -55,12 +55,12 @@ void CfgAddress() {
   }
   arg = strskipws(arg);
   if (!std::strpbrk(arg, "0123456789")) {
-    CfgReportLine("Bad address ignored");
+    CfgTraceLine("Address dropped: no address");
     return;
   }
   parse_with_main(e.addr, &e.domain, arg);
   if (e.addr.net == 0) {
-    CfgReportLine("Bad address ignored");
+    CfgTraceLine("Address dropped: no address");
     return;
   }
   if (CfgInGroup() && GRP) {

@@ -30,6 +30,10 @@ void edit_flag(uint16_t bit) {
     EDIT->flags = static_cast<uint16_t>(EDIT->flags & ~bit);
 }
 
+void edit_number(int32_t KestroCfgEdit::*field) {
+  if (EDIT) EDIT->*field = CfgNumber(KeywordArg);
+}
+
 void edit_text(int32_t item, size_t max, bool unquote) {
   if (!EDIT) return;
   EDIT->texts.change(item, CfgText(KeywordArg, max, unquote).c_str());
@@ -47,6 +51,16 @@ void add_pair(KStrBag& bag) {
 char first_char(bool unquote) {
   const std::string t = CfgText(KeywordArg, 255, unquote);
   return t.empty() ? '\0' : t[0];
+}
+
+// The two group-aware flags store their yes/no value as a group item.
+void edit_flag_or_item(uint16_t bit, int type) {
+  if (!CfgInGroup()) {
+    edit_flag(bit);
+    return;
+  }
+  int32_t unused = 0;
+  CfgStoreYesNo(unused, type, KeywordArg);
 }
 
 }  // namespace
@@ -71,42 +85,16 @@ void CfgEditPreferInternal() { edit_flag(EDIT_PREFER_INTERNAL); }
 void CfgEditChoiceMenu() { edit_flag(EDIT_CHOICE_MENU); }
 void CfgEditRePrefix() { edit_flag(EDIT_RE_PREFIX); }
 void CfgEditSavePrompt() { edit_flag(EDIT_SAVE_PROMPT); }
-
-// The two group-aware flags store their yes/no value as a group item.
-void CfgEditAddLf() {
-  if (CfgInGroup()) {
-    int32_t unused = 0;
-    CfgStoreYesNo(unused, GRP_ADD_LF, KeywordArg);
-    return;
-  }
-  edit_flag(EDIT_ADD_LF);
-}
-void CfgEditNameCase() {
-  if (CfgInGroup()) {
-    int32_t unused = 0;
-    CfgStoreYesNo(unused, GRP_NAME_CASE, KeywordArg);
-    return;
-  }
-  edit_flag(EDIT_NAME_CASE);
-}
+void CfgEditAddLf() { edit_flag_or_item(EDIT_ADD_LF, GRP_ADD_LF); }
+void CfgEditNameCase() { edit_flag_or_item(EDIT_NAME_CASE, GRP_NAME_CASE); }
 
 // ---- editor numbers, characters and texts --------------------------------------------
 
-void CfgEditSaveInterval() {
-  if (EDIT) EDIT->save_interval = CfgNumber(KeywordArg);
-}
-void CfgEditTextLimit() {
-  if (EDIT) EDIT->text_limit = CfgNumber(KeywordArg);
-}
-void CfgEditMargin() {
-  if (EDIT) EDIT->margin = CfgNumber(KeywordArg);
-}
-void CfgEditQuoteMargin() {
-  if (EDIT) EDIT->quote_margin = CfgNumber(KeywordArg);
-}
-void CfgEditUndelete() {
-  if (EDIT) EDIT->undelete_size = CfgNumber(KeywordArg);
-}
+void CfgEditSaveInterval() { edit_number(&KestroCfgEdit::save_interval); }
+void CfgEditTextLimit() { edit_number(&KestroCfgEdit::text_limit); }
+void CfgEditMargin() { edit_number(&KestroCfgEdit::margin); }
+void CfgEditQuoteMargin() { edit_number(&KestroCfgEdit::quote_margin); }
+void CfgEditUndelete() { edit_number(&KestroCfgEdit::undelete_size); }
 void CfgEditNameField() {
   if (EDIT) CfgTwoNumbers(KeywordArg, EDIT->name_field[0], EDIT->name_field[1]);
 }

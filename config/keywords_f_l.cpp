@@ -27,8 +27,6 @@ std::string image_name_of(const std::string& name) {
   return base + ".KSO";
 }
 
-std::string file_arg() { return CfgText(KeywordArg, kPathLen, false); }
-
 // The 44-byte stored form of a name with an address: name (36), address.
 void encode_name_address(const UserNameEntry& e, uint8_t out[44]) {
   std::memset(out, 0, 44);
@@ -41,13 +39,13 @@ void encode_name_address(const UserNameEntry& e, uint8_t out[44]) {
 // ---- F ------------------------------------------------------------------------
 
 void CfgFidoMsgType() { CFG->fidomsgtype = CfgContainsNoCase(KeywordArg, "FTS") ? 32 : 16; }
-void CfgFidoLastread() { CFG->lastread_name = file_arg(); }
+void CfgFidoLastread() { CFG->lastread_name = CfgFileArg(); }
 void CfgFidoNulToLf() { CFG->fido_nul_to_lf = CfgYesNo(KeywordArg); }
 void CfgFidoHighwater() { CFG->fido_highwater = CfgYesNo(KeywordArg); }
 void CfgFidoUser() { CFG->fido_user = CfgNumber(KeywordArg); }
 void CfgFileListScrollBar() { CFG->file_list_scroll_bar = CfgYesNo(KeywordArg); }
-void CfgFreeText() { CFG->free_text = file_arg(); }
-void CfgFrontdoorNodelist() { CFG->frontdoor_nodelist = file_arg(); }
+void CfgFreeText() { CFG->free_text = CfgFileArg(); }
+void CfgFrontdoorNodelist() { CFG->frontdoor_nodelist = CfgFileArg(); }
 void CfgSaveOption() { CFG->save_option = CfgYesNo(KeywordArg); }
 void CfgAskTemplate() { CfgStoreYesNo(CFG->ask_template, GRP_ASK_TEMPLATE, KeywordArg); }
 
@@ -79,7 +77,7 @@ void CfgFreqRedirect() {
 
 void CfgFileDependency() {
   if (strisblank(KeywordArg)) return;
-  AddFileDependency(CfgFullPath(file_arg().c_str()).c_str(), 0);
+  AddFileDependency(CfgFullPath(CfgFileArg().c_str()).c_str(), 0);
 }
 
 void CfgFileAlias() {
@@ -126,7 +124,7 @@ void CfgInetAddrLookup() { CFG->inet_addr_lookup = CfgYesNo(KeywordArg); }
 void CfgIncludeReplyAddr() { CFG->include_reply_addr = CfgYesNo(KeywordArg); }
 void CfgImportCutLine() { CFG->import_cut_line = CfgText(KeywordArg, 79, true); }
 void CfgImportEndLine() { CFG->import_end_line = CfgText(KeywordArg, 79, true); }
-void CfgImportFile() { CfgStoreText(CFG->import_file, GRP_IMPORT_FILE, file_arg()); }
+void CfgImportFile() { CfgStoreText(CFG->import_file, GRP_IMPORT_FILE, CfgFileArg()); }
 void CfgIncomingFiles() { CFG->incoming_files = CfgDirectory(KeywordArg); }
 void CfgInetAddress() { CfgStoreText(CFG->inet_address, GRP_INET_ADDRESS, CfgText(KeywordArg, 127, false)); }
 void CfgInetMsgid() { CfgStoreYesNo(CFG->inet_msgid, GRP_INET_MSGID, KeywordArg); }
@@ -218,12 +216,12 @@ void CfgKeyboardMode() {
 
 // ---- L ------------------------------------------------------------------------
 
-void CfgLanguageFile() { CfgStoreText(CFG->language_file, GRP_LANGUAGE, file_arg()); }
+void CfgLanguageFile() { CfgStoreText(CFG->language_file, GRP_LANGUAGE, CfgFileArg()); }
 void CfgLookupEcho() { CFG->lookup_echo = CfgYesNo(KeywordArg); }
 void CfgLookupNetmail() { CFG->lookup_netmail = CfgYesNo(KeywordArg); }
 void CfgLookupOthers() { CFG->lookup_others = CfgYesNo(KeywordArg); }
 void CfgLookupUsers() { CFG->lookup_users = CfgYesNo(KeywordArg); }
-void CfgLogFile() { CFG->log_file = file_arg(); }
+void CfgLogFile() { CFG->log_file = CfgFileArg(); }
 
 void CfgLogStyle() {
   static const CfgWord kStyles[] = {{"FD", 0}, {"MAX", 1}, {"BINK", 2}, {"QBBS", 3}, {"DB", 4}};
@@ -234,16 +232,16 @@ void CfgLogStyle() {
 // ---- old names of the satellite files -------------------------------------------------
 
 void CfgLegacyHelpFile() {
-  CFG->help_source = file_arg();
+  CFG->help_source = CfgFileArg();
   CFG->help_image = image_name_of(CFG->help_source);
 }
-void CfgLegacyKeyFile() { CFG->key_file = file_arg(); }
+void CfgLegacyKeyFile() { CFG->key_file = CfgFileArg(); }
 void CfgLegacyLanguageFile() {
-  CFG->lang_source = file_arg();
+  CFG->lang_source = CfgFileArg();
   CFG->lang_image = image_name_of(CFG->lang_source);
 }
 void CfgLegacyRandomFile() {
-  CFG->rand_source = file_arg();
+  CFG->rand_source = CfgFileArg();
   CFG->rand_image = image_name_of(CFG->rand_source);
 }
-void CfgLegacyXlatFile() { CFG->xlat_image = image_name_of(file_arg()); }
+void CfgLegacyXlatFile() { CFG->xlat_image = image_name_of(CfgFileArg()); }

@@ -18,8 +18,6 @@
 
 namespace {
 
-std::string file_arg() { return CfgText(KeywordArg, kPathLen, false); }
-
 // The bit of a flag name line's second piece: "b<n>" names bit n, anything
 // else is the flag's value, looked up in `values` (the value of bit i at
 // index i, 0 where a bit has none). -1 when the line names no bit the table
@@ -121,7 +119,7 @@ void CfgMapDrive() {
 
 // ---- N ------------------------------------------------------------------------
 
-void CfgNicknameFile() { CFG->nickname_file = file_arg(); }
+void CfgNicknameFile() { CFG->nickname_file = CfgFileArg(); }
 void CfgNodeV7Path() { CFG->node_v7_path = CfgDirectory(KeywordArg); }
 void CfgNodeLookupPath() { CFG->node_lookup_path = CfgDirectory(KeywordArg); }
 void CfgNodeExtraPath() { CFG->node_extra_path = CfgDirectory(KeywordArg); }
@@ -144,7 +142,7 @@ void CfgNodeModemName() {
 // ---- O ------------------------------------------------------------------------
 
 void CfgOrganization() { CfgStoreText(CFG->organization, GRP_ORGANIZATION, CfgText(KeywordArg, 127, false)); }
-void CfgOutputFile() { CfgStoreText(CFG->output_file, GRP_OUTPUT_FILE, file_arg()); }
+void CfgOutputFile() { CfgStoreText(CFG->output_file, GRP_OUTPUT_FILE, CfgFileArg()); }
 void CfgOutboundPath() { CFG->outbound_path = CfgDirectory(KeywordArg); }
 
 void CfgOverlaySwap() {
@@ -186,7 +184,7 @@ void CfgPcboardKind() { CFG->pcboard_kind = CfgEqualNoCase(KeywordArg, "PCBOARD"
 void CfgPrintPageFeed() { CFG->print_page_feed = CfgYesNo(KeywordArg); }
 void CfgPrintPageLength() { CFG->print_page_length = CfgNumber(KeywordArg); }
 void CfgPrintLineWidth() { CFG->print_line_width = CfgNumber(KeywordArg); }
-void CfgPrinter() { CFG->printer = file_arg(); }
+void CfgPrinter() { CFG->printer = CfgFileArg(); }
 void CfgPrinterInit() { CFG->printer_init = control_string(KeywordArg); }
 void CfgPrinterReset() { CFG->printer_reset = control_string(KeywordArg); }
 
@@ -208,7 +206,7 @@ void CfgPersonalMail() {
 }
 
 void CfgPlay() {
-  const std::string text = file_arg();
+  const std::string text = CfgFileArg();
   if (CfgInGroup()) {
     CfgAddGroupItem(GRP_PLAY, text.c_str(), text.size() + 1);
     return;

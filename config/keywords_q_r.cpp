@@ -10,12 +10,6 @@
 #include "config/kestro_cfg.h"
 #include "foundation/util/strings.h"
 
-namespace {
-
-std::string file_arg() { return CfgText(KeywordArg, kPathLen, false); }
-
-}  // namespace
-
 // ---- quoting ---------------------------------------------------------------------
 
 void CfgQuoteMargin() {
@@ -23,7 +17,7 @@ void CfgQuoteMargin() {
   CFG->quote_margin_now = CFG->quote_margin;
 }
 void CfgQuoteChars() { CfgStoreText(CFG->quote_chars, GRP_QUOTE_CHARS, CfgText(KeywordArg, 10, true)); }
-void CfgQuoteFile() { CfgStoreText(CFG->quote_file, GRP_QUOTE_FILE, file_arg()); }
+void CfgQuoteFile() { CfgStoreText(CFG->quote_file, GRP_QUOTE_FILE, CfgFileArg()); }
 void CfgQuoteRewrap() { CfgStoreYesNo(CFG->quote_rewrap, GRP_QUOTE_REWRAP, KeywordArg); }
 void CfgQuoteBlankLines() { CFG->quote_blank_lines = CfgYesNo(KeywordArg); }
 void CfgLegacyQFlag() { CFG->legacy_q_flag = CfgYesNo(KeywordArg); }

@@ -15,8 +15,6 @@
 
 namespace {
 
-std::string file_arg() { return CfgText(KeywordArg, kPathLen, false); }
-
 // A token with its escapes processed, at most 39 characters.
 std::string escaped_token() {
   char* rest = KeywordArg;
@@ -62,9 +60,9 @@ void CfgSquishReuse() {
 
 void CfgSoupDefaultArea() { CFG->soup_default_area = CfgUpperText(KeywordArg, kEchoIdLen); }
 void CfgSoupEmailArea() { CFG->soup_email_area = CfgUpperText(KeywordArg, kEchoIdLen); }
-void CfgSoupLinker() { CFG->soup_linker = file_arg(); }
-void CfgSoupTosslog() { CFG->soup_tosslog = file_arg(); }
-void CfgSoupNewsrc() { CFG->soup_newsrc = file_arg(); }
+void CfgSoupLinker() { CFG->soup_linker = CfgFileArg(); }
+void CfgSoupTosslog() { CFG->soup_tosslog = CfgFileArg(); }
+void CfgSoupNewsrc() { CFG->soup_newsrc = CfgFileArg(); }
 void CfgSoupImportPath() { CFG->soup_import_path = CfgDirectory(KeywordArg); }
 void CfgSoupExportPath() { CFG->soup_export_path = CfgDirectory(KeywordArg); }
 void CfgLegacySFlag1() { CFG->legacy_s_flag1 = CfgYesNo(KeywordArg); }

@@ -16,8 +16,6 @@
 
 namespace {
 
-std::string file_arg() { return CfgText(KeywordArg, kPathLen, false); }
-
 // A character-set name: upper case, '_' stands for a blank.
 std::string set_name(const char* text) {
   std::string s = CfgUpperText(text, 16);
@@ -84,7 +82,7 @@ void CfgTearline() { CfgStoreText(CFG->tearline, GRP_TEARLINE, CfgText(KeywordAr
 void CfgTimeout() { CFG->timeout = CfgNumber(KeywordArg); }
 void CfgTwitSubject() { CFG->twit_subjects.push_back(CfgText(KeywordArg, 127, true)); }
 void CfgTaglinesOn() { CfgStoreYesNo(CFG->taglines_on, GRP_TAGLINES_ON, KeywordArg); }
-void CfgSpareFile() { CfgStoreText(CFG->spare_file, GRP_SPARE_FILE, file_arg()); }
+void CfgSpareFile() { CfgStoreText(CFG->spare_file, GRP_SPARE_FILE, CfgFileArg()); }
 void CfgTimezone() { CFG->timezone = CfgNumber(KeywordArg); }
 void CfgSparePath() { CFG->spare_path = CfgDirectory(KeywordArg); }
 void CfgTwitTo() { CFG->twit_to = CfgYesNo(KeywordArg); }
@@ -111,7 +109,7 @@ void CfgTagChar() {
 
 void CfgTemplate() {
   if (CfgInGroup()) {
-    const std::string whole = file_arg();
+    const std::string whole = CfgFileArg();
     CfgAddGroupItem(GRP_TEMPLATE, whole.c_str(), whole.size() + 1);
     return;
   }
@@ -148,7 +146,7 @@ void CfgUseFlags() { CFG->use_flags = CfgYesNo(KeywordArg); }
 void CfgUseIntl() { CFG->use_intl = CfgYesNo(KeywordArg); }
 void CfgUseMsgid() { CFG->use_msgid = CfgYesNo(KeywordArg); }
 void CfgUudecodePath() { CFG->uudecode_path = CfgDirectory(KeywordArg); }
-void CfgUserListFile() { CFG->user_list_file = file_arg(); }
+void CfgUserListFile() { CFG->user_list_file = CfgFileArg(); }
 
 void CfgUsername() {
   std::string text = CfgText(KeywordArg, 255, true);

@@ -134,7 +134,7 @@ std::array<uint8_t, kXlatTableRecordSize> table_record(const std::string& path) 
     }
     if (count == 5) {
       kludge = trimmed(line);
-      if (header[2] != 0) kludge += " " + std::to_string(header[2]);
+      if (header[2] != 0) kludge.append(" ").append(std::to_string(header[2]));
       continue;
     }
     if (CfgEqualNoCase(line.c_str(), "END")) break;
@@ -190,7 +190,7 @@ std::array<uint8_t, kXlatEscapeRecordSize> escape_record(const std::string& path
 // there in another case.
 std::string image_path() {
   const std::string configured = CFG->xlat_image;
-  const std::string name = configured == KestroCfg{}.xlat_image ? generated_name(configured) : configured;
+  const std::string name = configured == kDefaultXlatImage ? generated_name(configured) : configured;
   return platform::resolve_path_case(native_path(CfgFullPath(name.c_str())));
 }
 

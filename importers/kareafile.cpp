@@ -1,11 +1,76 @@
 #include "importers/kareafile.h"
 
+#include <array>
+
+#include "foundation/util/crc.h"
+
 namespace {
 
-// No importer of another program's files is built in yet: every name is
-// unknown, and the caller reports that.
-int run_importer(kareafile&, uint16_t, char*) { return 0; }
+// The programs an AREAFILE line may name, by the keyword hash of the name.
+// Rows whose importer is not built yet keep a null importer, so that such a
+// line is reported like a misspelt name rather than silently ignored.
+constexpr std::array<AreafileImporter, 33> kImporters = {{
+    {"AreasBBS", 0xF77C, &kareafile::read_areasbbs},
+    {"D'Bridge", 0x48DA, &kareafile::read_dbridge},
+    {"DBRIDGE", 0xD365, &kareafile::read_dbridge},
+    {"Dutchie", 0x0B08, &kareafile::read_dutchie},
+    {"Ezycom", 0xC81B, &kareafile::read_ezycom},
+    {"FrontDoor", 0x8A35, &kareafile::read_frontdoor},
+    {"FastEcho", 0xF2F0, &kareafile::read_fastecho},
+    {nullptr, 0x8007, &kareafile::read_fastecho},  // any word of this hash
+    {"FidoPCB", 0x842E, &kareafile::read_fidopcb},
+    {"FMail", 0xC534, nullptr},
+    {"GEcho", 0x5AEC, nullptr},
+    {"IMAIL", 0xE905, nullptr},
+    {"InterMail", 0x08E9, nullptr},
+    {"LoraBBS", 0x04B7, nullptr},
+    {"Maximus", 0xA43B, nullptr},
+    {"ME2", 0xDC5B, nullptr},
+    {"OPUS", 0x1254, nullptr},
+    {"PCBoard", 0x84EC, nullptr},
+    {"Portal", 0x7747, nullptr},
+    {"ProBoard", 0xFFC9, nullptr},
+    {"QFront", 0x3320, nullptr},
+    {"QuickBBS", 0x21A4, nullptr},
+    {"RA-ECHO", 0x4FDF, nullptr},
+    {"RAECHO", 0x701F, nullptr},
+    {"RemoteAccess", 0xECD0, nullptr},
+    {"Squish", 0xFCF6, nullptr},
+    {"SuperBBS", 0x497F, nullptr},
+    {"timEd", 0xE977, nullptr},
+    {"TMAIL", 0xE837, nullptr},
+    {"TosScan", 0x43DD, nullptr},
+    {"WMail", 0xB167, nullptr},
+    {"AdeptXBBS", 0x61F5, nullptr},
+    {"XMail", 0x9D56, nullptr},
+}};
+
+constexpr bool table_hashes_match() {
+  for (const AreafileImporter& row : kImporters)
+    if (row.keyword && keyword_hash(row.keyword) != row.hash) return false;
+  return true;
+}
+static_assert(table_hashes_match(), "a row's hash is not the keyword hash of its name");
+
+int run_importer(kareafile& self, uint16_t hash, char* rest) {
+  const AreafileImporter* row = kareafile::find_importer(hash);
+  if (!row || !row->read) return 0;
+  char empty[1] = {0};
+  (self.*(row->read))(rest ? rest : empty);
+  return 1;
+}
 
 }  // namespace
+
+const AreafileImporter* kareafile::find_importer(uint16_t hash) {
+  for (const AreafileImporter& row : kImporters)
+    if (row.hash == hash) return &row;
+  return nullptr;
+}
+
+const AreafileImporter* kareafile::importer_table(size_t& count) {
+  count = kImporters.size();
+  return kImporters.data();
+}
 
 void kareafile::install_importers() { entry_ = run_importer; }

@@ -1,14 +1,22 @@
 // kareafile: the area-file import object (global AFILE). Before each
-// AREAFILE line the configuration compiler fills its settings slots; then
-// dispatch runs the importer named by the line, which reads the other
-// program's files and hands one AreaDef per area to AddArea.
+// AREAFILE line the configuration compiler fills its settings slots
+// (FillAreafileSettings, config/areafile_settings.h); then dispatch runs the
+// importer the line names, which reads the other program's files and hands
+// one AreaDef per area to AddArea.
 //
 // The configuration compiler sits below this subsystem: it fills the slots
 // and calls dispatch without linking to it. dispatch therefore goes through
 // the importer entry that install_importers() (importers/kareafile.cpp) sets
 // and that start-up calls once.
+//
+// The importers are member operations of this one object, one source file
+// each (importers/<program>.cpp), all written on the conventions of
+// importers/import_run.h. Every importer takes the writable argument text of
+// its line (after the program's name), gives no result, reports problems
+// with a printed line and goes on; it never stops the compile.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,11 +24,26 @@
 #include "foundation/util/ftn_addr.h"
 #include "importers/echo_list.h"
 
+struct AreaDef;
+class kareafile;
+
+// One row of the dispatch table: the program's name as the AREAFILE line
+// spells it (any case; null for a row known only by its hash), its keyword
+// hash, and its importer (null while that importer is not built: the line
+// is then reported as having no importer).
+struct AreafileImporter {
+  const char* keyword;
+  uint16_t hash;
+  void (kareafile::*read)(char* text);
+};
+
 class kareafile {
  public:
   // Runs the importer of hash on the rest of an AREAFILE line. Returns 1
   // when an importer took the line, 0 when none of that name exists.
   using Entry = int (*)(kareafile& self, uint16_t hash, char* rest);
+  // Takes each area definition in place of AddArea.
+  using AreaSink = void (*)(AreaDef& def);
 
   kareafile() = default;
   kareafile(const kareafile&) = delete;
@@ -32,6 +55,29 @@ class kareafile {
   void install_importers();
   // Makes dispatch reach `entry` instead (tests stand in for an importer).
   void set_entry(Entry entry) { entry_ = entry; }
+
+  // The row of the dispatch table for a keyword hash, or null.
+  static const AreafileImporter* find_importer(uint16_t hash);
+  // The whole table (33 rows): its first row; `count` receives the rows.
+  static const AreafileImporter* importer_table(size_t& count);
+
+  // ---- the importers (the dispatch table's rows) ----
+  // AREAS.BBS-format files named by the text; also called directly by quick
+  // install with one file name (after FillAreafileSettings).
+  void read_areasbbs(char* text);
+  void read_dbridge(char* text);
+  void read_dutchie(char* text);
+  void read_ezycom(char* text);
+  void read_frontdoor(char* text);
+  void read_fastecho(char* text);
+  void read_fidopcb(char* text);
+
+  // Reads one AREAS.BBS-format file into the echo list. `file` is taken
+  // inside *areapath when relative; `origin` receives the text of the
+  // file's origin line (at most 79 characters) and is left as it is when
+  // the file has none; `options` is the whole argument text of the line,
+  // for the NOCHK test. A file that does not open adds nothing, silently.
+  void load_areas_bbs(const char* file, std::string& origin, const char* options);
 
   // Settings slots, filled by the configuration before each dispatch.
   int quiet = 1;
@@ -46,7 +92,8 @@ class kareafile {
   Attr email_attr{};
   Attr local_attr{};
   // The configuration's directory settings; importers fill those that are
-  // empty.
+  // empty. Null until the first fill: importers read a null slot as empty
+  // and write nothing through it.
   std::string* areapath = nullptr;
   std::string* adept_path = nullptr;
   std::string* jampath = nullptr;
@@ -57,6 +104,10 @@ class kareafile {
   std::string* ezycom_msgpath = nullptr;
   std::string* ezycom_userpath = nullptr;
   std::string* lastread_name = nullptr;
+
+  // Where the importers' definitions go: AddArea when null. Benchmarks and
+  // fuzz targets count or drop them here instead.
+  AreaSink area_sink = nullptr;
 
   EchoListClass echo_list;
 

@@ -1,12 +1,16 @@
 #include "msgbase/driver_conventions.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/error_text.h"
+#include "foundation/util/hexdump.h"
 #include "foundation/util/klog.h"
 #include "foundation/util/paths.h"
+#include "foundation/util/strings.h"
 #include "msgbase/kmb_area.h"
 #include "platform/file.h"
 
@@ -48,6 +52,14 @@ std::string kmb_scan_log_line(const std::string& echo_id, uint32_t total,
   return line;
 }
 
+void kmb_report_file_error(const std::string& what, const std::string& file, int os_errno) {
+  kmb_log(what);
+  kmb_log(": " + file + ".");
+  errno = os_errno;
+  save_os_error();
+  kmb_log(": " + os_error_text());
+}
+
 void kmb_fatal(int kind, kmb_where where, const std::function<void()>& raw_close,
                const std::string& what, const std::string& name, int os_errno) {
   if (os_errno) errno = os_errno;
@@ -77,7 +89,10 @@ int kmb_open_retry(const std::string& path, bool read_only, KmbRetryOn policy,
     }
     int e = errno;
     bool retry = policy == KmbRetryOn::kAnyFailure || platform::is_access_denied(e);
-    if (retry && RetryLockedFile(++attempt, 0, path.c_str())) continue;
+    if (retry && RetryLockedFile(++attempt, 0, path.c_str())) {
+      if (report.on_retry) report.on_retry(e);
+      continue;
+    }
     kmb_fatal(int(err_kind::open), report.where, report.raw_close, report.what, path, e);
     return -1;
   }
@@ -92,7 +107,10 @@ bool kmb_lock_retry(int fd, uint64_t offset, uint64_t length, const std::string&
       return true;
     }
     int e = errno;
-    if (RetryLockedFile(++attempt, 1, retry_name.c_str())) continue;
+    if (RetryLockedFile(++attempt, 1, retry_name.c_str())) {
+      if (report.on_retry) report.on_retry(e);
+      continue;
+    }
     kmb_fatal(int(err_kind::lock), report.where, report.raw_close, report.what, report_name, e);
     return false;
   }
@@ -144,4 +162,10 @@ Line* kmb_add_lines(Line** head, const std::vector<std::string>& lines) {
     last = line;
   }
   return last;
+}
+
+void kmb_hex_lines(std::vector<std::string>& out, const uint8_t* data, size_t n) {
+  for (size_t off = 0; off < n; off += 16)
+    out.push_back(strprintf("%04X   ", unsigned(off)) +
+                  hex_dump_line(data + off, std::min<size_t>(16, n - off), nullptr, kHexDumpBytes));
 }

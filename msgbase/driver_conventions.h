@@ -76,6 +76,11 @@ std::string kmb_scan_log_line(const std::string& echo_id, uint32_t total,
                               uint32_t highest, uint32_t stored_mark,
                               uint32_t user, int32_t pm, bool with_pm);
 
+// Writes a report of a file operation that failed without ending the
+// program: `what` (the driver's "! ..." line), ": <file>." and ": <os error
+// text>" of `os_errno`.
+void kmb_report_file_error(const std::string& what, const std::string& file, int os_errno);
+
 // Where a fatal report comes from: the driver's source file and line.
 struct kmb_where {
   const char* file;
@@ -101,6 +106,9 @@ struct KmbFileReport {
   kmb_where where;
   std::string what;  // e.g. "! A JAM msgbase file could not be opened."
   std::function<void()> raw_close;
+  // Called with the errno of each failed attempt before it is retried (the
+  // shared bases ask the program holding them to let go); may be empty.
+  std::function<void(int)> on_retry = nullptr;
 };
 
 // Opens `path` for reading and writing (read-only when `read_only`), binary,
@@ -143,6 +151,10 @@ void kmb_set_add_line(kmb_add_line_fn fn);
 // Adds `lines` in order through the installed AddLine: the first is stored
 // through `head`, the last is returned (null when nothing was added).
 Line* kmb_add_lines(Line** head, const std::vector<std::string>& lines);
+
+// Appends the hex lines of `n` bytes at `data` as the dumps show them:
+// "%04X   " with the offset from 0, then hex_dump_line of up to 16 bytes.
+void kmb_hex_lines(std::vector<std::string>& out, const uint8_t* data, size_t n);
 
 // kmb_slots<Slot>: the per-area state of one driver kind. Each area that is
 // open, or scanned while closed, holds its own zero-initialised slot from

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/console.h"
+
 namespace platform {
 
 local_time clock_local_now() {
@@ -22,9 +24,21 @@ int64_t clock_monotonic_ms() {
 }
 
 void clock_sleep_ms(uint32_t ms) {
+  // A sleep is a wait: what was drawn before it must be on the screen.
+  console().flush();
   timespec want{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
   timespec left{};
   while (nanosleep(&want, &left) != 0 && errno == EINTR) want = left;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+int64_t clock_coarse_ms() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 }  // namespace platform

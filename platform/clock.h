@@ -16,7 +16,12 @@ local_time clock_local_now();
 // only differences between two readings mean anything.
 int64_t clock_monotonic_ms();
 
-// Sleeps about ms milliseconds (interrupted sleeps are resumed).
+// The same clock read the cheap way, good to a few milliseconds: for code
+// that asks often whether some time has passed.
+int64_t clock_coarse_ms();
+
+// Sleeps about ms milliseconds (interrupted sleeps are resumed). The
+// console is flushed first, so the screen shows what was drawn.
 void clock_sleep_ms(uint32_t ms);
 
 }  // namespace platform

@@ -23,10 +23,10 @@ int64_t now_ms() {
 }
 
 void restore_terminal(bool from_signal) {
-  if (from_signal)
-    restore_terminal_modes_from_signal();
-  else
+  if (!from_signal)
     console().close();
+  else if (terminal::is_open())  // not while another program has the terminal
+    restore_terminal_modes_from_signal();
 }
 
 }  // namespace
@@ -44,15 +44,17 @@ bool Console::open(ConsoleKind kind, int rows, int cols) {
   bool want_terminal = kind == ConsoleKind::kTerminal || kind == ConsoleKind::kAuto;
   if (want_terminal && terminal::open()) {
     terminal_ = true;
+    input_gone_ = false;
     install_terminal_guards(restore_terminal);
     decoder_ = KeyDecoder();
     terminal::add_described_keys(decoder_);
     int r, c;
     terminal::size(r, c);
     resize(r, c);
+    // The first picture goes out with the first wait for a key, in one
+    // piece with what the program draws before it.
     all_dirty_ = true;
     cursor_dirty_ = true;
-    flush();
     return true;
   }
   resize(rows, cols);
@@ -97,13 +99,6 @@ void Console::mark(int row) {
   any_dirty_ = true;
 }
 
-// Every change goes out at once: a screen that draws and then works for a
-// while (a progress or "please wait" window) must show what it drew. Curses
-// sends only the cells that changed, so this stays cheap.
-void Console::maybe_flush() {
-  if (terminal_) flush();
-}
-
 void Console::put(int row, int col, const uint16_t* cells, int n) {
   if (row < 0 || row >= rows_ || n <= 0) return;
   int skip = col < 0 ? -col : 0;
@@ -113,7 +108,6 @@ void Console::put(int row, int col, const uint16_t* cells, int n) {
   int count = std::min(n - skip, cols_ - col);
   std::copy(cells + skip, cells + skip + count, cells_.begin() + row * cols_ + col);
   mark(row);
-  maybe_flush();
 }
 
 void Console::fill(int row, int col, uint16_t cell, int n) {
@@ -126,7 +120,6 @@ void Console::fill(int row, int col, uint16_t cell, int n) {
   int count = std::min(n, cols_ - col);
   std::fill_n(cells_.begin() + row * cols_ + col, count, cell);
   mark(row);
-  maybe_flush();
 }
 
 uint16_t Console::get(int row, int col) const {
@@ -155,7 +148,6 @@ void Console::scroll(int row1, int col1, int row2, int col2, int n, uint16_t fil
     for (int r = row1; r < row1 + lines; ++r) std::fill_n(line(r), width, fill);
   }
   for (int r = row1; r <= row2; ++r) mark(r);
-  maybe_flush();
 }
 
 void Console::set_cursor(int row, int col) {
@@ -163,14 +155,12 @@ void Console::set_cursor(int row, int col) {
   cursor_dirty_ = true;
   cur_row_ = row;
   cur_col_ = col;
-  if (terminal_) flush();
 }
 
 void Console::set_cursor_shape(int start, int end) {
   cur_start_ = start;
   cur_end_ = end;
   cursor_dirty_ = true;
-  if (terminal_) flush();
 }
 
 void Console::set_intensity(int flag) {
@@ -224,24 +214,7 @@ bool Console::pump(int timeout_ms) {
   if (!terminal_) {
     decode_all(true);
     if (q_len_) return true;
-    if (esc_when_dry_) {
-      // An Esc waits now and then, so loops that drain waiting keys end and
-      // screens still unwind.
-      int64_t now = now_ms();
-      if (now - last_dry_esc_ms_ < kDryEscIntervalMs) {
-        int left = static_cast<int>(last_dry_esc_ms_ + kDryEscIntervalMs - now);
-        if (timeout_ms < 0 || timeout_ms >= left) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(left));
-        } else {
-          if (timeout_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
-          return false;
-        }
-      }
-      last_dry_esc_ms_ = now_ms();
-      queue_[q_head_] = KeyEvent{0x011B, 0};
-      q_len_ = 1;
-      return true;
-    }
+    if (esc_when_dry_) return offer_dry_esc(timeout_ms);
     if (timeout_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
     return false;
   }
@@ -249,7 +222,7 @@ bool Console::pump(int timeout_ms) {
   for (;;) {
     if (terminal::take_resize()) all_dirty_ = any_dirty_ = true;
     flush();
-    if (eof_) return false;
+    if (input_gone_) return offer_dry_esc(timeout_ms);
     int wait = timeout_ms < 0 ? -1 : static_cast<int>(std::max<int64_t>(deadline - now_ms(), 0));
     if (decoder_.pending()) {
       // Half a key is in: wait for the rest of it (at most the escape delay),
@@ -260,10 +233,17 @@ bool Console::pump(int timeout_ms) {
     char buf[256];
     int n = terminal::read_bytes(buf, sizeof buf, wait);
     if (n < 0) {
-      eof_ = true;
-      decoder_.feed("\x1b", 1);  // the terminal is gone: let screens unwind
+      // The terminal hung up or its input ended: what came before it still
+      // counts, then one event says so; from now on the console offers Esc
+      // now and then like one that never had input, and never spins.
+      input_gone_ = true;
       decode_all(true);
-      return q_len_ > 0;
+      if (q_len_ < 64) {
+        queue_[(q_head_ + q_len_) % 64] = KeyEvent{kInputGoneRaw, 0};
+        ++q_len_;
+      }
+      last_dry_esc_ms_ = now_ms();
+      return true;
     }
     if (n > 0) {
       decoder_.feed(buf, static_cast<size_t>(n));
@@ -275,6 +255,25 @@ bool Console::pump(int timeout_ms) {
     if (q_len_) return true;
     if (deadline >= 0 && now_ms() >= deadline && !decoder_.pending()) return false;
   }
+}
+
+// An Esc waits now and then, so loops that drain waiting keys end and
+// screens still unwind, without ever turning the wait into a busy loop.
+bool Console::offer_dry_esc(int timeout_ms) {
+  int64_t now = now_ms();
+  if (now - last_dry_esc_ms_ < kDryEscIntervalMs) {
+    int left = static_cast<int>(last_dry_esc_ms_ + kDryEscIntervalMs - now);
+    if (timeout_ms < 0 || timeout_ms >= left) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(left));
+    } else {
+      if (timeout_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+      return false;
+    }
+  }
+  last_dry_esc_ms_ = now_ms();
+  queue_[q_head_] = KeyEvent{0x011B, 0};
+  q_len_ = 1;
+  return true;
 }
 
 bool Console::key_ready() {

@@ -12,11 +12,19 @@
 // reads outside it give a blank cell (0x0720). Nothing here writes past the
 // grid, whatever the coordinates.
 //
-// Every change, cursor moves included, reaches the terminal at once (curses
-// sends only what changed). Bytes of the console never reach the terminal
-// as themselves: each becomes the Unicode glyph of its code page character
-// (outside a UTF-8 locale, the terminal's line-drawing character or '?'),
-// so no text on the screen can send the terminal a control sequence.
+// Drawing only changes the cells; the terminal sees them at the points where
+// the program waits or asks: every key read, key test and wait for a key
+// (so the idle ticks too), every sleep through platform/clock.h, flush(),
+// and close() (before another program runs and at exit). Then the changed
+// cells and the cursor go out together, once, in as few writes as curses
+// can make them; a drawing call never writes to the terminal. A screen that
+// draws and then works for a while without reading keys (a progress or
+// "please wait" window) calls flush() to show what it drew.
+//
+// Bytes of the console never reach the terminal as themselves: each becomes
+// the Unicode glyph of its code page character (outside a UTF-8 locale, the
+// terminal's line-drawing character or '?'), so no text on the screen can
+// send the terminal a control sequence.
 //
 // One console per process, reached through console(). Single-threaded.
 #pragma once
@@ -99,7 +107,8 @@ class Console {
   void set_requested_rows(int rows) { requested_rows_ = rows; }
   int requested_rows() const { return requested_rows_; }
 
-  // Sends the cells and cursor to the terminal now (headless: nothing).
+  // Sends the changed cells and the cursor to the terminal now, in one
+  // update (headless: nothing). Cheap when nothing changed.
   void flush();
 
   // The terminal bell (headless: counted, see beep_count).
@@ -120,7 +129,17 @@ class Console {
   // for ever. A console that fell back to headless because no terminal
   // could be used also reports an Esc as waiting every 100 ms once its input
   // is used up, so no wait for a key can hang and draining loops still end.
+  //
+  // When the terminal's input ends (the terminal hung up: a closed window,
+  // a dropped line, with SIGHUP ignored as under nohup or a mailer that
+  // starts the program), the keys read before are handed out first, then
+  // one event with the raw code kInputGoneRaw (the keyboard layer reads it
+  // as 0xFFFF, its time-out code), once; input_gone() is true from then on.
+  // After it the console behaves like the one without a terminal: an Esc
+  // waits every 100 ms, and every wait sleeps instead of spinning.
   KeyEvent read_key();
+  static constexpr uint16_t kInputGoneRaw = 0;
+  bool input_gone() const { return input_gone_; }
   // The shift state of the key last read.
   uint8_t shift_state() const { return last_shift_; }
   // Bytes as a terminal would have sent them; they are decoded like typed
@@ -133,8 +152,8 @@ class Console {
  private:
   Console();
   void mark(int row);
-  void maybe_flush();
   bool pump(int timeout_ms);
+  bool offer_dry_esc(int timeout_ms);
 
   int rows_ = 0, cols_ = 0;
   std::vector<uint16_t> cells_;
@@ -152,7 +171,7 @@ class Console {
   KeyEvent queue_[64];
   int q_head_ = 0, q_len_ = 0;
   uint8_t last_shift_ = 0;
-  bool eof_ = false;
+  bool input_gone_ = false;
   bool esc_when_dry_ = false;  // headless for lack of a terminal
   int64_t last_dry_esc_ms_ = -1000000;
 };

@@ -28,6 +28,7 @@ namespace {
 bool describe(int dirfd, const char* path, const char* name, dir_entry* entry) {
   struct stat st;
   uint32_t attributes = 0;
+  bool link = ::fstatat(dirfd, path, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
   if (::fstatat(dirfd, path, &st, 0) != 0) {
     // A dangling link is still a name in the directory; one that went away
     // since it was listed is not.
@@ -49,6 +50,7 @@ bool describe(int dirfd, const char* path, const char* name, dir_entry* entry) {
   entry->size = (attributes & attr_directory) ? 0 : static_cast<int64_t>(st.st_size);
   entry->mtime = st.st_mtim.tv_sec;
   entry->attributes = attributes;
+  entry->is_link = link;
   return true;
 }
 

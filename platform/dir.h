@@ -18,6 +18,10 @@ struct dir_entry {
   int64_t size = 0;
   int64_t mtime = 0;  // UTC seconds
   uint32_t attributes = 0;
+  // The name is a symbolic link (size, time and attributes are its target's,
+  // or those of a system entry when it dangles). Readers of message folders
+  // take only plain files that are no links.
+  bool is_link = false;
 };
 
 inline constexpr uint32_t attr_readonly = 0x01;

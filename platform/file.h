@@ -9,10 +9,21 @@
 //    classic POSIX record locks (F_SETLK, lockf) that other Linux FidoNet
 //    programs take, and with the region locks of another handle of our own.
 //  - A share mode (deny none / read / write / all) is honoured between every
-//    handle this program opens, in this process or another one, through
-//    shared locks on a reserved region far beyond any file's data. An open
-//    that a share mode refuses fails with errno EACCES ("access denied"),
-//    the one error the drivers retry an open on.
+//    handle this program opens, in this process or another instance run by
+//    the same user. The claims are shared open-file-description locks on a
+//    small lock file of our own per data file, never on the data file: a
+//    peer's whole-file record lock (lockf(fd, F_LOCK, 0)) on a message base
+//    works while we have it open, and only our region locks meet theirs.
+//    The lock files are named by the data file's device and inode
+//    ("<dev>-<ino>.lck", in hex) and live in the runtime directory
+//    $XDG_RUNTIME_DIR/ktr2-share, or /tmp/ktr2-<uid> when the session has
+//    none; the directory is made with mode 0700 and used only when it is a
+//    real directory owned by the user that nobody else can write to (root
+//    and users alike; instances of one user must agree on XDG_RUNTIME_DIR).
+//    The last handle to let go of a lock file deletes it. Where no such
+//    directory can be had, every open is admitted, as DOS without SHARE.
+//    An open that a share mode refuses fails with errno EACCES ("access
+//    denied"), the one error the drivers retry an open on.
 //
 // Every function that takes a path looks the name up without regard to case
 // first (see path_case.h): an existing file is found however its name is
@@ -81,6 +92,14 @@ int close_file(int handle);
 // or -1.
 int64_t read_file(int handle, void* buffer, size_t count);
 
+// Reads at most count bytes at `offset` without moving the position (one
+// system call): the count read (short only at the end), or -1.
+int64_t read_file_at(int handle, void* buffer, size_t count, int64_t offset);
+
+// Writes count bytes at `offset` without moving the position; results as
+// write_file.
+int64_t write_file_at(int handle, const void* buffer, size_t count, int64_t offset);
+
 // Writes count bytes at the position (interrupted writes are resumed). The
 // count written, which is less than count only when the disk is full or
 // another error stopped it (errno says why); -1 when nothing was written.
@@ -128,7 +147,8 @@ int64_t utc_to_local_seconds(int64_t utc_seconds);
 // The inverse, through the local zone rules (-1 when it cannot be done).
 int64_t local_to_utc_seconds(int64_t local_seconds);
 
-// What a path names, following symbolic links.
+// What a path names, following symbolic links (stat_path) or not
+// (lstat_path).
 struct path_info {
   bool exists = false;
   bool is_directory = false;
@@ -136,9 +156,14 @@ struct path_info {
   bool read_only = false;   // no write permission for its owner
   int64_t size = 0;
   int64_t mtime = 0;        // UTC seconds
+  bool is_link = false;     // lstat_path only: the name is a symbolic link
+  uint64_t device = 0;      // with inode: the file's identity, whatever its name
+  uint64_t inode = 0;
 };
 // Fills info (exists false and -1 with errno when the path names nothing).
 int stat_path(const char* path, path_info* info);
+// The same for the name itself: a symbolic link is described, not followed.
+int lstat_path(const char* path, path_info* info);
 
 // True when the path exists (a dangling link does not).
 bool path_exists(const char* path);
@@ -182,5 +207,9 @@ std::FILE* stream_on_handle(int handle, const char* mode);
 
 // The handle under a stream, or -1.
 int stream_handle(std::FILE* stream);
+
+// The directory of the share-mode lock files (see the top of this file), or
+// "" when there is none.
+std::string share_lock_directory();
 
 }  // namespace platform

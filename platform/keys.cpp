@@ -1,5 +1,7 @@
 #include "platform/keys.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 
 namespace platform {
@@ -31,6 +33,7 @@ constexpr KeyCodes kCodes[] = {
     {0x4B, 0x4B, 0x73, 0x9B}, {0x4D, 0x4D, 0x74, 0x9D}, {0x4F, 0x4F, 0x75, 0x9F},
     {0x50, 0x50, 0x91, 0xA0}, {0x51, 0x51, 0x76, 0xA1}, {0x52, 0x52, 0x92, 0xA2},
     {0x53, 0x53, 0x93, 0xA3},
+    {0x4C, 0x4C, 0x8F, 0x4C},
 };
 
 // xterm's modifier parameter (1 + bits: 1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
@@ -60,12 +63,49 @@ bool cursor_letter_key(char final, uint8_t shift, KeyEvent& out) {
     case 'D': out = key(TermKey::kLeft, shift); return true;
     case 'H': out = key(TermKey::kHome, shift); return true;
     case 'F': out = key(TermKey::kEnd, shift); return true;
+    case 'E': out = key(TermKey::kCentre, shift); return true;
     case 'P': out = key(TermKey::kF1, shift); return true;
     case 'Q': out = key(TermKey::kF2, shift); return true;
     case 'R': out = key(TermKey::kF3, shift); return true;
     case 'S': out = key(TermKey::kF4, shift); return true;
     default: return false;
   }
+}
+
+// A key given by its character code and modifiers (the "CSI u" and
+// modifyOtherKeys forms): the PC code that key has with those modifiers.
+bool modified_char_key(long code, uint8_t shift, KeyEvent& out) {
+  bool ctrl = shift & kShiftCtrl, alt = shift & kShiftAlt, sh = shift & kShiftLeft;
+  uint16_t raw;
+  switch (code) {
+    case 13: raw = alt ? 0x1C00 : ctrl ? 0x1C0A : 0x1C0D; break;
+    case 9: raw = alt ? 0xA500 : ctrl ? 0x9400 : sh ? 0x0F00 : 0x0F09; break;
+    case 27: raw = alt ? 0x0100 : 0x011B; break;
+    case 8: case 127: raw = alt ? 0x0E00 : ctrl ? 0x0E7F : 0x0E08; break;
+    case 32: raw = alt ? 0x3920 : ctrl ? 0x0300 : 0x0020; break;
+    default:
+      if (code > 32 && code < 127) {
+        auto c = static_cast<unsigned char>(code);
+        if (sh && c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
+        if (alt) {
+          raw = pc_alt_code(c);
+        } else if (ctrl) {
+          if ((c & 0x40) == 0) return false;  // Ctrl with a digit or sign: no PC key
+          raw = c & 0x1F;
+        } else {
+          raw = c;
+        }
+      } else if (code >= 160 && code < 0x110000) {
+        int ch = unicode_to_cp437(static_cast<uint32_t>(code));
+        if (ch < 0 || alt || ctrl) return false;
+        raw = static_cast<uint16_t>(ch);
+      } else {
+        return false;  // keys of the keypad and the like by private numbers
+      }
+      if (raw == 0) return false;
+  }
+  out = KeyEvent{raw, shift};
+  return true;
 }
 
 // The key of a CSI sequence "ESC [ params final"; false when unknown.
@@ -85,8 +125,13 @@ bool csi_key(const std::string& params, char final, uint8_t extra, KeyEvent& out
   }
   (void)any;
   uint8_t shift = static_cast<uint8_t>(shift_from_param(p[1]) | extra);
+  // A key with its modifiers spelled out: "CSI code ; mods u" and xterm's
+  // modifyOtherKeys "CSI 27 ; mods ; code ~".
+  if (final == 'u') return modified_char_key(p[0], shift, out);
+  if (final == '~' && p[0] == 27 && np >= 2) return modified_char_key(p[2], shift, out);
   if (cursor_letter_key(final, shift, out)) return true;
   switch (final) {
+    case 'G': out = key(TermKey::kCentre, shift); return true;  // Linux console keypad 5
     case 'Z': out = KeyEvent{0x0F00, kShiftLeft}; return true;
     // rxvt: shifted arrows.
     case 'a': out = key(TermKey::kUp, kShiftLeft | extra); return true;
@@ -119,6 +164,16 @@ bool csi_key(const std::string& params, char final, uint8_t extra, KeyEvent& out
     case 21: k = TermKey::kF10; break;
     case 23: k = TermKey::kF11; break;
     case 24: k = TermKey::kF12; break;
+    // rxvt and the Linux console: Shift-F3 to Shift-F10 (their Shift-F1 and
+    // Shift-F2 are F11 and F12).
+    case 25: k = TermKey::kF3; shift |= kShiftLeft; break;
+    case 26: k = TermKey::kF4; shift |= kShiftLeft; break;
+    case 28: k = TermKey::kF5; shift |= kShiftLeft; break;
+    case 29: k = TermKey::kF6; shift |= kShiftLeft; break;
+    case 31: k = TermKey::kF7; shift |= kShiftLeft; break;
+    case 32: k = TermKey::kF8; shift |= kShiftLeft; break;
+    case 33: k = TermKey::kF9; shift |= kShiftLeft; break;
+    case 34: k = TermKey::kF10; shift |= kShiftLeft; break;
     default: return false;
   }
   out = key(k, shift);
@@ -138,7 +193,14 @@ bool ss3_key(long mod, char final, uint8_t extra, KeyEvent& out) {
     case 'd': out = key(TermKey::kLeft, kShiftCtrl | extra); return true;
     default: break;
   }
-  // Keypad in application mode: the characters it stands for.
+  // Keypad in application mode: + - * with the keypad's own scan codes,
+  // the other keys as the characters they stand for.
+  switch (final) {
+    case 'j': out = KeyEvent{0x372A, shift}; return true;
+    case 'k': out = KeyEvent{0x4E2B, shift}; return true;
+    case 'm': out = KeyEvent{0x4A2D, shift}; return true;
+    default: break;
+  }
   static const char kPad[] = "*+,-./0123456789";
   if (final >= 'j' && final <= 'y') {
     out = KeyEvent{static_cast<uint16_t>(static_cast<unsigned char>(kPad[final - 'j'])), shift};
@@ -213,6 +275,23 @@ void KeyDecoder::add_sequence(const std::string& bytes, KeyEvent ev) {
   if (bytes.size() >= 2) extra_[bytes] = ev;
 }
 
+bool KeyDecoder::builtin_reads_one_key(const std::string& bytes) {
+  KeyDecoder d;
+  d.feed(bytes);
+  KeyEvent ev;
+  return d.next(ev, true) && !d.pending();
+}
+
+void KeyDecoder::add_backspace_byte(unsigned char c) {
+  if (c == 0 || c >= 0x20 || c == 0x09 || c == 0x0D || c == 0x1B) return;
+  backspace_bytes_ |= 1u << c;
+}
+
+void KeyDecoder::use_eight_bit_charset(const int16_t table[128]) {
+  eight_bit_ = true;
+  for (int i = 0; i < 128; ++i) high_[i] = table[i];
+}
+
 KeyDecoder::Step KeyDecoder::decode(KeyEvent& out, size_t& used, bool timed_out) const {
   const std::string& b = buf_;
   const auto c0 = static_cast<unsigned char>(b[0]);
@@ -265,6 +344,13 @@ KeyDecoder::Step KeyDecoder::decode(KeyEvent& out, size_t& used, bool timed_out)
         return Step::kKey;
       }
       if (intro == '[') {
+        // An X10 mouse report: ESC [ M and three bytes of button and place,
+        // which must not be read as typed text.
+        if (b[i] == 'M') {
+          if (i + 3 >= b.size() && !timed_out) return Step::kNeedMore;
+          used = std::min(b.size(), i + 4);
+          return Step::kDrop;
+        }
         // Linux console function keys: ESC [ [ A .. E.
         if (b[i] == '[') {
           if (i + 1 >= b.size()) return timed_out ? (used = i + 1, Step::kDrop) : Step::kNeedMore;
@@ -302,14 +388,16 @@ KeyDecoder::Step KeyDecoder::decode(KeyEvent& out, size_t& used, bool timed_out)
         if (!csi_key(params, static_cast<char>(fc), alt, out)) return Step::kDrop;
         return Step::kKey;
       }
-      // SS3: an optional modifier digit, then the final character.
+      // SS3: an optional modifier digit, then the final character. A run of
+      // digits from line noise neither overflows nor grows without end.
       long mod = 0;
+      size_t first_digit = i;
       while (i < b.size() && b[i] >= '0' && b[i] <= '9') {
-        mod = mod * 10 + (b[i] - '0');
+        if (mod < 100000) mod = mod * 10 + (b[i] - '0');
         ++i;
       }
       if (i >= b.size()) {
-        if (!timed_out) return Step::kNeedMore;
+        if (!timed_out && i - first_digit < 32) return Step::kNeedMore;
         used = b.size();
         return Step::kDrop;
       }
@@ -332,8 +420,22 @@ KeyDecoder::Step KeyDecoder::decode(KeyEvent& out, size_t& used, bool timed_out)
   }
 
   if (c0 < 0x80) {
-    out = ascii_key(c0);
+    out = c0 < 0x20 && (backspace_bytes_ >> c0 & 1) ? KeyEvent{0x0E08, 0} : ascii_key(c0);
     used = 1;
+    return Step::kKey;
+  }
+
+  if (eight_bit_) {
+    used = 1;
+    int16_t ch = high_[c0 - 0x80];
+    if (ch == kNoChar) return Step::kDrop;
+    if (ch != kMetaBit) {
+      out = KeyEvent{static_cast<uint16_t>(ch & 0xFF), 0};
+      return Step::kKey;
+    }
+    uint16_t code = pc_alt_code(static_cast<unsigned char>(c0 & 0x7F));
+    if (code == 0) return Step::kDrop;
+    out = KeyEvent{code, kShiftAlt};
     return Step::kKey;
   }
 

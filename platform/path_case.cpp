@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -31,6 +32,40 @@ std::string find_in_directory(const std::string& directory, std::string_view nam
   }
   ::closedir(dir);
   return best;
+}
+
+// Names with few letters (message files such as "12.msg", extensions) have
+// few spellings: trying each of them costs a handful of look-ups however
+// large the directory, where reading it would cost one entry each. Gives
+// the smallest spelling that exists, as find_in_directory would; empty when
+// none does. Only for names of at most kMaxProbeLetters letters.
+constexpr int kMaxProbeLetters = 4;
+
+bool probe_spellings(const std::string& directory, std::string_view name, std::string* found) {
+  std::vector<size_t> letters;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) letters.push_back(i);
+    if (letters.size() > static_cast<size_t>(kMaxProbeLetters)) return false;
+  }
+  // The path is built once; each spelling changes only its letters.
+  std::string path(directory);
+  if (!path.empty() && path.back() != '/') path.push_back('/');
+  const size_t at = path.size();
+  path.append(name.data(), name.size());
+  std::string best;
+  for (unsigned mask = 0; mask < (1u << letters.size()); ++mask) {
+    for (size_t k = 0; k < letters.size(); ++k) {
+      char c = fold(name[letters[k]]);
+      path[at + letters[k]] = (mask >> k) & 1 ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    std::string_view spelled(path.data() + at, name.size());
+    if (spelled == name) continue;  // tried already
+    if (!entry_exists(path)) continue;
+    if (best.empty() || spelled < best) best.assign(spelled);
+  }
+  *found = best;
+  return true;
 }
 
 }  // namespace
@@ -71,7 +106,8 @@ std::string resolve_path_case(std::string_view path) {
         // The directory read so far, without its trailing separator.
         std::string dir = out;
         if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-        std::string found = find_in_directory(dir, part);
+        std::string found;
+        if (!probe_spellings(dir, part, &found)) found = find_in_directory(dir, part);
         if (found.empty()) {
           matching = false;
         } else {

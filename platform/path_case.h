@@ -25,7 +25,9 @@ namespace platform {
 // (that is the name a new file is created under). Only ASCII letters are
 // folded. Empty parts and "." are kept as they are; ".." is kept and followed.
 // A path that exists as given is returned unchanged without reading any
-// directory, so the common case costs one stat.
+// directory, so the common case costs one stat; a missing part with at most
+// four letters is looked for by trying its spellings, so a new message file
+// costs the same in a folder of 20,000 files as in an empty one.
 std::string resolve_path_case(std::string_view path);
 
 // `name` in the spelling the program gives the names it makes up itself:

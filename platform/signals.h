@@ -1,19 +1,27 @@
-// Giving the terminal back on the ways out that skip normal clean-up:
-// SIGINT, SIGTERM and SIGHUP, and the C library's exit.
+// Giving the terminal back on the ways out that skip normal clean-up: the
+// signals that end a program (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
+// SIGSEGV, SIGBUS, SIGFPE, SIGILL), an exception that nobody catches, and
+// the C library's exit.
 #pragma once
 
 namespace platform {
 
-// Installs handlers for SIGINT, SIGTERM and SIGHUP that give the terminal
-// back and then end the process by the same signal (so the parent sees how
-// it ended), and an at-exit handler that closes the console. `restore` must
-// be async-signal-safe when called from a handler (it is given a flag).
-// Installing again replaces the function.
+// Installs handlers for those signals that give the terminal back and then
+// end the process by the same signal with its default action (so the
+// parent sees how it ended, and a core dump is still written where one is
+// due), a terminate handler that gives the terminal back before the usual
+// report of the uncaught exception, and an at-exit handler that closes the
+// console. `restore` is called with from_signal true from the handlers and
+// the terminate handler (it must then be async-signal-safe) and false from
+// the at-exit handler. Installing again replaces the function. A signal
+// that was ignored when the guards were first installed stays ignored.
 void install_terminal_guards(void (*restore)(bool from_signal));
 
-// Restores the terminal modes saved by save_terminal_modes and writes the
-// given reset text (main screen, cursor visible, colours off), using only
-// async-signal-safe calls.
+// save_terminal_modes keeps the modes of the terminal on fd (before the
+// program changes them) and set_terminal_reset_text the bytes that put the
+// terminal's screen back (main screen, cursor visible, colours off; at most
+// 255 bytes); restore_terminal_modes_from_signal writes those bytes and sets
+// the saved modes again, using only async-signal-safe calls.
 void save_terminal_modes(int fd);
 void set_terminal_reset_text(const char* text);
 void restore_terminal_modes_from_signal();

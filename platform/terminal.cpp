@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <climits>
@@ -44,6 +45,32 @@ int g_next_pair = 1;
 bool g_colour = false;
 bool g_bright = false;  // the terminal has 16 colours
 bool g_utf8 = true;     // the locale's character set is UTF-8
+int g_erase = -1;       // the tty's erase character; -1 when none
+// The code page characters of the bytes 0x80-0xFF in an 8-bit locale.
+bool g_eight_bit = false;
+int16_t g_high_bytes[128];
+
+// In a locale of one byte per character other than plain ASCII, the
+// typed bytes from 0x80 up are that character set's letters; in ASCII they
+// may still be UTF-8 from a terminal that was not told the locale, or Alt
+// with the meta bit, which the decoder tells apart by itself.
+void read_locale_charset(const char* codeset) {
+  g_eight_bit = false;
+  if (g_utf8 || MB_CUR_MAX != 1 || !codeset || std::strcmp(codeset, "ANSI_X3.4-1968") == 0) return;
+  g_eight_bit = true;
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    char c = static_cast<char>(b);
+    wchar_t wc;
+    std::mbstate_t st{};
+    size_t n = std::mbrtowc(&wc, &c, 1, &st);
+    if (n != 1) {
+      g_high_bytes[b - 0x80] = KeyDecoder::kMetaBit;
+      continue;
+    }
+    int ch = unicode_to_cp437(static_cast<uint32_t>(wc));
+    g_high_bytes[b - 0x80] = static_cast<int16_t>(ch < 0 ? KeyDecoder::kNoChar : ch);
+  }
+}
 
 // Where the locale cannot spell a glyph, the terminal's own line-drawing
 // set stands in (double lines become single ones), else a question mark.
@@ -114,6 +141,10 @@ void query_size(int& rows, int& cols) {
 short pair_for(int fg, int bg) {
   int idx = fg * 16 + bg;
   if (g_pair[idx] >= 0) return g_pair[idx];
+  // Curses' own pair 0 is grey on black; where pairs are scarce (64 on an
+  // 8-colour terminal, for 64 combinations) it must serve, or the last
+  // combination drawn would have no pair left.
+  if (fg == 7 && bg == 0 && COLOR_PAIRS <= 256) return g_pair[idx] = 0;
   if (g_next_pair >= COLOR_PAIRS) return 0;
   short fc = kCursesColour[fg & 7], bc = kCursesColour[bg & 7];
   if (g_bright) {
@@ -147,6 +178,10 @@ bool open() {
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   g_utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
+  read_locale_charset(codeset);
+  struct termios tio;
+  g_erase = -1;
+  if (tcgetattr(STDIN_FILENO, &tio) == 0 && tio.c_cc[VERASE] != _POSIX_VDISABLE) g_erase = tio.c_cc[VERASE];
   save_terminal_modes(STDIN_FILENO);
   g_screen = newterm(nullptr, stdout, stdin);
   if (!g_screen) return false;
@@ -289,32 +324,38 @@ void beep() {
 
 void add_described_keys(KeyDecoder& decoder) {
   if (!g_screen) return;
-  auto add = [&](const char* cap, TermKey k, uint8_t shift) {
+  // A capability counts only for the key it names, and only where the
+  // built-in table does not already read those bytes: descriptions give
+  // keypad keys as F5-F10 (vt100), Shift-F3 as "F13" (rxvt, linux) and
+  // Alt-Tab as back-tab (linux), and the higher function keys mean other
+  // modifiers on every family, so those are left to the table altogether.
+  auto add = [&](const char* cap, KeyEvent ev) {
     const char* s = tigetstr(cap);
     if (!s || s == reinterpret_cast<const char*>(-1)) return;
-    decoder.add_sequence(s, KeyEvent{pc_key_code(k, shift), shift});
+    if (!KeyDecoder::builtin_reads_one_key(s)) decoder.add_sequence(s, ev);
   };
-  // F1-F12, then F13-F24 (Shift), F25-F36 (Ctrl) and F49-F60 (Alt), the
-  // usual meaning of the higher function keys in terminal descriptions.
-  const uint8_t shifts[5] = {0, kShiftLeft, kShiftCtrl, kShiftCtrl | kShiftLeft, kShiftAlt};
-  for (int group = 0; group < 5; ++group) {
-    for (int i = 0; i < 12; ++i) {
-      std::string cap = "kf" + std::to_string(group * 12 + i + 1);
-      add(cap.c_str(), static_cast<TermKey>(static_cast<int>(TermKey::kF1) + i), shifts[group]);
-    }
+  for (int i = 0; i < 12; ++i) {
+    std::string cap = "kf" + std::to_string(i + 1);
+    add(cap.c_str(), KeyEvent{pc_key_code(static_cast<TermKey>(static_cast<int>(TermKey::kF1) + i), 0), 0});
   }
-  add("khome", TermKey::kHome, 0);
-  add("kend", TermKey::kEnd, 0);
-  add("kpp", TermKey::kPgUp, 0);
-  add("knp", TermKey::kPgDn, 0);
-  add("kich1", TermKey::kIns, 0);
-  add("kdch1", TermKey::kDel, 0);
-  add("kcuu1", TermKey::kUp, 0);
-  add("kcud1", TermKey::kDown, 0);
-  add("kcub1", TermKey::kLeft, 0);
-  add("kcuf1", TermKey::kRight, 0);
-  const char* bt = tigetstr("kcbt");
-  if (bt && bt != reinterpret_cast<const char*>(-1)) decoder.add_sequence(bt, KeyEvent{0x0F00, kShiftLeft});
+  const struct {
+    const char* cap;
+    TermKey key;
+  } kNamed[] = {
+      {"khome", TermKey::kHome}, {"kend", TermKey::kEnd},   {"kpp", TermKey::kPgUp},
+      {"knp", TermKey::kPgDn},   {"kich1", TermKey::kIns},  {"kdch1", TermKey::kDel},
+      {"kcuu1", TermKey::kUp},   {"kcud1", TermKey::kDown}, {"kcub1", TermKey::kLeft},
+      {"kcuf1", TermKey::kRight}, {"kb2", TermKey::kCentre},
+  };
+  for (const auto& n : kNamed) add(n.cap, KeyEvent{pc_key_code(n.key, 0), 0});
+  add("kcbt", KeyEvent{0x0F00, kShiftLeft});
+  // The erase character, from the description and from the tty: whichever
+  // byte the user's Backspace sends is Backspace.
+  const char* bs = tigetstr("kbs");
+  if (bs && bs != reinterpret_cast<const char*>(-1) && std::strlen(bs) == 1)
+    decoder.add_backspace_byte(static_cast<unsigned char>(bs[0]));
+  if (g_erase >= 0) decoder.add_backspace_byte(static_cast<unsigned char>(g_erase));
+  if (!g_utf8 && g_eight_bit) decoder.use_eight_bit_charset(g_high_bytes);
 }
 
 }  // namespace platform::terminal

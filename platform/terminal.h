@@ -17,6 +17,7 @@ bool open();
 // Gives the terminal back. Safe to call when not open.
 void close();
 
+// Whether the terminal is taken; a plain read, safe in a signal handler.
 bool is_open();
 
 // The terminal's present size.

@@ -4,12 +4,13 @@
 // The current help category lives in kwin (it follows the active window);
 // modal screens push their own category on a stack of 20 entries and pop it
 // when they end. Help is defined while kwin.help_def points at help_block
-// (help_define sets and clears it). Every operation answers 20 (help not
-// defined) and changes nothing while help is not defined; codes are the
-// win_error codes of kwin.h, also left in kwin.error.
+// (help_define of help_window.h sets and clears it). Every operation
+// answers 20 (help not defined) and changes nothing while help is not
+// defined; codes are the win_error codes of kwin.h, also left in kwin.error.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/ui/kkey.h"
 #include "foundation/ui/menu_records.h"
@@ -19,7 +20,7 @@ struct help_definition {
   int32_t compiler_word = 0;  // set by the help compiler, not used here
   int32_t xref_count = 0;     // cross-references of the page on screen
   int32_t stack[20] = {};
-  const char* file_name = nullptr;  // the caller's text, not copied
+  std::string file_name;  // a copy of the name help_define was given
   int32_t stack_top = -1;           // -1: empty
   kkey hot_key = 0;
   int32_t window_attr = 0;

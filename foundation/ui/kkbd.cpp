@@ -55,6 +55,9 @@ kkey kbd_translate(uint16_t raw) {
   if ((ch == 8 && scan == 0x0E) || (ch == 9 && scan == 0x0F) || ((ch == 10 || ch == 13) && scan == 0x1C) ||
       (ch == 27 && scan == 0x01))
     return raw;
+  // The keypad's + - * keep their own scan codes, or the pick lists' keypad
+  // keys (0x4E2B, 0x4A2D, 0x372A) could never be told from '+', '-', '*'.
+  if ((ch == '+' && scan == 0x4E) || (ch == '-' && scan == 0x4A) || (ch == '*' && scan == 0x37)) return raw;
   if ((ch == 10 || ch == 13) && scan == 0xE0) return static_cast<kkey>(0x1C00 | ch);
   return static_cast<kkey>((kbd_scancode(ch) << 8) | ch);
 }
@@ -64,8 +67,14 @@ kkey kbd_getkey(int32_t mode) { return kbd_translate(kbd_raw_read(mode)); }
 kkey kbd_keyhit() { return kbd_getkey(1); }
 
 void kbd_flush() {
-  while (kbd_keyhit()) kbd_getkey(0);
+  // The end of input is not a key to drop: whoever waits next must see it.
+  for (kkey k; (k = kbd_keyhit()) != 0;) {
+    if (k == KKEY_NONE && kbd_input_gone()) return;
+    kbd_getkey(0);
+  }
 }
+
+bool kbd_input_gone() { return platform::console().input_gone(); }
 
 void kbd_stuff(kkey key) {
   auto* n = new kbd_stuff_rec;

@@ -5,18 +5,38 @@
 //
 // Every key any screen reads comes through kbd_read or kbd_wait_ms.
 //
-// Keys on a terminal (see platform/keys.h for the byte sequences): F1-F12
-// with Shift, Ctrl and Alt; Home, End, PgUp, PgDn, Ins, Del and the arrows
-// with Ctrl and Alt (Shift gives the plain key; the shift state shows it);
-// Alt+letter, digit or punctuation (ESC prefix or meta bit); Ctrl+letter;
-// Backspace 0x0E08 (the terminal's 0x7F), Enter 0x1C0D, Tab 0x0F09,
-// Shift-Tab 0x0F00, Esc 0x011B (a lone ESC after a short delay). Keys that a
-// terminal sends as the same bytes cannot be told apart and give the plain
-// key: Tab and Ctrl-I both 0x0F09, Enter and Ctrl-M both 0x1C0D, Esc and
-// Ctrl-[ both 0x011B. Ctrl-H gives 0x2308 and Ctrl-J 0x240A; Ctrl-Backspace
-// and Ctrl-Enter give whatever byte the terminal sends for them (usually
-// Ctrl-H or Backspace, and Enter or Ctrl-J). Typed UTF-8 arrives as code
-// page 437 characters; characters the code page lacks are dropped.
+// Keys on a terminal (platform/keys.h has the byte sequences and, in full,
+// which keys a terminal cannot tell apart): F1-F12 with Shift, Ctrl and
+// Alt; Home, End, PgUp, PgDn, Ins, Del and the arrows with Ctrl and Alt
+// (Shift gives the plain key; the shift state shows it); Alt+letter, digit
+// or punctuation (ESC prefix, or the meta bit in the ASCII locale);
+// Ctrl+letter; Backspace 0x0E08 (the byte 0x7F, and the erase character of
+// the terminal description and of the tty, so ^H where that is ^H), Enter
+// 0x1C0D, Tab 0x0F09, Shift-Tab 0x0F00, Esc 0x011B (a lone ESC after a
+// short delay); the keypad in application mode: 5 0x4C00, + 0x4E2B,
+// - 0x4A2D, * 0x372A (these keep the keypad's scan codes through
+// kbd_translate). Keys that a terminal sends as the same bytes cannot be
+// told apart and give the plain key: Tab and Ctrl-I both 0x0F09, Enter and
+// Ctrl-M both 0x1C0D, Esc and Ctrl-[ both 0x011B, and Backspace and Ctrl-H
+// both 0x0E08 where the erase character is ^H (elsewhere Ctrl-H gives
+// 0x2308); Ctrl-J gives 0x240A. Ctrl-Enter 0x1C0A, Ctrl-Tab 0x9400 and
+// Ctrl-Backspace 0x0E7F come only from terminals that report modified keys
+// (modifyOtherKeys, "CSI u"); elsewhere they send Enter, Tab and Backspace.
+// Typed text arrives as code page 437 characters, read by the locale's
+// character set (UTF-8 or an 8-bit one); characters the code page lacks are
+// dropped.
+//
+// End of input. When the terminal hangs up or its input ends while the
+// program runs (a closed window or a dropped line, with SIGHUP ignored as
+// under nohup or a mailer or door that starts the program), the keys that
+// came before are read as usual, then kbd_read, kbd_wait and kbd_wait_ms
+// report it once as KKEY_NONE (0xFFFF, the time-out code of kbd_wait_ms;
+// kbd_flush leaves it waiting), and kbd_input_gone() is true from then on.
+// The application takes its time-out road on it (its idle handler and key
+// getters look at kbd_input_gone(): leave the screens, write the marks,
+// end). Until it has left, the reader never spins: an Esc (0x011B) waits
+// every 100 ms, so menus, questions and forms unwind as after Esc, and idle
+// callbacks and ticks keep their interval.
 //
 // Single-threaded: handlers and the idle callback run on the caller's
 // thread from inside kbd_read, and may themselves open windows and read keys.
@@ -77,8 +97,11 @@ uint16_t kbd_raw_read(int32_t mode);
 kkey kbd_translate(uint16_t raw);
 kkey kbd_getkey(int32_t mode);
 kkey kbd_keyhit();
-// Drops the keys waiting at the keyboard (not the stuffed ones).
+// Drops the keys waiting at the keyboard (not the stuffed ones); stops at
+// the end-of-input event.
 void kbd_flush();
+// True once the terminal's input has ended (see above).
+bool kbd_input_gone();
 void kbd_stuff(kkey key);
 void kbd_clear_stuffed();
 // The key at the head of the queue, else the waiting keyboard key (0 when

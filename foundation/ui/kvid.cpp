@@ -46,6 +46,8 @@ bool KVid::start(platform::ConsoleKind kind) {
 
 void KVid::stop() { con().close(); }
 
+void KVid::flush() { con().flush(); }
+
 void KVid::suspend() {
   suspended_terminal_ = con().is_terminal();
   con().close();
@@ -163,6 +165,10 @@ void vid_vrun(int32_t row, int32_t col, int32_t attr, uint8_t ch, int32_t n) {
 
 uint16_t vid_get_cell(int32_t row, int32_t col) { return con().get(row, col); }
 
+bool vid_on_screen(int32_t row, int32_t col) {
+  return row >= 0 && row < con().rows() && col >= 0 && col < con().cols();
+}
+
 void vid_get_char_attr(int32_t row, int32_t col, int32_t& attr, uint8_t& ch) {
   uint16_t c = vid_get_cell(row, col);
   attr = c >> 8;
@@ -184,11 +190,16 @@ void vid_fill_box(int32_t row1, int32_t col1, int32_t row2, int32_t col2, uint8_
   for (int32_t r = row1; r <= row2; ++r) vid_hrun(r, col1, attr, ch, col2 - col1 + 1);
 }
 
+int32_t vid_second_attr(int32_t attr, int32_t attr2) {
+  if (attr2 == -1) return attr;
+  if (attr2 == -2) return attr ^ 8;
+  return attr2;
+}
+
 void vid_box(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t set, int32_t attr,
              int32_t attr2) {
   if (set < 0 || set > 7) return;
-  if (attr2 == -1) attr2 = attr;
-  if (attr2 == -2) attr2 = attr ^ 8;
+  attr2 = vid_second_attr(attr, attr2);
   const uint8_t* s = vid_border_sets[set];
   vid_putc(row1, col1, attr, s[0]);
   vid_hrun(row1, col1 + 1, attr, s[1], col2 - col1 - 1);

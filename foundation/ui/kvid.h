@@ -12,6 +12,11 @@
 // Start-up: the program calls kvid.start() once before drawing (it opens the
 // console and takes the start-up state). Until then the calls draw into a
 // headless 80 x 25 console, which is what tests use.
+//
+// Drawing changes cells only; the terminal is updated in one piece where the
+// program waits: every key read or key test, the idle wait, a sleep,
+// kvid.suspend() and kvid.stop(). Code that draws and then works without
+// reading keys (progress windows, "please wait") calls kvid.flush().
 #pragma once
 
 #include <cstdint>
@@ -69,8 +74,13 @@ class KVid {
   // opened (the console is then headless).
   bool start(platform::ConsoleKind kind = platform::ConsoleKind::kAuto);
 
-  // Gives the terminal back (also done at exit and on SIGINT/SIGTERM/SIGHUP).
+  // Gives the terminal back (also done at exit, on the signals that end the
+  // program and on an uncaught exception).
   void stop();
+
+  // Sends what was drawn since the last update to the terminal now (one
+  // update: the changed cells, then the cursor). Headless: nothing.
+  void flush();
 
   // Around running another program on the terminal (a shell, an external
   // editor): suspend gives the terminal back as it was at start-up and keeps
@@ -129,6 +139,8 @@ void vid_hrun(int32_t row, int32_t col, int32_t attr, uint8_t ch, int32_t n);
 void vid_vrun(int32_t row, int32_t col, int32_t attr, uint8_t ch, int32_t n);
 // The cell; 0x0720 (a blank in grey on black) outside the screen.
 uint16_t vid_get_cell(int32_t row, int32_t col);
+// Whether (row, col) lies on the screen (writes elsewhere are dropped).
+bool vid_on_screen(int32_t row, int32_t col);
 void vid_get_char_attr(int32_t row, int32_t col, int32_t& attr, uint8_t& ch);
 // n > 0 scrolls the box up n lines, n <= 0 down -n lines; the uncovered
 // lines get blanks in attr.
@@ -137,6 +149,10 @@ void vid_scroll(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t 
 void vid_clear(int32_t attr);
 void vid_clear_cursor_attr();
 void vid_fill_box(int32_t row1, int32_t col1, int32_t row2, int32_t col2, uint8_t ch, int32_t attr);
+// The attribute vid_box gives the upper-right corner, the right side, the
+// bottom and the lower-right corner: attr2, or attr for -1, or attr with the
+// intensity bit toggled for -2.
+int32_t vid_second_attr(int32_t attr, int32_t attr2);
 // A frame from border set `set` (0-7; other values draw nothing): the upper-
 // left corner, top, left side and lower-left corner in attr, the rest in
 // attr2 (-1: attr; -2: attr with the intensity bit toggled).

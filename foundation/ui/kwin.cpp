@@ -35,6 +35,47 @@ void for_shadow_cells(const win_rec* w, F f) {
 
 void cursor_to(const win_rec* w) { vid_goto(w->cursor_row, w->cursor_col); }
 
+bool box_on_screen(const win_rec* w) {
+  return vid_on_screen(w->row1, w->col1) && vid_on_screen(w->row2, w->col2);
+}
+
+// The cell win_open draws at (r, c) of the window's box: the frame as
+// vid_box draws it (later edges over earlier ones), or the interior fill.
+uint16_t drawn_cell(const win_rec* w, int32_t r, int32_t c) {
+  auto cell = [](int32_t attr, uint8_t ch) { return static_cast<uint16_t>(((attr & 0xFF) << 8) | ch); };
+  bool top = r == w->row1, bottom = r == w->row2, left = c == w->col1, right = c == w->col2;
+  if (!w->border_width || !(top || bottom || left || right)) return cell(w->window_attr, kwin.fill_char);
+  const uint8_t* s = vid_border_sets[w->border_type];
+  int32_t a = w->border_attr, a2 = vid_second_attr(w->border_attr, w->border_attr2);
+  if (bottom) return left ? cell(a, s[BS_LL]) : right ? cell(a2, s[BS_LR]) : cell(a2, s[BS_BOTTOM]);
+  if (top) return left ? cell(a, s[BS_UL]) : right ? cell(a2, s[BS_UR]) : cell(a, s[BS_TOP]);
+  return left ? cell(a, s[BS_LEFT]) : cell(a2, s[BS_RIGHT]);
+}
+
+// The window's own cells: the screen where it shows, what it keeps where it
+// lies off the screen.
+vid_save* own_cells(const win_rec* w) {
+  vid_save* own = vid_save_box_exact(w->row1, w->col1, w->row2, w->col2);
+  if (w->outside)
+    for (int32_t r = w->row1; r <= w->row2; ++r)
+      for (int32_t c = w->col1; c <= w->col2; ++c)
+        if (!vid_on_screen(r, c)) vid_save_cell(own, r, c) = vid_save_cell(w->outside, r, c);
+  return own;
+}
+
+// Keeps the window's cells that lie off the screen, from a picture of its
+// whole box at its present place.
+void keep_outside(win_rec* w, const vid_save* picture) {
+  delete w->outside;
+  w->outside = nullptr;
+  if (box_on_screen(w)) return;
+  w->outside = new vid_save(*picture);
+  w->outside->row1 = w->row1;
+  w->outside->col1 = w->col1;
+  w->outside->row2 = w->row2;
+  w->outside->col2 = w->col2;
+}
+
 void take_help_category(const win_rec* w) {
   if (w && w->help_category) kwin.help_category = w->help_category;
 }
@@ -194,6 +235,15 @@ int32_t win_open(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t
   rec->cursor_row = row1 + w;
   rec->cursor_col = col1 + w;
   rec->text_attr = window_attr;
+  if (!kwin.no_draw && !box_on_screen(rec)) {
+    // What was drawn where the screen ends stays with the window.
+    vid_save* picture = vid_save_box_exact(row1, col1, row2, col2);
+    for (int32_t r = row1; r <= row2; ++r)
+      for (int32_t c = col1; c <= col2; ++c)
+        if (!vid_on_screen(r, c)) vid_save_cell(picture, r, c) = drawn_cell(rec, r, c);
+    keep_outside(rec, picture);
+    delete picture;
+  }
   ++kwin.open_count;
   cursor_to(rec);
   win_set_error(WERR_NONE);
@@ -242,7 +292,9 @@ int32_t win_unshadow() {
 int32_t win_hide() {
   win_rec* w = kwin.active;
   if (!w) return win_set_error(WERR_NO_ACTIVE);
-  vid_save* own = vid_save_box_exact(w->row1, w->col1, w->row2, w->col2);
+  vid_save* own = own_cells(w);
+  delete w->outside;  // a hidden window keeps all its cells in `saved`
+  w->outside = nullptr;
   int32_t sattr = w->shadow_attr;
   bool had_shadow = !w->shadow.empty();
   remove_shadow(w);
@@ -266,6 +318,7 @@ int32_t win_unhide(int32_t handle) {
   win_rec* w = handle == 0 ? kwin.hidden : find_hidden(handle);
   if (!w) return win_set_error(find_open(handle) ? WERR_NOT_HIDDEN : WERR_NOT_FOUND);
   vid_save* beneath = vid_save_box_exact(w->row1, w->col1, w->row2, w->col2);
+  keep_outside(w, w->saved);
   vid_restore_free(w->saved, -1, -1, -1, -1);
   w->saved = beneath;
   unlink_hidden(w);
@@ -359,10 +412,9 @@ int32_t win_slide(int32_t direction) {
   }
   int32_t sattr = w->shadow.empty() ? 0xFF : w->shadow_attr;
   remove_shadow(w);
-  vid_save* picture = vid_save_box_exact(w->row1, w->col1, w->row2, w->col2);
+  vid_save* picture = own_cells(w);
   vid_save* beneath = vid_save_box_exact(w->row1 + dr, w->col1 + dc, w->row2 + dr, w->col2 + dc);
   vid_restore_at(picture, w->row1 + dr, w->col1 + dc);
-  delete picture;
   vid_save* old = w->saved;
   // Where the moved box still lies over the old one, what lies beneath is
   // what the old saved contents hold.
@@ -385,6 +437,8 @@ int32_t win_slide(int32_t direction) {
   w->col2 += dc;
   w->cursor_row += dr;
   w->cursor_col += dc;
+  keep_outside(w, picture);
+  delete picture;
   if (sattr != 0xFF) draw_shadow(w, sattr);
   cursor_to(w);
   return win_set_error(WERR_NONE);

@@ -10,10 +10,12 @@
 // Coordinates given to win_open are absolute screen coordinates including
 // the border; every other window operation takes coordinates relative to the
 // active window's interior (row 0, column 0 is the first cell inside the
-// border). Parts of a window or shadow that lie outside the screen are
-// neither drawn nor read (they count as blanks, and a window slid back onto
-// the screen shows blanks there); nothing is written outside the window's
-// own blocks.
+// border). Where a window lies outside the screen it keeps its own cells
+// (as win_open drew them, and as they were when it was slid or moved off or
+// hidden), so a window slid off the screen and back shows them again; text
+// written there while it lies off is not kept. Shadows and what lies
+// beneath a window count as blanks outside the screen. Nothing is written
+// outside the window's own blocks.
 //
 // Invariant: going up the stack, each window's saved contents hold, cell by
 // cell, what the screen would show there if that window and every window
@@ -66,6 +68,9 @@ struct win_rec {
   win_rec* above = nullptr;  // next window up (hidden: next newer hidden)
   void* reserved = nullptr;
   vid_save* saved = nullptr;     // open: the screen it covers; hidden: its own cells
+  // Open: its own cells over its whole box, of which only those off the
+  // screen count; null while the whole box lies on the screen.
+  vid_save* outside = nullptr;
   std::vector<uint16_t> shadow;  // cells under the shadow; empty: no shadow
   const char* title = nullptr;   // the caller's text, not copied
   int32_t handle = 0;
@@ -84,7 +89,10 @@ struct win_rec {
   win_rec() = default;
   win_rec(const win_rec&) = delete;
   win_rec& operator=(const win_rec&) = delete;
-  ~win_rec() { delete saved; }
+  ~win_rec() {
+    delete saved;
+    delete outside;
+  }
 };
 
 // The window manager: the stack, the hidden list, the menu and help state

@@ -4,6 +4,7 @@
 
 #include "foundation/ui/help_categories.h"
 #include "foundation/ui/kkbd.h"
+#include "foundation/ui/kmou.h"
 #include "foundation/ui/kwin.h"
 #include "foundation/ui/win_text.h"
 
@@ -20,13 +21,19 @@ struct Browse {
   void old_line() {
     lb->drawing_current = 0;
     win_goto(static_cast<int32_t>(lb->current_row), 0);
+    kmou.hide();
     if (ops->draw_line) ops->draw_line(lb);
+    kmou.show();
   }
   void page() {
+    kmou.hide();
     if (ops->draw_page) ops->draw_page(lb);
+    kmou.show();
   }
   void scroll(int32_t direction) {
+    kmou.hide();
     if (ops->scroll) ops->scroll(lb, direction);
+    kmou.show();
   }
 
   // A window of one row still moves one line per page key.
@@ -194,7 +201,9 @@ int32_t browse_list(list_browser* lb, const list_browser_ops* ops) {
   while (!ended) {
     win_goto(static_cast<int32_t>(lb->current_row), 0);
     lb->drawing_current = 1;
+    kmou.hide();
     if (ops->draw_line) ops->draw_line(lb);
+    kmou.show();
     lb->drawing_current = 0;
     if (ops->after_current_drawn) ops->after_current_drawn(lb);
     kkey key;

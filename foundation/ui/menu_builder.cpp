@@ -25,6 +25,7 @@ void KMnu::init() {
   level = -1;
   for (level_rec& l : levels) l = level_rec{};
   refused_ = 0;
+  failed_ = 0;
 }
 
 void KMnu::set_border(int32_t type, int32_t attr) {
@@ -70,7 +71,16 @@ void KMnu::set_initial(int32_t tag) {
   if (level >= 0 && !refused_) levels[level].initial_tag = tag;
 }
 
+// After a given-up build every further call is refused with its code, and
+// the engine is not touched again.
+bool KMnu::given_up() {
+  if (!failed_) return false;
+  last_result = win_set_error(failed_);
+  return true;
+}
+
 void KMnu::begin(int32_t flags) {
+  if (given_up()) return;
   if (refused_ || level + 1 >= kLevels) {
     ++refused_;
     last_result = win_set_error(WERR_NOT_BEGUN);
@@ -127,6 +137,7 @@ void KMnu::item_action(int32_t tag, const char* text, int32_t flags, win_handler
 
 void KMnu::item_full(int32_t tag, const char* text, int32_t flags, win_handler handler,
                      kkey hot_key) {
+  if (given_up()) return;
   if (refused_ || level < 0) {
     last_result = win_set_error(WERR_NOT_BEGUN);
     return;
@@ -146,6 +157,7 @@ void KMnu::item_full(int32_t tag, const char* text, int32_t flags, win_handler h
 }
 
 void KMnu::set_desc(const char* text) {
+  if (given_up()) return;
   if (refused_) {
     last_result = win_set_error(WERR_NOT_BEGUN);
     return;
@@ -154,6 +166,7 @@ void KMnu::set_desc(const char* text) {
 }
 
 void KMnu::set_item_hooks(win_handler before, win_handler after) {
+  if (given_up()) return;
   if (refused_) {
     last_result = win_set_error(WERR_NOT_BEGUN);
     return;
@@ -162,6 +175,7 @@ void KMnu::set_item_hooks(win_handler before, win_handler after) {
 }
 
 void KMnu::end() {
+  if (given_up()) return;
   if (refused_) {
     --refused_;
     last_result = win_set_error(WERR_NOT_BEGUN);
@@ -175,12 +189,26 @@ void KMnu::end() {
   last_result = menu_end(l.initial_tag, static_cast<uint32_t>(l.flags),
                          (l.flags & MENU_VERTICAL) ? 255 : 0, 0, text_attr, quick_attr,
                          disabled_attr, bar_attr);
-  if (last_result != WERR_NONE) return;
+  if (last_result != WERR_NONE) {
+    // The builder cannot mend a level (its initial tag and items are the
+    // caller's); a half-built tree left standing would make every later
+    // menu fail as "not ended".
+    failed_ = last_result;
+    menu_abandon();
+    level = -1;
+    title = nullptr;
+    last_result = win_set_error(failed_);
+    return;
+  }
   --level;
   title = nullptr;
 }
 
 int KMnu::start() {
+  if (given_up()) {
+    last_tag = -1;
+    return last_tag;
+  }
   int32_t saved = kwin.esc_allowed;
   kwin.esc_allowed = esc_allowed;
   menu_run();

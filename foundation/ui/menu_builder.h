@@ -67,11 +67,15 @@ class KMnu {
   // Description and hooks of the item added last.
   void set_desc(const char* text);
   void set_item_hooks(win_handler before, win_handler after);
-  // Closes the level being built.
+  // Closes the level being built. When the engine refuses (25: the level's
+  // initial tag names none of its items; 14: the level has no item), the
+  // whole tree is given up (menu_abandon), so the engine is as it was before
+  // this menu began and later menus and questions work; the rest of this
+  // build is refused with the same code, and start runs nothing.
   void end();
   // Runs the tree; returns (and keeps in last_tag) the tag of the last item
   // that ended a menu or sub-menu run during it, -1 when none did (Esc, or a
-  // failed run).
+  // failed run or build: kwin.error and last_result tell which).
   int start();
 
   void set_current(int32_t tag);
@@ -101,5 +105,8 @@ class KMnu {
   level_rec levels[kLevels] = {};
 
  private:
+  bool given_up();
+
   int32_t refused_ = 0;  // levels begun beyond the tenth and not yet ended
+  int32_t failed_ = 0;   // the code that gave the build up; 0 while it stands
 };

@@ -8,6 +8,7 @@
 
 #include "foundation/ui/help_categories.h"
 #include "foundation/ui/kkbd.h"
+#include "foundation/ui/kmou.h"
 #include "foundation/ui/kwin.h"
 #include "foundation/ui/win_frame.h"
 #include "foundation/ui/win_text.h"
@@ -95,10 +96,12 @@ void call_handler(win_handler h) {
   menu_rec* menu = kwin.current_menu;
   int32_t active = kwin.active ? kwin.active->handle : 0;
   bool pushed = help_push_current() == WERR_NONE;
+  kmou.hide();
   h();
   if (active && (!kwin.active || kwin.active->handle != active)) win_activate(active);
   if (pushed) help_pop();
   kwin.current_menu = menu;
+  kmou.show();
 }
 
 // One menu being run: its window and the window that was active before.
@@ -135,6 +138,7 @@ void draw_item(Run& run, menu_item_rec* it, bool highlighted) {
     }
     cells[i] = static_cast<uint16_t>(((attr & 0xFF) << 8) | ch);
   }
+  kmou.hide();
   if (win_goto(it->row, it->col) == WERR_NONE && w > 0) win_put_cells(it->row, it->col, cells, w);
   if (menu_drawn_once && it->description && it->desc_window != -1) {
     if (win_rec* dw = win_find(it->desc_window)) {
@@ -144,6 +148,7 @@ void draw_item(Run& run, menu_item_rec* it, bool highlighted) {
       win_print_into(it->desc_window, it->desc_row, it->desc_col, it->desc_attr, text.c_str());
     }
   }
+  kmou.show();
 }
 
 void enter_item(Run& run, menu_item_rec* it) {
@@ -341,10 +346,12 @@ Outcome choose(Run& run, menu_item_rec* s) {
     int32_t sub_result = 0;
     if (has_sub) {
       kwin.current_menu = s->sub_menu;
+      kmou.hide();
       bool pushed = help_push_current() == WERR_NONE;
       ++menu_run_depth;
       sub_result = menu_run();
       --menu_run_depth;
+      kmou.show();
       int32_t sub_error = kwin.error;
       if (pushed) help_pop();
       kwin.current_menu = m;
@@ -613,6 +620,15 @@ int32_t menu_end(int32_t initial_tag, uint32_t add_flags, int32_t bar_width, int
   kwin.current_menu = m->parent ? m->parent : kwin.root_menu;
   --kwin.menu_level;
   --kwin.menu_item_level;
+  return win_set_error(WERR_NONE);
+}
+
+int32_t menu_abandon() {
+  if (kwin.menu_level == 0 || !kwin.root_menu) return win_set_error(WERR_NOT_BEGUN);
+  // While a tree is being built it is the newest one: the root.
+  free_tree(kwin.root_menu);
+  kwin.current_menu = kwin.root_menu;
+  kwin.menu_level = kwin.menu_item_level = 0;
   return win_set_error(WERR_NONE);
 }
 

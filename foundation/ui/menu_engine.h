@@ -55,9 +55,17 @@ int32_t menu_item(int32_t row, int32_t col, const char* text, char quick_char, i
 
 // Ends the menu being built. 14 when none is begun or it has no item yet,
 // 25 when none of its items has the initial tag (it then stays open for
-// building). The bar width is cut to the interior width.
+// building, so the caller may add the item, end with another tag, or give
+// the build up with menu_abandon). The bar width is cut to the interior
+// width.
 int32_t menu_end(int32_t initial_tag, uint32_t add_flags, int32_t bar_width, int32_t text_position,
                  int32_t text_attr, int32_t quick_attr, int32_t disabled_attr, int32_t bar_attr);
+
+// Gives up the tree being built: every menu and item of it is freed, the
+// nesting and item levels are 0 again and the tree before it (if any) is
+// the root and current menu, so later menus are built and run as though
+// this one had never begun. 17 when no tree is being built.
+int32_t menu_abandon();
 
 // Description of the item added last to the current menu: written into
 // window `handle` whenever the item is drawn after the first pass. 14.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/ui/kkbd.h"
+#include "foundation/ui/kmou.h"
 #include "foundation/ui/kwin.h"
 #include "foundation/ui/win_text.h"
 
@@ -45,8 +46,10 @@ struct Pick {
   void draw_cell(int32_t i, bool highlighted) {
     if (i < first_vis || i > last_vis()) return;
     int32_t r = (i - first_vis) / cols, k = (i - first_vis) % cols;
+    kmou.hide();
     win_print_width(r, margin + k * cell + (k + 1) * gap, highlighted ? bar_attr : normal_attr,
                     list[i], cell, ' ');
+    kmou.show();
   }
 
   void draw_row(int32_t r) {
@@ -58,7 +61,9 @@ struct Pick {
   }
 
   void draw_page() {
+    kmou.hide();
     for (int32_t r = 0; r < rows; ++r) draw_row(r);
+    kmou.show();
   }
 
   void move_highlight(int32_t i) {

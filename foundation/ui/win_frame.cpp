@@ -11,11 +11,7 @@
 namespace {
 
 // The attribute vid_box gave the right and bottom edges.
-int32_t second_attr(const win_rec* w) {
-  if (w->border_attr2 == -1) return w->border_attr;
-  if (w->border_attr2 == -2) return w->border_attr ^ 8;
-  return w->border_attr2;
-}
+int32_t second_attr(const win_rec* w) { return vid_second_attr(w->border_attr, w->border_attr2); }
 
 void draw_title(win_rec* w, const char* text, int32_t position, int32_t attr) {
   bool bottom = (position & 4) != 0;
@@ -215,6 +211,9 @@ int32_t win_hline(int32_t row, int32_t col, int32_t n, int32_t set, int32_t attr
   int32_t last_interior = w->col2 - w->col1 - 2 * bw;
   for (int32_t i = 0; i < n; ++i) {
     int32_t c = col + i, C = w->col1 + bw + c;
+    // A cell outside the interior ends the line before it touches the
+    // frame: a tee there would spoil another window's saved cells.
+    if (win_bad_row(w, row) || win_bad_col(w, c)) return win_set_error(WERR_COORDS);
     bool up = connects_from_above(screen_char(R - 1, C), s);
     bool down = connects_from_below(screen_char(R + 1, C), s);
     uint8_t ch;
@@ -249,6 +248,7 @@ int32_t win_vline(int32_t row, int32_t col, int32_t n, int32_t set, int32_t attr
   int32_t last_interior = w->row2 - w->row1 - 2 * bw;
   for (int32_t i = 0; i < n; ++i) {
     int32_t r = row + i, R = w->row1 + bw + r;
+    if (win_bad_row(w, r) || win_bad_col(w, col)) return win_set_error(WERR_COORDS);
     bool left = connects_from_left(screen_char(R, C - 1), s);
     bool right = connects_from_right(screen_char(R, C + 1), s);
     uint8_t ch;

@@ -165,6 +165,14 @@ void ShowInfoWindow(const char* text) {
   if (g_hooks.show_info_window) g_hooks.show_info_window(text);
 }
 
+void ShowHudsonSizeHelp() {
+  if (g_hooks.show_hudson_size_help) g_hooks.show_hudson_size_help();
+}
+
+void ShowIndexMismatchHelp() {
+  if (g_hooks.show_index_mismatch_help) g_hooks.show_index_mismatch_help();
+}
+
 void ShowInfoWindowf(const char* format, ...) {
   char text[152];
   va_list ap;

@@ -54,6 +54,12 @@ struct AppHooks {
 
   // Sleeps `ms` milliseconds. Default: a real sleep.
   void (*sleep_ms)(uint32_t ms) = nullptr;
+  // Shows the help page that warns of a Hudson text file near its size
+  // limit, as if the help key had been pressed. Default: nothing.
+  void (*show_hudson_size_help)() = nullptr;
+  // Shows the help page on header and index files of unequal record counts
+  // in a Hudson or Kestbase base. Default: nothing.
+  void (*show_index_mismatch_help)() = nullptr;
 };
 
 // The installed hooks. Assign members to replace single services; assign a
@@ -129,6 +135,13 @@ void RenumberStatus(const char* text);
 
 // Shows `text` in the centred one-line information window; null closes it.
 void ShowInfoWindow(const char* text);
+
+// The Hudson start entry's warning that the text file is longer than the
+// configured limit; start-up goes on afterwards.
+void ShowHudsonSizeHelp();
+// The Hudson and Kestbase start entries' help page shown before their fatal
+// report on header and index files of unequal record counts.
+void ShowIndexMismatchHelp();
 
 // ShowInfoWindow of the printf-style formatted text (at most 151 characters).
 void ShowInfoWindowf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -508,4 +510,13 @@ unsigned char* ctl_string_to_bytes(unsigned char* out, const char* text) {
   }
   out[0] = static_cast<unsigned char>(n);
   return out;
+}
+
+std::string strprintf(const char* format, ...) {
+  char buf[512];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  return buf;
 }

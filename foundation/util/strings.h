@@ -122,6 +122,10 @@ char* strxcpy(char* out, const char* source, size_t size);
 // a followed by b.
 std::string strcat_static(const char* a, const char* b);
 
+// The printf-style formatted text, cut at 511 characters (report and dump
+// lines).
+std::string strprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Stores text in out, or the default separators ", \t" when text is null.
 void strnotnull(const char*& out, const char* text);
 

@@ -8,6 +8,7 @@
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/error_text.h"
 #include "foundation/util/ktag.h"
+#include "foundation/util/paths.h"
 #include "msgbase/driver_conventions.h"
 #include "platform/dir.h"
 #include "platform/file.h"
@@ -15,13 +16,13 @@
 
 namespace {
 
-std::unique_ptr<FidoWide> g_wide;
-std::unique_ptr<kmb_slots<FidoSlot>> g_slots;
+std::shared_ptr<FidoWide> g_wide;
 
 const char kFormat[] = "*.MSG";
 
-std::string with_separator(std::string path) {
-  if (!path.empty() && path.back() == '\\') path.back() = '/';
+// A stored or configured directory as a Linux path ending in '/'.
+std::string with_separator(const std::string& stored) {
+  std::string path = native_path(stored);
   if (!path.empty() && path.back() != '/') path += '/';
   return path;
 }
@@ -43,8 +44,7 @@ uint16_t read_lastread_entry(int fd, uint32_t user) {
 
 void FidoInit(const char* lastread_name, int highwater, int nul_to_lf, int32_t user_number,
               const char* system_path) {
-  g_slots = std::make_unique<kmb_slots<FidoSlot>>();
-  g_wide = std::make_unique<FidoWide>();
+  g_wide = std::make_shared<FidoWide>();
   FidoWide& w = *g_wide;
   w.lastread_name = lastread_name && *lastread_name ? lastread_name : "LASTREAD";
   w.highwater = highwater;
@@ -78,17 +78,17 @@ void FidoInit(const char* lastread_name, int highwater, int nul_to_lf, int32_t u
   w.user->handle = -1;
 }
 
-void FidoExit() {
-  g_slots.reset();
-  g_wide.reset();
-}
+void FidoExit() { g_wide.reset(); }
 
 FidoWide* FidoWideState() { return g_wide.get(); }
 
 int FidoTestOpen(const std::string& path, int access, int share, bool fatal) {
   uint32_t attempt = 0;
   for (;;) {
-    int fd = platform::open_file(path.c_str(), access | platform::open_binary, share,
+    // A message is a plain file of the folder: a link planted under a
+    // message's name never leads us to another file.
+    int fd = platform::open_file(native_path(path).c_str(),
+                                 access | platform::open_binary | platform::open_nofollow, share,
                                  platform::perm_rw);
     if (fd >= 0) {
       if (attempt) RetryLockedFile(0, 0, path.c_str());
@@ -119,19 +119,23 @@ std::string FidoArea::msg_path(uint32_t number) const {
 
 void FidoArea::attach() {
   if (data) return;
-  if (!g_wide || !g_slots) {
+  if (!g_wide) {
     // The application starts every kind that has areas; a test that forgot
     // to gets a working default rather than a crash.
     FidoInit("LASTREAD", 0, 0, 0, "");
   }
-  wide = g_wide.get();
-  data = g_slots->attach();
+  wide_ref_ = g_wide;
+  wide = wide_ref_.get();
+  slot_ = std::make_unique<FidoSlot>();
+  data = slot_.get();
   data->highwater_mark = -1;
 }
 
 void FidoArea::detach() {
-  if (g_slots && data) g_slots->detach(data);
+  slot_.reset();
   data = nullptr;
+  wide_ref_.reset();
+  wide = nullptr;
 }
 
 void FidoArea::open() {
@@ -157,7 +161,7 @@ void FidoArea::suspend() {
 
 void FidoArea::save_lastread() {
   if (!wide || !msgno_list) return;
-  std::string path = directory() + wide->lastread_name;
+  std::string path = directory() + native_path(wide->lastread_name);
   int fd = platform::open_file(path.c_str(),
                                platform::open_rdwr | platform::open_creat | platform::open_binary,
                                kmb_settings.share_mode, platform::perm_rw);
@@ -178,7 +182,8 @@ void FidoArea::scan() {
   if (dir.open(directory())) {
     platform::dir_entry e;
     while (dir.next(&e)) {
-      if (e.attributes & (platform::attr_directory | platform::attr_system)) continue;
+      // Plain files only: a link named like a message may lead anywhere.
+      if (e.is_link || !(e.attributes & platform::attr_archive)) continue;
       uint32_t n = fido_msg_number(e.name);
       if (n) list.append(n);
     }
@@ -189,7 +194,7 @@ void FidoArea::scan() {
   list.resize(list.count());
 
   uint32_t stored = 0;
-  std::string lr_path = directory() + wide->lastread_name;
+  std::string lr_path = directory() + native_path(wide->lastread_name);
   int fd = platform::open_file(lr_path.c_str(), platform::open_rdonly | platform::open_binary,
                                kmb_settings.share_mode, platform::perm_rw);
   if (fd >= 0) {
@@ -236,8 +241,9 @@ void FidoArea::scan_area() {
 
 void FidoArea::new_msgno(KMsg* msg) {
   uint32_t highest = msgno_list ? msgno_list->at(msgno_list->count()) : 0;
+  // No number is left above the highest one: 0 says so (see save_new).
   uint32_t n = highest + 1;
-  while (platform::path_exists(msg_path(n).c_str())) ++n;
+  while (n != 0 && platform::path_exists(msg_path(n).c_str())) ++n;
   msg->msgno = n;
 }
 

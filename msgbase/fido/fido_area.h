@@ -32,11 +32,13 @@ struct FidoSlot {
 // Starts the *.MSG kind. A user number of -1 asks for the main user name to
 // be looked up in USER.BBS of `system_path` (created when missing), and added
 // when missing; the lines that say so go to the log. Calling it again
-// restarts the kind.
+// restarts the kind; areas attached to the old state keep it until they
+// detach, so no open area ever points at freed state.
 void FidoInit(const char* lastread_name, int highwater, int nul_to_lf, int32_t user_number,
               const char* system_path);
 
-// Ends the kind; harmless when it was never started.
+// Ends the kind; harmless when it was never started. Areas still open keep
+// the state they attached to until they close.
 void FidoExit();
 
 // The state of the kind, or null before FidoInit.
@@ -50,7 +52,11 @@ FidoWide* FidoWideState();
 // file, never through a planted link), renumbering never renames over an
 // existing file, a damaged header is reported on load, and a file shorter
 // than its header (perhaps still being written) is never overwritten by a
-// header-only save.
+// header-only save. Only plain files are messages: a symbolic link or a
+// device named like a message is neither listed, loaded nor written, and
+// every message file is opened without following a link. Stored and
+// configured paths may be DOS-style: every name goes through the path layer
+// (drive map, separators, case rule).
 class FidoArea : public kmb_area {
  public:
   FidoArea() = default;
@@ -84,7 +90,8 @@ class FidoArea : public kmb_area {
   // is left in msg->text. Empty when the message does not exist.
   std::vector<std::string> dump_lines(KMsg* msg);
 
-  // The area's directory, ending in '/'.
+  // The area's directory as a Linux path (the stored path through the drive
+  // map and the separators), ending in '/'.
   std::string directory() const;
   // The path of message `number`'s file.
   std::string msg_path(uint32_t number) const;
@@ -93,6 +100,10 @@ class FidoArea : public kmb_area {
   FidoSlot* data = nullptr;
 
  private:
+  // What this area holds while attached: the kind's state (kept alive past
+  // FidoExit or a new FidoInit) and its own slot.
+  std::shared_ptr<FidoWide> wide_ref_;
+  std::unique_ptr<FidoSlot> slot_;
   bool is_opus() const { return msgbase_type == MT_OPUS; }
   bool is_net() const { return (area_kind & AREA_NET) != 0; }
   bool is_echo() const { return (area_kind & AREA_ECHO) != 0; }
@@ -106,6 +117,8 @@ class FidoArea : public kmb_area {
   int load(KMsg* msg, int mode);
   int save(int mode, KMsg* msg);
   int save_new(int mode, KMsg* msg);
+  // Reports that no number is left for a new message; returns 0.
+  int area_full(KMsg* msg);
   int rewrite(int mode, KMsg* msg);
   // Reports a message file that is damaged or could not be written.
   void report(const std::string& what, const std::string& path, const std::string& detail);

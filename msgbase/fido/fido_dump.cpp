@@ -1,35 +1,15 @@
 // The diagnostic dump of a stored *.MSG message: every header field as it
 // lies in the file, then the header bytes in hex.
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "foundation/util/dates.h"
 #include "foundation/util/hexdump.h"
+#include "foundation/util/strings.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/fido/fido_area.h"
 #include "platform/file.h"
-
-namespace {
-
-std::string fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string fmt(const char* format, ...) {
-  char buf[256];
-  va_list ap;
-  va_start(ap, format);
-  std::vsnprintf(buf, sizeof buf, format, ap);
-  va_end(ap);
-  return buf;
-}
-
-void hex_lines(std::vector<std::string>& out, const uint8_t* data, size_t n) {
-  for (size_t off = 0; off < n; off += 16)
-    out.push_back(fmt("%04X   ", static_cast<unsigned>(off)) +
-                  hex_dump_line(data + off, n - off < 16 ? n - off : 16, nullptr, kHexDumpBytes));
-}
-
-}  // namespace
 
 std::vector<std::string> FidoArea::dump_lines(KMsg* msg) {
   std::vector<std::string> out;
@@ -52,34 +32,34 @@ std::vector<std::string> FidoArea::dump_lines(KMsg* msg) {
   out.push_back(std::string(78, '-'));
   out.push_back("");
   out.push_back("File     : " + path);
-  out.push_back(fmt("From     : %-35.35s", h.from_name.c_str()));
-  out.push_back(fmt("To       : %-35.35s", h.to_name.c_str()));
-  out.push_back(fmt("Subject  : %-72.72s", h.subject.c_str()));
-  out.push_back(fmt("DateTime : %-20.20s", h.date_text.c_str()));
+  out.push_back(strprintf("From     : %-35.35s", h.from_name.c_str()));
+  out.push_back(strprintf("To       : %-35.35s", h.to_name.c_str()));
+  out.push_back(strprintf("Subject  : %-72.72s", h.subject.c_str()));
+  out.push_back(strprintf("DateTime : %-20.20s", h.date_text.c_str()));
   if (is_opus()) {
-    out.push_back(fmt("OrigAddr : %u/%u", h.orig_net, h.orig_node));
-    out.push_back(fmt("DestAddr : %u/%u", h.dest_net, h.dest_node));
+    out.push_back(strprintf("OrigAddr : %u/%u", h.orig_net, h.orig_node));
+    out.push_back(strprintf("DestAddr : %u/%u", h.dest_net, h.dest_node));
   } else {
-    out.push_back(fmt("OrigAddr : %u:%u/%u.%u", h.orig_zone, h.orig_net, h.orig_node,
+    out.push_back(strprintf("OrigAddr : %u:%u/%u.%u", h.orig_zone, h.orig_net, h.orig_node,
                       h.orig_point));
-    out.push_back(fmt("DestAddr : %u:%u/%u.%u", h.dest_zone, h.dest_net, h.dest_node,
+    out.push_back(strprintf("DestAddr : %u:%u/%u.%u", h.dest_zone, h.dest_net, h.dest_node,
                       h.dest_point));
   }
-  out.push_back(fmt("Reply    : %u  See : %u", h.reply_to, h.next_reply));
-  out.push_back(fmt("TimesRead: %u  Cost: %u", h.times_read, h.cost));
-  out.push_back(fmt("Attr     : %u (%04X)", h.attr, h.attr));
+  out.push_back(strprintf("Reply    : %u  See : %u", h.reply_to, h.next_reply));
+  out.push_back(strprintf("TimesRead: %u  Cost: %u", h.times_read, h.cost));
+  out.push_back(strprintf("Attr     : %u (%04X)", h.attr, h.attr));
   if (is_opus()) {
-    out.push_back(fmt("Written  : %s (%08Xh)", ftn_stamp_to_iso(ftn_stamp{h.opus_written()}).c_str(),
+    out.push_back(strprintf("Written  : %s (%08Xh)", ftn_stamp_to_iso(ftn_stamp{h.opus_written()}).c_str(),
                       h.opus_written()));
-    out.push_back(fmt("Arrived  : %s (%08Xh)", ftn_stamp_to_iso(ftn_stamp{h.opus_arrived()}).c_str(),
+    out.push_back(strprintf("Arrived  : %s (%08Xh)", ftn_stamp_to_iso(ftn_stamp{h.opus_arrived()}).c_str(),
                       h.opus_arrived()));
   }
-  out.push_back(fmt("UserRecno: %u (%s)", wide ? wide->user_number : 0,
+  out.push_back(strprintf("UserRecno: %u (%s)", wide ? wide->user_number : 0,
                     kmb_settings.main_user().c_str()));
   out.push_back("");
   out.push_back("Hexdump of message header:");
   out.push_back("");
-  hex_lines(out, raw, sizeof raw);
+  kmb_hex_lines(out, raw, sizeof raw);
   return out;
 }
 

@@ -33,7 +33,10 @@ int FidoArea::load(KMsg* msg, int mode) {
 
   std::string path = msg_path(msg->msgno);
   platform::path_info info;
-  bool read_only = platform::stat_path(path.c_str(), &info) == 0 && info.read_only;
+  if (platform::lstat_path(path.c_str(), &info) != 0) return 0;  // deleted or renumbered meanwhile
+  // Only a plain file is a message; a link or a device under its name is not.
+  if (info.is_link || !info.is_regular) return 0;
+  bool read_only = info.read_only;
   int fd = FidoTestOpen(path, platform::open_rdonly, kmb_settings.share_mode, false);
   if (fd < 0) return 0;  // deleted or renumbered meanwhile
 

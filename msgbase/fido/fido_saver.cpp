@@ -100,7 +100,11 @@ int FidoArea::save(int mode, KMsg* msg) {
     std::string path = msg_path(msg->msgno);
     result = 1;
     if (platform::remove_file(path.c_str()) != 0) {
-      platform::set_read_only(path.c_str(), false);
+      // A read-only message; never a link's target (removing a link
+      // succeeded above).
+      platform::path_info info;
+      if (platform::lstat_path(path.c_str(), &info) == 0 && info.is_regular)
+        platform::set_read_only(path.c_str(), false);
       result = platform::remove_file(path.c_str()) == 0 ? 1 : 0;
     }
   } else {
@@ -115,6 +119,7 @@ int FidoArea::save_new(int mode, KMsg* msg) {
   probe.msgno = 0;
   new_msgno(&probe);
   uint32_t n = probe.msgno;
+  if (n == 0) return area_full(msg);
   // 1.msg holds the high-water mark of echo areas. Tossers that keep marks
   // skip 1.msg in netmail areas as well, so while marks are on a netmail
   // written there would never be sent.
@@ -128,6 +133,7 @@ int FidoArea::save_new(int mode, KMsg* msg) {
     // Taken by a tosser meanwhile, or a name planted there: the next number.
     if (fd >= 0 || errno != EEXIST) break;
   }
+  if (fd < 0 && errno == EEXIST && n == 0) return area_full(msg);
   if (fd < 0) {
     int e = errno;
     kmb_fatal(int(err_kind::open), KMB_HERE(), nullptr,
@@ -153,9 +159,23 @@ int FidoArea::save_new(int mode, KMsg* msg) {
   return 1;
 }
 
+int FidoArea::area_full(KMsg* msg) {
+  uint32_t highest = msgno_list ? msgno_list->at(msgno_list->count()) : 0;
+  report("! A message was not saved: the *.MSG area is full.", directory(),
+         "no message number is left above " + std::to_string(highest ? highest : 0xFFFFFFFFu));
+  msg->msgno = 0;
+  return 0;
+}
+
 int FidoArea::rewrite(int mode, KMsg* msg) {
   std::string path = msg_path(msg->msgno);
   platform::path_info info;
+  if (platform::lstat_path(path.c_str(), &info) == 0 && (info.is_link || !info.is_regular)) {
+    // A link or a device under a message's name: writing would reach
+    // whatever it leads to.
+    report("! A Fido message file is not a plain file; it is not written.", path, "");
+    return 0;
+  }
   if (platform::stat_path(path.c_str(), &info) != 0) {
     // Deleted or renumbered by another program. A header alone would make a
     // broken message under a number that may now be another's; a full save

@@ -11,11 +11,12 @@
 #include "foundation/util/error_text.h"
 #include "foundation/util/ktag.h"
 #include "foundation/util/func_track.h"
+#include "foundation/util/paths.h"
 #include "msgbase/driver_conventions.h"
 
 namespace {
 
-std::unique_ptr<JamWide> g_wide;
+std::shared_ptr<JamWide> g_wide;
 
 const char kOpenText[] = "! A JAM msgbase file could not be opened.";
 const char kLockText[] = "! A JAM msgbase file could not be locked.";
@@ -23,7 +24,7 @@ const char kLockText[] = "! A JAM msgbase file could not be locked.";
 }  // namespace
 
 void JamInit(const char* log_dir, int hard_delete) {
-  g_wide = std::make_unique<JamWide>();
+  g_wide = std::make_shared<JamWide>();
   g_wide->log_dir = log_dir ? log_dir : "";
   g_wide->hard_delete = hard_delete;
   g_wide->user_crc = jam_name_crc(kmb_settings.main_user());
@@ -41,7 +42,9 @@ JamArea::~JamArea() {
   if (data) raw_close();
 }
 
-std::string JamArea::file_name(const char* ext) const { return base_path() + ext; }
+// The stored base path may be DOS-style: drive map and separators apply,
+// and the extension is one the program makes up (lower case).
+std::string JamArea::file_name(const char* ext) const { return native_path(base_path()) + ext; }
 
 bool JamArea::attach() {
   if (!g_wide) {
@@ -50,7 +53,8 @@ bool JamArea::attach() {
               echo_id() + ", " + base_path(), 0);
     return false;
   }
-  wide = g_wide.get();
+  wide_ref_ = g_wide;
+  wide = wide_ref_.get();
   slot_ = std::make_unique<JamSlot>();
   data = slot_.get();
   return true;
@@ -59,6 +63,8 @@ bool JamArea::attach() {
 void JamArea::detach() {
   slot_.reset();
   data = nullptr;
+  wide_ref_.reset();
+  wide = nullptr;
 }
 
 bool JamArea::raw_open() {
@@ -99,8 +105,7 @@ void JamArea::report_damage(const std::string& file, const std::string& what) {
 }
 
 bool JamArea::header_in_file(uint32_t offset) {
-  uint64_t size = data->jhr.size();
-  return offset >= JAM_BASE_HDR_SIZE && uint64_t(offset) + JAM_MSG_HDR_SIZE <= size;
+  return offset >= JAM_BASE_HDR_SIZE && data->jhr.covers(uint64_t(offset) + JAM_MSG_HDR_SIZE);
 }
 
 int32_t JamArea::find_lastread(JamLastread* found_record) {
@@ -234,6 +239,7 @@ void JamArea::lock() {
     s.locked = 1;
   }
   // What another program wrote while we did not hold the lock.
+  for (JamFile* f : {&s.jhr, &s.jdx, &s.jdt, &s.jlr}) f->refresh();
   JamBaseHeader fresh;
   s.jhr.read_at(0, fresh.raw.data(), JAM_BASE_HDR_SIZE);
   if (fresh.has_signature())
@@ -247,6 +253,27 @@ void JamArea::unlock() {
   if (!data || !data->locked) return;
   data->jhr.unlock(0, 1);
   data->locked = 0;
+}
+
+bool JamArea::read_to_name(uint32_t hdr_offset, uint32_t* attribute, std::string* to) {
+  if (!header_in_file(hdr_offset)) return false;
+  JamSlot& s = *data;
+  uint8_t raw[JAM_MSG_HDR_SIZE] = {};
+  s.jhr.read_at(hdr_offset, raw, sizeof raw);
+  JamMsgHeader h = JamMsgHeader::decode(raw, sizeof raw);
+  if (!h.has_signature()) return false;
+  *attribute = h.attribute;
+  uint64_t start = uint64_t(hdr_offset) + JAM_MSG_HDR_SIZE;
+  // A recipient name lies among the first subfields; nothing a damaged
+  // header claims makes this read more.
+  uint32_t len = uint32_t(std::min<uint64_t>({h.subfield_len, s.jhr.size() - start, 64 * 1024}));
+  std::vector<uint8_t> sf(len + 1);
+  size_t got = len ? s.jhr.read_at(start, sf.data(), len) : 0;
+  to->clear();
+  jam_walk_subfields(sf.data(), got, [&](const JamSubfield& f) {
+    if (f.lo_id == JAMSF_RECEIVERNAME && to->empty()) *to = std::string(f.data.substr(0, f.data.find('\0')));
+  });
+  return true;
 }
 
 void JamArea::raw_scan(bool fill, bool personal) {
@@ -273,12 +300,15 @@ void JamArea::raw_scan(bool fill, bool personal) {
   if (!data) return;
   JamSlot& s = *data;
 
+  // What other programs wrote since we looked.
+  s.jdx.refresh();
+  s.jhr.refresh();
   uint64_t jdx_size = s.jdx.size();
   uint64_t jhr_size = s.jhr.size();
   uint64_t n = jdx_size / JAM_IDX_SIZE;
-  std::vector<uint8_t> idx(size_t(n * JAM_IDX_SIZE) + 1);
-  size_t got = n ? s.jdx.read_at(0, idx.data(), size_t(n * JAM_IDX_SIZE)) : 0;
-  n = got / JAM_IDX_SIZE;
+  if (jdx_size % JAM_IDX_SIZE)
+    report_damage(file_name(".jdx"), "The index is not a whole number of records (" +
+                                         std::to_string(jdx_size) + " bytes).");
 
   const uint32_t base = s.base.base();
   if (s.damaged && !s.base.has_signature()) n = 0;  // nothing here can be trusted
@@ -286,30 +316,59 @@ void JamArea::raw_scan(bool fill, bool personal) {
     report_damage(file_name(".jdx"), "The index runs past the highest message number.");
     n = 0x100000000ull - base;
   }
+  // Every message has a header of its own in ".jhr": more messages than it
+  // could hold means the index is not this base's (a sparse or foreign
+  // file), and reading on would only cost time and memory.
+  const uint64_t holds =
+      jhr_size > JAM_BASE_HDR_SIZE ? (jhr_size - JAM_BASE_HDR_SIZE) / JAM_MSG_HDR_SIZE : 0;
 
-  uint32_t* out = nullptr;
-  if (fill && msgno_list) out = msgno_list->resize(uint32_t(n));
+  std::vector<uint32_t> nums;
+  std::vector<uint32_t> user_crcs;  // beside nums, for the personal scan
+  nums.reserve(size_t(std::min<uint64_t>(n, std::min<uint64_t>(holds, 1u << 20))));
   KmbLastreadFinder finder(s.lastread.lastread);
-  uint32_t first = 0, highest = 0, count = 0, bad = 0;
-  for (uint64_t i = 0; i < n; ++i) {
-    uint32_t off = jam_get32(&idx[size_t(i) * JAM_IDX_SIZE + 4]);
-    if (off == JAM_NONE) continue;
-    if (off < JAM_BASE_HDR_SIZE || uint64_t(off) + JAM_MSG_HDR_SIZE > jhr_size) {
-      ++bad;  // a header that is not there: skip the message
-      continue;
+  uint32_t first = 0, highest = 0, count = 0;
+  uint64_t bad = 0;
+  bool too_long = false;
+  constexpr uint64_t kPiece = 8192;  // records read at a time
+  std::vector<uint8_t> idx(size_t(std::min<uint64_t>(n, kPiece) * JAM_IDX_SIZE));
+  for (uint64_t at = 0; at < n && !too_long;) {
+    uint64_t want = std::min<uint64_t>(kPiece, n - at);
+    size_t got = s.jdx.read_at(at * JAM_IDX_SIZE, idx.data(), size_t(want * JAM_IDX_SIZE));
+    uint64_t whole = got / JAM_IDX_SIZE;
+    for (uint64_t k = 0; k < whole; ++k) {
+      const uint8_t* rec = &idx[size_t(k) * JAM_IDX_SIZE];
+      uint32_t off = jam_get32(rec + 4);
+      if (off == JAM_NONE) continue;
+      if (uint64_t(count) + bad >= holds) {
+        too_long = true;
+        break;
+      }
+      if (off < JAM_BASE_HDR_SIZE || uint64_t(off) + JAM_MSG_HDR_SIZE > jhr_size) {
+        ++bad;  // a header that is not there: skip the message
+        continue;
+      }
+      uint32_t num = base + uint32_t(at + k);
+      nums.push_back(num);
+      if (personal) user_crcs.push_back(jam_get32(rec));
+      if (!count) first = num;
+      highest = num;
+      finder.add(num);
+      ++count;
     }
-    uint32_t num = base + uint32_t(i);
-    if (out) out[count] = num;
-    if (!count) first = num;
-    highest = num;
-    finder.add(num);
-    ++count;
+    if (whole < want) break;  // the file got shorter meanwhile
+    at += whole;
   }
+  if (too_long)
+    report_damage(file_name(".jdx"), "The index holds more messages than " + file_name(".jhr") +
+                                         " could hold; the rest of it is not read.");
   if (bad)
     report_damage(file_name(".jdx"),
                   std::to_string(bad) + " index records point past the end of " +
                       file_name(".jhr") + "; those messages are skipped.");
-  if (fill && msgno_list) msgno_list->resize(count);
+  if (fill && msgno_list) {
+    uint32_t* out = msgno_list->resize(count);
+    if (out && count) std::copy(nums.begin(), nums.end(), out);
+  }
   if (msgno_list) msgno_list->set_second_count(count);
   kmb_lastread_pos lr = finder.result();
   lastread_index = lr.index;
@@ -318,23 +377,53 @@ void JamArea::raw_scan(bool fill, bool personal) {
   int32_t pm = -1;
   if (personal && pm_list) {
     std::vector<uint32_t> crcs;
+    std::vector<std::string> names;
     if (kmb_settings.pm_mode & 2) {
-      for (const std::string& name : kmb_settings.user_names) crcs.push_back(jam_name_crc(name));
+      names = kmb_settings.user_names;
     } else {
-      crcs.push_back(wide->user_crc);
+      names.push_back(kmb_settings.main_user());
     }
+    for (const std::string& name : names) crcs.push_back(jam_name_crc(name));
+    if (!(kmb_settings.pm_mode & 2)) crcs.back() = wide->user_crc;
     pm_list->resize(0);
-    const uint32_t* nums = msgno_list ? msgno_list->entries() : nullptr;
-    for (uint32_t p = lastread_index + 1; nums && p <= count; ++p) {
+    auto is_mine = [&](uint32_t crc) {
+      for (uint32_t c : crcs)
+        if (c == crc) return true;
+      return false;
+    };
+    // Some tossers store recipient checksums of their own making. A few of
+    // the messages the scan looks at tell whether the index can be trusted;
+    // when it cannot, the names are read from the headers.
+    bool by_headers = false;
+    const uint32_t unread = count - std::min(lastread_index, count);
+    for (uint32_t k = 0; k < 4 && k < unread && !by_headers; ++k) {
+      uint32_t p = lastread_index + 1 + uint32_t(uint64_t(k) * unread / std::min<uint32_t>(unread, 4));
+      uint32_t attr = 0;
+      std::string to;
+      JamIndexRec r;
+      if (!read_index(nums[p - 1], r) || !read_to_name(r.hdr_offset, &attr, &to)) continue;
+      if (attr & JAM_DELETED || user_crcs[p - 1] == JAM_NONE) continue;
+      if (jam_name_crc(to) != user_crcs[p - 1]) by_headers = true;
+    }
+    if (by_headers && !pm_by_headers_logged_) {
+      pm_by_headers_logged_ = true;
+      kmb_log("- " + echo_id() + ": the recipient checksums of " + file_name(".jdx") +
+              " disagree with the headers; personal mail is found by the names in the headers.");
+    }
+    for (uint32_t p = lastread_index + 1; p <= count; ++p) {
       uint32_t num = nums[p - 1];
-      const uint8_t* rec = &idx[size_t(num - base) * JAM_IDX_SIZE];
-      uint32_t crc = jam_get32(rec);
-      bool mine = false;
-      for (uint32_t c : crcs) mine = mine || c == crc;
-      if (!mine) continue;
-      uint8_t hdr[JAM_MSG_HDR_SIZE] = {};
-      s.jhr.read_at(jam_get32(rec + 4), hdr, sizeof hdr);
-      uint32_t attr = jam_get32(hdr + 52);
+      JamIndexRec r;
+      if (!read_index(num, r)) continue;
+      uint32_t attr = 0;
+      if (by_headers) {
+        std::string to;
+        if (!read_to_name(r.hdr_offset, &attr, &to) || !is_mine(jam_name_crc(to))) continue;
+      } else {
+        if (!is_mine(user_crcs[p - 1])) continue;
+        uint8_t hdr[JAM_MSG_HDR_SIZE] = {};
+        s.jhr.read_at(r.hdr_offset, hdr, sizeof hdr);
+        attr = jam_get32(hdr + 52);
+      }
       if (!(attr & (JAM_READ | JAM_DELETED))) pm_list->append(num);
     }
     pm = int32_t(pm_list->count());
@@ -364,6 +453,7 @@ void JamArea::scan_area_pm() {
 
 void JamArea::new_msgno(KMsg* msg) {
   if (!data) return;
+  data->jdx.refresh();
   msg->msgno = data->base.base() + uint32_t(data->jdx.size() / JAM_IDX_SIZE);
 }
 
@@ -371,7 +461,7 @@ bool JamArea::read_index(uint32_t msgno, JamIndexRec& rec) {
   uint32_t base = data->base.base();
   if (msgno < base) return false;
   uint64_t pos = uint64_t(msgno - base) * JAM_IDX_SIZE;
-  if (pos + JAM_IDX_SIZE > data->jdx.size()) return false;
+  if (!data->jdx.covers(pos + JAM_IDX_SIZE)) return false;
   uint8_t buf[JAM_IDX_SIZE] = {};
   if (data->jdx.read_at(pos, buf, sizeof buf) != sizeof buf) return false;
   rec = JamIndexRec::decode(buf);

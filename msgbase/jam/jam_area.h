@@ -38,12 +38,14 @@ struct JamSlot {
 };
 
 // Starts the JAM kind: `log_dir` is the directory of the export lists (with
-// or without a trailing separator; may be empty), `hard_delete` the delete
-// option. Takes the main user name from kmb_settings. Calling it again
-// restarts the kind.
+// or without a trailing separator; may be empty; DOS-style paths go through
+// the drive map), `hard_delete` the delete option. Takes the main user name
+// from kmb_settings. Calling it again restarts the kind; areas attached to
+// the old state keep it until they detach.
 void JamInit(const char* log_dir, int hard_delete);
 
-// Ends the JAM kind; harmless when it was never started.
+// Ends the JAM kind; harmless when it was never started. Open areas keep
+// the state they attached to until they close.
 void JamExit();
 
 // The state of the kind, or null before JamInit.
@@ -110,7 +112,12 @@ class JamArea : public kmb_area {
   bool read_index(uint32_t msgno, JamIndexRec& rec);
   // True when a header at `offset` lies inside ".jhr" past the base header.
   bool header_in_file(uint32_t offset);
+  // Reads the header at `hdr_offset` for its Attribute and the recipient
+  // name of its subfields; false when there is no header there.
+  bool read_to_name(uint32_t hdr_offset, uint32_t* attribute, std::string* to);
   void append_export_list(uint32_t msgno);
 
   std::unique_ptr<JamSlot> slot_;
+  std::shared_ptr<JamWide> wide_ref_;  // the kind's state, kept while attached
+  bool pm_by_headers_logged_ = false;
 };

@@ -2,7 +2,6 @@
 // its index and last-read records, the base header and its subfields, read
 // fresh from the files so that it shows what is stored, not what was loaded.
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +11,7 @@
 #include "foundation/util/dates.h"
 #include "foundation/util/hexdump.h"
 #include "foundation/util/func_track.h"
+#include "foundation/util/strings.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/jam/jam_area.h"
 
@@ -20,24 +20,8 @@ namespace {
 // Nothing a damaged header claims makes the dump read more than this.
 constexpr uint32_t kDumpCap = 1u << 20;
 
-std::string fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string fmt(const char* format, ...) {
-  char buf[512];
-  va_list ap;
-  va_start(ap, format);
-  std::vsnprintf(buf, sizeof buf, format, ap);
-  va_end(ap);
-  return buf;
-}
-
 std::string date_line(const char* label, uint32_t v) {
-  return fmt("%s: %s (%08Xh)", label, unix_to_iso(v).c_str(), v);
-}
-
-void hex_dump(std::vector<std::string>& out, const uint8_t* data, size_t n) {
-  for (size_t off = 0; off < n; off += 16)
-    out.push_back(fmt("%04X   ", unsigned(off)) +
-                  hex_dump_line(data + off, std::min<size_t>(16, n - off), nullptr, kHexDumpBytes));
+  return strprintf("%s: %s (%08Xh)", label, unix_to_iso(v).c_str(), v);
 }
 
 }  // namespace
@@ -47,6 +31,7 @@ std::vector<std::string> JamArea::dump_lines(KMsg* msg) {
   std::vector<std::string> out;
   if (!data || !data->jhr.is_open()) return out;
   JamSlot& s = *data;
+  for (JamFile* f : {&s.jhr, &s.jdx, &s.jdt}) f->refresh();  // what is stored now
 
   JamBaseHeader base;
   s.jhr.read_at(0, base.raw.data(), JAM_BASE_HDR_SIZE);
@@ -80,59 +65,59 @@ std::vector<std::string> JamArea::dump_lines(KMsg* msg) {
   out.push_back(std::string(78, '-'));
   out.push_back("");
   out.push_back("Msgbase       : " + base_path());
-  out.push_back(fmt("Signature     : %s", sig));
-  out.push_back(fmt("Revision      : %u", h.revision));
-  out.push_back(fmt("ReservedWord  : %u", h.reserved_word));
-  out.push_back(fmt("SubfieldLen   : %u", h.subfield_len));
-  out.push_back(fmt("TimesRead     : %u", h.times_read));
-  out.push_back(fmt("MSGIDcrc      : %08Xh", h.msgid_crc));
-  out.push_back(fmt("REPLYcrc      : %08Xh", h.reply_crc));
-  out.push_back(fmt("ReplyTo       : %u", h.reply_to));
-  out.push_back(fmt("Reply1st      : %u", h.reply_1st));
-  out.push_back(fmt("ReplyNext     : %u", h.reply_next));
+  out.push_back(strprintf("Signature     : %s", sig));
+  out.push_back(strprintf("Revision      : %u", h.revision));
+  out.push_back(strprintf("ReservedWord  : %u", h.reserved_word));
+  out.push_back(strprintf("SubfieldLen   : %u", h.subfield_len));
+  out.push_back(strprintf("TimesRead     : %u", h.times_read));
+  out.push_back(strprintf("MSGIDcrc      : %08Xh", h.msgid_crc));
+  out.push_back(strprintf("REPLYcrc      : %08Xh", h.reply_crc));
+  out.push_back(strprintf("ReplyTo       : %u", h.reply_to));
+  out.push_back(strprintf("Reply1st      : %u", h.reply_1st));
+  out.push_back(strprintf("ReplyNext     : %u", h.reply_next));
   out.push_back(date_line("DateWritten   ", h.date_written));
   out.push_back(date_line("DateReceived  ", h.date_received));
   out.push_back(date_line("DateProcessed ", h.date_processed));
-  out.push_back(fmt("MessageNumber : %u", h.message_number));
-  out.push_back(fmt("Attribute     : %08Xh (%sb)", h.attribute, ltob(h.attribute, 0).c_str()));
-  out.push_back(fmt("Attribute2    : %08Xh (%sb)", h.attribute2, ltob(h.attribute2, 0).c_str()));
-  out.push_back(fmt("Offset        : %u", h.offset));
-  out.push_back(fmt("TxtLen        : %u", h.txt_len));
-  out.push_back(fmt("PasswordCRC   : %08Xh", h.password_crc));
-  out.push_back(fmt("Cost          : %u", h.cost));
+  out.push_back(strprintf("MessageNumber : %u", h.message_number));
+  out.push_back(strprintf("Attribute     : %08Xh (%sb)", h.attribute, ltob(h.attribute, 0).c_str()));
+  out.push_back(strprintf("Attribute2    : %08Xh (%sb)", h.attribute2, ltob(h.attribute2, 0).c_str()));
+  out.push_back(strprintf("Offset        : %u", h.offset));
+  out.push_back(strprintf("TxtLen        : %u", h.txt_len));
+  out.push_back(strprintf("PasswordCRC   : %08Xh", h.password_crc));
+  out.push_back(strprintf("Cost          : %u", h.cost));
   out.push_back("");
   out.push_back("Index Record:");
   out.push_back("");
-  out.push_back(fmt("UserCrc       : %08Xh", rec.user_crc));
-  out.push_back(fmt("HeaderOffset  : %08Xh (%u)", rec.hdr_offset, rec.hdr_offset));
+  out.push_back(strprintf("UserCrc       : %08Xh", rec.user_crc));
+  out.push_back(strprintf("HeaderOffset  : %08Xh (%u)", rec.hdr_offset, rec.hdr_offset));
   out.push_back("");
   out.push_back("Lastread Record:");
   out.push_back("");
-  out.push_back(fmt("Index         : %d", s.lastread_pos));
-  out.push_back(fmt("UserCrc       : %08Xh", s.lastread.user_crc));
-  out.push_back(fmt("UserId        : %08Xh", s.lastread.user_id));
-  out.push_back(fmt("Lastread      : %u", s.lastread.lastread));
-  out.push_back(fmt("Highread      : %u", s.lastread.highread));
+  out.push_back(strprintf("Index         : %d", s.lastread_pos));
+  out.push_back(strprintf("UserCrc       : %08Xh", s.lastread.user_crc));
+  out.push_back(strprintf("UserId        : %08Xh", s.lastread.user_id));
+  out.push_back(strprintf("Lastread      : %u", s.lastread.lastread));
+  out.push_back(strprintf("Highread      : %u", s.lastread.highread));
   out.push_back("");
   out.push_back("Base Header:");
   out.push_back("");
   out.push_back(date_line("DateCreated   ", base.date_created()));
-  out.push_back(fmt("ModCounter    : %u", base.mod_counter()));
-  out.push_back(fmt("ActiveMsgs    : %u", base.active_msgs()));
-  out.push_back(fmt("PasswordCRC   : %08Xh", base.password_crc()));
-  out.push_back(fmt("BaseMsgNum    : %u", base.base_msg_num()));
-  out.push_back(fmt("HighWaterMark : %u", base.high_water_mark()));
+  out.push_back(strprintf("ModCounter    : %u", base.mod_counter()));
+  out.push_back(strprintf("ActiveMsgs    : %u", base.active_msgs()));
+  out.push_back(strprintf("PasswordCRC   : %08Xh", base.password_crc()));
+  out.push_back(strprintf("BaseMsgNum    : %u", base.base_msg_num()));
+  out.push_back(strprintf("HighWaterMark : %u", base.high_water_mark()));
   out.push_back("");
   out.push_back("Subfields:");
   out.push_back("");
-  hex_dump(out, sf.data(), sf_len);
+  kmb_hex_lines(out, sf.data(), sf_len);
   out.push_back("");
 
   // The same walk as the loader, saying where the stored lengths disagree.
   size_t pos = 0;
   while (pos < sf_len) {
     if (sf_len - pos < JAM_SUBFIELD_HEAD) {
-      out.push_back(fmt("Error: SubfieldHdr at pos %u exceeds SubfieldLen (%u)!", unsigned(pos),
+      out.push_back(strprintf("Error: SubfieldHdr at pos %u exceeds SubfieldLen (%u)!", unsigned(pos),
                         h.subfield_len));
       break;
     }
@@ -141,24 +126,24 @@ std::vector<std::string> JamArea::dump_lines(KMsg* msg) {
     size_t dpos = pos + JAM_SUBFIELD_HEAD;
     uint32_t room = uint32_t(sf_len - dpos);
     if (len > room) {
-      out.push_back(fmt("Error: SubfieldData at pos %u is too long (%u)!  Cut to %u.",
+      out.push_back(strprintf("Error: SubfieldData at pos %u is too long (%u)!  Cut to %u.",
                         unsigned(dpos), len, room));
       len = room;
     }
     int shown = int(std::min<uint32_t>(len, 60));
     // Shown as the text it stands for: up to a NUL, padded with blanks.
     std::string text(reinterpret_cast<const char*>(&sf[dpos]), size_t(shown));
-    out.push_back(fmt("%05u [%3u]: \"%-*.*s\"", lo, len, shown, shown, text.c_str()));
+    out.push_back(strprintf("%05u [%3u]: \"%-*.*s\"", lo, len, shown, shown, text.c_str()));
     pos = dpos + len;
   }
   if (sf_len < h.subfield_len)
-    out.push_back(fmt("Error: SubfieldLen (%u) runs past the end of the file; %u bytes shown.",
+    out.push_back(strprintf("Error: SubfieldLen (%u) runs past the end of the file; %u bytes shown.",
                       h.subfield_len, sf_len));
 
   out.push_back("");
   out.push_back("Hexdump of message header:");
   out.push_back("");
-  hex_dump(out, raw, sizeof raw);
+  kmb_hex_lines(out, raw, sizeof raw);
   return out;
 }
 

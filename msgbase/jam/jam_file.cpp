@@ -1,50 +1,95 @@
 #include "msgbase/jam/jam_file.h"
 
-#include <cstdio>
+#include <algorithm>
 
+#include <cstring>
+
+#include "platform/clock.h"
 #include "platform/file.h"
 
 namespace {
 
-// Positioned I/O through the handle's single file position: the program is
-// single-threaded and every caller seeks first.
-bool seek_to(int fd, uint64_t offset) {
-  return platform::seek_file(fd, int64_t(offset), SEEK_SET) == int64_t(offset);
-}
+// Read ahead for small reads: the index records, headers and texts of
+// consecutive messages lie next to each other.
+constexpr size_t kWindow = 64 * 1024;
+
+int64_t now_ms() { return platform::clock_coarse_ms(); }
 
 }  // namespace
 
 void JamFile::adopt(int fd) {
   close();
   fd_ = fd;
+  refresh();
 }
 
 void JamFile::close() {
   if (fd_ >= 0) platform::close_file(fd_);
   fd_ = -1;
+  size_ = 0;
+  window_.clear();
 }
 
-uint64_t JamFile::size() const {
-  if (fd_ < 0) return 0;
-  int64_t n = platform::handle_length(fd_);
-  return n < 0 ? 0 : uint64_t(n);
-}
-
-size_t JamFile::read_at(uint64_t offset, void* buf, size_t n) const {
-  if (fd_ < 0 || n == 0 || !seek_to(fd_, offset)) return 0;
-  size_t done = 0;
-  while (done < n) {
-    int64_t r = platform::read_file(fd_, static_cast<char*>(buf) + done, n - done);
-    if (r <= 0) break;
-    done += size_t(r);
+void JamFile::refresh() {
+  window_.clear();
+  if (fd_ < 0) {
+    size_ = 0;
+    return;
   }
-  return done;
+  int64_t n = platform::handle_length(fd_);
+  size_ = n < 0 ? 0 : uint64_t(n);
+}
+
+bool JamFile::covers(uint64_t end) {
+  if (end <= size_) return true;
+  refresh();
+  return end <= size_;
+}
+
+size_t JamFile::read_at(uint64_t offset, void* buf, size_t n) {
+  if (fd_ < 0 || n == 0) return 0;
+  if (offset + n > size_) refresh();
+  if (offset >= size_) return 0;
+  n = size_t(std::min<uint64_t>(n, size_ - offset));
+  char* out = static_cast<char*>(buf);
+  const int64_t now = now_ms();
+  if (!window_.empty() && offset >= window_start_ && offset + n <= window_start_ + window_.size() &&
+      now - window_ms_ < kJamWindowMs) {
+    std::memcpy(out, window_.data() + (offset - window_start_), n);
+    return n;
+  }
+  if (n >= kWindow / 4) {
+    size_t done = 0;
+    while (done < n) {
+      int64_t r = platform::read_file_at(fd_, out + done, n - done, int64_t(offset + done));
+      if (r <= 0) break;
+      done += size_t(r);
+    }
+    return done;
+  }
+  window_.resize(size_t(std::min<uint64_t>(kWindow, size_ - offset)));
+  window_start_ = offset;
+  window_ms_ = now;
+  size_t got = 0;
+  while (got < window_.size()) {
+    int64_t r = platform::read_file_at(fd_, window_.data() + got, window_.size() - got,
+                                       int64_t(offset + got));
+    if (r <= 0) break;
+    got += size_t(r);
+  }
+  window_.resize(got);
+  size_t k = std::min(n, got);
+  std::memcpy(out, window_.data(), k);
+  return k;
 }
 
 bool JamFile::write_at(uint64_t offset, const void* buf, size_t n) {
-  if (fd_ < 0 || !seek_to(fd_, offset)) return false;
+  if (fd_ < 0) return false;
+  window_.clear();
   if (n == 0) return true;
-  return platform::write_file(fd_, buf, n) == int64_t(n);
+  bool ok = platform::write_file_at(fd_, buf, n, int64_t(offset)) == int64_t(n);
+  if (ok && offset + n > size_) size_ = offset + n;
+  return ok;
 }
 
 void JamFile::unlock(uint64_t offset, uint64_t length) {

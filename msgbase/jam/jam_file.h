@@ -4,9 +4,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // JamFile owns one open handle (or none). Reads fill only what the file
 // holds; the caller's buffer keeps its bytes beyond that.
+//
+// Every read and write is at most one positioned system call: the size is
+// the one known since the open or the last refresh() (a read or a coverage
+// test beyond it looks again, so what a tosser appended is found; a file
+// that shrank just reads short). Small reads are served from a window of
+// the file read ahead in one call, so that loading message after message
+// (a search, a list, the reader's next key) costs a few large reads rather
+// than several small ones each. A window is kept for at most kJamWindowMs and
+// dropped by refresh() and by every write: the driver refreshes at every
+// lock and scan, so each save and each scan sees the stored bytes, and a
+// load sees what another program changed in place at most that long after.
 class JamFile {
  public:
   JamFile() = default;
@@ -14,17 +26,22 @@ class JamFile {
   JamFile(const JamFile&) = delete;
   JamFile& operator=(const JamFile&) = delete;
 
-  // Takes ownership of an open handle.
+  // Takes ownership of an open handle and learns its size.
   void adopt(int fd);
   void close();
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
 
-  // The current length of the file; 0 when closed or unknown.
-  uint64_t size() const;
+  // The length of the file as last learned; 0 when closed or unknown.
+  uint64_t size() const { return size_; }
+  // Learns the length again.
+  void refresh();
+  // True when the file reaches at least `end` bytes (looking again when the
+  // known size is shorter).
+  bool covers(uint64_t end);
   // Reads up to `n` bytes at `offset`; returns how many were read (short at
   // the end of the file, 0 on error).
-  size_t read_at(uint64_t offset, void* buf, size_t n) const;
+  size_t read_at(uint64_t offset, void* buf, size_t n);
   // Writes all `n` bytes at `offset`; false when the write failed or was short.
   bool write_at(uint64_t offset, const void* buf, size_t n);
   // Releases a region lock taken on this handle.
@@ -32,4 +49,11 @@ class JamFile {
 
  private:
   int fd_ = -1;
+  uint64_t size_ = 0;
+  std::vector<uint8_t> window_;  // bytes [window_start_, + window_.size())
+  uint64_t window_start_ = 0;
+  int64_t window_ms_ = 0;  // when the window was read (monotonic)
 };
+
+// How long a read-ahead window is used, in milliseconds.
+inline constexpr int64_t kJamWindowMs = 1000;

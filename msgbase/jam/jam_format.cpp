@@ -87,3 +87,20 @@ void jam_append_subfield(std::string& out, uint16_t lo_id, std::string_view data
   out.append(reinterpret_cast<const char*>(head), sizeof head);
   out.append(data);
 }
+
+uint32_t jam_true_subfield_len(const uint8_t* buf, size_t got, uint32_t stored_len) {
+  static const uint8_t kSig[4] = {'J', 'A', 'M', 0};
+  size_t pos = 0;
+  uint64_t k = 0;
+  for (;;) {
+    if (k > 0 && pos + 8 * k == stored_len &&
+        (pos == got || (pos + 4 <= got && std::memcmp(buf + pos, kSig, 4) == 0)))
+      return uint32_t(pos);
+    if (pos + JAM_SUBFIELD_HEAD > got) break;
+    uint32_t len = jam_get32(buf + pos + 4);
+    if (len > got - pos - JAM_SUBFIELD_HEAD) break;
+    pos += JAM_SUBFIELD_HEAD + len;
+    ++k;
+  }
+  return stored_len;
+}

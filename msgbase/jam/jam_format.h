@@ -198,5 +198,24 @@ struct JamWalkEnd {
 JamWalkEnd jam_walk_subfields(const uint8_t* buf, size_t len,
                               const std::function<void(const JamSubfield&)>& visit);
 
+// The length a header's subfields really take, from the `got` bytes of them
+// that were read (at most `stored_len`; fewer when the file ended). Some JAM
+// writers built for 64-bit systems count each subfield head as 16 bytes in
+// SubfieldLen while they write 8: their subfields then end 8 bytes per
+// subfield before the stored length, right before the next message's
+// header (or the end of the file). That length is returned for them, the
+// stored one for everybody else.
+uint32_t jam_true_subfield_len(const uint8_t* buf, size_t got, uint32_t stored_len);
+
+// Where a JAM driver keeps its own values in KMsg::scratch from load to
+// save (bytes 19 to 22 belong to the application).
+enum : size_t {
+  JAM_SCRATCH_SFLEN = 0,        // SubfieldLen as stored
+  JAM_SCRATCH_FLAGS_ADDED = 4,  // Attribute bits that only FLAGS subfields gave
+  JAM_SCRATCH_CUT = 8,          // 1: the text was cut on load
+  JAM_SCRATCH_TEXT_LEN = 12,    // length of the text as loaded (when cut)
+  JAM_SCRATCH_TEXT_CRC = 24,    // CRC-32 of the text as loaded (when cut)
+};
+
 // Appends one encoded subfield {lo_id, 0, len, data} to `out`.
 void jam_append_subfield(std::string& out, uint16_t lo_id, std::string_view data);

@@ -1,12 +1,14 @@
 // Loading a JAM message into a KMsg: subfields that stand for kludge lines
 // become kludge lines again, so the reader sees the same text as for a
 // format that keeps its kludges in the body.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundation/util/attr.h"
+#include "foundation/util/crc.h"
 #include "foundation/util/func_track.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/jam/jam_area.h"
@@ -59,19 +61,6 @@ long leading_number(std::string_view t) {
   return neg ? -v : v;
 }
 
-// Some JAM writers built for 64-bit systems count each subfield head as 16
-// bytes in SubfieldLen while writing 8. Their last message then seems to
-// run past the end of ".jhr" by exactly 8 bytes per subfield, with every
-// subfield whole; that is their normal output, not a damaged base.
-bool wide_head_writer(const uint8_t* sf, size_t len, uint32_t stored_len) {
-  uint64_t count = 0;
-  JamWalkEnd end = jam_walk_subfields(sf, len, [&](const JamSubfield& f) {
-    if (f.cut()) count = ~0ull >> 1;
-    ++count;
-  });
-  return !end.head_cut && count < (1u << 28) && len + 8 * count == stored_len;
-}
-
 }  // namespace
 
 int JamArea::load(KMsg* msg, int mode) {
@@ -86,9 +75,10 @@ int JamArea::load(KMsg* msg, int mode) {
                                          " points past the end of " + file_name(".jhr") + ".");
     return 0;
   }
-  uint8_t raw[JAM_MSG_HDR_SIZE] = {};
-  s.jhr.read_at(rec.hdr_offset, raw, sizeof raw);
-  JamMsgHeader h = JamMsgHeader::decode(raw, sizeof raw);
+  // The header and, mostly, its subfields in one read.
+  uint8_t first[JAM_MSG_HDR_SIZE + 2048];
+  size_t first_got = s.jhr.read_at(rec.hdr_offset, first, sizeof first);
+  JamMsgHeader h = JamMsgHeader::decode(first, std::min(first_got, JAM_MSG_HDR_SIZE));
   if (!h.has_signature()) {
     report_damage(file_name(".jhr"),
                   "The header of message " + std::to_string(msg->msgno) + " has no JAM signature.");
@@ -105,7 +95,7 @@ int JamArea::load(KMsg* msg, int mode) {
   msg->received = h.date_received;
   msg->txt_start = h.offset;
   msg->txt_length = h.txt_len;
-  kmsg_set_scratch_u32(*msg, 0, h.subfield_len);
+  kmsg_set_scratch_u32(*msg, JAM_SCRATCH_SFLEN, h.subfield_len);
 
   jam_attr_to_set(h.attribute, msg->attr);
   if ((area_kind & (AREA_NET | AREA_ECHO)) && (msg->attr.word[0] & ATTR_LOC) &&
@@ -121,12 +111,24 @@ int JamArea::load(KMsg* msg, int mode) {
   bool overrun = sf_len > room;
   if (overrun) sf_len = uint32_t(room);
   std::vector<uint8_t> sf(sf_len + 1);
-  size_t got = sf_len ? s.jhr.read_at(sf_start, sf.data(), sf_len) : 0;
-  if (overrun && !wide_head_writer(sf.data(), got, h.subfield_len))
+  size_t got = 0;
+  if (sf_len && first_got >= JAM_MSG_HDR_SIZE + size_t(sf_len)) {
+    std::memcpy(sf.data(), first + JAM_MSG_HDR_SIZE, sf_len);
+    got = sf_len;
+  } else if (sf_len) {
+    got = s.jhr.read_at(sf_start, sf.data(), sf_len);
+  }
+  // A writer that counts 16-byte heads is no damage, wherever its message
+  // stands: the walk ends where its subfields end.
+  uint32_t true_len = jam_true_subfield_len(sf.data(), got, h.subfield_len);
+  if (true_len < got)
+    got = true_len;
+  else if (overrun)
     report_damage(file_name(".jhr"), "The subfields of message " + std::to_string(msg->msgno) +
                                          " run past the end of the file.");
 
   std::string head, tail;
+  uint32_t flags_added = 0;
   bool have_orig = false, have_dest = false, intl_done = false;
   bool netmail = area_kind & AREA_NET;
   jam_walk_subfields(sf.data(), got, [&](const JamSubfield& f) {
@@ -208,7 +210,11 @@ int JamArea::load(KMsg* msg, int mode) {
       case JAMSF_FLAGS: {
         add_kludge(head, "FLAGS ", d);
         std::string t(d);
+        // What only the FLAGS text gives is not written into the stored
+        // Attribute by a later save: the message stays as it was stored.
+        uint32_t before = jam_attr_from_set(msg->attr);
         attr_parse(msg->attr, t.c_str());
+        flags_added |= jam_attr_from_set(msg->attr) & ~before & ~h.attribute;
         break;
       }
       case JAMSF_SEENBY2D: add_wrapped(tail, "SEEN-BY: ", d, 70); break;
@@ -216,6 +222,8 @@ int JamArea::load(KMsg* msg, int mode) {
       default: break;
     }
   });
+
+  kmsg_set_scratch_u32(*msg, JAM_SCRATCH_FLAGS_ADDED, flags_added);
 
   // The reply chain: the first reply's ReplyNext links lead to the others.
   uint32_t next = msg->replies[0];
@@ -233,24 +241,49 @@ int JamArea::load(KMsg* msg, int mode) {
     uint64_t H = head.size(), T = tail.size(), B = h.txt_len;
     uint64_t cap = uint32_t(kmb_settings.max_msg_size);
     if (H + T + B > cap) B = cap > H + T ? cap - (H + T) : 0;
+    const bool cut = B < h.txt_len;
     uint64_t jdt_size = s.jdt.size();
-    if (uint64_t(h.offset) + h.txt_len > jdt_size)
+    if (uint64_t(h.offset) + h.txt_len > jdt_size && !s.jdt.covers(uint64_t(h.offset) + h.txt_len))
       report_damage(file_name(".jdt"), "The text of message " + std::to_string(msg->msgno) +
                                            " runs past the end of the file.");
+    jdt_size = s.jdt.size();
     if (h.offset >= jdt_size)
       B = 0;
     else if (h.offset + B > jdt_size)
       B = jdt_size - h.offset;
-    char* text = kmsg_alloc_text(size_t(H + B + T + 256));
+    // A text cut at the cap says so on a line of its own, before the
+    // SEEN-BY and PATH lines, which never run into its last line.
+    std::string notice;
+    if (cut) {
+      char line[128];
+      std::snprintf(line, sizeof line, "[Message cut on loading: %u of its %u bytes of text are shown.]\r",
+                    unsigned(B), unsigned(h.txt_len));
+      notice = line;
+    }
+    const uint64_t N = notice.size() + 1;
+    char* text = kmsg_alloc_text(size_t(H + B + N + T + 256));
     if (!text) {
       kmb_log("! A memory allocation failed (out of memory).");
       return 0;
     }
     std::memcpy(text, head.data(), H);
     size_t body = B ? s.jdt.read_at(h.offset, text + H, size_t(B)) : 0;
-    std::memcpy(text + H + body, tail.data(), T);
-    text[H + body + T] = '\0';
+    size_t at = H + body;
+    if (cut) {
+      if (body && text[at - 1] != '\r') text[at++] = '\r';
+      std::memcpy(text + at, notice.data(), notice.size());
+      at += notice.size();
+    }
+    std::memcpy(text + at, tail.data(), T);
+    text[at + T] = '\0';
     msg->text = text;
+    // A full save of this text unchanged keeps the stored one (see save).
+    kmsg_set_scratch_u32(*msg, JAM_SCRATCH_CUT, cut ? 1 : 0);
+    if (cut) {
+      kmsg_set_scratch_u32(*msg, JAM_SCRATCH_TEXT_LEN, uint32_t(at + T));
+      kmsg_set_scratch_u32(*msg, JAM_SCRATCH_TEXT_CRC,
+                           strcrc32(std::string_view(text, at + T), false, 0xFFFFFFFFu));
+    }
   }
   return 1;
 }

@@ -4,13 +4,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "foundation/util/crc.h"
 #include "foundation/util/error_text.h"
 #include "foundation/util/ktag.h"
 #include "foundation/util/msg_lines.h"
+#include "foundation/util/paths.h"
 #include "foundation/util/func_track.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/jam/jam_area.h"
@@ -89,8 +92,17 @@ int JamArea::save(int mode, KMsg* msg) {
   uint32_t offset = msg->txt_start;
   uint32_t txt_len = msg->txt_length;
   uint32_t stored_len = msg->txt_length;
-  uint32_t sf_len = kmsg_scratch_u32(*msg, 0);
+  uint32_t sf_len = kmsg_scratch_u32(*msg, JAM_SCRATCH_SFLEN);
   const bool with_text = msg->text && (mode & KMSG_TXT);
+  // A text that was cut on loading and comes back unchanged is no new text:
+  // the stored one, longer than what was shown, stays.
+  bool keep_body = false;
+  if (with_text && !(mode & KMSG_NEW) && kmsg_scratch_u32(*msg, JAM_SCRATCH_CUT) == 1) {
+    size_t n = std::strlen(msg->text);
+    keep_body = n == kmsg_scratch_u32(*msg, JAM_SCRATCH_TEXT_LEN) &&
+                strcrc32(std::string_view(msg->text, n), false, 0xFFFFFFFFu) ==
+                    kmsg_scratch_u32(*msg, JAM_SCRATCH_TEXT_CRC);
+  }
 
   // The lines of the text (the copy is cut in place by the splitter).
   std::vector<char> copy;
@@ -161,10 +173,50 @@ int JamArea::save(int mode, KMsg* msg) {
       txt_len = old.txt_len;
     }
   }
-  if ((mode & KMSG_NEW) || (with_text && stored_len < txt_len)) offset = uint32_t(s.jdt.size());
+  if (keep_body && have_old) txt_len = stored_len;
+  if ((mode & KMSG_NEW) || (with_text && !keep_body && stored_len < txt_len)) offset = uint32_t(s.jdt.size());
 
   // Subfields are rebuilt only from a text; otherwise the stored ones stay.
   std::string sf;
+  // Of the stored subfields: those carried over as they are, and the texts
+  // of the generic kludge subfields, whose lines are stored under that kind
+  // again (a writer that keeps "FLAGS DIR" as a generic kludge must find it
+  // so, and nothing it did not store is read into the attributes).
+  std::vector<std::string> carried;
+  std::vector<std::string> generic;
+  if (with_text && have_old && old.subfield_len) {
+    uint64_t start = hdr_pos + JAM_MSG_HDR_SIZE;
+    uint64_t room = jhr_size > start ? jhr_size - start : 0;
+    uint32_t n = old.subfield_len < room ? old.subfield_len : uint32_t(room);
+    std::vector<uint8_t> prev(n + 1);
+    size_t got = n ? s.jhr.read_at(start, prev.data(), n) : 0;
+    got = std::min<size_t>(got, jam_true_subfield_len(prev.data(), got, old.subfield_len));
+    bool seen_o = false, seen_d = false;
+    jam_walk_subfields(prev.data(), got, [&](const JamSubfield& f) {
+      if (f.lo_id == JAMSF_FTSKLUDGE && f.hi_id == 0)
+        generic.emplace_back(f.data.substr(0, f.data.find('\0')));
+      bool keep = !shown_kind(f.lo_id) || f.hi_id != 0;
+      if (f.lo_id == JAMSF_OADDRESS) keep = keep || seen_o, seen_o = true;
+      if (f.lo_id == JAMSF_DADDRESS) keep = keep || seen_d, seen_d = true;
+      if (!keep) return;
+      uint8_t head[JAM_SUBFIELD_HEAD];
+      jam_put16(head, f.lo_id);
+      jam_put16(head + 2, f.hi_id);
+      jam_put32(head + 4, uint32_t(f.data.size()));
+      carried.emplace_back(reinterpret_cast<const char*>(head), sizeof head);
+      carried.back().append(f.data);
+    });
+  }
+  // True (and used up) when `kludge` was stored as a generic kludge.
+  auto stored_generic = [&generic](const char* kludge) {
+    for (auto it = generic.begin(); it != generic.end(); ++it)
+      if (*it == kludge) {
+        generic.erase(it);
+        return true;
+      }
+    return false;
+  };
+  uint32_t flags_now = 0;  // Attribute bits the stored FLAGS subfields give
   if (with_text) {
     for (const line_entry& l : lines.entries) {
       switch (l.line_class) {
@@ -199,6 +251,10 @@ int JamArea::save(int mode, KMsg* msg) {
     if (msg->subject[0]) jam_append_subfield(sf, JAMSF_SUBJECT, msg->subject);
     for (const line_entry& l : lines.entries) {
       const char* t = l.text;
+      if (l.line_class > LINE_ORIGIN && t[0] == '\x01' && stored_generic(t + 1)) {
+        jam_append_subfield(sf, JAMSF_FTSKLUDGE, t + 1);
+        continue;
+      }
       switch (l.line_class) {
         case LINE_MSGID:
           jam_append_subfield(sf, JAMSF_MSGID, t + 8);
@@ -213,7 +269,13 @@ int JamArea::save(int mode, KMsg* msg) {
         case LINE_KLUDGE_SEENBY: jam_append_subfield(sf, JAMSF_SEENBY2D, t + 10); break;
         case LINE_PATH: jam_append_subfield(sf, JAMSF_PATH2D, t + 7); break;
         case LINE_VIA: jam_append_subfield(sf, JAMSF_TRACE, t + 6); break;
-        case LINE_FLAGS: jam_append_subfield(sf, JAMSF_FLAGS, t + 7); break;
+        case LINE_FLAGS: {
+          jam_append_subfield(sf, JAMSF_FLAGS, t + 7);
+          Attr named{};
+          attr_parse(named, t + 7);
+          flags_now |= jam_attr_from_set(named);
+          break;
+        }
         case LINE_CHARSET:
         case LINE_CHRS:
         case LINE_KLUDGE: {
@@ -236,26 +298,7 @@ int JamArea::save(int mode, KMsg* msg) {
     // Subfields of kinds this program neither shows nor writes (and the
     // further address subfields the loader passes over) belong to whoever
     // wrote them: carry them over.
-    if (have_old && old.subfield_len) {
-      uint64_t start = hdr_pos + JAM_MSG_HDR_SIZE;
-      uint64_t room = jhr_size > start ? jhr_size - start : 0;
-      uint32_t n = old.subfield_len < room ? old.subfield_len : uint32_t(room);
-      std::vector<uint8_t> prev(n + 1);
-      size_t got = n ? s.jhr.read_at(start, prev.data(), n) : 0;
-      bool seen_o = false, seen_d = false;
-      jam_walk_subfields(prev.data(), got, [&](const JamSubfield& f) {
-        bool keep = !shown_kind(f.lo_id) || f.hi_id != 0;
-        if (f.lo_id == JAMSF_OADDRESS) keep = keep || seen_o, seen_o = true;
-        if (f.lo_id == JAMSF_DADDRESS) keep = keep || seen_d, seen_d = true;
-        if (!keep) return;
-        uint8_t head[JAM_SUBFIELD_HEAD];
-        jam_put16(head, f.lo_id);
-        jam_put16(head + 2, f.hi_id);
-        jam_put32(head + 4, uint32_t(f.data.size()));
-        sf.append(reinterpret_cast<const char*>(head), sizeof head);
-        sf.append(f.data);
-      });
-    }
+    for (const std::string& f : carried) sf += f;
     sf_len = uint32_t(sf.size());
   }
 
@@ -284,6 +327,9 @@ int JamArea::save(int mode, KMsg* msg) {
   h.date_processed = msg->arrived;
   h.message_number = number;
   h.attribute = jam_attr_from_set(msg->attr);
+  // Bits that only the FLAGS text gave on loading stay out of the Attribute
+  // while a FLAGS subfield still names them.
+  h.attribute &= ~(kmsg_scratch_u32(*msg, JAM_SCRATCH_FLAGS_ADDED) & (with_text ? flags_now : ~0u));
   if (have_old) h.attribute |= old.attribute & ~(jam_attr_from_set(Attr{{~0u, ~0u}}) | kTypeBits);
   if (area_kind & AREA_NET)
     h.attribute |= JAM_TYPENET;
@@ -315,7 +361,7 @@ int JamArea::save(int mode, KMsg* msg) {
   // Text first, then header and subfields, then the index: a reader that does
   // not lock never finds an index record that points at unwritten data.
   bool ok = true;
-  if (with_text) {
+  if (with_text && !keep_body) {
     std::string body;
     body.reserve(txt_len + 256);
     for (const line_entry& l : lines.entries)
@@ -382,14 +428,16 @@ int JamArea::save(int mode, KMsg* msg) {
 }
 
 void JamArea::append_export_list(uint32_t number) {
-  std::string path = wide->log_dir;
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  // The list names the area as the tosser, configured on Linux paths, knows
+  // it: the base path through the drive map and separators.
+  std::string path = native_path(wide->log_dir);
+  if (!path.empty() && path.back() != '/') path += '/';
   path += (area_kind & AREA_ECHO) ? "echomail.jam" : "netmail.jam";
   int fd = platform::open_file(path.c_str(),
                                platform::open_wronly | platform::open_creat | platform::open_append,
                                platform::share_deny_none, platform::perm_rw);
   if (fd < 0) return;  // the tosser's scan finds the message without the list
-  std::string line = base_path() + " " + std::to_string(number) + "\n";
+  std::string line = native_path(base_path()) + " " + std::to_string(number) + "\n";
   platform::write_file(fd, line.data(), line.size());
   platform::close_file(fd);
 }

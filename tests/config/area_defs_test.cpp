@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "config/area_factory.h"
 #include "config/cfg_paths.h"
+#include "foundation/util/ktag.h"
 #include "foundation/util/paths.h"
 #include "importers/kareafile.h"
 #include "msgbase/fido/fido_area.h"
+#include "msgbase/hudson/hudson_area.h"
 #include "msgbase/jam/jam_area.h"
+#include "msgbase/squish/squish_area.h"
 #include "tests/config/cfg_test_env.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/process.h"
@@ -60,16 +64,20 @@ TEST(CfgAreaLines, TypesPathsAndKinds) {
   EXPECT_EQ(drv("HUD.ONE").area_kind, AREA_NET);
   EXPECT_EQ(drv("SEP.ONE").msgbase_type, MT_SEPARATOR);
   EXPECT_EQ(AREAS.types_in_use, MT_JAM | MT_OPUS | MT_FTS1 | MT_EZYCOM | MT_HUDSON | MT_SEPARATOR | MT_SQUISH);
-  // The factory: the real JAM and *.MSG drivers, a plain refusal for others.
+  // The factory: the real drivers, a plain refusal for a format it does not know.
   EXPECT_NE(dynamic_cast<const JamArea*>(&drv("JAM.ONE")), nullptr);
   EXPECT_NE(dynamic_cast<const FidoArea*>(&drv("MSG.ONE")), nullptr);
   EXPECT_NE(dynamic_cast<const SepArea*>(&drv("SEP.ONE")), nullptr);
-  kmb_area& squish = *AREAS.area_by_echoid("SQ.ONE")->driver;
-  ASSERT_NE(dynamic_cast<UnavailableArea*>(&squish), nullptr);
-  squish.open();
-  EXPECT_EQ(dynamic_cast<UnavailableArea&>(squish).refused_opens, 1);
-  EXPECT_EQ(squish.msgno_list->count(), 0u);
-  squish.close();
+  EXPECT_NE(dynamic_cast<const HudsArea*>(&drv("HUD.ONE")), nullptr);
+  EXPECT_NE(dynamic_cast<const SquishArea*>(&drv("SQ.ONE")), nullptr);
+  std::unique_ptr<kmb_area> unknown = MakeAreaDriver(0x4000);
+  ASSERT_NE(dynamic_cast<UnavailableArea*>(unknown.get()), nullptr);
+  KTag list;
+  unknown->msgno_list = &list;
+  unknown->open();
+  EXPECT_EQ(dynamic_cast<UnavailableArea&>(*unknown).refused_opens, 1);
+  EXPECT_EQ(list.count(), 0u);
+  unknown->close();
 }
 
 TEST(CfgAreaLines, AreadefAndAreasep) {
@@ -98,15 +106,21 @@ TEST(CfgAreaLines, AreadefAndAreasep) {
   EXPECT_EQ(env.cfg.aka.size(), 2u);  // an area's own address joins the own addresses
   EXPECT_EQ(drv("NEWS.ONE").area_kind, AREA_ECHO | AREA_NEWS);
   EXPECT_EQ(drv("SEP.A").msgbase_type, MT_SEPARATOR);
-  // Each line that defined nothing for a fault of its own is reported.
+  // Lines that define nothing are dropped without a message or an error
+  // count (start-up pauses on counted errors); the trace tells why.
+  EXPECT_EQ(CfgEnv::output().find("dropped"), std::string::npos) << CfgEnv::output();
+  EXPECT_EQ(CfgErrorCount, 0);
+  CfgEnv traced;
+  CfgOptions.trace = 1;
+  traced.compile("ADDRESS 2:1/1\nAREADEF HUD.BAD desc - Echo Hudson 201\nAREADEF BAD.KIND desc - Weird Jam /x\n"
+                 "AREADEF NO.PATH desc - Echo Jam\n");
+  CfgOptions.trace = 0;
   const std::string& out = CfgEnv::output();
-  EXPECT_NE(out.find("KESTRO.CFG: Area definition ignored: board number out of range at line 6."), std::string::npos)
+  EXPECT_NE(out.find("KESTRO.CFG: Area definition dropped: board number out of range at line 2."), std::string::npos)
       << out;
-  EXPECT_NE(out.find("board number out of range at line 7."), std::string::npos) << out;
-  EXPECT_NE(out.find("unknown message-base type at line 8."), std::string::npos) << out;
-  EXPECT_NE(out.find("unknown area kind at line 9."), std::string::npos) << out;
-  EXPECT_NE(out.find("no path given at line 10."), std::string::npos) << out;
-  EXPECT_EQ(CfgErrorCount, 5);
+  EXPECT_NE(out.find("unknown area kind at line 3."), std::string::npos) << out;
+  EXPECT_NE(out.find("no path given at line 4."), std::string::npos) << out;
+  EXPECT_EQ(CfgErrorCount, 0);
 }
 
 TEST(CfgAreaLines, MalformedLinesNeverStopTheCompile) {
@@ -119,8 +133,7 @@ TEST(CfgAreaLines, MalformedLinesNeverStopTheCompile) {
   EXPECT_EQ(AREAS.area_by_echoid(long_id.substr(0, 80).c_str())->driver->echo_id().size(), 80u);
   EXPECT_EQ(AREAS.area_by_echoid("LONG.PATH")->driver->base_path().size(), 259u);
   const std::string& out = CfgEnv::output();
-  EXPECT_NE(out.find("the line ends before the type letters at line 1."), std::string::npos) << out;
-  EXPECT_NE(out.find("the line ends before the type letters at line 3."), std::string::npos) << out;
+  EXPECT_EQ(out.find("the line ends before the type letters"), std::string::npos) << out;
   EXPECT_NE(out.find("Echo id longer than 80 characters cut at line 4."), std::string::npos) << out;
   EXPECT_NE(out.find("Path longer than 259 characters cut at line 5."), std::string::npos) << out;
 }
@@ -183,7 +196,7 @@ TEST(CfgAreaLines, RenamesExclusionAndMerging) {
   EXPECT_EQ(drv("LIST.NEWS").area_kind, AREA_ECHO | AREA_NEWS);
   // A redefinition in another format gets that format's driver object.
   EXPECT_EQ(drv("TYPE.CHANGE").msgbase_type, MT_SQUISH);
-  EXPECT_NE(dynamic_cast<const UnavailableArea*>(&drv("TYPE.CHANGE")), nullptr);
+  EXPECT_NE(dynamic_cast<const SquishArea*>(&drv("TYPE.CHANGE")), nullptr);
   EXPECT_EQ(CfgErrorCount, 0) << CfgEnv::output();
 }
 

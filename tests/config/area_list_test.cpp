@@ -155,6 +155,33 @@ TEST(AreaList, LookupsAndPcboard) {
   Area* a = AREAS.area_at(0);
   EXPECT_EQ(a->driver->msgno_list, &a->msgnos);
   EXPECT_EQ(a->driver->pm_list, &a->pm);
+  // The first/next walk visits every area in list order, then gives null.
+  std::vector<Area*> walked;
+  for (Area* w = AREAS.first_area(); w; w = AREAS.next_area()) walked.push_back(w);
+  ASSERT_EQ(walked.size(), AREAS.count());
+  EXPECT_EQ(walked.front(), AREAS.area_at(0));
+  EXPECT_EQ(AREAS.iter_index, AREAS.count());
+  EXPECT_EQ(AREAS.iter_area, nullptr);
+  AREAS.reset();
+  EXPECT_EQ(AREAS.first_area(), nullptr);
+}
+
+// Redefinitions that move or rename an area keep every look-up right for
+// the definitions after them.
+TEST(AreaList, RedefinitionsKeepTheLookupsCurrent) {
+  CfgEnv env;
+  env.compile(
+      "AREA ONE d J /a\nAREA TWO d J /c\n"
+      "AREA ONE d J /b\n"       // ONE moves to /b
+      "AREA FRESH d J /a\n"     // /a is free again: a new area
+      "AREA RENAMED d J /b\n"   // the area at /b takes the new echo id
+      "AREA one d J /d\n"       // ONE is no echo id any more: a new area
+      "AREA TWO d J /e\nAREA LAST d J /c\n");
+  EXPECT_EQ(CfgEnv::echo_ids(), "RENAMED TWO FRESH one LAST");
+  EXPECT_EQ(AREAS.find_echoid("ONE"), 3);
+  EXPECT_EQ(AREAS.find_echoid("RENAMED"), 0);
+  EXPECT_EQ(AREAS.area_by_echoid("TWO")->driver->base_path(), "/e");
+  EXPECT_EQ(AREAS.area_by_echoid("RENAMED")->driver->base_path(), "/b");
 }
 
 }  // namespace

@@ -135,7 +135,9 @@ TEST(Colours, WordTablesHaveOneHashPerWord) {
       EXPECT_TRUE(fresh) << t.table << ": " << w.word << " collides with " << it->second;
       bool given = false;
       for (const char* g : kGiven) given = given || std::string(g) == w.word;
-      if (t.ours && !given) EXPECT_FALSE(ktr_test::is_foreign_hash(ktr_test::kForeignColourHashes, h)) << w.word;
+      if (t.ours && !given) {
+        EXPECT_FALSE(ktr_test::is_foreign_hash(ktr_test::kForeignColourHashes, h)) << w.word;
+      }
     }
   }
   EXPECT_EQ(ColorByName("Blue"), 1);

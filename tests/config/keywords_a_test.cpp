@@ -23,13 +23,12 @@ TEST(CfgAddresses, MainAddressFillsWhatALineLeavesOut) {
   EXPECT_EQ(CfgErrorCount, 0) << CfgEnv::output();
 }
 
-TEST(CfgAddresses, BadAddressIsReportedWithFileAndLine) {
+TEST(CfgAddresses, ABadAddressIsDroppedWithoutAnErrorCount) {
   CfgEnv env;
   env.compile("ADDRESS\nADDRESS nonsense\nADDRESS 2:1/1\n");
   EXPECT_EQ(env.cfg.aka.size(), 1u);
-  EXPECT_EQ(CfgErrorCount, 1);
-  EXPECT_NE(CfgEnv::output().find("KESTRO.CFG: Bad address ignored at line 2."), std::string::npos)
-      << CfgEnv::output();
+  EXPECT_EQ(CfgErrorCount, 0);
+  EXPECT_EQ(CfgEnv::output().find("nonsense"), std::string::npos) << CfgEnv::output();
 }
 
 TEST(CfgAddresses, InsideAGroupBothTheItemAndTheListGrow) {

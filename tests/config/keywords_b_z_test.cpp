@@ -30,14 +30,16 @@ TEST(CfgDefaultLists, DefaultsAndLinesThatExtendThem) {
       "EVENTSOUND MsgToYou PLAY chime.wav\n"
       "EVENTSOUND JobDone NOPLAY TheEnd\n"
       "EVENTSOUND Startup PLAY SOS\n"
-      "EVENTSOUND MsgByYou\n");
+      "EVENTSOUND MsgByYou\n"
+      "EVENTSOUND TwitFound PLAY /usr/share/sounds.d/buzz\n"
+      "EVENTSOUND MenuShown PLAY /usr/share/sounds/buzz.ogg\n");
   ASSERT_EQ(env.cfg.robot_names.size(), 9u);
   EXPECT_EQ(env.cfg.robot_names[7], "NewBot");
   EXPECT_EQ(env.cfg.robot_names[8], "Other");
   ASSERT_EQ(env.cfg.file_exts.size(), 19u);
   EXPECT_EQ(env.cfg.file_exts[17], ".7Z");
   EXPECT_EQ(env.cfg.file_exts[18], ".XZ");
-  ASSERT_EQ(env.cfg.events.size(), 12u);
+  ASSERT_EQ(env.cfg.events.size(), 14u);
   for (const EventEntry& e : env.cfg.events) {
     if (e.key == keyword_hash("MsgToYou")) {
       EXPECT_EQ(e.sound.kind, 2);
@@ -51,6 +53,9 @@ TEST(CfgDefaultLists, DefaultsAndLinesThatExtendThem) {
   EXPECT_EQ(env.cfg.events[10].sound.tune, 4u);
   // A new event without PLAY has no sound.
   EXPECT_EQ(env.cfg.events[11], (EventEntry{keyword_hash("MsgByYou"), 0, SoundAction{}}));
+  // Only the name part of a path tells a sound file from a tune.
+  EXPECT_EQ(env.cfg.events[12].sound, (SoundAction{1, TUNE_NONE, "/usr/share/sounds.d/buzz"}));
+  EXPECT_EQ(env.cfg.events[13].sound, (SoundAction{2, 0, "/usr/share/sounds/buzz.ogg"}));
 }
 
 TEST(CfgOtherKeywords, NamesOriginsAndSettings) {

@@ -237,12 +237,44 @@ TEST(CfgReader, DamagedTextLosesNoLaterLine) {
   EXPECT_EQ(CfgErrorCount, 0);
 }
 
-TEST(CfgReader, SelfIncludeStops) {
+// A file already open in the chain of includes is not read again, however
+// it is named: one message per refused line, and no line read twice.
+TEST(CfgReader, IncludeCyclesAreRefused) {
   CfgEnv env;
-  env.compile("AREAORDERKEYS B\nINCLUDE KESTRO.CFG\n");
-  EXPECT_EQ(env.cfg.area_sort, "B");
-  EXPECT_EQ(CfgErrorCount, 1);
-  EXPECT_NE(CfgEnv::output().find("INCLUDE at line 2 ignored: files nested more than 16 deep."), std::string::npos);
+  env.write("B.CFG", "AREA B.ONE b J /b1\nINCLUDE KESTRO.CFG\nINCLUDE b.cfg\nINCLUDE B.CFG\n");
+  env.compile("AREA TOP t J /top\nINCLUDE KESTRO.CFG\nINCLUDE B.CFG\nINCLUDE KESTRO.CFG\n");
+  EXPECT_EQ(CfgEnv::echo_ids(), "TOP B.ONE");
+  const std::string& out = CfgEnv::output();
+  size_t refused = 0;
+  for (size_t p = out.find("is being read already"); p != std::string::npos;
+       p = out.find("is being read already", p + 1))
+    ++refused;
+  EXPECT_EQ(refused, 5u) << out;
+  EXPECT_EQ(CfgErrorCount, 5);
+}
+
+// Only plain files are read: a device or a directory named by INCLUDE or an
+// echo list is refused (reading /dev/zero would never end).
+TEST(CfgReader, DevicesAndDirectoriesAreNeverRead) {
+  CfgEnv env;
+  env.compile("AREA ONE o J /one\nINCLUDE /dev/zero\nINCLUDE /tmp\nAREAFILE ECHOLIST /dev/zero\n"
+              "AREA TWO t J /two\n");
+  EXPECT_EQ(CfgEnv::echo_ids(), "ONE TWO");
+  EXPECT_NE(CfgEnv::output().find("INCLUDE at line 2 ignored: /dev/zero is not a plain file."), std::string::npos)
+      << CfgEnv::output();
+  EXPECT_NE(CfgEnv::output().find("INCLUDE at line 3 ignored: /tmp is not a plain file."), std::string::npos);
+  EXPECT_EQ(CfgErrorCount, 2);
+}
+
+// A CR alone ends a line as LF and CR LF do: no path keeps a CR.
+TEST(CfgReader, ALoneCrEndsALine) {
+  CfgEnv env;
+  env.write("ECHO.LST", "MAC.ECHO Described here\rOTHER x\r");
+  env.compile("AREA MAC.ECHO d J /mac/echo\rAREA DOS.ECHO d J /dos/echo\r\nAREAFILE ECHOLIST ECHO.LST\r");
+  ASSERT_NE(AREAS.area_by_echoid("DOS.ECHO"), nullptr) << CfgEnv::output();
+  EXPECT_EQ(AREAS.area_by_echoid("MAC.ECHO")->driver->base_path(), "/mac/echo");
+  EXPECT_EQ(AREAS.area_by_echoid("DOS.ECHO")->driver->base_path(), "/dos/echo");
+  EXPECT_EQ(AREAS.area_by_echoid("MAC.ECHO")->driver->description(), "Described here");
 }
 
 TEST(CfgReader, TraceShowsEveryKeywordLine) {

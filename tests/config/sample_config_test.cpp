@@ -241,8 +241,12 @@ const Expect kExpected[] = {
      [](Sample& s) {
        ASSERT_EQ(s.env.cfg.events.size(), 11u);
        for (const EventEntry& e : s.env.cfg.events) {
-         if (e.key == keyword_hash("MsgToYou")) EXPECT_EQ(e.sound, (SoundAction{2, 0, "chime.wav"}));
-         if (e.key == keyword_hash("JobDone")) EXPECT_EQ(e.sound, (SoundAction{1, TUNE_GOT_IT, "GotIt"}));
+         if (e.key == keyword_hash("MsgToYou")) {
+           EXPECT_EQ(e.sound, (SoundAction{2, 0, "chime.wav"}));
+         }
+         if (e.key == keyword_hash("JobDone")) {
+           EXPECT_EQ(e.sound, (SoundAction{1, TUNE_GOT_IT, "GotIt"}));
+         }
        }
        EXPECT_EQ(s.env.cfg.events.back().key, keyword_hash("ShellOut"));
        EXPECT_EQ(s.env.cfg.events.back().sound.tune, TUNE_SOS);

@@ -26,6 +26,11 @@ TEST_F(KbdTest, TranslationOfRawKeys) {
       {0x1E84, 0x1E84},  // a national letter keeps its scan code
       {0x0061, 0x1E61},
       {0x0001, 0x1E01},  // Ctrl-A
+      {0x4E2B, 0x4E2B},  // keypad + keeps the keypad's scan code
+      {0x4A2D, 0x4A2D},  // keypad -
+      {0x372A, 0x372A},  // keypad *
+      {0x002B, 0x0D2B},  // '+' of the main keys
+      {0x1C0A, 0x1C0A},  // Ctrl-Enter
   };
   for (auto c : cases) EXPECT_EQ(kbd_translate(c.raw), c.key) << std::hex << c.raw;
   EXPECT_EQ(kbd_scancode('z'), 0x2C);

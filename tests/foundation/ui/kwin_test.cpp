@@ -118,6 +118,41 @@ TEST_F(WinTest, SlidingOffTheScreenTouchesNothingOutside) {
   EXPECT_EQ(vid_get_cell(24, 79) & 0xFF, 'A' + (24 * 3 + 79) % 26);
 }
 
+// A window keeps its own cells where it lies off the screen: slid off and
+// back, hidden and shown there, or opened half off and moved on, it shows
+// its frame and text again, not blanks.
+TEST_F(WinTest, CellsOffTheScreenStayWithTheWindow) {
+  paint_background();
+  auto background = snap();
+  win_open(10, 50, 16, 75, 1, 0x1F, 0x17, -1, -1);
+  win_puts("text that will leave the screen for a while");
+  win_shadow(0x08);
+  auto opened = snap();
+  win_move(10, 70);  // columns 70-95: the right part is off
+  win_hide();
+  EXPECT_EQ(snap(), background);
+  win_unhide(0);
+  for (int i = 0; i < 3; ++i) win_slide(1);
+  for (int i = 0; i < 3; ++i) win_slide(0);
+  win_move(10, 50);
+  EXPECT_EQ(snap(), opened);
+  win_close();
+  EXPECT_EQ(snap(), background);
+
+  // Opened half off the bottom right, then moved on: the frame as drawn.
+  win_open(20, 70, 27, 89, 0, 0x2F, 0x27, -1, -2);
+  win_move(5, 20);
+  EXPECT_EQ(vid_get_cell(5, 20), 0x2FDA);
+  EXPECT_EQ(vid_get_cell(5, 39), 0x27BF);    // upper right in the second attribute
+  EXPECT_EQ(vid_get_cell(12, 20), 0x2FC0);
+  EXPECT_EQ(vid_get_cell(12, 30), 0x27C4);   // bottom
+  EXPECT_EQ(vid_get_cell(12, 39), 0x27D9);
+  EXPECT_EQ(vid_get_cell(8, 39), 0x27B3);
+  EXPECT_EQ(vid_get_cell(11, 38), 0x2720);   // interior fill
+  win_close();
+  EXPECT_EQ(snap(), background);
+}
+
 TEST_F(WinTest, HideUnhideAndUnlink) {
   paint_background();
   auto before = snap();

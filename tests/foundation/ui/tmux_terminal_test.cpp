@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -278,7 +279,10 @@ TEST_F(TerminalTest, TerminalIsGivenBackOnEveryWayOut) {
   } ways[] = {
       {"normal exit", "keys", "C-q", false, 0},  {"fatal error exit", "fatal", "", false, 34},
       {"SIGINT", "wait", "INT", true, 130},      {"SIGTERM", "wait", "TERM", true, 143},
-      {"SIGHUP", "wait", "HUP", true, 129},
+      {"SIGHUP", "wait", "HUP", true, 129},      {"SIGQUIT", "wait", "QUIT", true, 131},
+      {"SIGABRT", "wait", "ABRT", true, 134},    {"SIGSEGV", "wait", "SEGV", true, 139},
+      {"SIGBUS", "wait", "BUS", true, 135},      {"SIGFPE", "wait", "FPE", true, 136},
+      {"SIGILL", "wait", "ILL", true, 132},      {"uncaught exception", "throw", "t", false, 134},
   };
   for (const Way& w : ways) {
     SCOPED_TRACE(w.name);
@@ -288,7 +292,8 @@ TEST_F(TerminalTest, TerminalIsGivenBackOnEveryWayOut) {
     std::string status = t.report_path() + ".status";
     // Through sh -c, so the status is recorded even after a signal (an
     // interactive bash would drop the rest of the line).
-    t.keys(quote("sh -c " + quote(t.demo(w.mode) + "; echo status=$? > " + status)) + " Enter");
+    // No core files from the signals that dump one.
+    t.keys(quote("sh -c " + quote("ulimit -c 0; " + t.demo(w.mode) + "; echo status=$? > " + status)) + " Enter");
     ASSERT_TRUE(t.wait_report("ready"));
     if (*w.end) {
       EXPECT_EQ(t.display("#{alternate_on}"), "1");
@@ -320,6 +325,33 @@ TEST_F(TerminalTest, TerminalIsGivenBackOnEveryWayOut) {
   }
 }
 
+// A program that ignores SIGHUP (nohup, a mailer that starts it) loses its
+// terminal: the key reader says so once and then waits without spinning,
+// with and without idle calls.
+TEST_F(TerminalTest, EndOfInputIsOneEventAndNothingSpins) {
+  for (const char* idle : {"", " idle"}) {
+    SCOPED_TRACE(idle);
+    Tmux t;
+    ASSERT_TRUE(t.start("sh -c " + quote("trap '' HUP; " + t.demo("gone") + idle)));
+    ASSERT_TRUE(t.wait_report("ready"));
+    t.keys("x");
+    t.run("kill-pane -t t");
+    // Two seconds of reading after the end, then the figures.
+    for (int i = 0; i < 500 && t.report().find("gone ") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::string r = t.report();
+    size_t at = r.find("gone ");
+    ASSERT_NE(at, std::string::npos) << r;
+    int events = 0, keys = 0;
+    long cpu = -1;
+    ASSERT_EQ(std::sscanf(r.c_str() + at, "gone %d %d %ld", &events, &keys, &cpu), 3);
+    EXPECT_EQ(events, 1);
+    EXPECT_GE(keys, 5);    // an Esc now and then lets screens unwind
+    EXPECT_LE(keys, 40);   // but at most about ten a second
+    EXPECT_LT(cpu, 600);   // two seconds of waiting are not two seconds of work
+  }
+}
+
 TEST_F(TerminalTest, ResizeKeepsTheScreenSizeConsistent) {
   Tmux t;
   std::string status = t.report_path() + ".status";
@@ -342,11 +374,58 @@ TEST_F(TerminalTest, ResizeKeepsTheScreenSizeConsistent) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   t.keys("r");
   EXPECT_TRUE(t.wait_report("10x40 console 10x40"));
+  // Down to one cell, and up again past where it started: each time the
+  // size the screen layer reports is the terminal's, and the picture is
+  // drawn at that size.
+  struct {
+    int rows, cols;
+  } sizes[] = {{1, 1}, {2, 3}, {1, 1}, {40, 120}, {3, 2}, {30, 90}};
+  for (auto z : sizes) {
+    size_t reported = t.report().size();
+    t.run("resize-window -t t -x " + std::to_string(z.cols) + " -y " + std::to_string(z.rows));
+    std::string size = std::to_string(z.rows) + "x" + std::to_string(z.cols);
+    // Asked again until the new size has reached the program.
+    bool seen = false;
+    for (int i = 0; i < 50 && !seen; ++i) {
+      t.keys("r");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      seen = t.report().find(size + " console " + size, reported) != std::string::npos;
+    }
+    EXPECT_TRUE(seen) << size;
+  }
+  auto cells = parse_cells(t.capture(true));
+  EXPECT_EQ(cell_at(cells, 0, 0).ch, "╔");
+  EXPECT_EQ(cell_at(cells, 0, 89).ch, "╗");
+  EXPECT_EQ(cell_at(cells, 29, 89).ch, "╝");
+  EXPECT_EQ(cell_at(cells, 1, 1).ch, "3");  // "30x90 ..."
   t.keys("C-q");
   for (int i = 0; i < 200 && read_file(status).empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(read_file(status), "status=0\n");
   std::remove(status.c_str());
+}
+
+// An 8-colour terminal has 64 colour pairs for the 64 combinations: every
+// one shows in its own colours (bright foregrounds as bold), whatever order
+// they were drawn in.
+TEST_F(TerminalTest, EveryColourCombinationShowsOnAnEightColourTerminal) {
+  Tmux t;
+  ASSERT_TRUE(t.start("env TERM=linux " + t.demo("colours")));
+  ASSERT_TRUE(t.wait_report("ready"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  auto cells = parse_cells(t.capture(true));
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < 16; ++fg) {
+      SCOPED_TRACE("fg " + std::to_string(fg) + " bg " + std::to_string(bg));
+      Cell c = cell_at(cells, bg, fg);
+      EXPECT_EQ(c.ch, "X");
+      EXPECT_EQ(c.bold, (fg & 8) != 0);
+      if ((fg & 7) == 7 && bg == 0 && c.fg == -1 && c.bg == -1) continue;  // the terminal's own grey on black
+      EXPECT_EQ(c.fg, ansi(fg & 7));
+      EXPECT_EQ(c.bg, ansi(bg));
+    }
+  }
+  t.keys("C-q");
 }
 
 // Without a UTF-8 locale the boxes come from the terminal's own line set
@@ -375,6 +454,53 @@ TEST_F(TerminalTest, SuspendGivesTheTerminalBackAndResumeRepaints) {
   ASSERT_TRUE(t.wait_report("resumed"));
   EXPECT_EQ(t.display("#{alternate_on}"), "1");
   EXPECT_EQ(t.capture(true), drawn);
+}
+
+// What each step of the "costs" demo sent ("costs NAME BYTES WRITES" lines).
+std::map<std::string, std::pair<long, long>> parse_costs(const std::string& text) {
+  std::map<std::string, std::pair<long, long>> costs;
+  std::istringstream in(text);
+  std::string word, name;
+  long bytes, writes;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream l(line);
+    if (l >> word >> name >> bytes >> writes && word == "costs") costs[name] = {bytes, writes};
+  }
+  return costs;
+}
+
+// Every change of the screen goes out as one update, as dear as what curses
+// itself sends for the same screens with one refresh each (a Python curses
+// program replays them on the same kind of terminal).
+TEST_F(TerminalTest, EachScreenChangeCostsNoMoreThanOneCursesRefresh) {
+  if (std::system("python3 -c 'import curses' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Python curses";
+  Tmux demo;
+  ASSERT_TRUE(demo.start(demo.demo("costs")));
+  ASSERT_TRUE(demo.wait_report("done"));
+  auto ours = parse_costs(demo.report());
+  Tmux reference;
+  std::string out = reference.report_path() + ".curses";
+  ASSERT_TRUE(reference.start("python3 " + std::string(KTR_SOURCE_DIR) + "/tests/foundation/ui/curses_costs.py " +
+                              demo.report_path() + ".screens " + out));
+  std::string done;
+  for (int i = 0; i < 500 && done.find("done") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    done = read_file(out);
+  }
+  auto ref = parse_costs(done);
+  std::remove(out.c_str());
+  std::remove((demo.report_path() + ".screens").c_str());
+  const char* steps[] = {"first-draw",   "one-character", "window-open", "teletype-line", "window-slide",
+                         "window-move",  "window-close",  "menu-bar",    "menu-pulldown"};
+  for (const char* step : steps) {
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(ours.count(step) && ref.count(step));
+    auto [bytes, writes] = ours[step];
+    auto [ref_bytes, ref_writes] = ref[step];
+    EXPECT_GT(bytes, 0);
+    EXPECT_LE(bytes * 2, ref_bytes * 3) << bytes << " bytes against " << ref_bytes;
+    EXPECT_LE(writes * 2, ref_writes * 3) << writes << " writes against " << ref_writes;
+  }
 }
 
 TEST(NoTerminal, WaitsForKeysEndWithoutATerminal) {

@@ -54,6 +54,24 @@ TEST_F(FrameTest, LinesJoinBordersOfTheirOwnStyle) {
   EXPECT_EQ(vid_get_cell(14, 11) & 0xFF, 0xC4);
 }
 
+// A line whose row or column lies outside the interior draws nothing, not
+// even the tee on the frame, where the frame of a window it lies under
+// would be spoilt.
+TEST_F(FrameTest, LinesOutsideTheInteriorTouchNothing) {
+  vid_clear(0x07);
+  win_open(2, 10, 8, 31, 0, 0x1F, 0x17, -1, -1);  // interior rows 0-4, columns 0-19
+  auto before = snap();
+  struct {
+    bool vertical;
+    int row, col, n;
+  } bad[] = {{false, 5, 0, 20}, {false, -1, 0, 20}, {true, 0, 20, 5}, {true, 0, -1, 5}, {false, 2, 20, 3}};
+  for (auto b : bad) {
+    int32_t rc = b.vertical ? win_vline(b.row, b.col, b.n, 0, 0x1F) : win_hline(b.row, b.col, b.n, 0, 0x1F);
+    EXPECT_EQ(rc, WERR_COORDS) << b.row << "," << b.col;
+    EXPECT_EQ(snap(), before) << b.row << "," << b.col;
+  }
+}
+
 TEST_F(FrameTest, ScrollBarsAndProgressBars) {
   vid_clear(0x07);
   win_open(0, 0, 11, 40, 0, 0x1F, 0x17, 0x30, -1);  // 12 rows

@@ -80,12 +80,34 @@ class WindowModelTest : public UiTest {
     return "";
   }
 
-  // The top window is fully visible: its own cells are what the screen shows
-  // (a blank where it lies off the screen).
+  static bool on_screen(int32_t r, int32_t c) { return r >= 0 && r < 25 && c >= 0 && c < 80; }
+
+  // The top window is fully visible: its own cells are what the screen
+  // shows; where it lies off the screen it keeps what it had.
   void take_top_from_screen() {
     ModelWindow& w = open_.back();
     for (int32_t r = w.r1; r <= w.r2; ++r)
-      for (int32_t c = w.c1; c <= w.c2; ++c) w.at(r, c) = vid_get_cell(r, c);
+      for (int32_t c = w.c1; c <= w.c2; ++c)
+        if (on_screen(r, c)) w.at(r, c) = vid_get_cell(r, c);
+  }
+
+  // What a new window holds off the screen: its frame (one attribute for
+  // every edge) and the blank interior.
+  static void frame_off_screen(ModelWindow& w, int border, int battr, int wattr) {
+    const uint8_t* set = vid_border_sets[border];
+    for (int32_t r = w.r1; r <= w.r2; ++r)
+      for (int32_t c = w.c1; c <= w.c2; ++c) {
+        if (on_screen(r, c)) continue;
+        bool top = r == w.r1, bottom = r == w.r2, left = c == w.c1, right = c == w.c2;
+        int ch = ' ', attr = wattr;
+        if (w.bw && (top || bottom || left || right)) {
+          attr = battr;
+          ch = bottom ? (left ? set[BS_LL] : right ? set[BS_LR] : set[BS_BOTTOM])
+               : top  ? (left ? set[BS_UL] : right ? set[BS_UR] : set[BS_TOP])
+                      : (left ? set[BS_LEFT] : set[BS_RIGHT]);
+        }
+        w.at(r, c) = static_cast<uint16_t>((attr << 8) | ch);
+      }
   }
 
   void run(unsigned seed, int steps) {
@@ -101,10 +123,12 @@ class WindowModelTest : public UiTest {
         int r1 = pick(-2, 22), c1 = pick(-3, 72);
         int r2 = pick(r1 + 1, r1 + 12), c2 = pick(c1 + 1, c1 + 30);
         int border = pick(0, 7);
-        int32_t h = win_open(r1, c1, r2, c2, border, pick(1, 0x7F), pick(1, 0x7F), -1, -1);
+        int battr = pick(1, 0x7F), wattr = pick(1, 0x7F);
+        int32_t h = win_open(r1, c1, r2, c2, border, battr, wattr, -1, -1);
         ASSERT_NE(h, 0);
         ModelWindow m{h, r1, c1, r2, c2, border == 5 ? 0 : 1, {}, -1};
         m.own.resize(static_cast<size_t>((r2 - r1 + 1) * (c2 - c1 + 1)));
+        frame_off_screen(m, border, battr, wattr);
         open_.push_back(m);
         take_top_from_screen();
         what = "open";
@@ -136,11 +160,7 @@ class WindowModelTest : public UiTest {
         int dr = dir == 0 ? 1 : dir == 1 ? -1 : 0, dc = dir == 2 ? -1 : dir == 3 ? 1 : 0;
         if (w.r1 + dr < -3 || w.r2 + dr > 27 || w.c1 + dc < -3 || w.c2 + dc > 82) continue;
         ASSERT_EQ(win_slide(dir), 0);
-        // A slide takes the window's picture from the screen: what lay off
-        // the screen comes back blank.
-        for (int32_t r = w.r1; r <= w.r2; ++r)
-          for (int32_t c = w.c1; c <= w.c2; ++c)
-            if (r < 0 || r >= 25 || c < 0 || c >= 80) w.at(r, c) = 0x0720;
+        // Its cells go with it, those off the screen too.
         w.r1 += dr;
         w.r2 += dr;
         w.c1 += dc;
@@ -171,8 +191,13 @@ class WindowModelTest : public UiTest {
         int attr = pick(1, 0x7F);
         const char* text = "into";
         win_print_into(w.handle, row, col, attr, text);
-        for (int i = 0; text[i] && w.c1 + w.bw + col + i <= w.c2 - w.bw; ++i)
-          w.at(w.r1 + w.bw + row, w.c1 + w.bw + col + i) = static_cast<uint16_t>((attr << 8) | static_cast<uint8_t>(text[i]));
+        // An open window's text lands on the screen or in the blocks of the
+        // windows over it: off the screen it is lost. A hidden window takes
+        // all of it.
+        for (int i = 0; text[i] && w.c1 + w.bw + col + i <= w.c2 - w.bw; ++i) {
+          int32_t r = w.r1 + w.bw + row, c = w.c1 + w.bw + col + i;
+          if (from_hidden || on_screen(r, c)) w.at(r, c) = static_cast<uint16_t>((attr << 8) | static_cast<uint8_t>(text[i]));
+        }
         what = "print_into";
       }
       ASSERT_EQ(snap(), composite()) << "seed " << seed << " step " << step << " after " << what;

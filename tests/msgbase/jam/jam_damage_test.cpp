@@ -67,6 +67,10 @@ TEST_F(JamDamageTest, DamagedBasesAreReportedAndNeverWritten) {
        [](Files& f) { f[".jhr"].resize(600); f[".jdx"].clear(); },
        {},
        {}},
+      {"index_not_whole_records",
+       [](Files& f) { f[".jdx"] += std::string(3, '\0'); },
+       {1, 2, 3},
+       {1, 2, 3}},
       {"numbers_past_the_top",
        [](Files& f) { put_u32(f[".jhr"], 20, 0xFFFFFFFEu); },
        {0xFFFFFFFEu, 0xFFFFFFFFu},
@@ -116,6 +120,7 @@ TEST_F(JamDamageTest, DamagedBasesAreReportedAndNeverWritten) {
   EXPECT_NE(text.find("The base header has no JAM signature."), std::string::npos);
   EXPECT_NE(text.find("index records point past the end"), std::string::npos);
   EXPECT_NE(text.find("run past the end of the file."), std::string::npos);
+  EXPECT_NE(text.find("The index is not a whole number of records (27 bytes)."), std::string::npos);
 }
 
 TEST_F(JamDamageTest, HostileSubfieldLengthsAreCutToTheArea) {

@@ -236,6 +236,7 @@ TEST_F(JamTest, LoaderBuildsLinesFromSubfields) {
   jam_append_subfield(sf, 9999, "not ours");
   jam_append_subfield(sf, JAMSF_SEENBY2D, seen);
   restore_with_subfields(base("lines"), 1, sf);
+  a->scan();  // what another program rewrote is seen from the next scan on
 
   Loaded l(1);
   ASSERT_EQ(a->load_msg(l.get()), 1);
@@ -264,6 +265,7 @@ TEST_F(JamTest, LoaderBuildsLinesFromSubfields) {
     jam_append_subfield(s, JAMSF_MSGID, "abc 123");
     return s;
   }());
+  a->scan();
   Loaded k(1);
   ASSERT_EQ(a->load_hdr(k.get()), 1);
   EXPECT_EQ(k->msgid_addr, ftn_addr{});
@@ -278,6 +280,7 @@ TEST_F(JamTest, LoaderBuildsLinesFromSubfields) {
     jam_append_subfield(s, JAMSF_PATH2D, std::string("2/3\0", 4));
     return s;
   }());
+  a->scan();
   Loaded z(1);
   ASSERT_EQ(a->load_msg(z.get()), 1);
   EXPECT_STREQ(z->from_name, "Ann");
@@ -293,12 +296,18 @@ TEST_F(JamTest, TextIsCutToTheMaximumMessageSize) {
   std::string kl = "\x01" + std::string(98, 'K') + "\r";  // 100 bytes of kludge lines
   std::string tail = "SEEN-BY: " + std::string(90, '1') + "\r";  // 100 bytes of tail
   std::string body;
-  while (body.size() < 5000) body += std::string(99, 'b') + "\r";
+  while (body.size() < 5000) body += std::string(98, 'b') + "\r";
   ASSERT_EQ(post(a, "Ann", "All", "big", kl + body + " * Origin: x (1:2/3)\r" + tail), 1u);
   Loaded l(1);
   ASSERT_EQ(a->load_msg(l.get()), 1);
-  EXPECT_EQ(std::strlen(l->text), 1000u);
-  EXPECT_EQ(std::string(l->text).substr(1000 - tail.size()), tail);
+  // 800 bytes of body are loaded; the cut line is ended, a line says so, and
+  // the SEEN-BY line follows whole on a line of its own.
+  const std::string text = l->text;
+  const std::string notice = "[Message cut on loading: 800 of its 5070 bytes of text are shown.]\r";
+  ASSERT_EQ(text.size(), 1000u + 1 + notice.size());
+  EXPECT_EQ(text.substr(0, kl.size()), kl);
+  EXPECT_EQ(text.substr(kl.size(), 800), body.substr(0, 800));
+  EXPECT_EQ(text.substr(kl.size() + 800), "\r" + notice + tail);
   a->close();
 }
 

@@ -50,6 +50,10 @@ class JamPeerTest : public JamTest {
   // jamnntpd on a free port of 127.0.0.1 over the echo area; stopped with
   // the returned object.
   std::unique_ptr<ktr_test::Child> start_jamnntpd(int& port) {
+    // The amd64 build reads the index as 16-byte records; scripts/test
+    // installs the i386 one.
+    ktr_test::run_program({"dpkg-query", "-W", "-f=${Architecture}", "jamnntpd"}, dir + "/arch");
+    EXPECT_EQ(read_file(dir + "/arch"), "i386") << "jamnntpd is not the i386 build";
     write_file(dir + "/groups", "TEST.ECHO A 2:250/1.5 " + base("testecho") + "\n");
     write_file(dir + "/allow", "127.0.0.1 A A\n");
     write_file(dir + "/users", "");
@@ -115,7 +119,7 @@ TEST_F(JamPeerTest, TossedNetmailAndEchomailLoadWithTheirKludges) {
   echo->close();
 }
 
-TEST_F(JamPeerTest, OurEchomailIsExportedByCrashmailAndServedByJamnntpd) {
+TEST_F(JamPeerTest, OurEchomailIsExportedByCrashmail) {
   TestArea& a = make_area("TEST.ECHO", AREA_ECHO);
   a->strings[2] = base("testecho");
   a->open();
@@ -132,9 +136,9 @@ TEST_F(JamPeerTest, OurEchomailIsExportedByCrashmailAndServedByJamnntpd) {
   ktr_test::set_text(m, body);
   ASSERT_EQ(a->save_msg(KMSG_NEW, &m), 1);
   kmsg_reset(m);
-  // jamnntpd and crashmail's scan on this machine count index records of 16
-  // bytes, so they see message k only when the index holds 2k records: give
-  // them a second one.
+  // crashmail's scan (amd64 and i386 alike) counts index records of 16
+  // bytes, so it sees message k only when the index holds 2k records: give
+  // it a second one.
   ASSERT_EQ(post(a, "Sysop Name", "All", "Filler", "filler\r", ATTR_LOC), 2u);
   a->close();
   EXPECT_EQ(read_file(dir + "/echomail.jam"),
@@ -164,22 +168,49 @@ TEST_F(JamPeerTest, OurEchomailIsExportedByCrashmailAndServedByJamnntpd) {
   EXPECT_FALSE(back->attr.word[0] & ATTR_UNS);
   a->close();
 
+}
+
+// jamnntpd (the i386 build, which reads the index as it is stored) serves
+// every message we write, in order, with its text.
+TEST_F(JamPeerTest, JamnntpdServesEveryMessageWeWrite) {
+  TestArea& a = make_area("TEST.ECHO", AREA_ECHO);
+  a->strings[2] = base("testecho");
+  a->open();
+  for (int i = 1; i <= 3; ++i) {
+    KMsg m{};
+    std::strcpy(m.from_name, "Sysop Name");
+    std::strcpy(m.to_name, "All");
+    std::snprintf(m.subject, sizeof m.subject, "Our echo test %d", i);
+    m.orig = m.orig_stored = ftn_addr{2, 250, 1, 5};
+    m.written = uint32_t(local_now());
+    m.attr.word[0] = ATTR_LOC;
+    ktr_test::set_text(m, "\x01MSGID: 2:250/1.5 0badcaf" + std::to_string(i) +
+                              "\rThis was written by our driver.\rLine of message " + std::to_string(i) +
+                              ".\r--- KTR2\r * Origin: Our origin (2:250/1.5)\r");
+    ASSERT_EQ(a->save_msg(KMSG_NEW, &m), 1);
+    kmsg_reset(m);
+  }
+  a->close();
+
   int port = 0;
   auto server = start_jamnntpd(port);
   NntpClient c;
   ASSERT_EQ(c.connect(port).substr(0, 3), "200");
-  EXPECT_EQ(c.command("GROUP TEST.ECHO").substr(0, 3), "211");
-  ASSERT_EQ(c.command("XOVER 1-1").substr(0, 3), "224");
+  EXPECT_EQ(c.command("GROUP TEST.ECHO").rfind("211 3 1 3", 0), 0u);
+  ASSERT_EQ(c.command("XOVER 1-3").substr(0, 3), "224");
   auto over = c.body();
-  ASSERT_EQ(over.size(), 1u);
-  EXPECT_EQ(over[0].rfind("1\tOur echo test\t", 0), 0u) << over[0];
-  EXPECT_NE(over[0].find("Sysop Name"), std::string::npos);
-  ASSERT_EQ(c.command("ARTICLE 1").substr(0, 3), "220");
+  ASSERT_EQ(over.size(), 3u);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(over[size_t(i - 1)].rfind(std::to_string(i) + "\tOur echo test " + std::to_string(i) + "\t", 0), 0u)
+        << over[size_t(i - 1)];
+    EXPECT_NE(over[size_t(i - 1)].find("Sysop Name"), std::string::npos);
+  }
+  ASSERT_EQ(c.command("ARTICLE 2").substr(0, 3), "220");
   auto art = c.body();
   std::string joined;
   for (auto& l : art) joined += l + "\n";
-  EXPECT_NE(joined.find("Subject: Our echo test"), std::string::npos) << joined;
-  EXPECT_NE(joined.find("\nThis was written by our driver.\nSecond line of it.\n"), std::string::npos)
+  EXPECT_NE(joined.find("Subject: Our echo test 2"), std::string::npos) << joined;
+  EXPECT_NE(joined.find("\nThis was written by our driver.\nLine of message 2.\n"), std::string::npos)
       << joined;
   c.command("QUIT");
 }
@@ -232,7 +263,8 @@ TEST_F(JamPeerTest, OurNetmailLeavesWithItsPointAddresses) {
 TEST_F(JamPeerTest, AMessagePostedThroughJamnntpdLoads) {
   TestArea& a = make_area("TEST.ECHO", AREA_ECHO);
   a->strings[2] = base("testecho");
-  a->open();  // creates the base
+  a->open();
+  ASSERT_EQ(post(a, "Me", "All", "ours before", "Before the post.\r"), 1u);
   a->close();
   int port = 0;
   auto server = start_jamnntpd(port);
@@ -249,8 +281,14 @@ TEST_F(JamPeerTest, AMessagePostedThroughJamnntpdLoads) {
   server->stop();
 
   a->open();
-  ASSERT_EQ(a.list.count(), 1u);
-  Loaded m(1);
+  ASSERT_EQ(post(a, "Me", "All", "ours after", "After the post.\r"), 3u);
+  ASSERT_EQ(a.numbers(), (std::vector<uint32_t>{1, 2, 3}));
+  Loaded before(1), after(3);
+  ASSERT_EQ(a->load_msg(before.get()), 1);
+  EXPECT_STREQ(before->text, "Before the post.\r");
+  ASSERT_EQ(a->load_msg(after.get()), 1);
+  EXPECT_STREQ(after->text, "After the post.\r");
+  Loaded m(2);
   ASSERT_EQ(a->load_msg(m.get()), 1);
   EXPECT_STREQ(m->from_name, "Poster Person");
   EXPECT_STREQ(m->subject, "Posted via nntp");
@@ -260,15 +298,16 @@ TEST_F(JamPeerTest, AMessagePostedThroughJamnntpdLoads) {
   EXPECT_NE(text.find("\x01REPLYADDR poster@example.com\r"), std::string::npos) << text;
   EXPECT_NE(text.find("\x01MSGID: 2:250/1.5 "), std::string::npos);
   EXPECT_NE(text.find("This came through jamnntpd.\rAnd a second line.\r"), std::string::npos);
-  // jamnntpd's subfield length counts 16-byte heads; that is not damage,
-  // and the user can still mark the message received.
   EXPECT_FALSE(a->damaged());
-  std::string sf_before = read_file(base("testecho") + ".jhr").substr(1024 + 76);
+  // The user marks it received: its header alone changes.
+  std::string jhr = read_file(base("testecho") + ".jhr");
+  const uint32_t at = u32(read_file(base("testecho") + ".jdx"), 8 + 4);
+  const std::string sf_before = jhr.substr(at + 76, u32(jhr, at + 8));
   m->attr.word[0] |= ATTR_RCV;
   EXPECT_EQ(a->save_hdr(KMSG_KEEP, m.get()), 1);
-  std::string jhr = read_file(base("testecho") + ".jhr");
-  EXPECT_EQ(jhr.substr(1024 + 76), sf_before);
-  EXPECT_TRUE(u32(jhr, 1024 + 52) & JAM_READ);
+  jhr = read_file(base("testecho") + ".jhr");
+  EXPECT_EQ(jhr.substr(at + 76, sf_before.size()), sf_before);
+  EXPECT_TRUE(u32(jhr, at + 52) & JAM_READ);
   a->close();
 }
 

@@ -287,3 +287,66 @@ TEST(Write, AFullDiskIsAShortCountWithItsError) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tosser that locks a whole file (lockf to the end: length 0) is never
+// refused because we hold the file open, whatever our share mode: our
+// claims are kept in a lock file of our own.
+TEST(ShareMode, APeersWholeFileLockWorksWhileWeHoldTheFile) {
+  TempDir dir;
+  std::string f = dir.file("area.jhr");
+  write_text(f, std::string(2048, 'x'));
+  for (int share : {share_deny_none, share_deny_write, share_deny_all}) {
+    int fd = open_file(f.c_str(), open_rdwr, share, perm_rw);
+    ASSERT_NE(fd, -1);
+    EXPECT_EQ(python_try_lock(f, 0, 0), "locked") << "share " << share;
+    // Our region lock still keeps it out of the byte we hold.
+    ASSERT_EQ(lock_region(fd, 0, 1), 0);
+    EXPECT_EQ(python_try_lock(f, 0, 0), "busy");
+    close_file(fd);
+  }
+}
+
+// The claims go with the handle however it is closed, the lock file with
+// the last handle of any instance; two names of one file meet one claim.
+TEST(ShareMode, ClaimsFollowTheHandleAndTheFileNotItsName) {
+  TempDir dir;
+  std::string f = dir.file("board.dat");
+  write_text(f, "data");
+  std::string alias = dir.file("alias.dat");
+  ASSERT_EQ(::link(f.c_str(), alias.c_str()), 0);
+  ASSERT_FALSE(share_lock_directory().empty());
+  path_info info;
+  ASSERT_EQ(stat_path(f.c_str(), &info), 0);
+  char name[64];
+  std::snprintf(name, sizeof name, "/%llx-%llx.lck", static_cast<unsigned long long>(info.device),
+                static_cast<unsigned long long>(info.inode));
+  const std::string lock_file = share_lock_directory() + name;
+
+  int a = open_file(f.c_str(), open_rdwr, share_deny_write, perm_rw);
+  ASSERT_NE(a, -1);
+  EXPECT_TRUE(path_exists(lock_file.c_str()));
+  EXPECT_EQ(open_file(alias.c_str(), open_rdwr, share_deny_none, perm_rw), -1);
+  ChildProcess other({holder(), alias, "rw", "none"});
+  EXPECT_NE(other.first_line(), "ready");
+  other.finish();
+  // A stream over the handle gives the claim back when it is closed.
+  std::FILE* s = stream_on_handle(a, "r+b");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(stream_handle(s), a);
+  char buf[4];
+  EXPECT_EQ(std::fread(buf, 1, 4, s), 4u);
+  EXPECT_EQ(std::fclose(s), 0);
+  EXPECT_FALSE(path_exists(lock_file.c_str()));
+  int b = open_file(alias.c_str(), open_rdwr, share_deny_none, perm_rw);
+  EXPECT_NE(b, -1);
+  close_file(b);
+  EXPECT_FALSE(path_exists(lock_file.c_str()));
+  path_info dir_info;
+  ASSERT_EQ(lstat_path(share_lock_directory().c_str(), &dir_info), 0);
+  EXPECT_TRUE(dir_info.is_directory);
+  EXPECT_FALSE(dir_info.is_link);
+}
+
+}  // namespace

@@ -112,3 +112,26 @@ TEST_F(CaseDir, DirectoryReaderReportsDosAttributes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A missing short name is looked for by its spellings, a long one by the
+// directory: both find the other-case file, and both leave a new name alone.
+TEST_F(CaseDir, ShortAndLongNamesFindTheirOtherCaseSpelling) {
+  struct Case {
+    const char* on_disk;
+    const char* asked;
+  } cases[] = {{"12.MSG", "12.msg"}, {"9.Msg", "9.mSG"}, {"AREA.JHR", "area.jhr"},
+               {"Lastread", "LASTREAD"}};
+  for (const Case& c : cases) {
+    touch(root_ + "/" + c.on_disk);
+    EXPECT_EQ(platform::resolve_path_case(root_ + "/" + c.asked), root_ + "/" + c.on_disk) << c.asked;
+  }
+  EXPECT_EQ(platform::resolve_path_case(root_ + "/13.msg"), root_ + "/13.msg");
+  // Two spellings on disk: the smallest in byte order, either way.
+  touch(root_ + "/7.mSg");
+  touch(root_ + "/7.MSG");
+  EXPECT_EQ(platform::resolve_path_case(root_ + "/7.msg"), root_ + "/7.MSG");
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/keys.h"
 
 using platform::KeyDecoder;
@@ -92,6 +93,29 @@ const Case kCases[] = {
     {"e acute", "\xc3\xa9", 0x0082},
     {"box corner", "\xe2\x94\x8c", 0x00DA},
     {"shade", "\xe2\x96\x91", 0x00B0},
+    // Modified keys spelled out (xterm's modifyOtherKeys, "CSI u").
+    {"Ctrl-Enter modifyOtherKeys", "\x1b[27;5;13~", 0x1C0A},
+    {"Ctrl-Enter CSI u", "\x1b[13;5u", 0x1C0A},
+    {"Ctrl-Tab modifyOtherKeys", "\x1b[27;5;9~", 0x9400},
+    {"Ctrl-Tab CSI u", "\x1b[9;5u", 0x9400},
+    {"Ctrl-Backspace CSI u", "\x1b[127;5u", 0x0E7F},
+    {"Alt-Enter CSI u", "\x1b[13;3u", 0x1C00},
+    {"Ctrl-A CSI u", "\x1b[97;5u", 0x0001},
+    // The keypad in application mode.
+    {"keypad 5", "\x1b[E", 0x4C00},
+    {"keypad 5 ss3", "\x1bOE", 0x4C00},
+    {"keypad 5 linux", "\x1b[G", 0x4C00},
+    {"keypad +", "\x1bOk", 0x4E2B},
+    {"keypad -", "\x1bOm", 0x4A2D},
+    {"keypad *", "\x1bOj", 0x372A},
+    {"keypad 4", "\x1bOt", 0x0034},
+    // rxvt and the Linux console.
+    {"Shift-F3 rxvt", "\x1b[25~", 0x5600},
+    {"Shift-F10 rxvt", "\x1b[34~", 0x5D00},
+    {"Shift-F11 rxvt", "\x1b[23$", 0x8700},
+    {"Ctrl-F1 rxvt", "\x1b[11^", 0x5E00},
+    {"Ctrl-F3 rxvt", "\x1b[13^", 0x6000},
+    {"Alt-Tab", "\x1b\t", 0xA500},
 };
 
 TEST(KeyDecoder, TerminalSequencesBecomePcKeys) {
@@ -136,9 +160,66 @@ TEST(KeyDecoder, GarbageIsDroppedNotMisread) {
   EXPECT_EQ(decode("\x1b[99~x"), (std::vector<uint16_t>{0x78}));
   EXPECT_EQ(decode("\x1b[?1;2cq"), (std::vector<uint16_t>{0x71}));
   EXPECT_EQ(decode("\xe2\x82\xacz"), (std::vector<uint16_t>{0x7A}));  // euro sign
-  // A long run of parameters never grows without end.
-  std::string junk = "\x1b[" + std::string(5000, '1');
-  EXPECT_TRUE(decode(junk, false).empty());
+  // Mouse reports: X10 (three raw bytes after ESC [ M), SGR and urxvt.
+  EXPECT_EQ(decode("\x1b[M !!x"), (std::vector<uint16_t>{0x78}));
+  EXPECT_EQ(decode("\x1b[M\xff\xc3\xa4q"), (std::vector<uint16_t>{0x71}));
+  EXPECT_EQ(decode("\x1b[<0;12;5Mq\x1b[<0;12;5mr"), (std::vector<uint16_t>{0x71, 0x72}));
+  EXPECT_EQ(decode("\x1b[32;12;5Ms"), (std::vector<uint16_t>{0x73}));
+  // A long run of parameters never grows without end, nor overflows.
+  for (const char* intro : {"\x1b[", "\x1bO"}) {
+    std::string junk = intro + std::string(5000, '7');
+    EXPECT_TRUE(decode(junk, false).empty()) << intro;
+    EXPECT_EQ(decode(intro + std::string(40, '7') + "Pz"), (std::vector<uint16_t>{0x3B00, 0x7A})) << intro;
+  }
+}
+
+// The mouse report's bytes may come in pieces; the report is still one.
+TEST(KeyDecoder, AnX10MouseReportInPiecesIsStillSwallowed) {
+  KeyDecoder d;
+  KeyEvent ev;
+  d.feed("\x1b[M ");
+  EXPECT_FALSE(d.next(ev, false));
+  d.feed("!!a");
+  ASSERT_TRUE(d.next(ev, false));
+  EXPECT_EQ(ev.raw, 0x61);
+}
+
+TEST(KeyDecoder, TheEraseCharacterIsBackspace) {
+  KeyDecoder d;
+  d.add_backspace_byte(0x08);
+  d.add_backspace_byte('a');   // printable: refused
+  d.add_backspace_byte(0x0D);  // Enter stays Enter
+  d.feed("\x08\x7f" "a\r\x1b\x08");
+  std::vector<uint16_t> got;
+  KeyEvent ev;
+  while (d.next(ev, true)) got.push_back(ev.raw);
+  EXPECT_EQ(got, (std::vector<uint16_t>{0x0E08, 0x0E08, 0x61, 0x1C0D, 0x0E00}));
+}
+
+// In an 8-bit locale each byte is a letter of that character set: no Alt,
+// no waiting for the rest of a UTF-8 sequence.
+TEST(KeyDecoder, EightBitLocaleBytesAreLetters) {
+  int16_t latin1[128];
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    int ch = platform::unicode_to_cp437(static_cast<uint32_t>(b));
+    latin1[b - 0x80] = static_cast<int16_t>(ch < 0 ? KeyDecoder::kNoChar : ch);
+  }
+  latin1[0x9F - 0x80] = KeyDecoder::kMetaBit;
+  KeyDecoder d;
+  d.use_eight_bit_charset(latin1);
+  d.feed("\xe4\xfc\xc9\xa4\x9f" "a");  // a-umlaut, u-umlaut, E-acute, currency sign, meta-bit Alt-_, a
+  std::vector<uint16_t> got;
+  KeyEvent ev;
+  while (d.next(ev, false)) got.push_back(ev.raw);
+  EXPECT_EQ(got, (std::vector<uint16_t>{0x84, 0x81, 0x90, 0x0C00, 0x61}));
+}
+
+TEST(KeyDecoder, BuiltinTableJudgesDescribedSequences) {
+  EXPECT_TRUE(KeyDecoder::builtin_reads_one_key("\x1bOt"));     // vt100's "F5" is keypad 4
+  EXPECT_TRUE(KeyDecoder::builtin_reads_one_key("\x1b\t"));     // linux's back-tab is Alt-Tab
+  EXPECT_TRUE(KeyDecoder::builtin_reads_one_key("\x1b[25~"));   // rxvt's "F13"
+  EXPECT_FALSE(KeyDecoder::builtin_reads_one_key("\x1b[99~"));  // unknown: the description may add it
+  EXPECT_FALSE(KeyDecoder::builtin_reads_one_key("\x1b[A\x1b[B"));
 }
 
 TEST(KeyDecoder, DescribedSequencesTakePrecedence) {

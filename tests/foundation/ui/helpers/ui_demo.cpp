@@ -11,23 +11,41 @@
 //   resize   on each key 'r' takes the terminal size again and reports
 //            "ROWSxCOLS" and what the screen layer reads; Ctrl-Q ends.
 //   fatal    ends through the fatal error exit.
+//   throw    on 't' throws an exception that nobody catches.
+//   colours  every attribute without blink, an 'X' in row bg, column fg
+//            (0-15) from the top left, after a screen in other colours.
+//   gone     reads keys (with idle calls every 100 ms when a third argument
+//            "idle" is given); once the terminal's input has ended, reads on
+//            for two seconds and writes "gone EVENTS KEYS CPU-MS".
 //   notty    (run without a terminal) waits for keys in every way and
 //            reports what it got.
 //   text     writes outside text (with ESC codes) through the safe form.
 //   suspend  on 's' gives the terminal back to a shell that reads a line,
 //            then takes it again.
+//   costs    draws a series of screens (first draw, one character, a window
+//            opened, written, slid, moved, closed, a menu bar and its
+//            pull-down), one terminal update each, and writes
+//            "costs NAME BYTES WRITES" per step (what the process wrote, from
+//            /proc/self/io) to the report and every screen as it stood to
+//            REPORT-FILE.screens, then "done".
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+
+#include <sys/resource.h>
+#include <stdexcept>
 #include <string>
 
 #include "foundation/ui/kkbd.h"
 #include "foundation/ui/kvid.h"
 #include "foundation/ui/kwin.h"
+#include "foundation/ui/menu_builder.h"
 #include "foundation/ui/win_frame.h"
 #include "foundation/ui/win_text.h"
 #include "foundation/util/app_hooks.h"
+#include "platform/cp437.h"
+#include "tests/support/process_io.h"
 
 namespace {
 
@@ -111,6 +129,56 @@ int run_keys() {
   }
 }
 
+long cpu_ms() {
+  struct rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000L + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+}
+
+int run_gone(bool idle) {
+  if (idle) {
+    kkbd.idle_on = 1;
+    kkbd.idle_interval = 100;
+    kkbd.idle_callback = count_idle;
+    kbd_reset_idle();
+  }
+  draw_border_sets();
+  report("ready");
+  int events = 0, keys = 0;
+  int32_t since = 0;
+  long cpu_at = 0;
+  for (;;) {
+    kkey k = kbd_read(0);
+    if (k == KKEY_NONE && kbd_input_gone()) {
+      if (events++ == 0) {
+        since = kbd_now_ms();
+        cpu_at = cpu_ms();
+      }
+      continue;
+    }
+    if (!events) continue;
+    ++keys;
+    if (kbd_now_ms() - since >= 2000) break;
+  }
+  char line[64];
+  std::snprintf(line, sizeof line, "gone %d %d %ld", events, keys, cpu_ms() - cpu_at);
+  report(line);
+  return 0;
+}
+
+int run_colours() {
+  vid_clear(0x1F);  // the combinations drawn first must not be the ones looked at
+  vid_print(20, 0, 0x4E, "other colours first");
+  report("drawn");
+  kbd_wait_ms(100);
+  vid_clear(0x07);
+  for (int bg = 0; bg < 8; ++bg)
+    for (int fg = 0; fg < 16; ++fg) vid_putc(bg, fg, bg << 4 | fg, 'X');
+  report("ready");
+  wait_for(0x1011);
+  return 0;
+}
+
 int run_wait() {
   draw_border_sets();
   report("ready");
@@ -161,6 +229,91 @@ int run_text() {
   return 0;
 }
 
+using ktr_test::io_now;
+using ktr_test::IoCount;
+
+IoCount g_step_start;
+
+// Ends a step: one terminal update, then what it cost and the screen it
+// left, for the reference run of curses on the same screens.
+void end_step(const char* name) {
+  platform::Console& con = platform::console();
+  kvid.flush();
+  IoCount now = io_now();
+  char line[96];
+  std::snprintf(line, sizeof line, "costs %s %lld %lld", name, now.bytes - g_step_start.bytes,
+                now.writes - g_step_start.writes);
+  if (FILE* f = std::fopen((std::string(g_report) + ".screens").c_str(), "a")) {
+    bool block = con.cursor_end() - con.cursor_start() >= 3;
+    std::fprintf(f, "step %s %d %d %d %d %d %d %d\n", name, con.rows(), con.cols(), con.cursor_row(),
+                 con.cursor_col(), con.cursor_end() != 0, block, con.intensity());
+    for (int r = 0; r < con.rows(); ++r) {
+      for (int c = 0; c < con.cols(); ++c) {
+        uint16_t cell = con.get(r, c);
+        std::fprintf(f, "%s%X,%X", c ? " " : "", platform::cp437_to_unicode(cell & 0xFF), cell >> 8);
+      }
+      std::fputc('\n', f);
+    }
+    std::fclose(f);
+  }
+  report(line);
+  g_step_start = io_now();
+}
+
+int g_bar_entered = 0, g_pulldown_entered = 0;
+void on_bar_item() {
+  if (g_bar_entered++ == 0) end_step("menu-bar");
+}
+void on_pulldown_item() {
+  if (g_pulldown_entered++ == 0) end_step("menu-pulldown");
+}
+
+int run_costs() {
+  g_step_start = io_now();
+  if (!kvid.start(platform::ConsoleKind::kTerminal)) return 3;
+  draw_border_sets();
+  end_step("first-draw");
+  vid_putc(20, 40, 0x1E, 'X');
+  end_step("one-character");
+  win_open(3, 10, 12, 50, 1, 0x1F, 0x17, -1, -1);
+  win_title(" Over ", 2, 0x1E);
+  win_shadow(0x08);
+  end_step("window-open");
+  win_puts("A line of text as a message box writes it, ending here.\n");
+  end_step("teletype-line");
+  win_slide(3);
+  end_step("window-slide");
+  win_move(4, 21);
+  end_step("window-move");
+  win_close();
+  end_step("window-close");
+  KMnu m;
+  m.set_border(5, 0x70);
+  m.set_colors(0x70, 0x74, 0x78, 0x1F, 0x08);
+  m.set_position(0, 0, 80, 1);
+  m.begin(MENU_BAR);
+  m.item(1, "F File ");
+  m.set_item_hooks(on_bar_item, nullptr);
+  m.set_border(0, 0x70);
+  m.begin(MENU_VERTICAL | MENU_PULLDOWN);
+  m.item(11, "O Open ");
+  m.set_item_hooks(on_pulldown_item, nullptr);
+  m.item(12, "S Save ");
+  m.item(13, "X Exit ");
+  m.end();
+  m.item(2, "E Edit ");
+  m.end();
+  // Stuffed keys: the menu reads them without waiting, so each step's
+  // update is the one its handler asks for.
+  kbd_stuff(0x5000);
+  kbd_stuff(0x011B);
+  kbd_stuff(0x011B);
+  m.start();
+  kvid.stop();
+  report("done");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,6 +336,7 @@ int main(int argc, char** argv) {
     report(line);
     return 0;
   }
+  if (std::string(argv[1]) == "costs") return run_costs();
   if (!kvid.start(platform::ConsoleKind::kTerminal)) {
     std::fprintf(stderr, "ui_demo: no terminal\n");
     return 3;
@@ -192,9 +346,17 @@ int main(int argc, char** argv) {
   if (mode == "screens") return run_screens();
   if (mode == "keys") return run_keys();
   if (mode == "wait") return run_wait();
+  if (mode == "colours") return run_colours();
+  if (mode == "gone") return run_gone(argc > 3 && std::string(argv[3]) == "idle");
   if (mode == "resize") return run_resize();
   if (mode == "text") return run_text();
   if (mode == "suspend") return run_suspend();
+  if (mode == "throw") {
+    draw_border_sets();
+    report("ready");
+    wait_for(0x1474);  // t
+    throw std::runtime_error("nobody catches this");
+  }
   if (mode == "fatal") {
     draw_border_sets();
     report("ready");

@@ -26,6 +26,16 @@ class MenuBuilder : public UiTest {
     m.set_border(0, 0x1F);
     m.set_colors(0x1F, 0x1E, 0x18, 0x70, -1);
   }
+  // A yes/no question (Yes 100, No 101) that opens on No.
+  static void yes_no(KMnu& m) {
+    look(m);
+    m.set_position(10, 30, 0, 0);
+    m.begin(MENU_VERTICAL);
+    m.item(100, "Y Yes ");
+    m.item(101, "N No ");
+    m.set_initial(101);
+    m.end();
+  }
 };
 
 TEST_F(MenuBuilder, YesNoQuestionOpensOnTheInitialItem) {
@@ -36,13 +46,7 @@ TEST_F(MenuBuilder, YesNoQuestionOpensOnTheInitialItem) {
   const Case cases[] = {{{kEnter}, 101}, {{kEsc}, -1}, {{kDown, kEnter}, 100}, {{'y'}, 100}};
   for (const Case& c : cases) {
     KMnu m;
-    look(m);
-    m.set_position(10, 30, 0, 0);
-    m.begin(MENU_VERTICAL);
-    m.item(100, "Y Yes ");
-    m.item(101, "N No ");
-    m.set_initial(101);
-    m.end();
+    yes_no(m);
     for (kkey k : c.keys) kbd_stuff(k);
     EXPECT_EQ(m.start(), c.want);
     EXPECT_EQ(m.last_tag, c.want);
@@ -148,6 +152,44 @@ TEST_F(MenuBuilder, DefaultFlagsThatCloseTheTreeStillGiveTheChosenTag) {
   m.end();
   keys({kDown, kRight, kLeft, kEnter});  // Right opens Edit's pull-down, Left File's again
   EXPECT_EQ(m.start(), 11);
+}
+
+// An initial tag that names no item of its level gives the build up: that
+// menu runs nothing and says why, and the engine is left as it was, so the
+// next question still works (it used to fail as "menu not ended", read as
+// Esc).
+TEST_F(MenuBuilder, AFailedBuildLeavesTheEngineAsItFoundIt) {
+  for (bool in_pulldown : {false, true}) {
+    SCOPED_TRACE(in_pulldown ? "pull-down level" : "top level");
+    KMnu bad;
+    look(bad);
+    bad.begin(MENU_BAR);
+    bad.item(1, "F File ");
+    if (in_pulldown) {
+      bad.begin(MENU_VERTICAL | MENU_PULLDOWN);
+      bad.item(11, "O Open ");
+      bad.set_initial(99);
+      bad.end();
+      EXPECT_EQ(bad.last_result, WERR_TAG_NOT_FOUND);
+      bad.item(2, "E Edit ");  // the rest of the build is refused
+      EXPECT_EQ(bad.last_result, WERR_TAG_NOT_FOUND);
+    } else {
+      bad.set_initial(99);
+    }
+    bad.end();
+    EXPECT_EQ(bad.last_result, WERR_TAG_NOT_FOUND);
+    EXPECT_EQ(kwin.menu_level, 0);
+    EXPECT_EQ(kwin.menu_item_level, 0);
+    EXPECT_EQ(kwin.root_menu, nullptr);
+    EXPECT_EQ(bad.start(), -1);
+    EXPECT_EQ(kwin.error, WERR_TAG_NOT_FOUND);
+    EXPECT_EQ(kwin.active, nullptr);
+
+    KMnu question;
+    yes_no(question);
+    keys({kEnter});
+    EXPECT_EQ(question.start(), 101);
+  }
 }
 
 TEST_F(MenuBuilder, AnEleventhLevelIsRefused) {

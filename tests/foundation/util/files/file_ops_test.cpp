@@ -1,6 +1,7 @@
 // Whole-file operations: the lock probe, semaphores, wiping, and decoding a
 // uuencoded file out of a message.
 #include <fcntl.h>
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"
+#include "foundation/util/replace_file.h"
 #include "foundation/util/uudecode.h"
 #include "temp_dir.h"
 
@@ -233,6 +235,32 @@ TEST(Directories, MakeFindAndMeasure) {
   std::fclose(s);
   EXPECT_EQ(force_delete(dir.file("inbound/a.PKT").c_str()), 0);
   EXPECT_FALSE(dir.exists("Inbound/a.pkt"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReplaceFile, NewContentsArriveWholeOrNotAtAll) {
+  TempDir dir;
+  dir.write("Data.Bin", "old contents");
+  // Another spelling of an existing name replaces that file.
+  ASSERT_TRUE(replace_file(dir.file("DATA.BIN").c_str(), "new", 3));
+  EXPECT_EQ(dir.read("Data.Bin"), "new");
+  EXPECT_EQ(dir.listing(), "Data.Bin\n");
+  ASSERT_TRUE(replace_file(dir.file("empty").c_str(), "", 0));
+  EXPECT_EQ(dir.read("empty"), "");
+  // A target that cannot be replaced (here a directory that holds a file)
+  // stays as it is, and no scratch file is left.
+  ASSERT_EQ(::mkdir(dir.file("busy").c_str(), 0755), 0);
+  dir.write("busy/inside", "kept");
+  int error = 0;
+  EXPECT_FALSE(replace_file(dir.file("busy").c_str(), "x", 1, &error));
+  EXPECT_NE(error, 0);
+  EXPECT_EQ(dir.read("busy/inside"), "kept");
+  EXPECT_EQ(dir.listing(), "Data.Bin\nbusy\nempty\n");
+  EXPECT_FALSE(replace_file(dir.file("no such dir/x").c_str(), "x", 1, &error));
+  EXPECT_EQ(error, ENOENT);
 }
 
 }  // namespace

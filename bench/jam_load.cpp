@@ -1,0 +1,162 @@
+// Loading from a JAM area of 5,000 messages: every header (load_hdr), and
+// every message with its text (load_msg), beside `cat` of the files those
+// loads read (".jdx" and ".jhr"; all four), run as the program and as one
+// plain read of each file in this process. A load is a few positioned
+// reads at sizes known since the open: no seek, no size query.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "foundation/util/ktag.h"
+#include "msgbase/driver_conventions.h"
+#include "msgbase/jam/jam_area.h"
+#include "msgbase/jam/jam_format.h"
+#include "platform/file.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr uint32_t kMessages = 5000;
+
+struct Base {
+  std::string dir, base;
+  KTag list, pm;
+  JamArea area;
+
+  Base() {
+    char tmpl[] = "/tmp/ktr_jam_load_XXXXXX";
+    if (!mkdtemp(tmpl)) std::abort();
+    dir = tmpl;
+    base = dir + "/area";
+    JamBaseHeader bh;
+    bh.make_new(1700000000);
+    bh.set_active_msgs(kMessages);
+    std::string jhr(reinterpret_cast<const char*>(bh.raw.data()), bh.raw.size()), jdx, jdt;
+    for (uint32_t i = 0; i < kMessages; ++i) {
+      std::string sf;
+      jam_append_subfield(sf, JAMSF_SENDERNAME, "Some Sender");
+      jam_append_subfield(sf, JAMSF_RECEIVERNAME, "All");
+      jam_append_subfield(sf, JAMSF_SUBJECT, "A subject of ordinary length");
+      jam_append_subfield(sf, JAMSF_MSGID, "2:250/1 " + std::to_string(0x10000000 + i));
+      jam_append_subfield(sf, JAMSF_SEENBY2D, "250/1 2 3 4 5");
+      std::string body;
+      for (int l = 0; l < 20; ++l) body += "A body line of some ordinary length for a message.\r";
+      JamMsgHeader h;
+      h.subfield_len = uint32_t(sf.size());
+      h.message_number = 1 + i;
+      h.attribute = JAM_TYPEECHO;
+      h.offset = uint32_t(jdt.size());
+      h.txt_len = uint32_t(body.size());
+      uint8_t raw[JAM_MSG_HDR_SIZE], idx[JAM_IDX_SIZE];
+      h.encode(raw);
+      JamIndexRec{jam_name_crc("All"), uint32_t(jhr.size())}.encode(idx);
+      jdx.append(reinterpret_cast<const char*>(idx), sizeof idx);
+      jhr.append(reinterpret_cast<const char*>(raw), sizeof raw);
+      jhr += sf;
+      jdt += body;
+    }
+    std::ofstream(base + ".jhr", std::ios::binary) << jhr;
+    std::ofstream(base + ".jdx", std::ios::binary) << jdx;
+    std::ofstream(base + ".jdt", std::ios::binary) << jdt;
+    std::ofstream(base + ".jlr", std::ios::binary);
+    kmb_settings.user_names = {"Sysop Name"};
+    JamInit(dir.c_str(), 0);
+    area.strings = {"BENCH", "", base};
+    area.area_kind = AREA_ECHO;
+    area.msgbase_type = MT_JAM;
+    area.msgno_list = &list;
+    area.pm_list = &pm;
+    area.open();
+  }
+  ~Base() {
+    area.close();
+    JamExit();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+Base& the_base() {
+  static Base b;
+  return b;
+}
+
+void load_all(benchmark::State& state, bool text) {
+  Base& b = the_base();
+  for (auto _ : state) {
+    for (uint32_t n = 1; n <= kMessages; ++n) {
+      KMsg m{};
+      m.msgno = n;
+      int ok = text ? b.area.load_msg(&m) : b.area.load_hdr(&m);
+      if (!ok) state.SkipWithError("a message did not load");
+      benchmark::DoNotOptimize(m.subject[0]);
+      kmsg_reset(m);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kMessages);
+}
+
+void BM_LoadEveryHeader(benchmark::State& state) { load_all(state, false); }
+BENCHMARK(BM_LoadEveryHeader)->Unit(benchmark::kMillisecond);
+
+void BM_LoadEveryMessage(benchmark::State& state) { load_all(state, true); }
+BENCHMARK(BM_LoadEveryMessage)->Unit(benchmark::kMillisecond);
+
+// `cat` of the files, output to /dev/null.
+void run_cat(benchmark::State& state, const std::vector<std::string>& exts) {
+  Base& b = the_base();
+  std::vector<std::string> args = {"cat"};
+  for (const std::string& e : exts) args.push_back(b.base + e);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto _ : state) {
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    if (posix_spawnp(&pid, "cat", &fa, nullptr, argv.data(), environ) != 0) state.SkipWithError("no cat");
+    posix_spawn_file_actions_destroy(&fa);
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+}
+
+void BM_CatJdxJhr(benchmark::State& state) { run_cat(state, {".jdx", ".jhr"}); }
+BENCHMARK(BM_CatJdxJhr)->Unit(benchmark::kMillisecond);
+
+void BM_CatAllFour(benchmark::State& state) { run_cat(state, {".jdx", ".jhr", ".jlr", ".jdt"}); }
+BENCHMARK(BM_CatAllFour)->Unit(benchmark::kMillisecond);
+
+// The same bytes read in this process, one read per file: no load beats it.
+void read_whole(benchmark::State& state, const std::vector<std::string>& exts) {
+  Base& b = the_base();
+  std::vector<char> buf;
+  for (auto _ : state) {
+    for (const std::string& e : exts) {
+      int fd = platform::open_file((b.base + e).c_str(), platform::open_rdonly, platform::share_deny_none, 0);
+      int64_t n = platform::handle_length(fd);
+      buf.resize(size_t(n > 0 ? n : 0));
+      platform::read_file(fd, buf.data(), buf.size());
+      platform::close_file(fd);
+      benchmark::DoNotOptimize(buf.data());
+    }
+  }
+}
+
+void BM_ReadJdxJhrOnce(benchmark::State& state) { read_whole(state, {".jdx", ".jhr"}); }
+BENCHMARK(BM_ReadJdxJhrOnce)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAllFourOnce(benchmark::State& state) { read_whole(state, {".jdx", ".jhr", ".jlr", ".jdt"}); }
+BENCHMARK(BM_ReadAllFourOnce)->Unit(benchmark::kMillisecond);
+
+}  // namespace

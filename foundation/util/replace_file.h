@@ -1,0 +1,13 @@
+// Writing a whole file so that a crash, a full disk or a failed write never
+// leaves the only copy cut short: the new contents go into a file beside the
+// old one, which is renamed over it only when everything was written.
+#pragma once
+
+#include <cstddef>
+
+// Replaces (or creates) the file `path` (DOS-style paths allowed; an
+// existing file is found without regard to case) by the `n` bytes at
+// `data`. Returns true when the new file is in place. On failure the old
+// file, if any, is untouched, no scratch file is left behind, and `*error`
+// (when given) holds the errno of the step that failed.
+bool replace_file(const char* path, const void* data, size_t n, int* error = nullptr);

@@ -1,0 +1,60 @@
+"""Packs the sites of a fixture script (tests/fixtures/<program>/) into
+seeds of an importer fuzz target, in the input form of importer_fuzz.h: a
+switch byte, one length per file (top bit set: no such file), the files.
+Damaged copies of each site that the script lists are packed as well."""
+import importlib.util
+import json
+import os
+import struct
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURES = os.path.join(HERE, "..", "tests", "fixtures")
+
+
+def load_script(program):
+    path = os.path.join(FIXTURES, program, "make_%s.py" % program)
+    spec = importlib.util.spec_from_file_location("make_" + program, path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def pack(files, switches=0):
+    head = bytes([switches])
+    body = b""
+    for data in files:
+        head += struct.pack("<I", 0x80000000 if data is None else len(data))
+        body += data or b""
+    return head + body
+
+
+def write_seeds(program, names, out, switches=lambda case: 0):
+    """names: the files of the target in its order (lower case on disk)."""
+    os.makedirs(out, exist_ok=True)
+    with tempfile.TemporaryDirectory() as tmp:
+        load_script(program).main(tmp)
+        for case in sorted(os.listdir(tmp)):
+            root = os.path.join(tmp, case)
+            with open(os.path.join(root, "manifest.json")) as f:
+                manifest = json.load(f)
+            site = os.path.join(root, manifest["dir"])
+
+            def read(name):
+                path = os.path.join(site, name.lower())
+                return open(path, "rb").read() if os.path.exists(path) else None
+            files = [read(n) for n in names]
+            with open(os.path.join(out, case), "wb") as f:
+                f.write(pack(files, switches(case)))
+            for i, d in enumerate(manifest["damage"]):
+                index = [n.lower() for n in names].index(os.path.basename(d["file"]))
+                damaged = list(files)
+                data = bytearray(damaged[index])
+                if "truncate" in d:
+                    data = data[:d["truncate"]]
+                else:
+                    raw = bytes.fromhex(d["bytes"])
+                    data[d["offset"]:d["offset"] + len(raw)] = raw
+                damaged[index] = bytes(data)
+                with open(os.path.join(out, "%s-damage%d" % (case, i)), "wb") as f:
+                    f.write(pack(damaged, switches(case)))

@@ -1,0 +1,178 @@
+#include "importers/import_run.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "config/cfg_paths.h"
+#include "config/cfg_reader.h"
+#include "foundation/util/kfile.h"
+#include "foundation/util/paths.h"
+#include "platform/file.h"
+
+namespace {
+
+constexpr size_t kStreamBuffer = 8192;
+constexpr size_t kTextChunk = 65536;
+
+std::string vformat(const char* format, va_list ap) {
+  char buf[1024];
+  std::vsnprintf(buf, sizeof buf, format, ap);
+  return buf;
+}
+
+}  // namespace
+
+ImportRun::ImportRun(kareafile& a, const char* program, const char* text)
+    : af(a), program_(program ? program : ""), args_(text ? text : "") {
+  for (std::string& word : split_words(args_))
+    if (!IsOptionWord(word.c_str())) words_.push_back(std::move(word));
+}
+
+bool ImportRun::has_switch(const char* name) const { return HasOptionWord(args_.c_str(), name); }
+
+std::string ImportRun::directory(std::initializer_list<const char*> env) const {
+  if (words_.empty()) return default_directory(env);
+  std::string dir = words_.front();
+  return add_backslash(dir);
+}
+
+std::string ImportRun::default_directory(std::initializer_list<const char*> env) const {
+  for (const char* name : env) {
+    const char* value = std::getenv(name);
+    if (value && *value) {
+      std::string dir = value;
+      return add_backslash(dir);
+    }
+  }
+  return af.areapath ? *af.areapath : std::string();
+}
+
+std::string ImportRun::join(const std::string& directory, const char* name) {
+  return make_pathname(directory.c_str(), name);
+}
+
+bool ImportRun::exists(const std::string& path) { return file_exists(path.c_str()); }
+
+bool ImportRun::open(kfile& f, const std::string& path, const char* mode) {
+  if (path.empty()) return false;
+  if (mode) {
+    if (!f.fopen(path.c_str(), mode, af.share_mode)) return false;
+    f.setvbuf(nullptr, _IOFBF, kStreamBuffer);
+  } else if (f.open(path.c_str(), platform::open_rdonly, af.share_mode) == -1) {
+    return false;
+  }
+  if (!af.quiet) CfgPrintf("\n\376 Reading %s", path.c_str());
+  AddFileDependencyOpt(path.c_str(), args_.c_str());
+  return true;
+}
+
+void ImportRun::say(const char* format, ...) const {
+  va_list ap;
+  va_start(ap, format);
+  const std::string text = vformat(format, ap);
+  va_end(ap);
+  CfgPrintf("%s", text.c_str());
+  ++CfgErrorCount;
+}
+
+void ImportRun::damaged(const std::string& path, const char* format, ...) const {
+  va_list ap;
+  va_start(ap, format);
+  const std::string fault = vformat(format, ap);
+  va_end(ap);
+  CfgPrintf("\n\376 %s: %s: %s", program_.c_str(), path.c_str(), fault.c_str());
+  ++CfgErrorCount;
+}
+
+void ImportRun::fill_base_path(std::string* setting, const std::string& dir) const {
+  if (!setting || !setting->empty() || dir.empty()) return;
+  char buf[kPathSize];
+  copy_dir_path(buf, MapPathDrive(dir).c_str());
+  *setting = buf;
+}
+
+std::string ImportRun::area_path(const std::string& path) { return MapPathDrive(path); }
+
+AreaDef ImportRun::new_area(uint32_t kind) const {
+  AreaDef def;
+  def.reset();
+  def.area_kind = kind;
+  if (kind & AREA_NET)
+    def.default_attr = (kind & AREA_EMAIL) ? af.email_attr : af.net_attr;
+  else if (kind & AREA_NEWS)
+    def.default_attr = af.news_attr;
+  else if (kind & AREA_ECHO)
+    def.default_attr = af.echo_attr;
+  else
+    def.default_attr = af.local_attr;
+  return def;
+}
+
+void ImportRun::set_attr(AreaDef& def, int word, uint32_t bit, bool on) {
+  uint32_t& w = def.default_attr.word[word ? 1 : 0];
+  w = on ? (w | bit) : (w & ~bit);
+}
+
+void ImportRun::add(AreaDef& def) const {
+  if (af.area_sink)
+    af.area_sink(def);
+  else
+    AddArea(def);
+}
+
+bool TextLines::fill() {
+  if (ended_) return false;
+  if (pos_ > 0) {
+    buf_.erase(0, pos_);
+    pos_ = 0;
+  }
+  const size_t old = buf_.size();
+  buf_.resize(old + kTextChunk);
+  const size_t got = f_.fread(buf_.data() + old, 1, kTextChunk);
+  buf_.resize(old + got);
+  if (got == 0) ended_ = true;
+  if (to_ctrl_z_) {
+    const size_t z = buf_.find('\x1a', old);
+    if (z != std::string::npos) {
+      buf_.resize(z);
+      ended_ = true;
+    }
+  }
+  return got > 0;
+}
+
+bool TextLines::next(std::string& line) {
+  size_t nl;
+  while ((nl = buf_.find('\n', pos_)) == std::string::npos) {
+    if (!fill()) break;
+  }
+  if (nl == std::string::npos && pos_ >= buf_.size()) return false;
+  const size_t end = nl == std::string::npos ? buf_.size() : nl;
+  size_t len = end - pos_;
+  const char* start = buf_.data() + pos_;
+  if (len > 0 && start[len - 1] == '\r') --len;
+  line.assign(start, strnlen(start, len));
+  pos_ = nl == std::string::npos ? buf_.size() : nl + 1;
+  return true;
+}
+
+std::vector<std::string> split_words(const std::string& text) {
+  std::vector<std::string> words;
+  size_t p = 0;
+  while (p < text.size()) {
+    while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+    const size_t start = p;
+    while (p < text.size() && text[p] != ' ' && text[p] != '\t') ++p;
+    if (p > start) words.push_back(text.substr(start, p - start));
+  }
+  return words;
+}
+
+std::string trim_controls(const std::string& text) {
+  size_t first = 0, last = text.size();
+  while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
+  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
+  return text.substr(first, last - first);
+}

@@ -1,0 +1,225 @@
+// Damaged and full bases, a purged message, a lock another program holds,
+// and two of our processes saving into one base at once.
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/msgbase/hudson/hudson_fixture.h"
+
+namespace hudtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HudsonDamageTest : public HudsonTest {};
+
+// Every file of the base and its bytes; with `messages_only` not the user
+// file, where a close raises the user's highest number read.
+std::map<std::string, std::string> snapshot(const std::string& dir, bool messages_only = false) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    if (!e.is_regular_file() || name == "MBUNLOCK.NOW" || name == "mbunlock.now") continue;
+    if (messages_only && name.rfind("USERS", 0) == 0) continue;
+    out[name] = read_file(e.path().string());
+  }
+  return out;
+}
+
+TEST_P(HudsonDamageTest, DamagedBasesReportAndWriteNothing) {
+  struct Case {
+    const char* scenario;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"long-strings", "holds a text longer than its field; it is cut to the field."},
+      {"short-info", "bytes; the "},
+      {"short-lastread", "-byte records; the last-read pointer was not saved."},
+      {"past-text", "past the end of "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    fs::remove_all(base);
+    HudsExit();
+    KestExit();
+    build(c.scenario);
+    fs::resize_file(log_path, 0);
+    auto before = snapshot(base, true);
+    start(0);
+    ASSERT_EQ(g_exit_calls, 0) << log_text();
+    HArea& a = area(1);
+    a->open();
+    for (uint32_t n : a.numbers()) {
+      Loaded m(n);
+      a->load_msg(m.get());
+      EXPECT_LE(std::strlen(m->to_name), 35u);
+      EXPECT_LE(std::strlen(m->subject), 72u);
+    }
+    Loaded m(first());
+    EXPECT_EQ(a->load_msg(m.get()), 1);
+    if (std::string(c.scenario) == "past-text") {
+      EXPECT_STREQ(m->text, "");
+    }
+    wide_open();
+    a->scan_area_pm();
+    wide_close();
+    if (std::string(c.scenario) == "short-info") {
+      EXPECT_EQ(post(a, "All", "Refused\r"), 0u);
+    }
+    a->close();  // writes this board's pointer back as it was
+    EXPECT_NE(log_text().find(c.report), std::string::npos) << log_text();
+    EXPECT_EQ(snapshot(base, true), before);
+  }
+  EXPECT_EQ(g_exit_calls, 0);
+}
+
+TEST_P(HudsonDamageTest, PartialRecordsAfterStart) {
+  build("boards");
+  start(0);
+  HArea& a = area(1);
+  a->open();
+  // A tosser cut MSGHDR and MSGTOIDX while we run.
+  fs::resize_file(upper("MSGHDR"), fs::file_size(upper("MSGHDR")) - 50);
+  auto before = snapshot(base);
+  Loaded m(first() + (kest() ? 9 : 6));  // the last record
+  EXPECT_EQ(a->load_msg(m.get()), 0);
+  EXPECT_NE(log_text().find("is cut short; message"), std::string::npos);
+  EXPECT_EQ(post(a, "All", "Refused\r"), 0u);
+  EXPECT_NE(log_text().find("the files do not have the same number of records."), std::string::npos);
+  EXPECT_EQ(snapshot(base), before);
+  fs::resize_file(upper("MSGTOIDX"), 3 * HUDS_TOIDX_SIZE);
+  wide_open();
+  a->scan_area_pm();
+  wide_close();
+  EXPECT_NE(log_text().find(" ends at record 3 of "), std::string::npos) << log_text();
+  a->close();
+  EXPECT_EQ(g_exit_calls, 0);
+}
+
+// A message the tosser purged between the scan and the load no longer ends
+// the run: the load and a save of it give 0 and write nothing.
+TEST_P(HudsonDamageTest, PurgedMessageIsReportedNotFatal) {
+  build("boards");
+  start(0);
+  HArea& a = area(1);
+  a->open();
+  auto before = snapshot(base);
+  Loaded m(first() + 100);
+  EXPECT_EQ(a->load_msg(m.get()), 0);
+  EXPECT_EQ(a->save_msg(KMSG_KEEP, m.get()), 0);
+  EXPECT_EQ(a->save_hdr(KMSG_KEEP, m.get()), 0);
+  EXPECT_EQ(g_exit_calls, 0);
+  std::string log = log_text();
+  EXPECT_NE(log.find("msgno in an internal "), std::string::npos);
+  EXPECT_NE(log.find("First Msgno       : " + std::to_string(first())), std::string::npos) << log;
+  EXPECT_EQ(snapshot(base), before);
+  a->close();
+}
+
+TEST_P(HudsonDamageTest, FullBaseRefusesNewMessages) {
+  build("boards");
+  start(0);
+  HArea& a = area(1, AREA_ECHO);
+  a->open();
+  // Numbers: the highest a new message may get is the last before the
+  // deleted mark (Hudson) or the last positive one (Kestbase).
+  std::string info = read_file(upper("MSGINFO"));
+  huds_put(reinterpret_cast<uint8_t*>(&info[layout().word]), layout().word, layout().max_number);
+  write_file(upper("MSGINFO"), info);
+  auto before = snapshot(base);
+  EXPECT_EQ(post(a, "All", "No number left\r"), 0u);
+  EXPECT_NE(log_text().find("the base is full"), std::string::npos);
+  EXPECT_EQ(snapshot(base), before);
+  huds_put(reinterpret_cast<uint8_t*>(&info[layout().word]), layout().word, layout().max_number - 1);
+  write_file(upper("MSGINFO"), info);
+  EXPECT_EQ(post(a, "All", "The last number\r"), layout().max_number);
+  if (kest()) return;
+  // Text blocks: a start block past 16 bits would wrap onto block 0.
+  fs::resize_file(upper("MSGTXT"), uint64_t(65535) * 256);
+  before = snapshot(base);
+  huds_put(reinterpret_cast<uint8_t*>(&info[layout().word]), layout().word, 100);
+  write_file(upper("MSGINFO"), info);
+  before = snapshot(base);
+  EXPECT_EQ(post(a, "All", std::string(300, 't')), 0u);
+  EXPECT_NE(log_text().find("is full: the text would pass block 65535."), std::string::npos);
+  EXPECT_EQ(snapshot(base), before);
+  // Record numbers: a listed message past record 65535 cannot be exported.
+  fs::resize_file(upper("MSGTXT"), 4096);
+  for (const char* stem : {"MSGHDR", "MSGIDX", "MSGTOIDX"}) {
+    uint64_t rec = std::string(stem) == "MSGHDR" ? 187 : std::string(stem) == "MSGIDX" ? 3 : 36;
+    fs::resize_file(upper(stem), 65536 * rec);
+  }
+  EXPECT_EQ(post(a, "All", "Unmoved\r", ATTR_UNS), 0u);
+  EXPECT_NE(log_text().find("is past what its export lists can hold."), std::string::npos);
+  EXPECT_GT(post(a, "All", "Local only\r"), 0u);
+  a->close();
+}
+
+// Another program holds the lock byte: we ask it to let go, retry through
+// RetryLockedFile and, when the user gives up, end in kind 14 with nothing
+// written.
+TEST_P(HudsonDamageTest, LockHeldByAnotherProgram) {
+  build("boards");
+  start(0);
+  HArea& a = area(1);
+  a->open();
+  ktr_test::Child holder;
+  std::string out = dir + "/holder.out";
+  ASSERT_TRUE(holder.start({"python3", script(), "hold-lock", layout_name(), base}, out, true));
+  for (int i = 0; i < 500 && read_file(out).find("locked") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_NE(read_file(out).find("locked"), std::string::npos) << read_file(out);
+  auto before = snapshot(base);
+  g_retry_give_up_after = 2;
+  EXPECT_EQ(post(a, "All", "Blocked\r"), 0u);
+  EXPECT_EQ(g_exit_kind, 14);
+  EXPECT_EQ(g_retry_kinds, (std::vector<int>{1, 1, 1}));
+  EXPECT_TRUE(fs::exists(base + "/mbunlock.now") || fs::exists(base + "/MBUNLOCK.NOW"));
+  EXPECT_EQ(snapshot(base), before);
+  EXPECT_NE(log_text().find(" msgbase file could not be locked."), std::string::npos);
+  holder.stop();
+  a->close();
+}
+
+TEST_P(HudsonDamageTest, TwoProcessesSaveIntoOneBase) {
+  start(-1);  // a new base
+  ASSERT_EQ(g_exit_calls, 0);
+  HudsExit();
+  KestExit();
+  const int per_writer = 40;
+  std::string writer = std::string(KTR_BINARY_DIR) + "/hudson_race_writer";
+  ktr_test::Child one, two;
+  ASSERT_TRUE(one.start({writer, std::to_string(GetParam()), base, "3", std::to_string(per_writer), "one"},
+                        dir + "/one.out"));
+  ASSERT_TRUE(two.start({writer, std::to_string(GetParam()), base, kest() ? "333" : "4",
+                         std::to_string(per_writer), "two"},
+                        dir + "/two.out"));
+  EXPECT_EQ(one.wait(120), 0) << read_file(dir + "/one.out");
+  EXPECT_EQ(two.wait(120), 0) << read_file(dir + "/two.out");
+  EXPECT_EQ(check(), "ok\n");
+  start(0);
+  std::set<uint32_t> numbers;
+  for (uint32_t b : {3u, kest() ? 333u : 4u}) {
+    HArea& a = area(b);
+    a->open();
+    EXPECT_EQ(a.numbers().size(), size_t(per_writer));
+    for (uint32_t n : a.numbers()) {
+      EXPECT_TRUE(numbers.insert(n).second) << n;
+      Loaded m(n);
+      ASSERT_EQ(a->load_msg(m.get()), 1);
+      EXPECT_EQ(std::string(m->subject).substr(0, 3), b == 3 ? "one" : "two");
+    }
+    a->close();
+  }
+  EXPECT_EQ(numbers.size(), size_t(2 * per_writer));
+  EXPECT_EQ(*numbers.rbegin(), uint32_t(2 * per_writer));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, HudsonDamageTest, ::testing::Values(0, 1), layout_label);
+
+}  // namespace
+}  // namespace hudtest
