@@ -48,6 +48,8 @@ void AreaClose(Area& area) {
   area.driver->close();
   UpdateUnread(area);
   area.reader_b.resize(0);
+  // A nested open keeps the area open: its settings stay until the last close.
+  if (area.driver->refcount > 0) return;
   delete SettingsOf(area);
   area.work = nullptr;
 }

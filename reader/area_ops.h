@@ -28,7 +28,7 @@ void AreaOpen(Area& area);
 // Area::close: in personal-mail mode puts the position back on the stored
 // last-read message; empties the personal-mail list and leaves read-marked
 // mode; closes the driver; updates the unread count; empties the fifth list;
-// frees the settings record.
+// frees the settings record once the last nested open is closed.
 void AreaClose(Area& area);
 
 // Area::update_unread: for a scanned area, the unread count (messages after
