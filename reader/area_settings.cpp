@@ -243,7 +243,7 @@ void AreaResolveSettings(Area& area, int mode) {
     const uint32_t group = area.driver->group;
     if (CFG->group_by_letter && group) {
       if (group & 0x8000)
-        key = "#" + std::to_string(group & 0x7FFF);
+        key = strprintf("#%u", static_cast<unsigned>(group & 0x7FFF));
       else if ((group >= 'A' && group <= 'Z') || (group >= 'a' && group <= 'z'))
         key = std::string(1, static_cast<char>(group));
     }

@@ -105,10 +105,10 @@ uint32_t ClassifyKludge(ReaderMsg& msg, Line* line, const char* text, int store,
   return terminator == ':' ? KLUDGE_UNKNOWN_COLON : KLUDGE_NONE;
 }
 
-void ScanControlLines(ReaderMsg& msg, int store) {
+void ScanControlLines(ReaderMsg& msg, int store, Line* last) {
   if (store) own_msg_mark = ' ';
   const AreaSettings& settings = CurrentSettings();
-  Line* last = LastLine(msg.line_list);
+  if (!last) last = LastLine(msg.line_list);
   bool have_tear = false;
   bool have_orig = false;
   bool have_tag = false;
@@ -122,13 +122,13 @@ void ScanControlLines(ReaderMsg& msg, int store) {
       const uint32_t r = ClassifyKludge(msg, line, t + 1, store, KLUDGE_GROUP_ALL);
       if (r == KLUDGE_NONE || r == KLUDGE_UNKNOWN_COLON) line->type |= LINE_HIDD;
     } else {
-      if (begins_with(t, "AREA:")) {
+      if (t[0] == 'A' && begins_with(t, "AREA:")) {
         line->color = BodyColour(SLOT_KLUDGE);
         line->type |= LINE_KLUD;
         const std::string id = trimmed(t + 5);
         if (Area* a = AREAS.area_by_echoid(id.c_str())) msg.area_echoid = a->driver->echo_id().c_str();
       }
-      if (!(line->type & LINE_KLUD)) {
+      if (!(line->type & LINE_KLUD) && (t[0] == '.' || t[0] == '_' || t[0] == '-' || t[0] == ' ' || t[0] == 'S')) {
         if ((begins_with(t, "...") || begins_with(t, "___")) && !have_tag &&
             (number == 0 || (have_tear && number == tear_no + 1) || (have_orig && number == orig_no + 1))) {
           have_tag = true;

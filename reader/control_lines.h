@@ -51,4 +51,6 @@ uint32_t ClassifyKludge(ReaderMsg& msg, Line* line, const char* text, int store,
 // one has net 0), else, in echo areas or when it has net 0, the address in
 // the origin line's last parentheses; a destination zone 0 takes the
 // origin's zone.
-void ScanControlLines(ReaderMsg& msg, int store);
+// `last`, when given, is the list's last line (the formatter knows it and
+// saves a walk over the whole list).
+void ScanControlLines(ReaderMsg& msg, int store, Line* last = nullptr);

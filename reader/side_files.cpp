@@ -64,11 +64,6 @@ void ensure_directory(const std::string& path) {
   if (!platform::path_exists(path.c_str())) platform::make_directory(path.c_str());
 }
 
-std::string hex(const char* format, unsigned value) {
-  char b[16];
-  std::snprintf(b, sizeof b, format, value);
-  return b;
-}
 
 // The request text as it goes into the .req file: control characters
 // dropped (a name from a received text must not smuggle line ends or
@@ -170,15 +165,16 @@ std::string OutboundBaseName(const ftn_addr& dest) {
   strip_backslash(base);
   const AkaEntry* main = MainAka();
   if (main && dest.zone != main->addr.zone) {
-    base += hex(".%03x", static_cast<uint16_t>(dest.zone));
+    base += strprintf(".%03x", static_cast<unsigned>(static_cast<uint16_t>(dest.zone)));
     base = resolved(base);
     ensure_directory(base);
   }
-  base += "/" + hex("%04x", static_cast<uint16_t>(dest.net)) + hex("%04x", static_cast<uint16_t>(dest.node));
+  base += strprintf("/%04x%04x", static_cast<unsigned>(static_cast<uint16_t>(dest.net)),
+                    static_cast<unsigned>(static_cast<uint16_t>(dest.node)));
   if (dest.point != 0) {
     base = resolved(base + ".pnt");
     ensure_directory(base);
-    base += "/" + hex("%08x", static_cast<uint16_t>(dest.point));
+    base += strprintf("/%08x", static_cast<unsigned>(static_cast<uint16_t>(dest.point)));
   }
   return base;
 }

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "config/area_list.h"
 #include "config/keyword_args.h"
@@ -98,6 +100,7 @@ class LineBuilder {
 
   uint32_t level() const { return level_; }
   bool qp() const { return qp_; }
+  Line* last() const { return last_; }
 
  private:
   enum class End { kText, kHard, kFull };
@@ -140,6 +143,7 @@ class LineBuilder {
 
   const unsigned char* p_ = nullptr;
   const unsigned char* start_ = nullptr;
+  Line* last_ = nullptr;
 
   // The paragraph.
   bool continuing_ = false;  // a wrapped paragraph goes on
@@ -319,8 +323,44 @@ bool LineBuilder::try_join() {
 
 void LineBuilder::finish_hard_end() { skip_line_noise(); }
 
+// The bytes fill() looks at one by one; every other byte is text.
+struct SpecialBytes {
+  bool is[256] = {};
+  SpecialBytes() {
+    for (unsigned char c : {0x00, 0x01, 0x02, 0x1D, 0x0A, 0x0D, 0x09, 0x20, 0x3D, 0x8D}) is[c] = true;
+  }
+};
+const SpecialBytes kSpecial;
+
 LineBuilder::End LineBuilder::fill() {
   for (;;) {
+    // A run of plain text: every byte is one column (or its table entry's
+    // bytes), and the line holds at most width + 2 of them, far below the
+    // buffer's size.
+    {
+      // Locals: the stores into the line would otherwise make the compiler
+      // reload the members at every byte.
+      const unsigned char* p = p_;
+      char* out = buf_ + n_;
+      int cols = cols_;
+      const int width = width_;
+      if (table_ && (level_ & 3)) {
+        const XlatTable& t = *table_;
+        while (cols < width && !kSpecial.is[*p]) {
+          const unsigned char c = *p++;
+          for (int i = 0; i < t.count[c]; ++i) *out++ = static_cast<char>(t.bytes[c][i]);
+          cols += t.count[c];
+        }
+      } else {
+        while (cols < width && !kSpecial.is[*p]) {
+          *out++ = static_cast<char>(*p++);
+          ++cols;
+        }
+      }
+      p_ = p;
+      n_ = static_cast<size_t>(out - buf_);
+      cols_ = cols;
+    }
     if (!*p_) return End::kText;
     if (cols_ >= width_) return End::kFull;
     const unsigned char c = *p_;
@@ -521,16 +561,15 @@ void LineBuilder::run() {
   cap_ = static_cast<size_t>(width_) + kLineSlack;
   buf_ = static_cast<char*>(mem_malloc(cap_, __FILE__, __LINE__));
   if (!buf_) return;
-  Line* last = nullptr;
   while (*p_) {
     Line* line = new_record();
     if (!line) return;
-    if (last) {
-      InsertLine(line, last, 1);
+    if (last_) {
+      InsertLine(line, last_, 1);
     } else {
       msg_.line_list = line;
     }
-    last = line;
+    last_ = line;
     start_line(line);
     const End end = fill();
     if (end == End::kFull) {
@@ -643,7 +682,7 @@ void FormatLines(ReaderMsg& msg, int width, Area* area) {
   builder.run();
   const uint32_t level = builder.level();
   const bool qp = builder.qp();
-  ScanControlLines(msg, store);
+  ScanControlLines(msg, store, builder.last());
   translate_field(msg.realfrom, level, qp);
   translate_field(msg.realto, level, qp);
   translate_field(msg.from_name, level, qp);
@@ -662,41 +701,32 @@ void BuildLineIndex(ReaderMsg& msg, int show_hidden, int show_kludges, int show_
   msg.line_count = 0;
   const QuoteRule rule = QuoteRule::Current();
   const bool spacing = CFG && CFG->quote_blank_lines;
-  size_t total = 0;
-  for (Line* l = msg.line_list; l; l = l->next) {
-    ++total;
-    if (!(l->type & LINE_QUOT) && l->next && l->txt && remove_position_marks(l->txt) &&
-        (msg.attr.word[1] & ATTR1_POS))
-      l->type |= LINE_POSI;
-    Line* next = l->next;
-    if (spacing && next) {
-      const bool a = (l->type & LINE_QUOT) != 0;
-      const bool b = (next->type & LINE_QUOT) != 0;
-      // An empty line goes between quoted and other text only where none
-      // stands on either side, so a list indexed twice (or saved and read
-      // again) does not grow a further empty line each time.
-      if (a != b && !is_blank_line(l) && !is_blank_line(next)) {
-        AddLine(l, "");
-        ++total;
-        l = l->next;
-      }
-    }
-  }
-  msg.line_index = static_cast<Line**>(plain_calloc(total + 2, sizeof(Line*), __FILE__, __LINE__));
-  if (!msg.line_index) return;
-  int32_t count = 0;
+  // One walk: the markers and the quote spacing change the list, and each
+  // line is indexed (or not) as it is passed.
+  std::vector<Line*> shown;
   bool in_run = false;
   bool run_shown = false;
   std::string run_prefix;
   for (Line* l = msg.line_list; l; l = l->next) {
+    if (!(l->type & LINE_QUOT) && l->next && l->txt && std::strchr(l->txt, '@') &&
+        remove_position_marks(l->txt) && (msg.attr.word[1] & ATTR1_POS))
+      l->type |= LINE_POSI;
+    if (spacing && l->next) {
+      const bool a = (l->type & LINE_QUOT) != 0;
+      const bool b = (l->next->type & LINE_QUOT) != 0;
+      // An empty line goes between quoted and other text only where none
+      // stands on either side, so a list indexed twice (or saved and read
+      // again) does not grow a further empty line each time.
+      if (a != b && !is_blank_line(l) && !is_blank_line(l->next)) AddLine(l, "");
+    }
     if (l->type & LINE_KLUD) {
       in_run = false;
-      if (show_kludges) msg.line_index[count++] = l;
+      if (show_kludges) shown.push_back(l);
       continue;
     }
     if (l->type & LINE_HIDD) {
       in_run = false;
-      if (show_hidden) msg.line_index[count++] = l;
+      if (show_hidden) shown.push_back(l);
       continue;
     }
     if ((l->type & LINE_QUOT) && !show_quotes) {
@@ -712,14 +742,17 @@ void BuildLineIndex(ReaderMsg& msg, int show_hidden, int show_kludges, int show_
         rule.prefix(l->txt, raw, &span);
         if (has_letter(l->txt + span)) {
           run_shown = true;
-          msg.line_index[count++] = l;
+          shown.push_back(l);
         }
       }
       continue;
     }
     in_run = false;
-    msg.line_index[count++] = l;
+    shown.push_back(l);
   }
-  msg.line_index[count] = nullptr;
-  msg.line_count = count;
+  msg.line_index = static_cast<Line**>(plain_calloc(shown.size() + 2, sizeof(Line*), __FILE__, __LINE__));
+  if (!msg.line_index) return;
+  std::copy(shown.begin(), shown.end(), msg.line_index);
+  msg.line_index[shown.size()] = nullptr;
+  msg.line_count = static_cast<int32_t>(shown.size());
 }

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "foundation/util/app_hooks.h"
@@ -73,13 +72,96 @@ std::vector<int32_t>& free_slots() {
 // Every live block and its true size. Whether a pointer is a live block is
 // decided here and never by reading the block, which may have been handed
 // back to the C library already; the trailer is found from this size, not
-// from a header word that an underrun may have overwritten. Deliberately
-// never destroyed: blocks may be released during the C library's exit
-// processing after static objects are gone.
-std::unordered_map<const BlockHeader*, size_t>* g_index = nullptr;
+// from a header word that an underrun may have overwritten.
+//
+// An open-addressing table (linear probing, at most half full counting the
+// places of removed entries), so adding, finding and removing a block each
+// cost a few probes and no allocation of their own: a message shown takes
+// two blocks per line. Deliberately never destroyed: blocks may be released
+// during the C library's exit processing after static objects are gone.
+class LiveIndex {
+ public:
+  static constexpr size_t kNone = ~size_t{0};
+  // The place of `h` in the table, or kNone.
+  size_t place(const BlockHeader* h) const {
+    if (!slots_) return kNone;
+    for (size_t i = home(h);; i = (i + 1) & mask_) {
+      if (slots_[i].key == h) return i;
+      if (!slots_[i].key) return kNone;
+    }
+  }
+  size_t size_at(size_t place) const { return slots_[place].size; }
+  bool find(const BlockHeader* h, size_t* size) const {
+    const size_t i = place(h);
+    if (i == kNone) return false;
+    if (size) *size = slots_[i].size;
+    return true;
+  }
+  // Removes the entry at a place that place() gave and nothing changed since.
+  void erase_at(size_t place) {
+    slots_[place].key = removed();
+    --live_;
+  }
+  void insert(const BlockHeader* h, size_t size) {
+    if ((used_ + 1) * 2 > capacity_) rehash(live_ * 4 > capacity_ ? capacity_ * 2 : capacity_);
+    size_t i = home(h);
+    while (slots_[i].key && slots_[i].key != removed()) i = (i + 1) & mask_;
+    if (!slots_[i].key) ++used_;
+    slots_[i] = Slot{h, size};
+    ++live_;
+  }
+  // Calls f(block) for every live block.
+  template <class F>
+  void for_each(F f) const {
+    for (size_t i = 0; i < capacity_; ++i)
+      if (slots_[i].key && slots_[i].key != removed()) f(slots_[i].key);
+  }
 
-std::unordered_map<const BlockHeader*, size_t>& live_index() {
-  if (!g_index) g_index = new std::unordered_map<const BlockHeader*, size_t>();
+ private:
+  struct Slot {
+    const BlockHeader* key;
+    size_t size;
+  };
+  static const BlockHeader* removed() { return reinterpret_cast<const BlockHeader*>(uintptr_t{1}); }
+  // Fibonacci hashing: the top bits of the product spread blocks that lie
+  // side by side in memory over the whole table.
+  size_t home(const BlockHeader* h) const {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(h) >> 4) * 0x9E3779B97F4A7C15ull >> shift_);
+  }
+  void rehash(size_t capacity) {
+    if (capacity < 1024) capacity = 1024;
+    Slot* old = slots_;
+    const size_t old_capacity = capacity_;
+    slots_ = static_cast<Slot*>(std::calloc(capacity, sizeof(Slot)));
+    if (!slots_) {
+      // Without room for the table nothing can be tracked: the same report
+      // as any exhausted allocation.
+      slots_ = old;
+      mem_check_ptr(nullptr, __FILE__, __LINE__);
+      return;
+    }
+    capacity_ = capacity;
+    mask_ = capacity - 1;
+    shift_ = 64;
+    for (size_t c = capacity; c > 1; c >>= 1) --shift_;
+    used_ = live_ = 0;
+    for (size_t i = 0; i < old_capacity; ++i)
+      if (old[i].key && old[i].key != removed()) insert(old[i].key, old[i].size);
+    std::free(old);
+  }
+
+  Slot* slots_ = nullptr;
+  size_t capacity_ = 0;  // a power of two
+  size_t mask_ = 0;
+  int shift_ = 64;       // 64 less the bits of the capacity
+  size_t used_ = 0;      // live entries and the places of removed ones
+  size_t live_ = 0;
+};
+
+LiveIndex* g_index = nullptr;
+
+LiveIndex& live_index() {
+  if (!g_index) g_index = new LiveIndex();
   return *g_index;
 }
 
@@ -89,13 +171,7 @@ BlockHeader* header_of(const void* data) {
 unsigned char* data_of(BlockHeader* h) { return reinterpret_cast<unsigned char*>(h) + kHeader; }
 
 // The true size of a live block, or false when `h` is not one.
-bool live_size(const BlockHeader* h, size_t* size) {
-  if (!g_index) return false;
-  auto it = g_index->find(h);
-  if (it == g_index->end()) return false;
-  if (size) *size = it->second;
-  return true;
-}
+bool live_size(const BlockHeader* h, size_t* size) { return g_index && g_index->find(h, size); }
 
 uint32_t trailer_of(BlockHeader* h, size_t size) {
   uint32_t t;
@@ -181,12 +257,12 @@ void clear_untrusted(BlockHeader* h) {
   h->file = nullptr;
   h->next = nullptr;
   h->prev_link = g_head == h ? &g_head : nullptr;
-  for (const auto& entry : *g_index) {
-    auto* b = const_cast<BlockHeader*>(entry.first);
-    if (b == h) continue;
+  g_index->for_each([h](const BlockHeader* entry) {
+    auto* b = const_cast<BlockHeader*>(entry);
+    if (b == h) return;
     if (b->next == h) h->prev_link = &b->next;
     if (b->prev_link == &h->next) h->next = b;
-  }
+  });
 }
 
 BlockHeader* next_live(BlockHeader* h) {
@@ -335,7 +411,10 @@ void mem_set_log(KLog* log) { g_log = log; }
 
 int32_t mem_live_count() { return g_live; }
 
-void* mem_calloc(size_t count, size_t size, const char* file, int line) {
+namespace {
+
+// A tracked block of count * size bytes, zeroed or filled with 0xEE.
+void* new_block(size_t count, size_t size, bool zero, const char* file, int line) {
   size_t request = 0;
   const bool overflow = __builtin_mul_overflow(count, size, &request);
   if (overflow) request = SIZE_MAX;
@@ -344,7 +423,8 @@ void* mem_calloc(size_t count, size_t size, const char* file, int line) {
     ErrorExit(kMemory);
     return nullptr;
   }
-  void* raw = request <= kMaxRequest ? std::calloc(1, request + kOverhead) : nullptr;
+  void* raw = nullptr;
+  if (request <= kMaxRequest) raw = zero ? std::calloc(1, request + kOverhead) : std::malloc(request + kOverhead);
   if (!raw) {
     out_of_memory_report(request, overflow, file, line);
     ErrorExit(kMemory);
@@ -361,22 +441,26 @@ void* mem_calloc(size_t count, size_t size, const char* file, int line) {
   h->line = line;
   h->slot = slot;
   h->size = static_cast<uint32_t>(request);
+  h->reserved[0] = h->reserved[1] = 0;
   h->guard = kGuard;
+  if (!zero) std::memset(data_of(h), 0xEE, request);
   std::memcpy(data_of(h) + request, &kTrailer, sizeof kTrailer);
   h->next = g_head;
   h->prev_link = &g_head;
   if (g_head) g_head->prev_link = &h->next;
   g_head = h;
-  live_index()[h] = request;
+  live_index().insert(h, request);
   ++g_live;
   return data_of(h);
 }
 
-void* mem_malloc(size_t size, const char* file, int line) {
-  void* p = mem_calloc(1, size, file, line);
-  if (p) std::memset(p, 0xEE, size);
-  return p;
+}  // namespace
+
+void* mem_calloc(size_t count, size_t size, const char* file, int line) {
+  return new_block(count, size, true, file, line);
 }
+
+void* mem_malloc(size_t size, const char* file, int line) { return new_block(1, size, false, file, line); }
 
 char* mem_strdup(const char* text, const char* file, int line) {
   if (!text) return nullptr;
@@ -415,7 +499,9 @@ void mem_free(void* ptr, const char* file, int line) {
   size_t size = 0;
   BlockHeader* overrun_suspect = nullptr;
   BlockHeader* underrun_suspect = nullptr;
-  if (!live_size(h, &size) || h->size == kReleased) {
+  const size_t place = g_index ? g_index->place(h) : LiveIndex::kNone;
+  if (place != LiveIndex::kNone) size = g_index->size_at(place);
+  if (place == LiveIndex::kNone || h->size == kReleased) {
     log_error_text(kPointer, file, line);
     logf("! A memory allocation was already free'd.");
   } else if (!guard_ok(h)) {
@@ -430,7 +516,7 @@ void mem_free(void* ptr, const char* file, int line) {
   } else {
     unlink(h);
     release_slot(h->slot);
-    g_index->erase(h);
+    g_index->erase_at(place);
     std::memset(h, 0xFF, kHeader + size + 1);
     --g_live;
     std::free(h);
