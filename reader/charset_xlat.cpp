@@ -8,6 +8,7 @@
 #include "config/keyword_args.h"
 #include "config/kestro_cfg.h"
 #include "config/xlat_compiler.h"
+#include "foundation/util/convert.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/store_io.h"
 #include "foundation/util/strings.h"
@@ -20,13 +21,6 @@ std::unique_ptr<XlatTable> g_current;
 std::unique_ptr<EscapeTable> g_escapes[3];
 
 bool soft_cr_hidden() { return !(CFG && CFG->show_soft_cr); }
-
-int hex_value(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool is_white(unsigned char c) { return c <= ' '; }
 
@@ -174,8 +168,8 @@ char* XlatStr(char* out, size_t size, const char* in, uint32_t level, const Xlat
       continue;
     }
     if (c == '=' && qp && p[1] && p[2]) {
-      const int hi = hex_value(p[1]);
-      const int lo = hex_value(p[2]);
+      const int hi = hex_digit_value(static_cast<char>(p[1]));
+      const int lo = hex_digit_value(static_cast<char>(p[2]));
       if (hi >= 0 && lo >= 0) {
         put_translated(static_cast<uint8_t>(hi * 16 + lo));
         p += 3;

@@ -3,17 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/util/convert.h"
 #include "foundation/util/crc.h"
 #include "foundation/util/strings.h"
 
 namespace {
-
-int hex_value(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -30,8 +24,8 @@ std::string MessageIdToMsgid(const char* id, const char* echoid, const char* klu
       if (c == '=') {
         // An escape cut short by the end of the id ends the value.
         if (i + 2 >= n) break;
-        const int hi = hex_value(static_cast<unsigned char>(id[i + 1]));
-        const int lo = hex_value(static_cast<unsigned char>(id[i + 2]));
+        const int hi = hex_digit_value(id[i + 1]);
+        const int lo = hex_digit_value(id[i + 2]);
         if (hi >= 0 && lo >= 0) {
           out += static_cast<char>(hi * 16 + lo);
           i += 2;

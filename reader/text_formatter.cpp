@@ -10,6 +10,7 @@
 #include "config/area_list.h"
 #include "config/keyword_args.h"
 #include "config/kestro_cfg.h"
+#include "foundation/util/convert.h"
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/attr.h"
 #include "foundation/util/hexdump.h"
@@ -35,13 +36,6 @@ constexpr unsigned char kSoftCr = 0x8D;
 constexpr unsigned char kCtrlA = 0x01;
 // The work buffer holds a line of the width and this much more.
 constexpr size_t kLineSlack = 512;
-
-int hex_value(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool is_white(unsigned char c) { return c <= ' '; }
 
@@ -406,8 +400,8 @@ LineBuilder::End LineBuilder::fill() {
         break;
       case '=':
         if (qp_) {
-          const int hi = p_[1] ? hex_value(p_[1]) : -1;
-          const int lo = hi >= 0 && p_[2] ? hex_value(p_[2]) : -1;
+          const int hi = p_[1] ? hex_digit_value(static_cast<char>(p_[1])) : -1;
+          const int lo = hi >= 0 && p_[2] ? hex_digit_value(static_cast<char>(p_[2])) : -1;
           if (hi >= 0 && lo >= 0) {
             const unsigned char b = static_cast<unsigned char>(hi * 16 + lo);
             p_ += 3;
