@@ -8,6 +8,7 @@
 #include "msgbase/kmsg.h"
 #include "reader/area_settings.h"
 #include "reader/current_area.h"
+#include "reader/lang_text.h"
 #include "reader/side_files.h"
 
 namespace {
@@ -101,7 +102,7 @@ int AreaRenumber() {
   Area& area = *AA;
   const int result = area.driver->renumber();
   if (!result) {
-    SetStatusLine("This area cannot be renumbered");
+    SetStatusLine(LangText(LANG_RENUMBER_NOT_POSSIBLE));
     kbd_wait_ms(kStatusWaitMs);
     return 0;
   }
@@ -110,7 +111,7 @@ int AreaRenumber() {
   area.reader_b.resize(0);
   if ((area.driver->area_kind & AREA_NET) && CFG && !CFG->semaphores[SEM_NETSCAN].empty())
     touch_file(add_path(CFG->area_path.c_str(), CFG->semaphores[SEM_NETSCAN].c_str()).c_str());
-  SetStatusLinef("%u %s", area.msgnos.count(), "Messages Renumbered - Press Key");
+  SetStatusLinef("%u %s", area.msgnos.count(), LangText(LANG_RENUMBER_DONE));
   kbd_wait_ms(kStatusWaitMs);
   return result;
 }

@@ -23,6 +23,7 @@
 #include "reader/control_lines.h"
 #include "reader/current_area.h"
 #include "reader/kludge_tables.h"
+#include "reader/lang_text.h"
 #include "reader/line_list.h"
 #include "reader/quote_rule.h"
 #include "reader/reader_msg.h"
@@ -592,7 +593,7 @@ void LineBuilder::run() {
 // The hex-dump display of a message: the driver's diagnostic lines and the
 // stored text byte by byte.
 void build_hex_dump(ReaderMsg& msg, Area& area) {
-  ShowInfoWindow(" Generating Hexdump - Please Wait ");
+  ShowInfoWindow(LangText(LANG_HEXDUMP_WAIT));
   kmsg_free_text(msg.text);
   msg.text = nullptr;
   InstallDumpLineBuilder();
@@ -601,7 +602,7 @@ void build_hex_dump(ReaderMsg& msg, Area& area) {
   if (head) msg.line_list = FirstLine(head);
   if (last && msg.text) {
     last = AddLine(last, "");
-    last = AddLine(last, "Hexdump of message text:");
+    last = AddLine(last, LangText(LANG_HEXDUMP_TEXT));
     last = AddLine(last, "");
     const uint32_t type = area.driver->msgbase_type;
     const size_t base = (type & (MT_OPUS | MT_FTS1)) ? 190 : 0;
