@@ -103,11 +103,11 @@ class LineBuilder {
   void choose_area_charset();
   bool load(const char* from, const char* name);
   void examine_control(const unsigned char* keyword_at, bool rfc_only);
-  void start_line(Line* line);
+  void start_line();
   End fill();
   bool try_join();
   void finish_hard_end();
-  void wrap(Line* line);
+  void wrap();
   void store_text(Line* line);
   void header_block(Line* empty_line);
 
@@ -256,7 +256,7 @@ void LineBuilder::skip_line_noise() {
   while (*p_ == kLf || (*p_ == kSoftCr && !soft_shown_)) ++p_;
 }
 
-void LineBuilder::start_line(Line* line) {
+void LineBuilder::start_line() {
   n_ = 0;
   cols_ = 0;
   type_ = 0;
@@ -281,7 +281,6 @@ void LineBuilder::start_line(Line* line) {
       quote_mode_ = false;
     }
   }
-  (void)line;
 }
 
 bool LineBuilder::try_join() {
@@ -460,8 +459,7 @@ LineBuilder::End LineBuilder::fill() {
   }
 }
 
-void LineBuilder::wrap(Line* line) {
-  (void)line;
+void LineBuilder::wrap() {
   type_ |= LINE_WRAP;
   continuing_ = true;
   // Requoting needs room for text behind the prefix: a prefix as wide as
@@ -565,7 +563,7 @@ void LineBuilder::run() {
       msg_.line_list = line;
     }
     last_ = line;
-    start_line(line);
+    start_line();
     const End end = fill();
     if (end == End::kFull) {
       if (*p_ == kCr) {
@@ -574,7 +572,7 @@ void LineBuilder::run() {
         type_ |= LINE_TXT;
         continuing_ = false;
       } else if (*p_) {
-        wrap(line);
+        wrap();
       } else {
         type_ |= LINE_TXT;
       }
