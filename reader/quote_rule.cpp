@@ -15,14 +15,14 @@ constexpr unsigned char kSoftCr = 0x8D;
 
 QuoteRule QuoteRule::Current() {
   QuoteRule r;
-  r.quotechars = CurrentSettings().quotechars.c_str();
+  r.quotechars = CurrentSettings().quotechars;
   r.show_soft_cr = CFG && CFG->show_soft_cr;
   return r;
 }
 
 bool QuoteRule::is_quote_char(unsigned char c) const {
   if (c == 0) return false;
-  return c == '>' || std::strchr(quotechars, c) != nullptr;
+  return c == '>' || quotechars.find(static_cast<char>(c)) != std::string::npos;
 }
 
 bool QuoteRule::is_quote(const char* text) const {

@@ -3,16 +3,16 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // What the rule depends on: the area's quote characters besides '>' and
 // whether soft CRs (0x8D) are displayed. Quote()'s values come from the
 // text model's area and the configuration.
 struct QuoteRule {
-  const char* quotechars = "";
+  std::string quotechars;
   bool show_soft_cr = false;
 
-  // The rule of the current area (CurrentSettings) and configuration; the
-  // text pointer stays valid until that area's settings change.
+  // The rule of the text model's area (CurrentSettings) and configuration.
   static QuoteRule Current();
 
   bool is_quote_char(unsigned char c) const;

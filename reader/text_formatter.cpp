@@ -77,7 +77,7 @@ class LineBuilder {
         requote_(settings.quotewrap != 0),
         header_block_(settings.rfcplain != 0),
         import_set_(settings.xlatimport) {
-    rule_.quotechars = settings.quotechars.c_str();
+    rule_.quotechars = settings.quotechars;
     rule_.show_soft_cr = CFG && CFG->show_soft_cr;
     soft_shown_ = rule_.show_soft_cr;
     tab_ = CFG ? CFG->tab_width : 4;
