@@ -123,10 +123,15 @@ class LiveIndex {
     size_t size;
   };
   static const BlockHeader* removed() { return reinterpret_cast<const BlockHeader*>(uintptr_t{1}); }
-  // Fibonacci hashing: the top bits of the product spread blocks that lie
-  // side by side in memory over the whole table.
+  // Blocks made one after another lie side by side in memory, and a line
+  // list makes and frees them in that order: keeping them side by side in
+  // the table makes those walks touch it in order (with a hash that spreads
+  // them, formatting a long message was clearly slower in the benchmark).
+  // The higher bits are folded in so that blocks a table size apart do not
+  // all meet at one place.
   size_t home(const BlockHeader* h) const {
-    return static_cast<size_t>((reinterpret_cast<uintptr_t>(h) >> 4) * 0x9E3779B97F4A7C15ull >> shift_);
+    const uintptr_t p = reinterpret_cast<uintptr_t>(h);
+    return static_cast<size_t>((p >> 4) ^ (p >> 24) ^ (p >> 44)) & mask_;
   }
   void rehash(size_t capacity) {
     if (capacity < 1024) capacity = 1024;
@@ -142,8 +147,6 @@ class LiveIndex {
     }
     capacity_ = capacity;
     mask_ = capacity - 1;
-    shift_ = 64;
-    for (size_t c = capacity; c > 1; c >>= 1) --shift_;
     used_ = live_ = 0;
     for (size_t i = 0; i < old_capacity; ++i)
       if (old[i].key && old[i].key != removed()) insert(old[i].key, old[i].size);
@@ -153,7 +156,6 @@ class LiveIndex {
   Slot* slots_ = nullptr;
   size_t capacity_ = 0;  // a power of two
   size_t mask_ = 0;
-  int shift_ = 64;       // 64 less the bits of the capacity
   size_t used_ = 0;      // live entries and the places of removed ones
   size_t live_ = 0;
 };
