@@ -9,6 +9,7 @@
 #include "config/edit_settings.h"
 #include "config/keyword_args.h"
 #include "config/keyword_handlers.h"
+#include "config/language.h"
 #include "config/sound_action.h"
 #include "foundation/util/grp.h"
 #include "foundation/util/kfile.h"
@@ -286,7 +287,8 @@ void AreaResolveSettings(Area& area, int mode) {
         if (items.raw(GRP_INET_GATE, raw)) s.inetgate = decode_name_address(raw.data());
         items.number(GRP_INET_MSGID, s.inetmsgid);
         items.number(GRP_RFC_PLAIN, s.rfcplain);
-        items.text(GRP_LANGUAGE, s.language, 259);
+        // An area's own language file takes effect as the area is entered.
+        if (items.text(GRP_LANGUAGE, s.language, 259) && !s.language.empty()) LoadLanguage(s.language.c_str());
         items.number(GRP_LIST_DATE, s.listdate);
         items.number(GRP_LIST_HEADERS_ONLY, s.listheaders);
         items.number(GRP_LIST_FIRST, s.listfirst);

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "config/language.h"
 #include "reader/aka_select.h"
 #include "reader/area_settings.h"
 #include "reader/random_line.h"
@@ -101,6 +102,15 @@ TEST_F(Settings, UserNameWithAnAddressWhileReplying) {
   Area& one = area("REPLY.ONE");
   AreaResolveSettings(one, RESOLVE_PLAIN);
   EXPECT_EQ(SettingsOf(one)->defaultto, "only@x.org");
+}
+
+TEST_F(Settings, AGroupsLanguageFileIsLoadedWhenTheAreaIsEntered) {
+  env.cfg.write("area.lng", "RENUMBER_NOT_POSSIBLE \"Hier geht das nicht\"\n");
+  compile("GROUP L\nMEMBERAREAS L.*\nLOADLANGUAGE area.lng\nENDOFGROUP\n");
+  InitLanguage();
+  AreaResolveSettings(area("L.ONE"), RESOLVE_PLAIN);
+  EXPECT_STREQ((*LANG)[LANG_RENUMBER_NOT_POSSIBLE], "Hier geht das nicht");
+  LANG->reset_to_defaults();
 }
 
 TEST_F(Settings, ViewItemsOnlyWhenEntering) {
