@@ -518,6 +518,7 @@ int describe_path(const char* path, path_info* info, bool follow) {
   info->read_only = (st.st_mode & S_IWUSR) == 0;
   info->size = st.st_size;
   info->mtime = st.st_mtim.tv_sec;
+  info->mtime_ns = static_cast<int32_t>(st.st_mtim.tv_nsec);
   info->device = static_cast<uint64_t>(st.st_dev);
   info->inode = static_cast<uint64_t>(st.st_ino);
   return 0;

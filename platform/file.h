@@ -156,6 +156,7 @@ struct path_info {
   bool read_only = false;   // no write permission for its owner
   int64_t size = 0;
   int64_t mtime = 0;        // UTC seconds
+  int32_t mtime_ns = 0;     // and the nanoseconds within that second
   bool is_link = false;     // lstat_path only: the name is a symbolic link
   uint64_t device = 0;      // with inode: the file's identity, whatever its name
   uint64_t inode = 0;
