@@ -7,6 +7,7 @@
 #include <string>
 
 #include "compose/internal_editor.h"
+#include "compose/text_services.h"
 #include "config/cfg_paths.h"
 #include "config/edit_settings.h"
 #include "config/kestro_cfg.h"
@@ -131,10 +132,7 @@ void EditLoadFile(IEclass& e) {
   msg.text = kmsg_alloc_text(text.size() + 256);
   if (msg.text) std::memcpy(msg.text, text.data(), text.size());
   // The header stays as the user made it: nothing in the text may change it.
-  const uint32_t tou = msg.attr.word[1] & ATTR1_TOU;
-  msg.attr.word[1] |= ATTR1_TOU;
-  FormatLines(msg, e.text_margin - 1);
-  msg.attr.word[1] = (msg.attr.word[1] & ~ATTR1_TOU) | tou;
+  FormatPostingText(msg, e.text_margin - 1, ATTR1_TOU);
   for (Line* l = msg.line_list; l; l = l->next) {
     std::string t = l->txt ? l->txt : "";
     while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.pop_back();

@@ -21,6 +21,7 @@
 #include "reader/line_list.h"
 #include "reader/quote_rule.h"
 #include "reader/reader_msg.h"
+#include "reader/text_formatter.h"
 
 namespace {
 
@@ -303,6 +304,20 @@ void ExpandTokensInto(int mode, char* field, size_t size, const ReaderMsg& curre
                       uint32_t area_id) {
   const std::string t = ExpandTokens(mode, field, current, source, area_id);
   strxcpy(field, t.c_str(), size);
+}
+
+void FormatPostingText(ReaderMsg& msg, int width, uint32_t bits) {
+  char tagline[sizeof msg.tagline], tearline[sizeof msg.tearline], origin[sizeof msg.origin];
+  std::memcpy(tagline, msg.tagline, sizeof tagline);
+  std::memcpy(tearline, msg.tearline, sizeof tearline);
+  std::memcpy(origin, msg.origin, sizeof origin);
+  const uint32_t before = msg.attr.word[1];
+  msg.attr.word[1] |= bits;
+  FormatLines(msg, width);
+  msg.attr.word[1] = (msg.attr.word[1] & ~bits) | (before & bits);
+  std::memcpy(msg.tagline, tagline, sizeof tagline);
+  std::memcpy(msg.tearline, tearline, sizeof tearline);
+  std::memcpy(msg.origin, origin, sizeof origin);
 }
 
 void Rot13Body(ReaderMsg& msg) {

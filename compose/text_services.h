@@ -49,6 +49,13 @@ void ExpandTokensInto(int mode, char* field, size_t size, const ReaderMsg& curre
 // received value may carry into a control line or a token.
 std::string BlankLineBreaks(std::string_view value);
 
+// Builds the lines of a message being written from its raw text at
+// `width` (FormatLines) with the attribute bits `bits` of word 1 set for the
+// call (TOU: no control-line value reaches the header; POS: "@position"
+// lines are marked). The message's tagline, tearline and origin stay what
+// posting set, whatever lines the text holds.
+void FormatPostingText(ReaderMsg& msg, int width, uint32_t bits);
+
 // ROT13 of the text of every line of the message's list that is no tearline,
 // origin, hidden or kludge line (quotes and taglines included); bytes from
 // 0x80 up never change. Applying it twice gives the text back.

@@ -4,6 +4,8 @@
 // keys stuffed into the keyboard queue.
 #pragma once
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,8 +30,12 @@ class EditorTest : public ::testing::Test {
     ReadKeys(0, 1);
     kbd_clear_stuffed();
     kkbd.quit = 0;
+    // Keys that do not lead where a test expects leave a screen waiting
+    // for ever (the headless keyboard offers Esc): end such a run soon.
+    alarm(120);
   }
   void TearDown() override {
+    alarm(0);
     kbd_clear_stuffed();
     kkbd.quit = 0;
     win_close_all();
