@@ -124,8 +124,9 @@ void BlankerPlace(int32_t rows, int32_t columns, int32_t box_rows, int32_t text_
 void HandleKeyIdle(kkey timeout_command) {
   if (!CFG) return;
   const int32_t now = kbd_now_ms();
-  if (g_timeout_fired && kkbd.last_key_ms != g_timeout_key_ms) g_timeout_fired = false;
-  if (timeout_expired(now) || kbd_input_gone()) {
+  const bool timed_out = timeout_expired(now) || kbd_input_gone();
+  if (!timed_out || kkbd.last_key_ms != g_timeout_key_ms) g_timeout_fired = false;
+  if (timed_out) {
     if (!g_timeout_fired) {
       g_timeout_fired = true;
       g_timeout_key_ms = kkbd.last_key_ms;

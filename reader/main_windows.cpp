@@ -20,11 +20,11 @@ int32_t logo_window = 0;
 // Strokes: '|' and '-' double lines, corners r 7 L J, tees T (down), E
 // (right) and 3 (left).
 const char* const kLogoBanner[6] = {
-    "|  r  --T--  r--7  r--7",
-    "| rJ    |    |  |     |",
-    "|-3     |    E-TJ  r--J",
-    "| L7    |    | L7  |   ",
-    "|  L    |    |  L  L---",
+    " | rJ  -T-  r-7  r-7",
+    " |rJ    |   | |    |",
+    " E3     |   E-J  r-J",
+    " |L7    |   |L7  |  ",
+    " | L7   |   | L  L--",
     "",
 };
 

@@ -48,14 +48,15 @@ void ParseOption(const char* token) {
     return;
   }
   // The word ends at the first character below '!' or at '='.
-  char* cursor = buf.data() + 1;
+  std::string scratch = buf;
+  char* cursor = scratch.data() + 1;
   char* word = nullptr;
   get_keyval_token(word, cursor, true);
   const std::string w = word ? word : "";
   if (w.empty()) return;
   const size_t eq = buf.find('=', 1);
   const bool has_value = eq != std::string::npos && eq <= static_cast<size_t>(1 + w.size());
-  const std::string value = has_value ? std::string(buf.c_str() + eq + 1) : w.substr(1);
+  const std::string value = has_value ? buf.substr(eq + 1) : w.substr(1);
   const char second = w.size() > 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(w[1]))) : '\0';
 
   switch (std::toupper(static_cast<unsigned char>(w[0]))) {

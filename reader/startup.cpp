@@ -269,6 +269,9 @@ void StartUp(int argc, const char* const* argv) {
   mem_set_log(&LOG);
   app_hooks().error_exit = AppErrorExit;
   InitGlobals();
+  // The drivers' diagnostic dumps build their lines with the text model's
+  // AddLine (kmb_set_add_line); it is installed here once the text model
+  // is part of the program.
   func_track_set_trace(OPTIONS.trace != 0);
   func_track_set_heavy(OPTIONS.heavy != 0);
   func_track_init(OPTIONS.ring_size);

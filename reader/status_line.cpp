@@ -22,7 +22,9 @@ int32_t status_window = 0;
 
 namespace {
 
-bool g_painted = false;
+// The status window that was painted last; with updates off only the
+// first paint of a window paints.
+int32_t g_painted_window = 0;
 
 }  // namespace
 
@@ -50,8 +52,8 @@ std::string StatusLineText(int32_t columns, const std::string& clock_time) {
 void PaintStatusLine() {
   PlayEventSound(kEventIdleSound);
   if (!CFG || !status_window) return;
-  if (!CFG->status_update && g_painted) return;
-  g_painted = true;
+  if (!CFG->status_update && g_painted_window == status_window) return;
+  g_painted_window = status_window;
   std::string now;
   if (CFG->status_clock) {
     char t[41] = "";
