@@ -7,8 +7,8 @@
 #include <string>
 
 #include "config/cfg_paths.h"
+#include "config/keyword_args.h"
 #include "foundation/ui/kkbd.h"
-#include "foundation/util/strings.h"
 #include "foundation/util/tokens.h"
 
 StartOptions OPTIONS;
@@ -27,15 +27,6 @@ void add_keystrokes(const char* token) {
   if (k.size() > kKeystrokeMax) k.resize(kKeystrokeMax);
 }
 
-bool icontains(const char* text, const char* what) { return strifind(what, text) != nullptr; }
-
-bool same_word(const std::string& a, const char* b) {
-  if (a.size() != std::strlen(b)) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 }  // namespace
 
@@ -78,7 +69,7 @@ void ParseOption(const char* token) {
       if (second == 'F') ++OPTIONS.force;
       break;
     case 'I':
-      if (same_word(w, "INSTALL")) {
+      if (CfgEqualNoCase(w.c_str(), "INSTALL")) {
         OPTIONS.install = 1;
         OPTIONS.force = 1;
         if (has_value) {
@@ -87,7 +78,7 @@ void ParseOption(const char* token) {
               OPTIONS.install_path.back() != '\\')
             OPTIONS.install_path += '/';
         }
-      } else if (same_word(w, "IMPORTSOUP")) {
+      } else if (CfgEqualNoCase(w.c_str(), "IMPORTSOUP")) {
         OPTIONS.import_soup = 1;
       }
       break;
@@ -140,9 +131,9 @@ void ParseCommandLine(const char* ktrcmd, int argc, const char* const* argv) {
     }
   }
   bool internal_editor = false;
-  if (argc > 0 && argv[0] && icontains(argv[0], "DBEDIT.EXE")) {
+  if (argc > 0 && argv[0] && CfgContainsNoCase(argv[0], "DBEDIT.EXE")) {
     for (int i = 1; i < argc; ++i)
-      if (argv[i] && icontains(argv[i], "INTERNAL")) internal_editor = true;
+      if (argv[i] && CfgContainsNoCase(argv[i], "INTERNAL")) internal_editor = true;
   }
   if (internal_editor) return;
   for (int i = 1; i < argc; ++i) {

@@ -98,7 +98,9 @@ std::string ShellCommandLine(const char* command) {
   if (c.size() >= 2 && c[0] == '/' && (c[1] == 'c' || c[1] == 'C')) {
     size_t at = 2;
     while (at < c.size() && c[at] == ' ') ++at;
-    return " " + c.substr(at);
+    std::string line(1, ' ');
+    line.append(c, at, std::string::npos);
+    return line;
   }
   const size_t blank_at = c.find(' ');
   if (blank_at == std::string::npos) return c;

@@ -90,6 +90,23 @@ HelpLook help_look() {
   return look;
 }
 
+// Once the screen is taken, the configuration reader's messages (a bad
+// line of the nickname file, a language file loaded later) go to the log:
+// on the console they would be written over the screen.
+void cfg_text_to_log(const char* text) {
+  std::string t = text ? text : "";
+  size_t at = 0;
+  while (at <= t.size()) {
+    size_t end = t.find('\n', at);
+    if (end == std::string::npos) end = t.size();
+    std::string line = t.substr(at, end - at);
+    if (line.rfind("\376 ", 0) == 0) line.erase(0, 2);
+    while (!line.empty() && (line[0] == ' ' || line[0] == '\r')) line.erase(0, 1);
+    if (!line.empty()) LOG.printf("+ %s", line.c_str());
+    at = end + 1;
+  }
+}
+
 int waiting_key() {
   const kkey k = kbd_keyhit();
   if (k == 0) return -1;
@@ -116,6 +133,7 @@ void install_screen_hooks() {
 void take_screen() {
   kvid.start();
   NoteScreenTaken();
+  SetCfgOutput(cfg_text_to_log);
   install_screen_hooks();
   g_startup_screen = vid_save_box(-1, -1, -1, -1);
   ApplyScreenRowsSetting();

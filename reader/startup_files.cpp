@@ -5,6 +5,7 @@
 
 #include "config/area_list.h"
 #include "config/cfg_paths.h"
+#include "config/keyword_args.h"
 #include "config/keyword_handlers.h"
 #include "config/kestro_cfg.h"
 #include "config/language.h"
@@ -30,12 +31,6 @@ std::string semaphore_path(int kind) {
   return add_path(CFG->area_path.c_str(), name.c_str());
 }
 
-bool same_id(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (toupper_nat(static_cast<unsigned char>(a[i])) != toupper_nat(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -62,7 +57,7 @@ void ReadEcholistFiles() {
   for (uint32_t i = 0; i < AREAS.count(); ++i) {
     Area* a = AREAS.area_at(i);
     for (const std::string& id : ImportList) {
-      if (same_id(id, a->driver->echo_id())) {
+      if (CfgEqualNoCase(id.c_str(), a->driver->echo_id().c_str())) {
         a->flags |= 0x08;
         break;
       }
