@@ -12,7 +12,10 @@
 //   counted(name, s, bytes)                   a count byte and the text's bytes
 //                                             (NUL allowed) in `bytes`
 //   stamp, addr (8 bytes), attr (8 bytes)
-//   i32s, u8s, texts(name, array, bytes)      fixed arrays
+//   i32s, texts(name, array, bytes)           fixed arrays
+//   drive_letters(name, map)                  the targets of the letters A
+//                                             to Z (26 bytes); every other
+//                                             entry of the map is itself
 //   count(name, vector)                       the entry count of a stored list
 //                                             (uint32); the entries follow the
 //                                             record, in VisitCfgLists order
@@ -37,10 +40,11 @@ inline constexpr size_t kCfgIdDateBytes = 12;
 inline constexpr size_t kCfgIdTimeBytes = 9;
 inline constexpr size_t kCfgPathBytes = 261;  // the header's path field
 // A dependency entry: the stamp, the path (260 bytes), the flag byte, then
-// the size (int64), the time of last change (int64 seconds, uint32
-// nanoseconds); a size of -1 means the file was not found.
+// the size (int64), the time of last change and the time of the last change
+// of any kind (each int64 seconds and uint32 nanoseconds); a size of -1
+// means the file was not found.
 inline constexpr size_t kDependencyPathBytes = 260;
-inline constexpr size_t kDependencyBytes = 4 + kDependencyPathBytes + 1 + 8 + 8 + 4;
+inline constexpr size_t kDependencyBytes = 4 + kDependencyPathBytes + 1 + 8 + 12 + 12;
 
 // The sound of an event and of PLAY: kind, tune, name (265 bytes).
 template <class V>
@@ -133,7 +137,7 @@ void VisitCfgRecord(V& v, KestroCfg& c) {
 #define STAMP(f) v.stamp(#f, c.f)
 #define ATTR(f) v.attr(#f, c.f)
 #define I32S(f) v.i32s(#f, c.f)
-#define U8S(f) v.u8s(#f, c.f)
+#define DRIVES(f) v.drive_letters(#f, c.f)
 #define USERNAME(f) VisitEntry(v, c.f)
 #define SOUND(f) VisitEntry(v, c.f)
 #define COUNT(f) v.count(#f, c.f)
@@ -315,7 +319,7 @@ void VisitCfgRecord(V& v, KestroCfg& c) {
   I32(lookup_others);
   I32(lookup_users);
   COUNT(mailing_lists);
-  U8S(drive_map);
+  DRIVES(drive_map);
   I32(mark_selection);
   I32(drop_default);
   I32(list_date);
@@ -441,7 +445,7 @@ void VisitCfgRecord(V& v, KestroCfg& c) {
 #undef STAMP
 #undef ATTR
 #undef I32S
-#undef U8S
+#undef DRIVES
 #undef USERNAME
 #undef SOUND
 #undef COUNT

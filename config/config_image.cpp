@@ -111,9 +111,8 @@ class Encoder {
   void i32s(const char*, const std::array<int32_t, N>& a) {
     for (int32_t v : a) put_u32(out_, static_cast<uint32_t>(v));
   }
-  template <size_t N>
-  void u8s(const char*, const std::array<uint8_t, N>& a) {
-    out_.append(reinterpret_cast<const char*>(a.data()), N);
+  void drive_letters(const char*, const std::array<uint8_t, 256>& map) {
+    out_.append(reinterpret_cast<const char*>(map.data()) + 'A', 26);
   }
   template <size_t N>
   void texts(const char* name, std::array<std::string, N>& a, size_t bytes) {
@@ -217,9 +216,10 @@ class Decoder {
   void i32s(const char* name, std::array<int32_t, N>& a) {
     for (int32_t& v : a) i32(name, v);
   }
-  template <size_t N>
-  void u8s(const char*, std::array<uint8_t, N>& a) {
-    if (need(N)) std::memcpy(a.data(), p_ + take(N), N);
+  void drive_letters(const char*, std::array<uint8_t, 256>& map) {
+    if (!need(26)) return;
+    for (int c = 0; c < 256; ++c) map[c] = static_cast<uint8_t>(c);
+    std::memcpy(map.data() + 'A', p_ + take(26), 26);
   }
   template <size_t N>
   void texts(const char* name, std::array<std::string, N>& a, size_t bytes) {
@@ -327,6 +327,8 @@ bool encode_dependency(std::string& out, const FileDependency& d) {
   put_u64(out, static_cast<uint64_t>(d.size));
   put_u64(out, static_cast<uint64_t>(d.mtime));
   put_u32(out, static_cast<uint32_t>(d.mtime_nsec));
+  put_u64(out, static_cast<uint64_t>(d.ctime));
+  put_u32(out, static_cast<uint32_t>(d.ctime_nsec));
   return true;
 }
 
@@ -341,7 +343,9 @@ bool decode_dependency(const uint8_t* p, FileDependency& d) {
   d.size = static_cast<int64_t>(get_u64(q + 1));
   d.mtime = static_cast<int64_t>(get_u64(q + 9));
   d.mtime_nsec = get_u32(q + 17);
-  return d.size >= -1 && d.mtime_nsec < 1000000000;
+  d.ctime = static_cast<int64_t>(get_u64(q + 21));
+  d.ctime_nsec = get_u32(q + 29);
+  return d.size >= -1 && d.mtime_nsec < 1000000000 && d.ctime_nsec < 1000000000;
 }
 
 // ---- paths -------------------------------------------------------------------------------
@@ -647,17 +651,17 @@ bool encode_front(std::string& out, std::string& problem) {
 
 std::string ConfigImagePath() { return CfgFullPath(CfgOwnFileName(CFG->image_file, "KESTRO.KSO").c_str()); }
 
-int ReadConfig(int* force) {
+bool LoadConfigImage(int* force) {
   int unused = 0;
   if (!force) force = &unused;
-  const std::string path = ConfigImagePath();
-  {
-    auto img = std::make_unique<LoadedImage>();
-    if (read_image(path, force, *img) == Verdict::load) {
-      take_image(*img);
-      return 0;
-    }
-  }
+  auto img = std::make_unique<LoadedImage>();
+  if (read_image(ConfigImagePath(), force, *img) != Verdict::load) return false;
+  take_image(*img);
+  return true;
+}
+
+int ReadConfig(int* force) {
+  if (LoadConfigImage(force)) return 0;
   compile();
   return 1;
 }

@@ -49,6 +49,8 @@ FileDependency DescribeDependency(const char* path, uint8_t flag) {
     d.size = info.size;
     d.mtime = info.mtime;
     d.mtime_nsec = info.mtime_nsec;
+    d.ctime = info.ctime;
+    d.ctime_nsec = info.ctime_nsec;
   }
   return d;
 }
@@ -70,7 +72,8 @@ void AddFileDependencyOpt(const char* path, const char* options) {
 int DependencyChanged(const FileDependency& entry) {
   const FileDependency now = DescribeDependency(entry.path.c_str(), entry.flag);
   return now.stamp != entry.stamp || now.size != entry.size || now.mtime != entry.mtime ||
-                 now.mtime_nsec != entry.mtime_nsec
+                 now.mtime_nsec != entry.mtime_nsec || now.ctime != entry.ctime ||
+                 now.ctime_nsec != entry.ctime_nsec
              ? 1
              : 0;
 }

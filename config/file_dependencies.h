@@ -12,8 +12,10 @@
 #include "foundation/util/dates.h"
 
 // One file the compiled configuration depends on. `stamp` is the file's
-// two-second time stamp (0 when it was not found); size and the exact time
-// of last change tell an edit within those two seconds.
+// two-second time stamp (0 when it was not found); the size, the exact time
+// of last change and the time the file last changed in any way (which no
+// one can set back) tell an edit within those two seconds, even one whose
+// time of last change was set back.
 struct FileDependency {
   file_stamp stamp{};
   std::string path;
@@ -21,6 +23,8 @@ struct FileDependency {
   int64_t size = -1;  // -1: the file was not found
   int64_t mtime = 0;  // UTC seconds
   int64_t mtime_nsec = 0;
+  int64_t ctime = 0;  // UTC seconds
+  int64_t ctime_nsec = 0;
   bool operator==(const FileDependency&) const = default;
 };
 
@@ -39,8 +43,8 @@ void AddFileDependencyOpt(const char* path, const char* options);
 FileDependency DescribeDependency(const char* path, uint8_t flag);
 
 // 1 when the file differs now from what the entry recorded (another stamp,
-// size or time of last change; found now and missing then, or the other
-// way round), else 0.
+// size, time of last change or of any change; found now and missing then,
+// or the other way round), else 0.
 int DependencyChanged(const FileDependency& entry);
 
 // Replaces the list (after it was read back from the compiled image).

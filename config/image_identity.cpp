@@ -37,10 +37,7 @@ class Describer {
   void i32s(const char* n, std::array<int32_t, N>&) {
     add(n, "i32s", 4 * N);
   }
-  template <size_t N>
-  void u8s(const char* n, std::array<uint8_t, N>&) {
-    add(n, "u8s", N);
-  }
+  void drive_letters(const char* n, std::array<uint8_t, 256>&) { add(n, "drive_letters", 26); }
   template <size_t N>
   void texts(const char* n, std::array<std::string, N>&, size_t bytes) {
     add(n, "texts", bytes * N);
@@ -66,6 +63,8 @@ class Describer {
     char line[160];
     std::snprintf(line, sizeof line, "list %s %zu %zu {", n, declared, entry.bytes);
     out_ += line;
+    for (char& c : inner)
+      if (c == '\n') c = ';';
     out_ += inner;
     out_ += "}\n";
   }

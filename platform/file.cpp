@@ -519,6 +519,8 @@ int describe_path(const char* path, path_info* info, bool follow) {
   info->size = st.st_size;
   info->mtime = st.st_mtim.tv_sec;
   info->mtime_nsec = st.st_mtim.tv_nsec;
+  info->ctime = st.st_ctim.tv_sec;
+  info->ctime_nsec = st.st_ctim.tv_nsec;
   info->device = static_cast<uint64_t>(st.st_dev);
   info->inode = static_cast<uint64_t>(st.st_ino);
   return 0;

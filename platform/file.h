@@ -157,6 +157,8 @@ struct path_info {
   int64_t size = 0;
   int64_t mtime = 0;        // UTC seconds
   int64_t mtime_nsec = 0;   // and the nanoseconds within that second
+  int64_t ctime = 0;        // the last change of the file or its inode, UTC
+  int64_t ctime_nsec = 0;   // seconds and nanoseconds (nobody can set it)
   bool is_link = false;     // lstat_path only: the name is a symbolic link
   uint64_t device = 0;      // with inode: the file's identity, whatever its name
   uint64_t inode = 0;
