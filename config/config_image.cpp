@@ -112,7 +112,7 @@ class Encoder {
     for (int32_t v : a) put_u32(out_, static_cast<uint32_t>(v));
   }
   void drive_letters(const char*, const std::array<uint8_t, 256>& map) {
-    out_.append(reinterpret_cast<const char*>(map.data()) + 'A', 26);
+    out_.append(reinterpret_cast<const char*>(&map['A']), 26);
   }
   template <size_t N>
   void texts(const char* name, std::array<std::string, N>& a, size_t bytes) {
@@ -219,7 +219,7 @@ class Decoder {
   void drive_letters(const char*, std::array<uint8_t, 256>& map) {
     if (!need(26)) return;
     for (int c = 0; c < 256; ++c) map[c] = static_cast<uint8_t>(c);
-    std::memcpy(map.data() + 'A', p_ + take(26), 26);
+    std::memcpy(&map['A'], p_ + take(26), 26);
   }
   template <size_t N>
   void texts(const char* name, std::array<std::string, N>& a, size_t bytes) {
