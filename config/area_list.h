@@ -109,21 +109,23 @@ class AreaList {
   // three names. Returns true when the new marks are in place; on failure
   // (reported in the log) the files are as they were.
   bool write_last_list();
-  // Reads "KESTLAST.LST" of the home directory back: each line's echo id
-  // (quotes removed) finds its area (ignoring case, separators passed over;
-  // lines of areas that no longer exist are passed over) and gives it its
-  // lastread_index, message count, unread count and scan count (-1: counts
-  // not known), then the unread count is brought up to date; a sixth field
-  // sets the changed flag, a seventh the personal-mail count. Fields that
-  // are missing or no number leave their values as they were. Returns false
-  // when there is no marks file to read.
+  // Reads "KESTLAST.LST" of the home directory back, whole lines however
+  // long: each line's echo id (quotes removed) finds its area by a hashed
+  // look-up (ignoring case, separators passed over; lines of areas that no
+  // longer exist are passed over) and gives it its lastread_index, message
+  // count, unread count and scan count (-1: counts not known), then the
+  // unread count is brought up to date; a sixth field sets the changed flag,
+  // a seventh the personal-mail count. A line without four numbers after
+  // its echo id is passed over; an area without a line keeps its values.
+  // Returns false when there is no marks file to read.
   bool read_last_list();
   // Writes the area-list export: one AREADEF line per area and one AREASEP
   // line per separator, in list order, aligned in columns, such that the
-  // file read back as configuration lines defines the same areas (echo ids
-  // and paths with blanks quoted, descriptions always quoted with a double
-  // quote inside written as \"). Written beside and renamed over `file_name`
-  // (a DOS or Linux path, used as given). Returns true when in place.
+  // file read back as configuration lines defines the same areas. Echo ids,
+  // paths and (always) descriptions and origins are written as words the
+  // configuration reads back whole (ConfigWord, config/cfg_quote.h).
+  // Written beside and renamed over `file_name` (a DOS or Linux path, used
+  // as given). Returns true when in place; a failure is logged.
   bool write_areadef_file(const char* file_name);
 
   // Sorts areas [first, end) by `spec` (null: the configured sort keys; end

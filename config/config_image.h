@@ -44,6 +44,12 @@
 // compile (a missing configuration file gives a record of defaults).
 int ReadConfig(int* force);
 
+// The loading half of ReadConfig: loads the image when it is current.
+// Returns true when it was loaded; false when the configuration must be
+// compiled, and then nothing was changed (`force` may have been raised to
+// 2, as ReadConfig says).
+bool LoadConfigImage(int* force);
+
 // Derives the area scan flags from the scan pattern lists, frees the lists
 // that only served the compile (exclude, include, e-mail and news patterns,
 // the three scan and three personal-mail scan lists, the renames), then
