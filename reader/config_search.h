@@ -17,7 +17,7 @@ struct ConfigSearchPlaces {
 // What the search found.
 struct ConfigLocation {
   std::string cfg_file;    // the configuration file (it need not exist)
-  std::string image_file;  // the same directory and name with ".KSO"
+  std::string image_file;  // its name with ".KSO", in the home directory
   std::string home_dir;    // its directory, with a trailing '/'
 };
 

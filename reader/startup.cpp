@@ -64,19 +64,13 @@ vid_save* g_startup_screen = nullptr;
   std::exit(0);
 }
 
-// The configuration compile. The compiled image (ReadConfig) replaces it
-// once it loads and writes images; until then every start compiles the
-// text configuration, which gives the same record.
-int LoadConfiguration(int force) {
-  (void)force;
+// The configuration: the compiled image when it is current, else the text
+// configuration compiled. 1 when it was compiled (the image is written
+// again once the start-up checks passed).
+int LoadConfiguration(int* force) {
   AREAS.reset();
   AREAS.types_in_use = 0;
-  ResetAreaDefState();
-  ResetCfgReader();
-  CfgResetGroupState();
-  CfgDependencies().clear();
-  ReadCfgFile(CFG->cfg_file.c_str());
-  return 1;
+  return ReadConfig(force);
 }
 
 HelpLook help_look() {
@@ -319,7 +313,7 @@ void StartUp(int argc, const char* const* argv) {
   }
 
   // 8.
-  int compiled = LoadConfiguration(OPTIONS.force);
+  int compiled = LoadConfiguration(&OPTIONS.force);
   if (OPTIONS.no_share) CFG->share_mode = 0;
 
   // 9.

@@ -297,6 +297,8 @@ TEST_F(ProgramTest, AClosedTerminalEndsTheProgramAsATimeOut) {
     if (rc.empty()) sleep_ms(50);
   }
   EXPECT_EQ(rc, "rc=0\n");
+  // As after a time-out, the marks were written.
+  EXPECT_NE(read_file(site.file("kestlast.lst")).find("NETMAIL"), std::string::npos);
 }
 
 TEST_F(ProgramTest, ConfigurationErrorsWaitForAKeyOnlyWhereThereIsOne) {
@@ -309,10 +311,11 @@ TEST_F(ProgramTest, ConfigurationErrorsWaitForAKeyOnlyWhereThereIsOne) {
   EXPECT_EQ(child.wait(60), 0);
   EXPECT_NE(read_file(out).find("Total CFG errors found: 1. Press almost any key to continue."), std::string::npos)
       << read_file(out);
-  // On a terminal the program waits for the key.
+  // On a terminal the program waits for the key (-F: the errors are found
+  // by a compile, and the first run left an image behind).
   Pane p;
   ASSERT_TRUE(p.ok());
-  p.run(site.path(), "", ktr2());
+  p.run(site.path(), "", ktr2() + " -F");
   ASSERT_TRUE(p.shows("Press almost any key to continue."));
   sleep_ms(500);
   EXPECT_EQ(p.screen().find("NETMAIL"), std::string::npos);
@@ -399,6 +402,8 @@ TEST_F(ProgramTest, ABusyBaseShowsTheRetryWindow) {
   ASSERT_EQ(p.status(), 0);
   ASSERT_TRUE(fs::exists(info));
   const std::vector<std::string> before = listing_with_bytes(base);
+  const std::string marks = read_file(site.file("kestlast.lst"));
+  ASSERT_NE(marks.find("HUD.ONE"), std::string::npos);
 
   {
     // Esc and Yes: the program ends with the fatal exit, writing nothing.
@@ -413,6 +418,7 @@ TEST_F(ProgramTest, ABusyBaseShowsTheRetryWindow) {
     EXPECT_EQ(p.status(), 34);
     EXPECT_NE(p.screen().find("  A Hudson msgbase file could not be locked."), std::string::npos) << p.screen();
     EXPECT_EQ(listing_with_bytes(base), before);
+    EXPECT_EQ(read_file(site.file("kestlast.lst")), marks);
     p.expect_terminal_given_back();
   }
   {
