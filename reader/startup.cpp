@@ -7,7 +7,6 @@
 #include <ctime>
 #include <string>
 
-#include "config/area_defs.h"
 #include "config/area_list.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_reader.h"
@@ -118,8 +117,6 @@ void install_screen_hooks() {
   h.show_info_window = InfoWindowShow;
   h.retry_locked_file = RetryLockedFileWindow;
   h.ask_yes_no = AskReallyExit;
-  h.show_hudson_size_help = ShowHelpKey;
-  h.show_index_mismatch_help = ShowHelpKey;
 }
 
 // Step 18: the terminal is taken, the screen saved, the display settings
