@@ -651,6 +651,13 @@ bool encode_front(std::string& out, std::string& problem) {
 
 std::string ConfigImagePath() { return CfgFullPath(CfgOwnFileName(CFG->image_file, "KESTRO.KSO").c_str()); }
 
+std::string ConfigImageNameFor(const std::string& cfg_path) {
+  const size_t slash = cfg_path.find_last_of("/\\");
+  const size_t dot = cfg_path.find_last_of('.');
+  const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (has_ext ? cfg_path.substr(0, dot) : cfg_path) + platform::generated_name(".KSO");
+}
+
 bool LoadConfigImage(int* force) {
   int unused = 0;
   if (!force) force = &unused;

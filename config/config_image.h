@@ -31,10 +31,14 @@
 //
 // Before the call: CFG holds its defaults (ResetCfgDefaults) with home_dir
 // set and cfg_file naming the main configuration file (relative to the
-// home directory, or a full path); image_file names the image the same way
-// (the default "KESTRO.KSO" is spelled "kestro.kso" on disk unless a file of
-// another case exists); EDIT, GRP and QWK exist; AFILE exists with its
-// importers installed; AREAS is empty.
+// home directory, or a full path); image_file names the image the same way,
+// best as a full path (ConfigImageNameFor), so that a GLOBALHOME line of the
+// configuration cannot move it; EDIT, GRP and QWK exist; AFILE exists with
+// its importers installed; AREAS is empty.
+//
+// A load replaces every field of CFG but the version and the program name
+// (which the running program sets): settings that options of the command
+// line change (-N, the share mode) must be applied after it.
 //
 // Returns 1 when the text configuration was compiled (start-up must call
 // WriteConfig), 0 when the image was loaded. A load replaces CFG's fields,
@@ -74,6 +78,11 @@ void FreeConfigDependencies();
 
 // The full path of the image that ReadConfig and WriteConfig use.
 std::string ConfigImagePath();
+
+// The image that belongs to the main configuration file `cfg_path`: the
+// same path and name with the extension ".KSO", spelled ".kso" (a name the
+// program makes up) unless a file of another case is there.
+std::string ConfigImageNameFor(const std::string& cfg_path);
 
 // The 12-byte and 9-byte identity texts that this build writes into the
 // header and expects there (each NUL-terminated within its field). Fixed at

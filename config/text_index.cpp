@@ -23,6 +23,63 @@ void put_offset(std::string& out, uint32_t v) {
   out.append(b, 4);
 }
 
+// Walks the text block by block and line by line: memchr finds each line
+// end, and a line is looked at only as far as its first character that is
+// no white space.
+class IndexBuilder {
+ public:
+  // Takes the next `n` bytes of the text; false once a ^Z ended it.
+  bool feed(const char* p, size_t n) {
+    const char* end = p + n;
+    bool more = true;
+    if (const void* z = std::memchr(p, 0x1A, n)) {
+      end = static_cast<const char*>(z);
+      more = false;
+    }
+    while (p < end) {
+      const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      const char* stop = nl ? nl : end;
+      if (line_blank_) line_blank_ = is_blank(p, stop);
+      line_bytes_ += static_cast<uint64_t>(stop - p);
+      in_line_ = true;
+      if (!nl) break;
+      end_line(line_bytes_ + 1);
+      p = nl + 1;
+    }
+    return more;
+  }
+
+  // The offsets, once the text has ended.
+  std::string finish() {
+    if (in_line_) end_line(line_bytes_);
+    if (!any_line_ || !last_blank_) put_offset(index_, static_cast<uint32_t>(entry_));
+    return std::move(index_);
+  }
+
+ private:
+  void end_line(uint64_t bytes_with_end) {
+    any_line_ = true;
+    last_blank_ = line_blank_;
+    pos_ += bytes_with_end;
+    if (line_blank_) {
+      put_offset(index_, static_cast<uint32_t>(entry_));
+      entry_ = pos_;
+    }
+    in_line_ = false;
+    line_blank_ = true;
+    line_bytes_ = 0;
+  }
+
+  std::string index_;
+  uint64_t pos_ = 0;    // the start of the line being read
+  uint64_t entry_ = 0;  // the start of the current entry
+  uint64_t line_bytes_ = 0;
+  bool any_line_ = false;
+  bool last_blank_ = false;
+  bool in_line_ = false;  // a line runs on from the previous block
+  bool line_blank_ = true;
+};
+
 }  // namespace
 
 bool BuildTextIndex(const char* text_file, const char* index_file) {
@@ -30,54 +87,17 @@ bool BuildTextIndex(const char* text_file, const char* index_file) {
   if (in.open(text_file, platform::open_rdonly, platform::share_deny_none) == -1) return false;
   const int64_t size = in.filelength();
   if (size < 0 || size > static_cast<int64_t>(UINT32_MAX)) return false;
-
-  std::string index;
+  IndexBuilder builder;
   std::string block(kBlock, '\0');
-  uint64_t pos = 0;          // the start of the line being read
-  uint64_t entry = 0;        // the start of the current entry
-  bool any_line = false;
-  bool last_blank = false;
-  bool in_line = false;      // a line runs on from the previous block
-  bool line_blank = true;    // the part of it read so far is blank
-  uint64_t line_bytes = 0;
-  bool ended = false;
-  auto end_line = [&](uint64_t bytes_with_end) {
-    any_line = true;
-    last_blank = line_blank;
-    pos += bytes_with_end;
-    if (line_blank) {
-      put_offset(index, static_cast<uint32_t>(entry));
-      entry = pos;
-    }
-    in_line = false;
-    line_blank = true;
-    line_bytes = 0;
-  };
-  while (!ended) {
+  for (;;) {
     const int32_t got = in.read(block.data(), static_cast<uint32_t>(block.size()));
     if (got < 0) return false;
-    if (got == 0) break;
-    const char* p = block.data();
-    const char* end = p + got;
-    // A ^Z ends the text.
-    if (const void* z = std::memchr(p, 0x1A, static_cast<size_t>(got))) {
-      end = static_cast<const char*>(z);
-      ended = true;
-    }
-    while (p < end) {
-      const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-      const char* stop = nl ? nl : end;
-      if (line_blank) line_blank = is_blank(p, stop);
-      line_bytes += static_cast<uint64_t>(stop - p);
-      in_line = true;
-      if (!nl) break;
-      end_line(line_bytes + 1);
-      p = nl + 1;
-    }
+    if (got == 0 || !builder.feed(block.data(), static_cast<size_t>(got))) break;
   }
-  if (in_line) end_line(line_bytes);
-  if (!any_line || !last_blank) put_offset(index, static_cast<uint32_t>(entry));
-  return replace_file(index_file, index.data(), index.size());
+  const std::string index = builder.finish();
+  // The index can always be made again from its text: it is put in place
+  // whole, but not waited for on the disk.
+  return replace_file(index_file, index.data(), index.size(), nullptr, 0666, false);
 }
 
 bool LoadTextIndex(const char* index_file, uint64_t text_size, std::vector<uint32_t>& offsets) {

@@ -36,13 +36,13 @@ bool BesideFile::create(const char* target, int permission) {
   return true;
 }
 
-bool BesideFile::finish() {
+bool BesideFile::finish(bool sync) {
   if (scratch_.empty() || !file_.isopen()) return fail(error_ ? error_ : EBADF);
   int code = 0;
   std::FILE* s = file_.stream();
   if (s && std::ferror(s)) code = EIO;
   if (!code && file_.fflush() != 0) code = file_.status();
-  if (!code && file_.commit() != 0) code = file_.status();
+  if (!code && sync && file_.commit() != 0) code = file_.status();
   const int closed = file_.fclose();
   if (!code && closed != 0) code = file_.status();
   if (code) return fail(code);

@@ -27,11 +27,11 @@ class BesideFile {
   // The stream to write through; valid between create() and finish().
   kfile& file() { return file_; }
 
-  // Writes out the stream's buffer, syncs the data to the disk and closes
-  // the scratch file. False (error() set) when any of it failed, including
-  // an earlier write through file(): every failed write leaves the stream's
-  // error flag, which is checked here.
-  bool finish();
+  // Writes out the stream's buffer, syncs the data to the disk (unless
+  // `sync` is false) and closes the scratch file. False (error() set) when
+  // any of it failed, including an earlier write through file(): every
+  // failed write leaves the stream's error flag, which is checked here.
+  bool finish(bool sync = true);
 
   // Renames the finished scratch file over the target and syncs the
   // directory. False (error() set; the target untouched) when it failed.

@@ -667,3 +667,19 @@ TEST(ConfigImageDamage, HugeCountsAndTextsWithoutTheirEndAreRefused) {
   int force = 0;
   EXPECT_TRUE(LoadConfigImage(&force));
 }
+
+TEST(ConfigImage, TheImageOfAConfigurationTakesItsNameWithTheMadeUpExtension) {
+  EXPECT_EQ(ConfigImageNameFor("/home/ada/fido/KESTRO.CFG"), "/home/ada/fido/KESTRO.kso");
+  EXPECT_EQ(ConfigImageNameFor("/home/ada/fido/point.cfg"), "/home/ada/fido/point.kso");
+  EXPECT_EQ(ConfigImageNameFor("/home/ada/fi.do/kestro"), "/home/ada/fi.do/kestro.kso");
+  // An image of another case is found and replaced in place.
+  ConfigSite site;
+  site.write("kestro.cfg", "ADDRESS 2:250/1\n");
+  site.write("KESTRO.KSO", "an old image");
+  site.cfg->image_file = ConfigImageNameFor(site.home + "kestro.cfg");
+  site.read();
+  ASSERT_TRUE(WriteConfig());
+  EXPECT_FALSE(fs::exists(site.path("kestro.kso")) && fs::exists(site.path("KESTRO.KSO")) &&
+               !fs::equivalent(site.path("kestro.kso"), site.path("KESTRO.KSO")));
+  EXPECT_NE(ktr_test::read_file(site.path("KESTRO.KSO")), "an old image");
+}
