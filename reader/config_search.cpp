@@ -67,7 +67,6 @@ ConfigLocation FindConfigFile(const ConfigSearchPlaces& places) {
   ConfigLocation loc;
   loc.home_dir = dir;
   loc.cfg_file = dir + name + ext;
-  loc.image_file = name + ".KSO";
   return loc;
 }
 

@@ -1,7 +1,7 @@
 // Where the main configuration file is: the -C option, the directories of
 // the environment variables KTR2, KESTRO and KTR, the current directory
-// and last the program's own directory. The compiled image and the home
-// directory follow from it.
+// and last the program's own directory. The home directory follows from
+// it, and so does the compiled image (ConfigImageNameFor, config_image.h).
 #pragma once
 
 #include <string>
@@ -17,7 +17,6 @@ struct ConfigSearchPlaces {
 // What the search found.
 struct ConfigLocation {
   std::string cfg_file;    // the configuration file (it need not exist)
-  std::string image_file;  // its name with ".KSO", in the home directory
   std::string home_dir;    // its directory, with a trailing '/'
 };
 

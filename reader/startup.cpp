@@ -296,7 +296,7 @@ void StartUp(int argc, const char* const* argv) {
   const ConfigLocation where = FindConfigFile(ProcessConfigPlaces());
   CFG->home_dir = where.home_dir;
   CFG->cfg_file = where.cfg_file;
-  CFG->image_file = where.image_file;
+  CFG->image_file = ConfigImageNameFor(CFG->cfg_file);
 
   // 6.
   const FileId before_install = file_id(CFG->cfg_file);

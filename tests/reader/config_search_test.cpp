@@ -42,8 +42,6 @@ TEST(ConfigSearch, TheFirstPlaceThatHoldsAFileWins) {
     EXPECT_EQ(loc.cfg_file, k.cfg) << k.what;
     const std::string dir = k.cfg.substr(0, k.cfg.rfind('/') + 1);
     EXPECT_EQ(loc.home_dir, dir) << k.what;
-    const std::string stem = k.cfg.substr(dir.size(), k.cfg.rfind('.') - dir.size());
-    EXPECT_EQ(loc.image_file, stem + ".KSO") << k.what;
   }
 }
 
