@@ -158,27 +158,12 @@ TEST(MarksFile, AWriteThatFailsMidwayLeavesEveryGenerationAsItWas) {
 TEST(MarksFile, TheMarksOfAJamAreaCountWhatCrashmailTossed) {
   if (!ktr_test::have_crashmail()) GTEST_SKIP() << "no crashmail";
   ktr_test::TempDir dir;
-  ktr_test::CrashmailConfig c;
-  c.sysop = "Sysop Name";
-  c.aka = "2:250/1.0";
-  c.dupe_mode = "IGNORE";
-  c.lines = "DEFAULTZONE 2\nNOROUTE\nNODE 2:250/2 \"\" \"\"\n";
-  c.areas = {{"NETMAIL", "MSG", dir.path() + "/netmail", ""},
-             {"BAD", "MSG", dir.path() + "/bad", ""},
-             {"LINUX.ECHO", "JAM", dir.path() + "/jam/linux", "EXPORT 2:250/2\n"}};
-  ktr_test::CrashmailSite site(dir.path(), c);
-  fs::create_directories(dir.file("pkt"));
+  ktr_test::CrashmailSite site(dir.path(), ktr_test::point_site_config(dir.path()));
   const int n = 3;
-  for (int i = 0; i < n; ++i)
-    ASSERT_EQ(site.crashwrite(dir.file("pkt"), {"FROMNAME", "Ann Echo", "FROMADDR", "2:250/2", "TONAME", "All",
-                                                "SUBJECT", "Message " + std::to_string(i), "AREA", "LINUX.ECHO"},
-                              "Text " + std::to_string(i) + "\n"),
-              0)
-        << site.output();
-  ASSERT_EQ(site.crashmail({"TOSSDIR", dir.file("pkt"), "NOSECURITY"}), 0) << site.output();
+  ASSERT_TRUE(ktr_test::toss_echomail(site, dir.path(), n)) << site.output();
 
   CfgEnv env;
-  env.compile("ADDRESS 2:250/1\nAREA LINUX.ECHO Linux J " + dir.path() + "/jam/linux\n");
+  env.compile("ADDRESS 2:250/1\nAREA LINUX.ECHO Linux J " + dir.path() + "/Jam/Linux\n");
   const AppHooks saved = app_hooks();
   app_hooks().error_exit = [](int) {};
   kmb_settings = kmb_settings_t{};
