@@ -56,20 +56,8 @@ void add_folder(const ImportRun& run, const ForeignRecord& rec, const FrontDoorS
 
 void kareafile::read_frontdoor(char* text) {
   ImportRun run(*this, "FrontDoor", text);
-  std::string dir;
   std::string unused_origin;
-  for (const std::string& word : run.words()) {
-    if (is_directory(word.c_str())) {
-      if (dir.empty()) {
-        dir = word;
-        add_backslash(dir);
-      }
-    } else {
-      load_areas_bbs(word.c_str(), unused_origin, run.args().c_str());
-    }
-  }
-  // No word named a directory: they were all files.
-  if (dir.empty()) dir = run.default_directory({"FD"});
+  const std::string dir = run.directory_and_area_files({"FD"}, unused_origin);
 
   FrontDoorSetup setup;
   const bool have_setup = ReadFrontDoorSetup(run, dir, setup);
