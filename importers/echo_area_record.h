@@ -1,0 +1,29 @@
+// The area record of RA-ECHO's AREAS.RAE and of XMail's AREAS.XM: RA-ECHO
+// wrote it in 260 or in 400 bytes, XMail in 400, all with the same fields at
+// the same offsets (counted texts, one length byte and the characters):
+// tag, description, kind byte, a byte each program reads its own way, the
+// path, the origin line and the area's address.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/util/ftn_addr.h"
+
+class ForeignRecord;
+
+struct EchoAreaRecord {
+  std::string tag, desc, path, origin;
+  uint8_t kind = 0;     // byte 102
+  uint8_t base = 0;     // byte 103: RA-ECHO's *.MSG byte, XMail's format
+  ftn_addr addr{};
+  bool whole = false;   // every text within its field
+
+  // Decodes the record; `whole` false when a length byte runs past its
+  // field (the texts are then empty).
+  static EchoAreaRecord decode(const ForeignRecord& rec);
+  // True when every length byte of the record stays inside its field: of
+  // two record sizes that both divide a file, the one whose records pass is
+  // the file's.
+  static bool lengths_fit(const ForeignRecord& rec);
+};
