@@ -14,7 +14,7 @@ sys.dont_write_bytecode = True  # nothing is written into the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "fixtures", "importers"))
-from importer_seeds import pack  # noqa: E402
+from importer_seeds import damage, pack  # noqa: E402
 import make_importers  # noqa: E402
 
 PROGRAMS = [
@@ -60,13 +60,7 @@ def main(out):
                     continue
                 damaged = list(files)
                 k = rels.index(d["file"])
-                data = bytearray(damaged[k])
-                if d.get("truncate", -1) >= 0:
-                    data = data[:d["truncate"]]
-                else:
-                    raw = bytes.fromhex(d["bytes"])
-                    data[d["offset"]:d["offset"] + len(raw)] = raw
-                damaged[k] = bytes(data)
+                damaged[k] = damage(damaged[k], d)
                 with open(os.path.join(out, "%s-damage%d" % (case, i)), "wb") as f:
                     f.write(bytes([row]) + pack(damaged))
 

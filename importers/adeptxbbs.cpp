@@ -71,13 +71,7 @@ void kareafile::read_adept_areas(const std::string& dir, const std::string& file
   std::string line, base, usenet, name;
   AreaDef def;
   def.reset();
-  while (lines.next(line)) {
-    // The rest of a longer line is no line of its own.
-    if (line.size() > kLineLimit) line.resize(kLineLimit);
-    // Read as bytes: the CR of a CR LF end and a ^Z are trimmed with the
-    // blanks.
-    line = trim_controls(line);
-    if (line.empty() || line[0] == ';') continue;
+  while (next_config_line(lines, line, kLineLimit, ";")) {
     char* token;
     char* rest = line.data();
     switch (get_token_crc(token, rest)) {

@@ -1,6 +1,8 @@
 #include "importers/echo_area_record.h"
 
+#include "config/area_defs.h"
 #include "importers/foreign_record.h"
+#include "msgbase/kmb_area.h"
 
 namespace {
 
@@ -34,4 +36,13 @@ bool EchoAreaRecord::lengths_fit(const ForeignRecord& rec) {
   for (const Text& t : {kTag, kDesc, kPath, kOrigin})
     if (rec.u8(t.off) > t.width - 1) return false;
   return true;
+}
+
+uint32_t EchoAreaRecord::area_kind() const { return kind == 1 ? AREA_NET : kind == 2 ? AREA_LOCAL : AREA_ECHO; }
+
+void EchoAreaRecord::fill(AreaDef& def) const {
+  def.set_desc(desc.c_str());
+  def.set_echoid_always(tag.c_str());
+  def.set_origin(origin.c_str());
+  def.aka = addr;
 }

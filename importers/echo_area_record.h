@@ -11,6 +11,7 @@
 #include "foundation/util/ftn_addr.h"
 
 class ForeignRecord;
+struct AreaDef;
 
 struct EchoAreaRecord {
   std::string tag, desc, path, origin;
@@ -26,4 +27,10 @@ struct EchoAreaRecord {
   // two record sizes that both divide a file, the one whose records pass is
   // the file's.
   static bool lengths_fit(const ForeignRecord& rec);
+
+  // The area's kind by the kind byte: 1 net, 2 local, any other echo.
+  uint32_t area_kind() const;
+  // Gives the definition the record's description, echo id (the tag),
+  // origin line and address.
+  void fill(AreaDef& def) const;
 };

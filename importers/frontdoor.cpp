@@ -24,13 +24,8 @@ constexpr uint32_t kReadOnly = 0x20u;
 constexpr uint32_t kPrivate = 0x10u;
 
 void add_netmail(const ImportRun& run, const FrontDoorSetup& setup) {
-  AreaDef def = run.new_area(AREA_NET);
+  AreaDef def = setup.netmail_area(run);
   def.aka = setup.address(0);
-  setup.apply_netmail_attributes(def);
-  def.msgbase_type = static_cast<uint32_t>(run.af.fidomsgtype);
-  def.set_path(ImportRun::area_path(setup.netmail_dir).c_str());
-  def.set_desc("FrontDoor Netmail Area");
-  def.set_echoid("NETMAIL");
   run.add(def);
 }
 

@@ -200,6 +200,15 @@ bool TextLines::next(std::string& line) {
   return true;
 }
 
+bool next_config_line(TextLines& lines, std::string& line, size_t limit, const char* comments) {
+  while (lines.next(line)) {
+    if (line.size() > limit) line.resize(limit);
+    line = trim_controls(line);
+    if (!line.empty() && !std::strchr(comments, line[0])) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> split_words(const std::string& text) {
   std::vector<std::string> words;
   size_t p = 0;

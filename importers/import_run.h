@@ -204,6 +204,13 @@ class TextLines {
   size_t pos_ = 0;
 };
 
+// The next line of another program's text configuration: at most `limit`
+// characters (the rest of a longer line is no line of its own), without the
+// characters of code 32 or below at either end (so also without the CR of a
+// CR LF end or a ^Z of a file read as bytes); empty lines and lines whose
+// first character is one of `comments` are passed over. False at the end.
+bool next_config_line(TextLines& lines, std::string& line, size_t limit, const char* comments);
+
 // The words of a text, separated by blanks and tabs.
 std::vector<std::string> split_words(const std::string& text);
 

@@ -54,10 +54,7 @@ void kareafile::read_me2(char* text) {
   if (!run.open(f, path, "rt")) return;
   TextLines lines(f, true);
   std::string line;
-  while (lines.next(line)) {
-    if (line.size() > kLineLimit) line.resize(kLineLimit);
-    line = trim_controls(line);
-    if (line.empty() || line[0] == '*' || line[0] == ';') continue;
+  while (next_config_line(lines, line, kLineLimit, "*;")) {
     const char* q = line.c_str();
     const char* word_end = strskiptows(q);
     const std::string word(q, static_cast<size_t>(word_end - q));

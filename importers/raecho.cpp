@@ -54,7 +54,7 @@ void kareafile::read_raecho(char* text) {
       return true;
     }
     if (a.tag.empty()) return true;
-    AreaDef def = run.new_area(a.kind == 1 ? AREA_NET : a.kind == 2 ? AREA_LOCAL : AREA_ECHO);
+    AreaDef def = run.new_area(a.area_kind());
     if (a.base != 0 && !a.path.empty() && strnicmpw("P", a.path.c_str(), 2) != 0) {
       def.msgbase_type = static_cast<uint32_t>(fidomsgtype);
       def.set_path(ImportRun::area_path(a.path).c_str());
@@ -64,10 +64,7 @@ void kareafile::read_raecho(char* text) {
     } else {
       return true;
     }
-    def.aka = a.addr;
-    def.set_desc(a.desc.c_str());
-    def.set_echoid_always(a.tag.c_str());
-    def.set_origin(a.origin.c_str());
+    a.fill(def);
     run.add(def);
     return true;
   });

@@ -73,13 +73,7 @@ void kareafile::read_tmail_cfg(const std::string& file, const std::string& args,
   if (!run.open(f, file, "rb")) return;
   TextLines lines(f, false);
   std::string line;
-  while (lines.next(line)) {
-    // The rest of a longer line is no line of its own.
-    if (line.size() > kLineLimit) line.resize(kLineLimit);
-    // Read as bytes: the CR of a CR LF end and a ^Z are trimmed with the
-    // blanks.
-    line = trim_controls(line);
-    if (line.empty() || line[0] == '%') continue;
+  while (next_config_line(lines, line, kLineLimit, "%")) {
     std::string rest;
     const std::string keyword = first_word(line, rest);
     switch (keyword_hash(keyword)) {

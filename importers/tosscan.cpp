@@ -16,16 +16,6 @@ namespace {
 constexpr size_t kHeader = 4;
 constexpr size_t kAreaRecord = 650;
 
-void add_netmail(const ImportRun& run, const FrontDoorSetup& setup) {
-  AreaDef def = run.new_area(AREA_NET);
-  setup.apply_netmail_attributes(def);
-  def.msgbase_type = static_cast<uint32_t>(run.af.fidomsgtype);
-  def.set_path(ImportRun::area_path(setup.netmail_dir).c_str());
-  def.set_desc("FrontDoor Netmail Area");
-  def.set_echoid("NETMAIL");
-  run.add(def);
-}
-
 }  // namespace
 
 void kareafile::read_tosscan(char* text) {
@@ -37,7 +27,9 @@ void kareafile::read_tosscan(char* text) {
   FrontDoorSetup setup;
   if (ReadFrontDoorSetup(run, dir, setup)) {
     run.fill_base_path(hudsonpath, setup.hudson_dir);
-    add_netmail(run, setup);
+    // TosScan gives its netmail area no address of its own.
+    AreaDef netmail = setup.netmail_area(run);
+    run.add(netmail);
   } else {
     // Without the setup file no address or origin line is known.
     setup = FrontDoorSetup{};

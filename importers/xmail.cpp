@@ -66,7 +66,7 @@ void kareafile::read_xmail(char* text) {
       return true;
     }
     if (a.tag.empty()) return true;
-    AreaDef def = run.new_area(a.kind == 1 ? AREA_NET : a.kind == 2 ? AREA_LOCAL : AREA_ECHO);
+    AreaDef def = run.new_area(a.area_kind());
     switch (a.base) {
       case 0:
         def.msgbase_type = MT_HUDSON;
@@ -85,10 +85,7 @@ void kareafile::read_xmail(char* text) {
         return true;
     }
     if (a.base != 0) def.set_path(base_path(a.path, def.msgbase_type).c_str());
-    def.set_desc(a.desc.c_str());
-    def.set_echoid_always(a.tag.c_str());
-    def.set_origin(a.origin.c_str());
-    def.aka = a.addr;
+    a.fill(def);
     run.add(def);
     return true;
   });
@@ -100,13 +97,7 @@ void kareafile::read_xmail_cfg(const std::string& file, const std::string& args)
   if (!run.open(f, file, "rb")) return;
   TextLines lines(f, false);
   std::string line;
-  while (lines.next(line)) {
-    // The rest of a longer line is no line of its own.
-    if (line.size() > kLineLimit) line.resize(kLineLimit);
-    // Read as bytes: the CR of a CR LF end and a ^Z are trimmed with the
-    // blanks.
-    line = trim_controls(line);
-    if (line.empty() || line[0] == ';') continue;
+  while (next_config_line(lines, line, kLineLimit, ";")) {
     char* token;
     char* rest = line.data();
     switch (get_token_crc(token, rest)) {
