@@ -9,8 +9,9 @@
 #include <string>
 
 #include "foundation/util/ftn_addr.h"
+#include "importers/foreign_record.h"
+#include "importers/import_run.h"
 
-class ForeignRecord;
 struct AreaDef;
 
 struct EchoAreaRecord {
@@ -33,4 +34,22 @@ struct EchoAreaRecord {
   // Gives the definition the record's description, echo id (the tag),
   // origin line and address.
   void fill(AreaDef& def) const;
+
+  // Reads the file's records of `size` bytes and hands each that has a tag
+  // to take(record, n), n its number from 1 among all records. A record
+  // with a text past its field is reported once and passed over; one the
+  // file cuts short ends the reading (reported).
+  template <class Take>
+  static void read_all(const ImportRun& run, kfile& f, const std::string& path, size_t size, Take take) {
+    ForeignRecord rec(size);
+    run.read_records(f, path, rec, "area", [&](const ForeignRecord& r, size_t n) {
+      const EchoAreaRecord a = decode(r);
+      if (!a.whole)
+        run.damaged_once(path, "area record %zu holds a text that runs past its field; such areas are passed over",
+                         n);
+      else if (!a.tag.empty())
+        take(a, n);
+      return true;
+    });
+  }
 };

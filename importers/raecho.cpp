@@ -46,14 +46,7 @@ void kareafile::read_raecho(char* text) {
                 static_cast<long long>(length));
     return;
   }
-  ForeignRecord rec(size);
-  run.read_records(f, path, rec, "area", [&](const ForeignRecord& r, size_t n) {
-    const EchoAreaRecord a = EchoAreaRecord::decode(r);
-    if (!a.whole) {
-      run.damaged_once(path, "area record %zu holds a text that runs past its field; such areas are passed over", n);
-      return true;
-    }
-    if (a.tag.empty()) return true;
+  EchoAreaRecord::read_all(run, f, path, size, [&](const EchoAreaRecord& a, size_t n) {
     AreaDef def = run.new_area(a.area_kind());
     if (a.base != 0 && !a.path.empty() && strnicmpw("P", a.path.c_str(), 2) != 0) {
       def.msgbase_type = static_cast<uint32_t>(fidomsgtype);
@@ -62,10 +55,9 @@ void kareafile::read_raecho(char* text) {
       def.msgbase_type = MT_HUDSON;
       def.board = static_cast<uint32_t>(n);
     } else {
-      return true;
+      return;
     }
     a.fill(def);
     run.add(def);
-    return true;
   });
 }

@@ -58,14 +58,7 @@ void kareafile::read_xmail(char* text) {
   const std::string path = ImportRun::join(dir, "AREAS.XM");
   kfile f;
   if (!run.open(f, path, "rb")) return;
-  ForeignRecord rec(kAreaRecord);
-  run.read_records(f, path, rec, "area", [&](const ForeignRecord& r, size_t n) {
-    const EchoAreaRecord a = EchoAreaRecord::decode(r);
-    if (!a.whole) {
-      run.damaged_once(path, "area record %zu holds a text that runs past its field; such areas are passed over", n);
-      return true;
-    }
-    if (a.tag.empty()) return true;
+  EchoAreaRecord::read_all(run, f, path, kAreaRecord, [&](const EchoAreaRecord& a, size_t n) {
     AreaDef def = run.new_area(a.area_kind());
     switch (a.base) {
       case 0:
@@ -82,12 +75,11 @@ void kareafile::read_xmail(char* text) {
         def.msgbase_type = MT_JAM;
         break;
       default:
-        return true;
+        return;
     }
     if (a.base != 0) def.set_path(base_path(a.path, def.msgbase_type).c_str());
     a.fill(def);
     run.add(def);
-    return true;
   });
 }
 
