@@ -56,7 +56,7 @@ void kareafile::read_portal(char* text) {
   if (cfg_path.empty()) {
     char name[32];
     if (task)
-      std::snprintf(name, sizeof name, "PORTAL%02u.CFG", task % 100);
+      std::snprintf(name, sizeof name, "PORTAL%02u.CFG", task);
     else
       std::snprintf(name, sizeof name, "PORTAL.CFG");
     cfg_path = ImportRun::join(dir, name);
