@@ -10,6 +10,7 @@
 #include "foundation/util/hexdump.h"
 #include "foundation/util/klog.h"
 #include "foundation/util/paths.h"
+#include "foundation/util/strings.h"
 #include "msgbase/kmb_area.h"
 #include "platform/file.h"
 
@@ -176,4 +177,10 @@ void kmb_hex_lines(std::vector<std::string>& out, const uint8_t* data, size_t n)
   for (size_t off = 0; off < n; off += 16)
     out.push_back(kmb_fmt("%04X   ", unsigned(off)) +
                   hex_dump_line(data + off, std::min<size_t>(16, n - off), nullptr, kHexDumpBytes));
+}
+
+void kmb_hex_lines(std::vector<std::string>& out, const uint8_t* data, size_t n, int layout) {
+  for (size_t off = 0; off < n; off += 16)
+    out.push_back(strprintf("%04X   ", unsigned(off)) +
+                  hex_dump_line(data + off, std::min<size_t>(16, n - off), nullptr, layout));
 }

@@ -158,6 +158,9 @@ std::string kmb_fmt(const char* format, ...) __attribute__((format(printf, 1, 2)
 // Appends the hex lines of `n` bytes at `data` as the dumps show them:
 // "%04X   " with the offset from 0, then hex_dump_line of up to 16 bytes.
 void kmb_hex_lines(std::vector<std::string>& out, const uint8_t* data, size_t n);
+// The same in another hex_dump_line layout (kHexDumpGrouped for the dumps
+// that show the bytes in pairs).
+void kmb_hex_lines(std::vector<std::string>& out, const uint8_t* data, size_t n, int layout);
 
 // kmb_slots<Slot>: the per-area state of one driver kind. Each area that is
 // open, or scanned while closed, holds its own zero-initialised slot from

@@ -30,6 +30,17 @@ void store_put_i32(void* p, int32_t v) {
   for (int i = 0; i < 4; ++i) b[i] = static_cast<unsigned char>(u >> (8 * i));
 }
 
+uint16_t store_get_u16(const void* p) {
+  const unsigned char* b = static_cast<const unsigned char*>(p);
+  return static_cast<uint16_t>(b[0] | b[1] << 8);
+}
+
+void store_put_u16(void* p, uint16_t v) {
+  unsigned char* b = static_cast<unsigned char*>(p);
+  b[0] = static_cast<unsigned char>(v);
+  b[1] = static_cast<unsigned char>(v >> 8);
+}
+
 bool store_write_i32(kfile& f, int32_t v) {
   unsigned char b[4];
   store_put_i32(b, v);

@@ -37,5 +37,8 @@ load_result store_read_bytes(kfile& f, std::vector<char>& out, uint64_t n);
 // Little-endian int32 at `p` (no alignment needed).
 int32_t store_get_i32(const void* p);
 void store_put_i32(void* p, int32_t v);
+// Little-endian uint16 at `p` (no alignment needed).
+uint16_t store_get_u16(const void* p);
+void store_put_u16(void* p, uint16_t v);
 
 #endif  // KTR_FOUNDATION_UTIL_STORE_IO_H

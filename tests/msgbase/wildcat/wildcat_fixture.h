@@ -1,0 +1,157 @@
+// Shared set-up of the WildCat! driver tests: a scratch directory, the
+// driver started for one user, a log the tests read back, hooks that record
+// fatal exits and retry prompts, and the fixture script of
+// tests/fixtures/wildcat, which writes conferences, checks the ones we wrote
+// and lists them, without sharing any code with the driver.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/util/app_hooks.h"
+#include "msgbase/driver_conventions.h"
+#include "msgbase/wildcat/wildcat_area.h"
+#include "tests/support/msgbase_fixture.h"
+#include "tests/support/process.h"
+
+namespace wctest {
+
+using ktr_test::g_exit_calls;
+using ktr_test::g_exit_kind;
+using ktr_test::g_retry_calls;
+using ktr_test::Loaded;
+using ktr_test::read_file;
+using ktr_test::write_file;
+
+inline const std::string kScript =
+    std::string(KTR_SOURCE_DIR) + "/tests/fixtures/wildcat/wildcat_base.py";
+
+inline int g_retry_give_up_after = 0;  // 0: give up at once
+inline std::vector<int> g_retry_kinds;
+
+inline int record_retry(uint32_t attempt, int kind, const char*) {
+  if (attempt == 0) return 1;
+  ++g_retry_calls;
+  g_retry_kinds.push_back(kind);
+  return int(attempt) <= g_retry_give_up_after ? 1 : 0;
+}
+
+// The output of the script's check or list: its lines and its verdict.
+struct ScriptOut {
+  bool ok = false;
+  std::string text;
+  std::vector<std::string> lines;
+  // The value of `key=` on the first line that begins with `prefix`; a
+  // value ends where the next " name=" begins (values may hold blanks).
+  std::string field(const std::string& prefix, const std::string& key) const {
+    for (const std::string& l : lines)
+      if (l.rfind(prefix + " ", 0) == 0) {
+        size_t at = l.find(" " + key + "=");
+        if (at == std::string::npos) return "";
+        at += key.size() + 2;
+        size_t end = at;
+        for (; end < l.size(); ++end) {
+          if (l[end] != ' ') continue;
+          size_t k = end + 1;
+          while (k < l.size() && l[k] >= 'a' && l[k] <= 'z') ++k;
+          if (k > end + 1 && k < l.size() && l[k] == '=') break;
+        }
+        return l.substr(at, end - at);
+      }
+    return "";
+  }
+};
+
+using TestArea = ktr_test::DriverTestArea<WCatArea>;
+
+class WildcatTest : public ktr_test::DriverTest<WCatArea> {
+ protected:
+  WildcatTest() : DriverTest("/tmp/ktr_wcat_XXXXXX", {"Sysop One", "Second Alias"}) {}
+
+  void SetUp() override {
+    DriverTest::SetUp();
+    if (HasFatalFailure()) return;
+    app_hooks().retry_locked_file = record_retry;
+    g_retry_give_up_after = 0;
+    g_retry_kinds.clear();
+    WCatInit(0);
+  }
+
+  void TearDown() override {
+    for (auto& a : areas)
+      while (a->area->refcount) a->area->close();
+    areas.clear();
+    WCatExit();
+    DriverTest::TearDown();
+  }
+
+  std::string base(const std::string& name) const { return dir + "/" + name; }
+
+  TestArea& make_area(const std::string& name, uint32_t kind = AREA_ECHO) {
+    return add_area(name, kind, MT_WILDCAT, base(name));
+  }
+
+  // Writes `scenario` of the fixture script into the directory.
+  void write_scenario(const std::string& scenario, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> argv = {"python3", kScript, "write", dir, scenario};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    std::string out = dir + "/write.out";
+    ASSERT_EQ(ktr_test::run_program(argv, out), 0) << read_file(out);
+  }
+
+  ScriptOut run_script(const std::string& cmd, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> argv = {"python3", kScript, cmd, dir};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    std::string out = dir + "/" + cmd + ".out";
+    ScriptOut r;
+    r.ok = ktr_test::run_program(argv, out) == 0;
+    r.text = read_file(out);
+    std::istringstream in(r.text);
+    for (std::string l; std::getline(in, l);) r.lines.push_back(l);
+    return r;
+  }
+  ScriptOut check(const std::vector<std::string>& extra = {}) { return run_script("check", extra); }
+  ScriptOut list(const std::vector<std::string>& extra = {}) { return run_script("list", extra); }
+
+  // The three files of area `name`, to compare before and after.
+  std::string files(const std::string& name) const {
+    return read_file(base(name) + ".ix") + "|" + read_file(base(name) + ".dat") + "|" +
+           read_file(base(name) + ".lrd");
+  }
+
+  // A new message in `a` (open) with `text`; returns its number (0: not saved).
+  static uint32_t post(TestArea& a, const char* to, const std::string& text,
+                       const char* subject = "Subject", uint32_t attr0 = ATTR_LOC) {
+    KMsg m{};
+    std::strcpy(m.from_name, "Sysop One");
+    std::strcpy(m.to_name, to);
+    std::strcpy(m.subject, subject);
+    m.written = 1700000000;
+    m.attr.word[0] = attr0;
+    return ktr_test::save_with_text(a, m, text);
+  }
+
+  // Loads message `n` of `a` and saves it again with `text` (a rewrite).
+  static int rewrite(TestArea& a, uint32_t n, const std::string& text) {
+    KMsg m{};
+    m.msgno = n;
+    if (a->load_hdr(&m) != 1) return 0;
+    ktr_test::set_text(m, text);
+    int r = a->save_msg(KMSG_KEEP, &m);
+    kmsg_reset(m);
+    return r;
+  }
+
+  // The text of message `n` of `a` (open); "<none>" when it does not load.
+  static std::string text_of(TestArea& a, uint32_t n) {
+    Loaded m(n);
+    if (a->load_msg(m.get()) != 1) return "<none>";
+    return m->text ? m->text : "";
+  }
+};
+
+}  // namespace wctest

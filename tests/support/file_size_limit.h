@@ -1,0 +1,32 @@
+// A file size limit for the lifetime of the object, standing in for a full
+// disk: writes that would take a file past it fail (with EFBIG; the signal
+// that would end the process is ignored meanwhile).
+#pragma once
+
+#include <signal.h>
+#include <sys/resource.h>
+
+namespace ktr_test {
+
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit r = saved_;
+    r.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &r);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  sighandler_t old_handler_;
+};
+
+}  // namespace ktr_test
