@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/util/app_hooks.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/wildcat/wildcat_area.h"
+#include "tests/support/fixture_script.h"
 #include "tests/support/msgbase_fixture.h"
 #include "tests/support/process.h"
 
@@ -22,49 +22,16 @@ namespace wctest {
 
 using ktr_test::g_exit_calls;
 using ktr_test::g_exit_kind;
-using ktr_test::g_retry_calls;
+using ktr_test::g_retry_attempts;
+using ktr_test::g_retry_give_up_after;
+using ktr_test::g_retry_kinds;
 using ktr_test::Loaded;
 using ktr_test::read_file;
+using ktr_test::ScriptOut;
 using ktr_test::write_file;
 
 inline const std::string kScript =
     std::string(KTR_SOURCE_DIR) + "/tests/fixtures/wildcat/wildcat_base.py";
-
-inline int g_retry_give_up_after = 0;  // 0: give up at once
-inline std::vector<int> g_retry_kinds;
-
-inline int record_retry(uint32_t attempt, int kind, const char*) {
-  if (attempt == 0) return 1;
-  ++g_retry_calls;
-  g_retry_kinds.push_back(kind);
-  return int(attempt) <= g_retry_give_up_after ? 1 : 0;
-}
-
-// The output of the script's check or list: its lines and its verdict.
-struct ScriptOut {
-  bool ok = false;
-  std::string text;
-  std::vector<std::string> lines;
-  // The value of `key=` on the first line that begins with `prefix`; a
-  // value ends where the next " name=" begins (values may hold blanks).
-  std::string field(const std::string& prefix, const std::string& key) const {
-    for (const std::string& l : lines)
-      if (l.rfind(prefix + " ", 0) == 0) {
-        size_t at = l.find(" " + key + "=");
-        if (at == std::string::npos) return "";
-        at += key.size() + 2;
-        size_t end = at;
-        for (; end < l.size(); ++end) {
-          if (l[end] != ' ') continue;
-          size_t k = end + 1;
-          while (k < l.size() && l[k] >= 'a' && l[k] <= 'z') ++k;
-          if (k > end + 1 && k < l.size() && l[k] == '=') break;
-        }
-        return l.substr(at, end - at);
-      }
-    return "";
-  }
-};
 
 using TestArea = ktr_test::DriverTestArea<WCatArea>;
 
@@ -75,9 +42,8 @@ class WildcatTest : public ktr_test::DriverTest<WCatArea> {
   void SetUp() override {
     DriverTest::SetUp();
     if (HasFatalFailure()) return;
-    app_hooks().retry_locked_file = record_retry;
-    g_retry_give_up_after = 0;
-    g_retry_kinds.clear();
+    app_hooks().retry_locked_file = ktr_test::record_retry;
+    ktr_test::reset_retry_record();
     WCatInit(0);
   }
 
@@ -104,15 +70,7 @@ class WildcatTest : public ktr_test::DriverTest<WCatArea> {
   }
 
   ScriptOut run_script(const std::string& cmd, const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> argv = {"python3", kScript, cmd, dir};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    std::string out = dir + "/" + cmd + ".out";
-    ScriptOut r;
-    r.ok = ktr_test::run_program(argv, out) == 0;
-    r.text = read_file(out);
-    std::istringstream in(r.text);
-    for (std::string l; std::getline(in, l);) r.lines.push_back(l);
-    return r;
+    return ktr_test::run_fixture_script(kScript, cmd, dir, extra);
   }
   ScriptOut check(const std::vector<std::string>& extra = {}) { return run_script("check", extra); }
   ScriptOut list(const std::vector<std::string>& extra = {}) { return run_script("list", extra); }

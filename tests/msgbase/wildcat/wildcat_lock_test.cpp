@@ -38,8 +38,7 @@ TEST_F(WildcatLock, AnotherHolderOfTheLockByteSendsTheSaveThroughTheRetryWindow)
   };
   for (const Holder& h : holders) {
     SCOPED_TRACE(h.name);
-    g_retry_calls = 0;
-    g_retry_kinds.clear();
+    ktr_test::reset_retry_record();
     g_exit_kind = 0;
     ktr_test::Child holder;
     ASSERT_TRUE(holder.start(h.argv, dir + "/holder.out", true));
@@ -51,7 +50,7 @@ TEST_F(WildcatLock, AnotherHolderOfTheLockByteSendsTheSaveThroughTheRetryWindow)
     std::string before = files("main");
     g_retry_give_up_after = 3;  // the user waits three times, then gives up
     EXPECT_EQ(post(a, "All", "blocked\r"), 0u);
-    EXPECT_EQ(g_retry_calls, 4);
+    EXPECT_EQ(g_retry_attempts, 4);
     EXPECT_EQ(g_retry_kinds, (std::vector<int>{1, 1, 1, 1}));
     EXPECT_EQ(g_exit_kind, 14);
     EXPECT_EQ(files("main"), before);
@@ -64,9 +63,9 @@ TEST_F(WildcatLock, AnotherHolderOfTheLockByteSendsTheSaveThroughTheRetryWindow)
     holder.wait(10);
     a->close();
     a->open();
-    g_retry_calls = 0;
+    g_retry_attempts = 0;
     EXPECT_EQ(post(a, "All", "after\r"), 8u);
-    EXPECT_EQ(g_retry_calls, 0);
+    EXPECT_EQ(g_retry_attempts, 0);
     a->close();
     write_scenario("basic");
   }

@@ -3,6 +3,7 @@
 // unsent rule, the day-number dates, the last-read entries of two users, a
 // scan of a closed area beside an open one, and the dump.
 #include <algorithm>
+#include <filesystem>
 
 #include "wildcat_fixture.h"
 
@@ -133,6 +134,22 @@ TEST_F(WildcatRead, LastReadEntriesOfUsersZeroAndThree) {
   EXPECT_EQ(again.list.second_count(), 6u);
   EXPECT_EQ(again->lastread_index, 6u);
   EXPECT_EQ(again->lastread_msgno, 7u);
+}
+
+// A last-read file that cannot be opened for the close's write is logged,
+// and nothing else is lost.
+TEST_F(WildcatRead, ALastReadFileThatDoesNotOpenIsLogged) {
+  write_scenario("basic");
+  std::filesystem::remove(base("main") + ".lrd");
+  std::filesystem::create_directory(base("main") + ".lrd");
+  TestArea& a = make_area("main");
+  a->open();
+  EXPECT_EQ(a->lastread_index, 0u);
+  a->close();
+  const std::string log = log_text();
+  const std::string line = "The WildCat! last-read file could not be opened.";
+  EXPECT_NE(log.find(line), std::string::npos) << log;
+  EXPECT_EQ(g_exit_calls, 0);
 }
 
 // The area-list scan of a closed area works in a slot of its own: the open

@@ -1,0 +1,144 @@
+// Sharing an area with other programs when nothing locks the area: a region
+// another program holds (the header record a new message takes, its index
+// record, the end of ".Text") sends our save through the retry window and,
+// given up, ends in kind 14 with nothing written; a record another program
+// appended after our open is passed over, not overwritten; two processes
+// of ours saving into one area at once keep every message under numbers of
+// its own.
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "xbbs_fixture.h"
+
+#include "foundation/util/ktag.h"
+
+namespace xbtest {
+namespace {
+
+class XbbsLock : public XbbsTest {
+ protected:
+  static std::string wait_for(const std::string& file, const char* word) {
+    for (int i = 0; i < 500 && read_file(file).find(word) == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return read_file(file);
+  }
+};
+
+TEST_F(XbbsLock, AHeldRegionSendsTheSaveThroughTheRetryWindow) {
+  struct Holder {
+    const char* name;
+    std::vector<std::string> argv;
+    const char* ready;
+    const char* file;  // named in the report
+  };
+  const std::string holder = std::string(KTR_BINARY_DIR) + "/file_holder";
+  const Holder holders[] = {
+      {"file_holder on the next header", {holder, dir + "/main.data", "rw", "none", "2065", "295"},
+       "ready", ".data"},
+      {"lockf on the next header", {"python3", kScript, "hold-lock", dir, "0"}, "locked", ".data"},
+      {"lockf on the next index record", {"python3", kScript, "hold-lock", dir, "0", "--file", "index"},
+       "locked", ".index"},
+      {"lockf on the end of the texts", {"python3", kScript, "hold-lock", dir, "0", "--file", "text"},
+       "locked", ".text"},
+  };
+  for (const Holder& h : holders) {
+    SCOPED_TRACE(h.name);
+    install("basic");
+    ktr_test::reset_retry_record();
+    g_exit_kind = 0;
+    ktr_test::Child other;
+    ASSERT_TRUE(other.start(h.argv, dir + "/holder.out", true));
+    ASSERT_NE(wait_for(dir + "/holder.out", h.ready).find(h.ready), std::string::npos);
+
+    TestArea& a = make_area("main");
+    a->open();
+    const std::string before = files("main");
+    g_retry_give_up_after = 3;  // the user waits three times, then gives up
+    EXPECT_EQ(post(a, "Sysop One", "blocked\r"), 0u);
+    EXPECT_EQ(g_retry_attempts, 4);
+    EXPECT_EQ(g_retry_kinds, (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(g_exit_kind, 14);
+    EXPECT_EQ(files("main"), before);
+    const std::string log = log_text();
+    EXPECT_NE(log.find("An AdeptXBBS msgbase file could not be locked."), std::string::npos) << log;
+    EXPECT_NE(log.find(base("main") + h.file + ".\n"), std::string::npos) << log;
+
+    // Once the other program lets go, the same save goes through.
+    other.close_stdin();
+    other.wait(10);
+    a->close();
+    a->open();
+    ktr_test::reset_retry_record();
+    EXPECT_EQ(post(a, "Sysop One", "after\r"), 8u);
+    EXPECT_EQ(g_retry_attempts, 0);
+    a->close();
+    EXPECT_TRUE(check().ok) << check().text;
+  }
+}
+
+// Another program appended message 8 after our open: our new message is 9,
+// and 8 stays as that program wrote it.
+TEST_F(XbbsLock, ARecordAppendedMeanwhileIsPassedOver) {
+  install("basic");
+  TestArea& a = make_area("main");
+  a->open();
+  std::string header = read_file(base("main") + ".data").substr(6 * 295, 295);
+  std::string index = read_file(base("main") + ".index").substr(6 * 22, 22);
+  header[233] = 8;                                 // its number
+  std::fill(header.begin() + 245, header.begin() + 253, '\0');  // no text
+  std::ofstream(base("main") + ".data", std::ios::binary | std::ios::app) << header;
+  std::ofstream(base("main") + ".index", std::ios::binary | std::ios::app) << index;
+  KMsg n{};
+  a->new_msgno(&n);
+  EXPECT_EQ(n.msgno, 9u);
+  EXPECT_EQ(post(a, "All", "ours\r"), 9u);
+  EXPECT_EQ(read_file(base("main") + ".data").substr(7 * 295, 295), header);
+  EXPECT_EQ(read_file(base("main") + ".index").substr(7 * 22, 22), index);
+  EXPECT_EQ(text_of(a, 9), "ours\r");
+  a->close();
+  EXPECT_TRUE(check().ok) << check().text;
+}
+
+TEST_F(XbbsLock, TwoWritersAtOnceLoseNothing) {
+  install("empty");
+  const int kEach = 150;
+  const std::string writer = std::string(KTR_BINARY_DIR) + "/xbbs_race_writer";
+  const std::string signal = dir + "/go";
+  ktr_test::Child alpha, beta;
+  ASSERT_TRUE(alpha.start({writer, base("main"), std::to_string(kEach), "alpha", signal, dir},
+                          dir + "/alpha.out"));
+  ASSERT_TRUE(beta.start({writer, base("main"), std::to_string(kEach), "beta", signal, dir},
+                         dir + "/beta.out"));
+  write_file(signal, "");
+  // The limit only keeps a hung writer from hanging the test.
+  EXPECT_EQ(alpha.wait(300), 0) << read_file(base("main") + ".alpha.log");
+  EXPECT_EQ(beta.wait(300), 0) << read_file(base("main") + ".beta.log");
+
+  ScriptOut k = check();
+  EXPECT_TRUE(k.ok) << k.text.substr(0, 4000);
+  TestArea& a = make_area("main");
+  a->open();
+  ASSERT_EQ(a.list.count(), 2u * kEach);
+  std::map<std::string, int> seen;
+  for (uint32_t n : a.numbers()) {
+    Loaded m(n);
+    ASSERT_EQ(a->load_msg(m.get()), 1) << n;
+    ++seen[m->subject];
+    const std::string line = std::string(m->subject) + " line\r";
+    const std::string text = m->text;
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.size() % line.size(), 0u) << n;
+    for (size_t at = 0; at < text.size(); at += line.size())
+      EXPECT_EQ(text.substr(at, line.size()), line) << "message " << n << " is whole";
+  }
+  EXPECT_EQ(seen.size(), 2u * kEach);
+  for (const auto& [subject, times] : seen) EXPECT_EQ(times, 1) << subject;
+  a->close();
+  // Every message is listed once in the recipient's personal mail.
+  EXPECT_EQ(read_file(pm("Ann Other")).size(), 2u * kEach * 158u);
+}
+
+}  // namespace
+}  // namespace xbtest
