@@ -6,6 +6,8 @@
 #include "msgbase/hudson/hudson_area.h"
 #include "msgbase/jam/jam_area.h"
 #include "msgbase/squish/squish_area.h"
+#include "msgbase/wildcat/wildcat_area.h"
+#include "msgbase/xbbs/xbbs_area.h"
 
 std::unique_ptr<kmb_area> MakeAreaDriver(uint32_t msgbase_type) {
   switch (msgbase_type) {
@@ -13,6 +15,8 @@ std::unique_ptr<kmb_area> MakeAreaDriver(uint32_t msgbase_type) {
     case MT_HUDSON: return std::make_unique<HudsArea>();
     case MT_KESTBASE: return std::make_unique<KestArea>();
     case MT_SQUISH: return std::make_unique<SquishArea>();
+    case MT_WILDCAT: return std::make_unique<WCatArea>();
+    case MT_XBBS: return std::make_unique<XbbsArea>();
     case MT_OPUS:
     case MT_FTS1: return std::make_unique<FidoArea>();
     case MT_SEPARATOR: return std::make_unique<SepArea>();

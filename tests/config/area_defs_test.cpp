@@ -16,6 +16,8 @@
 #include "msgbase/hudson/hudson_area.h"
 #include "msgbase/jam/jam_area.h"
 #include "msgbase/squish/squish_area.h"
+#include "msgbase/wildcat/wildcat_area.h"
+#include "msgbase/xbbs/xbbs_area.h"
 #include "tests/config/cfg_test_env.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/process.h"
@@ -70,6 +72,8 @@ TEST(CfgAreaLines, TypesPathsAndKinds) {
   EXPECT_NE(dynamic_cast<const SepArea*>(&drv("SEP.ONE")), nullptr);
   EXPECT_NE(dynamic_cast<const HudsArea*>(&drv("HUD.ONE")), nullptr);
   EXPECT_NE(dynamic_cast<const SquishArea*>(&drv("SQ.ONE")), nullptr);
+  EXPECT_NE(dynamic_cast<WCatArea*>(MakeAreaDriver(MT_WILDCAT).get()), nullptr);
+  EXPECT_NE(dynamic_cast<XbbsArea*>(MakeAreaDriver(MT_XBBS).get()), nullptr);
   std::unique_ptr<kmb_area> unknown = MakeAreaDriver(0x4000);
   ASSERT_NE(dynamic_cast<UnavailableArea*>(unknown.get()), nullptr);
   KTag list;
