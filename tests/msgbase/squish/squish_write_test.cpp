@@ -347,8 +347,6 @@ TEST_F(SquishWrite, ClosingInsideALockBracketKeepsWhatItSaved) {
 }
 
 using ktr_test::FileSizeLimit;
-  sighandler_t old_handler_;
-};
 
 TEST_F(SquishWrite, AFullDiskLosesNothing) {
   write_base("full", numbered_messages(3, ""));
