@@ -13,12 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "foundation/util/app_hooks.h"
 #include "foundation/util/ktag.h"
 #include "foundation/util/store_io.h"
+#include "fuzz/driver_fuzz.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/wildcat/wildcat_area.h"
 
@@ -26,32 +25,10 @@ namespace {
 
 std::string g_base;
 
-void no_exit(int) {}
-int give_up(uint32_t attempt, int, const char*) { return attempt == 0 ? 1 : 0; }
-
-void put(const std::string& path, const uint8_t* data, size_t n) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), std::streamsize(n));
-}
-
 void setup() {
-  char tmpl[] = "/tmp/ktr_wildcat_fuzz_XXXXXX";
-  if (!mkdtemp(tmpl)) std::abort();
-  g_base = std::string(tmpl) + "/area";
-  static std::string dir = tmpl;
-  std::atexit([] { std::filesystem::remove_all(dir); });
-  app_hooks().error_exit = no_exit;
-  app_hooks().retry_locked_file = give_up;
+  g_base = ktr_fuzz::start_driver_fuzzing("wildcat") + "/area";
   kmb_settings.user_names = {"Sysop One"};
   kmb_settings.max_msg_size = 65536;
-}
-
-// Saves `m` with `text` in `mode`; the text is the record's to free.
-void save_with(WCatArea& area, KMsg& m, const std::string& text, int mode) {
-  kmsg_free_text(m.text);
-  m.text = kmsg_alloc_text(text.size() + 1);
-  std::memcpy(m.text, text.data(), text.size());
-  area.save_msg(mode, &m);
 }
 
 }  // namespace
@@ -65,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < 3; ++i) {
     size_t n = i == 2 ? size - pos
                       : std::min<size_t>(uint32_t(store_get_i32(data + 1 + 4 * i)), size - pos);
-    put(g_base + exts[i], data + pos, n);
+    ktr_fuzz::put_file(g_base + exts[i], data + pos, n);
     pos += n;
   }
   {
@@ -95,10 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m.msgno = first;
     if (area.load_msg(&m)) {
       const std::string text = m.text;
-      save_with(area, m, text + "a longer text that has to move\r", KMSG_KEEP);
+      ktr_fuzz::save_with(area, m, text + "a longer text that has to move\r", KMSG_KEEP);
       kmsg_reset(m);
       m.msgno = first;
-      if (area.load_hdr(&m)) save_with(area, m, text.substr(0, text.size() / 2), KMSG_KEEP);
+      if (area.load_hdr(&m))
+        ktr_fuzz::save_with(area, m, text.substr(0, text.size() / 2), KMSG_KEEP);
       // What was saved reads back.
       kmsg_reset(m);
       m.msgno = first;
@@ -110,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     area.del_msg(&m);
     KMsg fresh{};
     std::strcpy(fresh.to_name, "All");
-    save_with(area, fresh, "hi\r\x01PID: fuzz\r", KMSG_NEW);
+    ktr_fuzz::save_with(area, fresh, "hi\r\x01PID: fuzz\r", KMSG_NEW);
     kmsg_reset(fresh);
     area.lastread_index = list.count();
     if (area.refcount) area.close();

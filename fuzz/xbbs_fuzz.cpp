@@ -14,12 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "foundation/util/app_hooks.h"
 #include "foundation/util/ktag.h"
 #include "foundation/util/store_io.h"
+#include "fuzz/driver_fuzz.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/xbbs/xbbs_area.h"
 
@@ -27,31 +26,11 @@ namespace {
 
 std::string g_dir;
 
-void no_exit(int) {}
-int give_up(uint32_t attempt, int, const char*) { return attempt == 0 ? 1 : 0; }
-
-void put(const std::string& path, const uint8_t* data, size_t n) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), std::streamsize(n));
-}
-
 void setup() {
-  char tmpl[] = "/tmp/ktr_xbbs_fuzz_XXXXXX";
-  if (!mkdtemp(tmpl)) std::abort();
-  g_dir = tmpl;
+  g_dir = ktr_fuzz::start_driver_fuzzing("xbbs");
   std::filesystem::create_directory(g_dir + "/personal_mail");
-  std::atexit([] { std::filesystem::remove_all(g_dir); });
-  app_hooks().error_exit = no_exit;
-  app_hooks().retry_locked_file = give_up;
   kmb_settings.user_names = {"Sysop One"};
   kmb_settings.max_msg_size = 65536;
-}
-
-void save_with(XbbsArea& area, KMsg& m, const std::string& text, int mode) {
-  kmsg_free_text(m.text);
-  m.text = kmsg_alloc_text(text.size() + 1);
-  std::memcpy(m.text, text.data(), text.size());
-  area.save_msg(mode, &m);
 }
 
 }  // namespace
@@ -67,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < 6; ++i) {
     size_t n = i == 5 ? size - pos
                       : std::min<size_t>(uint32_t(store_get_i32(data + 1 + 4 * i)), size - pos);
-    put(names[i], data + pos, n);
+    ktr_fuzz::put_file(names[i], data + pos, n);
     pos += n;
   }
   XbbsInit(g_dir.c_str(), -1);
@@ -101,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (area.load_msg(&m)) {
       const std::string text = m.text;
       std::strcpy(m.msgid, "2:345/6 1a2b3c4d");
-      save_with(area, m, text + "a longer text that has to move\r", KMSG_KEEP);
-      save_with(area, m, text.substr(0, text.size() / 2), KMSG_KEEP);
+      ktr_fuzz::save_with(area, m, text + "a longer text that has to move\r", KMSG_KEEP);
+      ktr_fuzz::save_with(area, m, text.substr(0, text.size() / 2), KMSG_KEEP);
       kmsg_reset(m);
       m.msgno = 1;
       if (area.data && area.data->data.is_open() && area.load_msg(&m) != 1) std::abort();
@@ -113,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     area.del_msg(&m);
     KMsg fresh{};
     std::strcpy(fresh.to_name, "sysop one");
-    save_with(area, fresh, "hi\r", KMSG_NEW);
+    ktr_fuzz::save_with(area, fresh, "hi\r", KMSG_NEW);
     fresh.attr.word[0] |= ATTR_RCV;
     if (fresh.msgno) area.save_hdr(KMSG_KEEP, &fresh);
     kmsg_reset(fresh);

@@ -22,11 +22,6 @@ uint16_t u16(const uint8_t* raw, size_t off) { return store_get_u16(raw + off); 
 uint32_t u32(const uint8_t* raw, size_t off) { return uint32_t(store_get_i32(raw + off)); }
 long i32(const uint8_t* raw, size_t off) { return long(store_get_i32(raw + off)); }
 
-std::string address(const uint8_t* raw, size_t off) {
-  return strprintf("%u:%u/%u.%u", u16(raw, off), u16(raw, off + 2), u16(raw, off + 4),
-                   u16(raw, off + 6));
-}
-
 std::string stamp(uint32_t seconds) {
   char buf[64] = "";
   format_time(buf, sizeof buf, "%d %b %y  %H:%M:%S", unix_to_tm(seconds));
@@ -78,8 +73,8 @@ std::vector<std::string> WCatArea::dump_lines(KMsg* msg) {
                           i32(raw, 266)));
   out.push_back(strprintf("mFlags     : %u (%04Xh)", u16(raw, 270), u16(raw, 270)));
   out.push_back(strprintf("Reference  : %u", u16(raw, 272)));
-  out.push_back("FidoFrom   : " + address(raw, 274));
-  out.push_back("FidoTo     : " + address(raw, 282));
+  out.push_back("FidoFrom   : " + kmb_address_text(ftn_addr::decode(raw + 274)));
+  out.push_back("FidoTo     : " + kmb_address_text(ftn_addr::decode(raw + 282)));
   out.push_back(strprintf("MsgBytes   : %u", u16(raw, 290)));
   out.push_back("Int.Attach : " + text(292));
   out.push_back("Ext.Attach : " + text(305));

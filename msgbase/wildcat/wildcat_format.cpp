@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <ctime>
 
 #include "foundation/util/dates.h"
@@ -26,21 +27,7 @@ void put_counted(uint8_t* p, uint32_t size, const std::string& text) {
   std::memcpy(p + 1, text.data(), n);
 }
 
-void get_address(const uint8_t* p, uint16_t a[4]) {
-  for (int i = 0; i < 4; ++i) a[i] = store_get_u16(p + 2 * i);
-}
-
-void put_address(uint8_t* p, const uint16_t a[4]) {
-  for (int i = 0; i < 4; ++i) store_put_u16(p + 2 * i, a[i]);
-}
-
-// One message flag and the attribute bit it stands for.
-struct FlagBit {
-  uint16_t flag;
-  int word;
-  uint32_t bit;
-};
-constexpr FlagBit kFlagBits[] = {
+constexpr AttrFlagBit kFlagBits[] = {
     {0x1, 0, ATTR_PVT},         {0x2, 1, 0x800000},  {0x4, 0, ATTR_RCV},
     {0x8, 0, ATTR_RRC},         {0x10, 1, 0x1000000}, {0x20, 1, 0x2000000},
     {0x40, 1, 0x4000000},       {0x100, 1, 0x8000000}, {0x200, 1, ATTR1_DEL},
@@ -84,8 +71,8 @@ WCatHeader WCatHeader::decode(const uint8_t* p) {
   h.time_read = get32(p + 266);
   h.flags = store_get_u16(p + 270);
   h.reference = store_get_u16(p + 272);
-  get_address(p + 274, h.orig);
-  get_address(p + 282, h.dest);
+  h.orig = ftn_addr::decode(p + 274);
+  h.dest = ftn_addr::decode(p + 282);
   h.text_length = store_get_u16(p + 290);
   h.prev_unread = store_get_u16(p + 318);
   h.next_unread = store_get_u16(p + 320);
@@ -111,8 +98,8 @@ void WCatHeader::encode(uint8_t* p) const {
   put32(p + 266, time_read);
   store_put_u16(p + 270, flags);
   store_put_u16(p + 272, reference);
-  put_address(p + 274, orig);
-  put_address(p + 282, dest);
+  orig.encode(p + 274);
+  dest.encode(p + 282);
   store_put_u16(p + 290, text_length);
   store_put_u16(p + 318, prev_unread);
   store_put_u16(p + 320, next_unread);
@@ -122,19 +109,11 @@ void WCatHeader::encode(uint8_t* p) const {
 }
 
 void wcat_flags_to_attr(uint16_t flags, Attr& attr) {
-  for (const FlagBit& f : kFlagBits) {
-    if (flags & f.flag)
-      attr.word[f.word] |= f.bit;
-    else
-      attr.word[f.word] &= ~f.bit;
-  }
+  attr_take_flags(attr, flags, kFlagBits, std::size(kFlagBits));
 }
 
 uint16_t wcat_attr_to_flags(const Attr& attr) {
-  uint16_t flags = 0;
-  for (const FlagBit& f : kFlagBits)
-    if (attr.word[f.word] & f.bit) flags |= f.flag;
-  return flags;
+  return uint16_t(attr_make_flags(attr, kFlagBits, std::size(kFlagBits)));
 }
 
 void wcat_stamp(int64_t seconds, uint16_t* date, uint32_t* time) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "foundation/util/attr.h"
+#include "foundation/util/ftn_addr.h"
 
 inline constexpr uint32_t WCAT_IX_HEADER_SIZE = 6;
 inline constexpr uint32_t WCAT_IX_RECORD_SIZE = 6;
@@ -64,8 +65,7 @@ struct WCatHeader {
   uint32_t time_read = 0;
   uint16_t flags = 0;
   uint16_t reference = 0;
-  uint16_t orig[4] = {0, 0, 0, 0};  // zone, net, node, point
-  uint16_t dest[4] = {0, 0, 0, 0};
+  ftn_addr orig, dest;
   uint16_t text_length = 0;
   std::string int_attach, ext_attach;
   uint16_t prev_unread = 0, next_unread = 0;

@@ -94,8 +94,8 @@ int WCatArea::load(KMsg* msg, int mode, uint8_t* raw_header) {
   std::memcpy(msg->scratch + KMSG_WCAT_RESERVED, h.reserved.data(), h.reserved.size());
   msg->cost = h.cost;
 
-  msg->orig.set(int16_t(h.orig[0]), int16_t(h.orig[1]), int16_t(h.orig[2]), int16_t(h.orig[3]));
-  msg->dest.set(int16_t(h.dest[0]), int16_t(h.dest[1]), int16_t(h.dest[2]), int16_t(h.dest[3]));
+  msg->orig = h.orig;
+  msg->dest = h.dest;
   msg->orig_stored = msg->orig;
   msg->dest_stored = msg->dest;
 

@@ -28,13 +28,6 @@ std::string stored_name(const char* name) {
   return s;
 }
 
-void put_address(uint16_t out[4], const ftn_addr& a) {
-  out[0] = uint16_t(a.zone);
-  out[1] = uint16_t(a.net);
-  out[2] = uint16_t(a.node);
-  out[3] = uint16_t(a.point);
-}
-
 }  // namespace
 
 WCatHeader WCatArea::header_of(int mode, KMsg* msg, uint32_t number) {
@@ -57,8 +50,8 @@ WCatHeader WCatArea::header_of(int mode, KMsg* msg, uint32_t number) {
   h.ext_attach = kmsg_scratch_text(*msg, KMSG_WCAT_EXT_ATTACH, 13);
   std::memcpy(h.reserved.data(), msg->scratch + KMSG_WCAT_RESERVED, h.reserved.size());
   h.reference = uint16_t(msg->reply_to);
-  put_address(h.orig, msg->orig_stored);
-  put_address(h.dest, msg->dest_stored);
+  h.orig = msg->orig_stored;
+  h.dest = msg->dest_stored;
   h.prev_unread = uint16_t(kmsg_scratch_u32(*msg, KMSG_WCAT_PREV_UNREAD));
   h.next_unread = uint16_t(kmsg_scratch_u32(*msg, KMSG_WCAT_NEXT_UNREAD));
   h.fido_attr = uint16_t(msg->attr.word[0] & 0xFFFF);

@@ -184,30 +184,14 @@ void XbbsArea::suspend() {
 void XbbsArea::save_lastread() {
   FuncTrackScope track("XbbsSaveLastread");
   if (!data || !wide || !wide->user_known) return;
-  const std::string path = file_name(".LMR");
-  kfile f;
-  if (f.open(path.c_str(), platform::open_rdwr | platform::open_creat | platform::open_binary,
-             kmb_settings.share_mode) < 0) {
-    kmb_report_file_error(kLastreadText, path, f.status());
-    return;
-  }
-  uint8_t b[4];
-  store_put_i32(b, int32_t(msgno_list ? msgno_list->at(lastread_index) : 0));
-  if (f.lseek((int64_t(wide->user_number) + 1) * 4, SEEK_SET) < 0 || f.write(b, 4) != 4)
-    report_write_error(path);
+  kmb_write_lastread(file_name(".LMR"), (uint64_t(wide->user_number) + 1) * 4,
+                     msgno_list ? msgno_list->at(lastread_index) : 0, kLastreadText,
+                     "! An AdeptXBBS msgbase file could not be written.");
 }
 
 uint32_t XbbsArea::read_lastread() const {
   if (!wide->user_known) return 0;
-  const std::string path = file_name(".LMR");
-  kfile f;
-  if (f.open(path.c_str(), platform::open_rdonly | platform::open_binary, kmb_settings.share_mode) < 0) {
-    if (f.status() != ENOENT) kmb_report_file_error(kLastreadText, path, f.status());
-    return 0;
-  }
-  uint8_t b[4] = {0, 0, 0, 0};
-  if (f.lseek((int64_t(wide->user_number) + 1) * 4, SEEK_SET) < 0 || f.read(b, 4) != 4) return 0;
-  return uint32_t(store_get_i32(b));
+  return kmb_read_lastread(file_name(".LMR"), (uint64_t(wide->user_number) + 1) * 4, kLastreadText);
 }
 
 void XbbsArea::new_msgno(KMsg* msg) {

@@ -13,12 +13,6 @@
 #include "msgbase/driver_conventions.h"
 #include "msgbase/xbbs/xbbs_area.h"
 
-namespace {
-
-std::string address(const uint16_t a[4]) { return strprintf("%u:%u/%u.%u", a[0], a[1], a[2], a[3]); }
-
-}  // namespace
-
 std::vector<std::string> XbbsArea::dump_lines(KMsg* msg) {
   FuncTrackScope track("XbbsMakeDump");
   std::vector<std::string> out;
@@ -58,8 +52,8 @@ std::vector<std::string> XbbsArea::dump_lines(KMsg* msg) {
   out.push_back(strprintf("Length     : %u", h.text_length));
   out.push_back(strprintf("Start      : %u", h.text_offset));
   out.push_back(strprintf("Extra1,2,3 : %u, %u, %u", h.extra[0], h.extra[1], h.extra[2]));
-  out.push_back("OrigAddr   : " + address(h.orig));
-  out.push_back("DestAddr   : " + address(h.dest));
+  out.push_back("OrigAddr   : " + kmb_address_text(h.orig));
+  out.push_back("DestAddr   : " + kmb_address_text(h.dest));
   out.push_back(strprintf("Cost       : %u", h.cost));
   out.push_back(strprintf("FFlags     : %u (%04Xh)", h.fflags, h.fflags));
   out.push_back(strprintf("XFlags     : %u (%04Xh)", h.xflags, h.xflags));

@@ -1,6 +1,7 @@
 #include "msgbase/xbbs/xbbs_format.h"
 
 #include <cstring>
+#include <iterator>
 #include <ctime>
 
 #include "foundation/util/convert.h"
@@ -24,20 +25,7 @@ void put_text(uint8_t* p, size_t size, const std::string& text) {
   strxcpy(reinterpret_cast<char*>(p), text.c_str(), size);
 }
 
-void get_address(const uint8_t* p, uint16_t a[4]) {
-  for (int i = 0; i < 4; ++i) a[i] = store_get_u16(p + 2 * i);
-}
-
-void put_address(uint8_t* p, const uint16_t a[4]) {
-  for (int i = 0; i < 4; ++i) store_put_u16(p + 2 * i, a[i]);
-}
-
-struct FlagBit {
-  uint16_t flag;
-  int word;
-  uint32_t bit;
-};
-constexpr FlagBit kXFlagBits[] = {
+constexpr AttrFlagBit kXFlagBits[] = {
     {0x1, 1, ATTR1_DEL},   {0x2, 1, 0x2000},      {0x4, 1, 0x4000},     {0x8, 1, 0x8000},
     {0x40, 1, 0x10000},    {0x80, 0, ATTR_LOK},   {0x100, 1, 0x80000},  {0x200, 1, 0x100000},
     {0x400, 1, 0x20000},   {0x800, 1, 0x40000},   {0x4000, 1, 0x200000}, {0x8000, 1, 0x400000},
@@ -61,8 +49,8 @@ XbbsHeader XbbsHeader::decode(const uint8_t* p) {
   h.text_length = get32(p + 245);
   h.text_offset = get32(p + 249);
   for (int i = 0; i < 3; ++i) h.extra[i] = get32(p + 253 + 4 * i);
-  get_address(p + 265, h.orig);
-  get_address(p + 273, h.dest);
+  h.orig = ftn_addr::decode(p + 265);
+  h.dest = ftn_addr::decode(p + 273);
   h.cost = store_get_u16(p + 281);
   h.fflags = store_get_u16(p + 283);
   h.xflags = store_get_u16(p + 285);
@@ -87,8 +75,8 @@ void XbbsHeader::encode(uint8_t* p) const {
   put32(p + 245, text_length);
   put32(p + 249, text_offset);
   for (int i = 0; i < 3; ++i) put32(p + 253 + 4 * i, extra[i]);
-  put_address(p + 265, orig);
-  put_address(p + 273, dest);
+  orig.encode(p + 265);
+  dest.encode(p + 273);
   store_put_u16(p + 281, cost);
   store_put_u16(p + 283, fflags);
   store_put_u16(p + 285, xflags);
@@ -159,19 +147,11 @@ XbbsIndexRec xbbs_index_of(const XbbsHeader& h, const char* msgid, const char* r
 }
 
 void xbbs_xflags_to_attr(uint16_t xflags, Attr& attr) {
-  for (const FlagBit& f : kXFlagBits) {
-    if (xflags & f.flag)
-      attr.word[f.word] |= f.bit;
-    else
-      attr.word[f.word] &= ~f.bit;
-  }
+  attr_take_flags(attr, xflags, kXFlagBits, std::size(kXFlagBits));
 }
 
 uint16_t xbbs_attr_to_xflags(const Attr& attr) {
-  uint16_t x = 0;
-  for (const FlagBit& f : kXFlagBits)
-    if (attr.word[f.word] & f.bit) x |= f.flag;
-  return x;
+  return uint16_t(attr_make_flags(attr, kXFlagBits, std::size(kXFlagBits)));
 }
 
 int64_t xbbs_arrival_to_unix(const std::array<uint8_t, 4>& a) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "foundation/util/attr.h"
+#include "foundation/util/ftn_addr.h"
 
 inline constexpr uint32_t XBBS_HEADER_SIZE = 295;
 inline constexpr uint32_t XBBS_INDEX_SIZE = 22;
@@ -37,8 +38,7 @@ struct XbbsHeader {
   uint32_t text_length = 0;    // with the text's own NUL
   uint32_t text_offset = 0;
   uint32_t extra[3] = {0, 0, 0};
-  uint16_t orig[4] = {0, 0, 0, 0};  // zone, net, node, point
-  uint16_t dest[4] = {0, 0, 0, 0};
+  ftn_addr orig, dest;
   uint16_t cost = 0;
   uint16_t fflags = 0;  // the FTS-0001 attribute word
   uint16_t xflags = 0;

@@ -53,8 +53,8 @@ int XbbsArea::load(KMsg* msg, int mode, uint8_t* raw_header) {
   kmsg_copy_field(msg->from_name, sizeof msg->from_name, h.from.data(), h.from.size());
   kmsg_copy_field(msg->to_name, sizeof msg->to_name, h.to.data(), h.to.size());
   kmsg_copy_field(msg->subject, sizeof msg->subject, h.subject.data(), h.subject.size());
-  msg->orig.set(int16_t(h.orig[0]), int16_t(h.orig[1]), int16_t(h.orig[2]), int16_t(h.orig[3]));
-  msg->dest.set(int16_t(h.dest[0]), int16_t(h.dest[1]), int16_t(h.dest[2]), int16_t(h.dest[3]));
+  msg->orig = h.orig;
+  msg->dest = h.dest;
   msg->orig_stored = msg->orig;
   msg->dest_stored = msg->dest;
 

@@ -140,14 +140,8 @@ XbbsHeader XbbsArea::header_of(int mode, const KMsg* msg, uint32_t number) const
   h.msgnum = number;
   h.times_read = msg->times_read;
   h.time_received = msg->received;
-  const ftn_addr* addrs[2] = {&msg->orig, &msg->dest};
-  uint16_t* fields[2] = {h.orig, h.dest};
-  for (int k = 0; k < 2; ++k) {
-    fields[k][0] = uint16_t(addrs[k]->zone);
-    fields[k][1] = uint16_t(addrs[k]->net);
-    fields[k][2] = uint16_t(addrs[k]->node);
-    fields[k][3] = uint16_t(addrs[k]->point);
-  }
+  h.orig = msg->orig;
+  h.dest = msg->dest;
   h.cost = uint16_t(msg->cost);
   h.iflags = kmsg_scratch_u32(*msg, KMSG_XBBS_IFLAGS);
   h.oflags = kmsg_scratch_u32(*msg, KMSG_XBBS_OFLAGS);

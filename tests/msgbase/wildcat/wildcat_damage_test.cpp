@@ -67,9 +67,13 @@ TEST_F(WildcatDamage, DamagedConferencesReportAndWriteNothing) {
     const bool sound = c.unloadable.empty() && !c.cut && !c.new_refused;
     EXPECT_EQ(a->save_msg(KMSG_KEEP, &m), sound ? 1 : 0);
     kmsg_reset(m);
-    if (!sound) EXPECT_EQ(files("main"), before);
+    if (!sound) {
+      EXPECT_EQ(files("main"), before);
+    }
     EXPECT_EQ(post(a, "All", "new\r") != 0, !c.new_refused);
-    if (c.new_refused) EXPECT_EQ(files("main"), before);
+    if (c.new_refused) {
+      EXPECT_EQ(files("main"), before);
+    }
     a->close();
     if (c.report)
       EXPECT_NE(log_text().find(c.report), std::string::npos) << log_text();

@@ -81,35 +81,16 @@ class WildcatTest : public ktr_test::DriverTest<WCatArea> {
            read_file(base(name) + ".lrd");
   }
 
-  // A new message in `a` (open) with `text`; returns its number (0: not saved).
+  // A new message from Sysop One in `a` (open) with `text`; returns its
+  // number (0: not saved).
   static uint32_t post(TestArea& a, const char* to, const std::string& text,
                        const char* subject = "Subject", uint32_t attr0 = ATTR_LOC) {
-    KMsg m{};
-    std::strcpy(m.from_name, "Sysop One");
-    std::strcpy(m.to_name, to);
-    std::strcpy(m.subject, subject);
-    m.written = 1700000000;
-    m.attr.word[0] = attr0;
-    return ktr_test::save_with_text(a, m, text);
+    return ktr_test::post_text(a, "Sysop One", to, text, subject, attr0);
   }
-
-  // Loads message `n` of `a` and saves it again with `text` (a rewrite).
-  static int rewrite(TestArea& a, uint32_t n, const std::string& text) {
-    KMsg m{};
-    m.msgno = n;
-    if (a->load_hdr(&m) != 1) return 0;
-    ktr_test::set_text(m, text);
-    int r = a->save_msg(KMSG_KEEP, &m);
-    kmsg_reset(m);
-    return r;
+  static int rewrite(TestArea& a, uint32_t n, const std::string& text, int mode = KMSG_KEEP) {
+    return ktr_test::rewrite_text(a, n, text, mode);
   }
-
-  // The text of message `n` of `a` (open); "<none>" when it does not load.
-  static std::string text_of(TestArea& a, uint32_t n) {
-    Loaded m(n);
-    if (a->load_msg(m.get()) != 1) return "<none>";
-    return m->text ? m->text : "";
-  }
+  static std::string text_of(TestArea& a, uint32_t n) { return ktr_test::text_of(a, n); }
 };
 
 }  // namespace wctest

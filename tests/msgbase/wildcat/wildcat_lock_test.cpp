@@ -3,9 +3,6 @@
 // through the retry window and, given up, ends in kind 14 with nothing
 // written; our lock keeps others out; two processes of ours saving into one
 // area at once keep every message under numbers of its own.
-#include <chrono>
-#include <map>
-#include <thread>
 
 #include "wildcat_fixture.h"
 
@@ -14,15 +11,7 @@
 namespace wctest {
 namespace {
 
-class WildcatLock : public WildcatTest {
- protected:
-  // Waits until the holder's output says it holds (or failed).
-  static std::string wait_for(const std::string& file, const char* word) {
-    for (int i = 0; i < 500 && read_file(file).find(word) == std::string::npos; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return read_file(file);
-  }
-};
+class WildcatLock : public WildcatTest {};
 
 TEST_F(WildcatLock, AnotherHolderOfTheLockByteSendsTheSaveThroughTheRetryWindow) {
   struct Holder {
@@ -42,7 +31,7 @@ TEST_F(WildcatLock, AnotherHolderOfTheLockByteSendsTheSaveThroughTheRetryWindow)
     g_exit_kind = 0;
     ktr_test::Child holder;
     ASSERT_TRUE(holder.start(h.argv, dir + "/holder.out", true));
-    ASSERT_NE(wait_for(dir + "/holder.out", h.ready).find(h.ready), std::string::npos);
+    ASSERT_NE(ktr_test::wait_for_output(dir + "/holder.out", h.ready).find(h.ready), std::string::npos);
 
     TestArea& a = make_area("main");
     a->open();  // a scan, no write: no lock needed
@@ -83,7 +72,7 @@ TEST_F(WildcatLock, OurLockKeepsOthersOut) {
   a->unlock();
   ktr_test::Child c;
   ASSERT_TRUE(c.start({holder, ix, "rw", "none", "0", "1"}, dir + "/try.out", true));
-  EXPECT_NE(wait_for(dir + "/try.out", "ready").find("ready"), std::string::npos);
+  EXPECT_NE(ktr_test::wait_for_output(dir + "/try.out", "ready").find("ready"), std::string::npos);
   c.close_stdin();
   EXPECT_EQ(c.wait(10), 0);
   a->close();
@@ -110,21 +99,7 @@ TEST_F(WildcatLock, TwoWritersAtOnceLoseNothing) {
   ScriptOut k = check();
   EXPECT_TRUE(k.ok) << k.text.substr(0, 4000);
   a->open();
-  ASSERT_EQ(a.list.count(), 2u * kEach);
-  std::map<std::string, int> seen;
-  for (uint32_t n : a.numbers()) {
-    Loaded m(n);
-    ASSERT_EQ(a->load_msg(m.get()), 1) << n;
-    ++seen[m->subject];
-    const std::string line = std::string(m->subject) + " line\r";
-    const std::string text = m->text;
-    ASSERT_FALSE(text.empty());
-    EXPECT_EQ(text.size() % line.size(), 0u) << n;
-    for (size_t at = 0; at < text.size(); at += line.size())
-      EXPECT_EQ(text.substr(at, line.size()), line) << "message " << n << " is whole";
-  }
-  EXPECT_EQ(seen.size(), 2u * kEach);
-  for (const auto& [subject, times] : seen) EXPECT_EQ(times, 1) << subject;
+  ktr_test::expect_race_result(a, 2u * kEach);
   EXPECT_EQ(a.numbers().back(), 2u * kEach);  // numbers 1 to 300, none twice
   a->close();
 }

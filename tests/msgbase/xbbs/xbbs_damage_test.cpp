@@ -52,7 +52,9 @@ TEST_F(XbbsDamage, DamagedInstallationsReportAndWriteNothingThroughTheDamage) {
       const bool bad = std::count(c.unloadable.begin(), c.unloadable.end(), n) > 0;
       Loaded m(n);
       EXPECT_EQ(a->load_msg(m.get()), bad ? 0 : 1) << n;
-      if (!bad) EXPECT_LT(std::strlen(m->from_name), 61u);
+      if (!bad) {
+        EXPECT_LT(std::strlen(m->from_name), 61u);
+      }
       KMsg d{};
       d.msgno = n;
       a->dump_lines(&d);  // the dump stays inside the records whatever they hold
@@ -67,13 +69,17 @@ TEST_F(XbbsDamage, DamagedInstallationsReportAndWriteNothingThroughTheDamage) {
       EXPECT_EQ(files("main"), before);
     }
     EXPECT_EQ(post(a, "Sysop One", "new\r") != 0, c.new_ok);
-    if (!c.new_ok) EXPECT_EQ(files("main"), before);
+    if (!c.new_ok) {
+      EXPECT_EQ(files("main"), before);
+    }
     a->close();
     if (c.report)
       EXPECT_NE(log_text().find(c.report), std::string::npos) << log_text();
     else
       EXPECT_EQ(log_text().find("damaged"), std::string::npos) << log_text();
-    if (std::string(c.scenario) == "pm-partial") EXPECT_EQ(read_file(pm("Sysop One")), sysop);
+    if (std::string(c.scenario) == "pm-partial") {
+      EXPECT_EQ(read_file(pm("Sysop One")), sysop);
+    }
   }
   EXPECT_EQ(g_exit_calls, 0);
 }

@@ -5,10 +5,7 @@
 // appended after our open is passed over, not overwritten; two processes
 // of ours saving into one area at once keep every message under numbers of
 // its own.
-#include <chrono>
 #include <fstream>
-#include <map>
-#include <thread>
 
 #include "xbbs_fixture.h"
 
@@ -17,14 +14,7 @@
 namespace xbtest {
 namespace {
 
-class XbbsLock : public XbbsTest {
- protected:
-  static std::string wait_for(const std::string& file, const char* word) {
-    for (int i = 0; i < 500 && read_file(file).find(word) == std::string::npos; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return read_file(file);
-  }
-};
+class XbbsLock : public XbbsTest {};
 
 TEST_F(XbbsLock, AHeldRegionSendsTheSaveThroughTheRetryWindow) {
   struct Holder {
@@ -50,7 +40,7 @@ TEST_F(XbbsLock, AHeldRegionSendsTheSaveThroughTheRetryWindow) {
     g_exit_kind = 0;
     ktr_test::Child other;
     ASSERT_TRUE(other.start(h.argv, dir + "/holder.out", true));
-    ASSERT_NE(wait_for(dir + "/holder.out", h.ready).find(h.ready), std::string::npos);
+    ASSERT_NE(ktr_test::wait_for_output(dir + "/holder.out", h.ready).find(h.ready), std::string::npos);
 
     TestArea& a = make_area("main");
     a->open();
@@ -120,21 +110,7 @@ TEST_F(XbbsLock, TwoWritersAtOnceLoseNothing) {
   EXPECT_TRUE(k.ok) << k.text.substr(0, 4000);
   TestArea& a = make_area("main");
   a->open();
-  ASSERT_EQ(a.list.count(), 2u * kEach);
-  std::map<std::string, int> seen;
-  for (uint32_t n : a.numbers()) {
-    Loaded m(n);
-    ASSERT_EQ(a->load_msg(m.get()), 1) << n;
-    ++seen[m->subject];
-    const std::string line = std::string(m->subject) + " line\r";
-    const std::string text = m->text;
-    ASSERT_FALSE(text.empty());
-    EXPECT_EQ(text.size() % line.size(), 0u) << n;
-    for (size_t at = 0; at < text.size(); at += line.size())
-      EXPECT_EQ(text.substr(at, line.size()), line) << "message " << n << " is whole";
-  }
-  EXPECT_EQ(seen.size(), 2u * kEach);
-  for (const auto& [subject, times] : seen) EXPECT_EQ(times, 1) << subject;
+  ktr_test::expect_race_result(a, 2u * kEach);
   a->close();
   // Every message is listed once in the recipient's personal mail.
   EXPECT_EQ(read_file(pm("Ann Other")).size(), 2u * kEach * 158u);

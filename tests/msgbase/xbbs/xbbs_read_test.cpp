@@ -4,9 +4,7 @@
 // not found, the user look-up, a scan of a closed area beside an open one,
 // the checksums and the dump.
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "xbbs_fixture.h"
 
@@ -177,8 +175,7 @@ TEST_F(XbbsRead, TheUserLookUpReadsUsersAndLeavesTheSharedHandle) {
   ktr_test::Child holder;
   ASSERT_TRUE(holder.start({std::string(KTR_BINARY_DIR) + "/file_holder", dir + "/users", "r", "write"},
                            dir + "/holder.out", true));
-  for (int i = 0; i < 500 && read_file(dir + "/holder.out").find("ready") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(ktr_test::wait_for_output(dir + "/holder.out", "ready"), "ready\n");
   char name[36] = "sys*";
   EXPECT_EQ(a->user_lookup(name), name);
   EXPECT_STREQ(name, "Sysop One");
@@ -205,9 +202,7 @@ TEST_F(XbbsRead, ScanOfAClosedAreaLeavesTheOpenOneAlone) {
   ASSERT_TRUE(other.start({std::string(KTR_BINARY_DIR) + "/file_holder", base("main") + ".data", "rw",
                            "none", "0", "1"},
                           dir + "/try.out", true));
-  for (int i = 0; i < 500 && read_file(dir + "/try.out").empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(read_file(dir + "/try.out"), "ready\n");
+  EXPECT_EQ(ktr_test::wait_for_output(dir + "/try.out", "\n"), "ready\n");
   other.close_stdin();
   EXPECT_EQ(other.wait(10), 0);
   open->unlock();
