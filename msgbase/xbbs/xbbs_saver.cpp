@@ -29,6 +29,7 @@ struct XbbsArea::Held {
   Held& operator=(const Held&) = delete;
   ~Held() { release(); }
   void drop_last() {
+    FuncTrackScope track("XbbsUnlockFile");
     const Region r = regions.back();
     r.file->unlock(r.offset, r.length);
     regions.pop_back();
