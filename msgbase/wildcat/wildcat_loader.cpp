@@ -82,16 +82,16 @@ int WCatArea::load(KMsg* msg, int mode, uint8_t* raw_header) {
   kmsg_copy_field(msg->from_name, sizeof msg->from_name, h.from.data(), h.from.size());
   kmsg_copy_field(msg->to_name, sizeof msg->to_name, h.to.data(), h.to.size());
   kmsg_copy_field(msg->subject, sizeof msg->subject, h.subject.data(), h.subject.size());
-  kmsg_set_scratch_text(*msg, KMSG_WCAT_FROM_TITLE, 11, h.from_title);
-  kmsg_set_scratch_u32(*msg, KMSG_WCAT_FROM_ID, h.from_id);
-  kmsg_set_scratch_text(*msg, KMSG_WCAT_TO_TITLE, 11, h.to_title);
-  kmsg_set_scratch_u32(*msg, KMSG_WCAT_TO_ID, h.to_id);
-  kmsg_set_scratch_text(*msg, KMSG_WCAT_NETWORK, 9, h.network);
-  kmsg_set_scratch_text(*msg, KMSG_WCAT_INT_ATTACH, 13, h.int_attach);
-  kmsg_set_scratch_text(*msg, KMSG_WCAT_EXT_ATTACH, 13, h.ext_attach);
-  kmsg_set_scratch_u32(*msg, KMSG_WCAT_NEXT_UNREAD, h.next_unread);
-  kmsg_set_scratch_u32(*msg, KMSG_WCAT_PREV_UNREAD, h.prev_unread);
-  std::memcpy(msg->scratch + KMSG_WCAT_RESERVED, h.reserved.data(), h.reserved.size());
+  kmsg_set_scratch_text(*msg, KMSG_SCRATCH_WCAT_FROM_TITLE, 11, h.from_title);
+  kmsg_set_scratch_u32(*msg, KMSG_SCRATCH_WCAT_FROM_ID, h.from_id);
+  kmsg_set_scratch_text(*msg, KMSG_SCRATCH_WCAT_TO_TITLE, 11, h.to_title);
+  kmsg_set_scratch_u32(*msg, KMSG_SCRATCH_WCAT_TO_ID, h.to_id);
+  kmsg_set_scratch_text(*msg, KMSG_SCRATCH_WCAT_NETWORK, 9, h.network);
+  kmsg_set_scratch_text(*msg, KMSG_SCRATCH_WCAT_INT_ATTACH, 13, h.int_attach);
+  kmsg_set_scratch_text(*msg, KMSG_SCRATCH_WCAT_EXT_ATTACH, 13, h.ext_attach);
+  kmsg_set_scratch_u32(*msg, KMSG_SCRATCH_WCAT_NEXT_UNREAD, h.next_unread);
+  kmsg_set_scratch_u32(*msg, KMSG_SCRATCH_WCAT_PREV_UNREAD, h.prev_unread);
+  std::memcpy(msg->scratch + KMSG_SCRATCH_WCAT_RESERVED, h.reserved.data(), h.reserved.size());
   msg->cost = h.cost;
 
   msg->orig = h.orig;

@@ -37,23 +37,23 @@ WCatHeader WCatArea::header_of(int mode, KMsg* msg, uint32_t number) {
   h.from = stored_name(msg->from_name);
   h.to = stored_name(msg->to_name);
   h.subject.assign(msg->subject, strnlen(msg->subject, 70));
-  h.from_title = kmsg_scratch_text(*msg, KMSG_WCAT_FROM_TITLE, 11);
-  h.from_id = kmsg_scratch_u32(*msg, KMSG_WCAT_FROM_ID);
-  h.to_title = kmsg_scratch_text(*msg, KMSG_WCAT_TO_TITLE, 11);
-  h.to_id = kmsg_scratch_u32(*msg, KMSG_WCAT_TO_ID);
-  h.network = kmsg_scratch_text(*msg, KMSG_WCAT_NETWORK, 9);
+  h.from_title = kmsg_scratch_text(*msg, KMSG_SCRATCH_WCAT_FROM_TITLE, 11);
+  h.from_id = kmsg_scratch_u32(*msg, KMSG_SCRATCH_WCAT_FROM_ID);
+  h.to_title = kmsg_scratch_text(*msg, KMSG_SCRATCH_WCAT_TO_TITLE, 11);
+  h.to_id = kmsg_scratch_u32(*msg, KMSG_SCRATCH_WCAT_TO_ID);
+  h.network = kmsg_scratch_text(*msg, KMSG_SCRATCH_WCAT_NETWORK, 9);
   if (h.network.empty() && (area_kind & (AREA_NET | AREA_ECHO))) {
     h.network = "FTSC";
-    kmsg_set_scratch_text(*msg, KMSG_WCAT_NETWORK, 9, h.network);
+    kmsg_set_scratch_text(*msg, KMSG_SCRATCH_WCAT_NETWORK, 9, h.network);
   }
-  h.int_attach = kmsg_scratch_text(*msg, KMSG_WCAT_INT_ATTACH, 13);
-  h.ext_attach = kmsg_scratch_text(*msg, KMSG_WCAT_EXT_ATTACH, 13);
-  std::memcpy(h.reserved.data(), msg->scratch + KMSG_WCAT_RESERVED, h.reserved.size());
+  h.int_attach = kmsg_scratch_text(*msg, KMSG_SCRATCH_WCAT_INT_ATTACH, 13);
+  h.ext_attach = kmsg_scratch_text(*msg, KMSG_SCRATCH_WCAT_EXT_ATTACH, 13);
+  std::memcpy(h.reserved.data(), msg->scratch + KMSG_SCRATCH_WCAT_RESERVED, h.reserved.size());
   h.reference = uint16_t(msg->reply_to);
   h.orig = msg->orig_stored;
   h.dest = msg->dest_stored;
-  h.prev_unread = uint16_t(kmsg_scratch_u32(*msg, KMSG_WCAT_PREV_UNREAD));
-  h.next_unread = uint16_t(kmsg_scratch_u32(*msg, KMSG_WCAT_NEXT_UNREAD));
+  h.prev_unread = uint16_t(kmsg_scratch_u32(*msg, KMSG_SCRATCH_WCAT_PREV_UNREAD));
+  h.next_unread = uint16_t(kmsg_scratch_u32(*msg, KMSG_SCRATCH_WCAT_NEXT_UNREAD));
   h.fido_attr = uint16_t(msg->attr.word[0] & 0xFFFF);
   h.cost = msg->cost;
   wcat_stamp(msg->written, &h.date_written, &h.time_written);

@@ -66,8 +66,8 @@ int XbbsArea::load(KMsg* msg, int mode, uint8_t* raw_header) {
   msg->times_read = h.times_read;
   msg->txt_start = h.text_offset;
   msg->txt_length = h.text_length;
-  kmsg_set_scratch_u32(*msg, KMSG_XBBS_IFLAGS, h.iflags);
-  kmsg_set_scratch_u32(*msg, KMSG_XBBS_OFLAGS, h.oflags);
+  kmsg_set_scratch_u32(*msg, KMSG_SCRATCH_XBBS_IFLAGS, h.iflags);
+  kmsg_set_scratch_u32(*msg, KMSG_SCRATCH_XBBS_OFLAGS, h.oflags);
 
   // Hold and reserved are not taken from the stored word.
   const uint32_t fido_mask = 0xFFFFu & ~(ATTR_HLD | ATTR_RSV);

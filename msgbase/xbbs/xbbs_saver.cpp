@@ -144,8 +144,8 @@ XbbsHeader XbbsArea::header_of(int mode, const KMsg* msg, uint32_t number) const
   h.orig = msg->orig;
   h.dest = msg->dest;
   h.cost = uint16_t(msg->cost);
-  h.iflags = kmsg_scratch_u32(*msg, KMSG_XBBS_IFLAGS);
-  h.oflags = kmsg_scratch_u32(*msg, KMSG_XBBS_OFLAGS);
+  h.iflags = kmsg_scratch_u32(*msg, KMSG_SCRATCH_XBBS_IFLAGS);
+  h.oflags = kmsg_scratch_u32(*msg, KMSG_SCRATCH_XBBS_OFLAGS);
   const uint32_t a0 = msg->attr.word[0];
   h.fflags = uint16_t(a0 & 0xFFFF & ~ATTR_HLD);
   h.xflags = xbbs_attr_to_xflags(msg->attr);

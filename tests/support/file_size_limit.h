@@ -1,6 +1,6 @@
-// A file size limit for the lifetime of the object, standing in for a full
-// disk: writes that would take a file past it fail (with EFBIG; the signal
-// that would end the process is ignored meanwhile).
+// The file size limit of the process, standing in for a full disk: while
+// one of these lives, a write that would take a file past `bytes` fails
+// (with EFBIG, the signal it would raise ignored).
 #pragma once
 
 #include <signal.h>

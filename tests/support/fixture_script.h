@@ -1,12 +1,11 @@
-// What the tests of drivers whose formats only our own fixture scripts know
-// share: running a script's write, check and list commands over a scratch
-// directory and reading back what it printed, and a retry prompt that
-// records what it was asked and gives up after a set number of attempts.
+// The fixture scripts of the formats no Debian program reads: each one
+// writes installations ("write DIR SCENARIO ..."), checks what a driver left
+// ("check DIR ...": "ok" or one line per fault) and lists it ("list DIR").
 #pragma once
 
-#include <cstdint>
-#include <sstream>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/file_bytes.h"
@@ -14,72 +13,54 @@
 
 namespace ktr_test {
 
-// The output of a script's check or list: its lines and its verdict.
-struct ScriptOut {
-  bool ok = false;
-  std::string text;
-  std::vector<std::string> lines;
+// One script working on one installation directory; its output goes to
+// `out_file`.
+class FixtureScript {
+ public:
+  FixtureScript() = default;
+  FixtureScript(std::string script, std::string target, std::string out_file)
+      : script_(std::move(script)), target_(std::move(target)), out_file_(std::move(out_file)) {}
 
-  // The value of `key=` on the first line that begins with `prefix` and a
-  // blank; a value ends where the next " name=" begins (values may hold
-  // blanks).
-  std::string field(const std::string& prefix, const std::string& key) const {
-    for (const std::string& l : lines) {
-      if (l.rfind(prefix + " ", 0) != 0) continue;
-      size_t at = l.find(" " + key + "=");
-      if (at == std::string::npos) return "";
-      at += key.size() + 2;
-      size_t end = at;
-      for (; end < l.size(); ++end) {
-        if (l[end] != ' ') continue;
-        size_t k = end + 1;
-        while (k < l.size() && l[k] >= 'a' && l[k] <= 'z') ++k;
-        if (k > end + 1 && k < l.size() && l[k] == '=') break;
-      }
-      return l.substr(at, end - at);
-    }
-    return "";
+  // Runs the script with `args`; its exit code, its output in *out.
+  int run(const std::vector<std::string>& args, std::string* out = nullptr) const {
+    std::vector<std::string> argv{"python3", script_};
+    argv.insert(argv.end(), args.begin(), args.end());
+    int rc = run_program(argv, out_file_, 300);
+    if (out) *out = read_file(out_file_);
+    return rc;
   }
-  // Every line that begins with `prefix`.
-  std::vector<std::string> starting(const std::string& prefix) const {
-    std::vector<std::string> out;
-    for (const std::string& l : lines)
-      if (l.rfind(prefix, 0) == 0) out.push_back(l);
+  // Writes `scenario` into the directory; true when the script succeeded.
+  bool write(const std::string& scenario, const std::vector<std::string>& extra = {},
+             std::string* out = nullptr) const {
+    return run(with({"write", target_, scenario}, extra), out) == 0;
+  }
+  std::string check(const std::vector<std::string>& extra = {}) const {
+    std::string out;
+    run(with({"check", target_}, extra), &out);
     return out;
   }
+  std::string list() const {
+    std::string out;
+    run({"list", target_}, &out);
+    return out;
+  }
+  const std::string& script() const { return script_; }
+
+ private:
+  static std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  }
+  std::string script_, target_, out_file_;
 };
 
-// Runs `python3 script cmd dir extra...` with its output in `dir`/<cmd>.out.
-inline ScriptOut run_fixture_script(const std::string& script, const std::string& cmd,
-                                    const std::string& dir, const std::vector<std::string>& extra = {}) {
-  std::vector<std::string> argv = {"python3", script, cmd, dir};
-  argv.insert(argv.end(), extra.begin(), extra.end());
-  const std::string out = dir + "/" + cmd + ".out";
-  ScriptOut r;
-  r.ok = run_program(argv, out) == 0;
-  r.text = read_file(out);
-  std::istringstream in(r.text);
-  for (std::string l; std::getline(in, l);) r.lines.push_back(l);
-  return r;
-}
-
-// The retry prompt of these tests: counts the attempts and their kinds, and
-// answers "retry" for the first `g_retry_give_up_after` of a loop.
-inline int g_retry_give_up_after = 0;  // 0: give up at once
-inline int g_retry_attempts = 0;
-inline std::vector<int> g_retry_kinds;
-
-inline int record_retry(uint32_t attempt, int kind, const char*) {
-  if (attempt == 0) return 1;
-  ++g_retry_attempts;
-  g_retry_kinds.push_back(kind);
-  return int(attempt) <= g_retry_give_up_after ? 1 : 0;
-}
-
-inline void reset_retry_record(int give_up_after = 0) {
-  g_retry_give_up_after = give_up_after;
-  g_retry_attempts = 0;
-  g_retry_kinds.clear();
+// True once `file` holds `text`; false after about ten seconds.
+inline bool wait_for_text(const std::string& file, const std::string& text) {
+  for (int i = 0; i < 1000; ++i) {
+    if (read_file(file).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 }  // namespace ktr_test

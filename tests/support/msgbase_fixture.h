@@ -8,6 +8,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -35,6 +36,43 @@ inline int g_retry_calls = 0;
 inline void record_exit(int kind) {
   g_exit_kind = kind;
   ++g_exit_calls;
+}
+
+// A RetryLockedFile hook that records the kind of each attempt, runs
+// g_on_retry (a test may let the other side go there) and answers "retry"
+// up to g_retry_give_up_after attempts, then "give up".
+inline std::vector<int> g_retry_kinds;
+inline int g_retry_give_up_after = 0;
+inline void (*g_on_retry)(uint32_t attempt) = nullptr;
+
+inline int record_retry_kinds(uint32_t attempt, int kind, const char*) {
+  if (attempt == 0) return 1;
+  ++g_retry_calls;
+  g_retry_kinds.push_back(kind);
+  if (g_on_retry) g_on_retry(attempt);
+  return int(attempt) <= g_retry_give_up_after ? 1 : 0;
+}
+
+// Installs record_retry_kinds with a clean record.
+inline void install_retry_recorder() {
+  app_hooks().retry_locked_file = record_retry_kinds;
+  g_retry_kinds.clear();
+  g_retry_give_up_after = 0;
+  g_on_retry = nullptr;
+}
+
+// Every regular file below `dir` (its path relative to `dir`) and its bytes,
+// but for the files named in `skip`.
+inline std::map<std::string, std::string> snapshot_tree(const std::string& dir,
+                                                        const std::vector<std::string>& skip = {}) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!e.is_regular_file()) continue;
+    const std::string name = e.path().filename().string();
+    if (std::find(skip.begin(), skip.end(), name) != skip.end()) continue;
+    out[std::filesystem::relative(e.path(), dir).string()] = read_file(e.path().string());
+  }
+  return out;
 }
 
 // Replaces the text of `m` with a copy of `text` (and its NUL).

@@ -11,8 +11,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,20 +140,6 @@ inline int run_program(const std::vector<std::string>& argv, const std::string& 
   Child c;
   if (!c.start(argv, out_file, false, env)) return -1;
   return c.wait(seconds);
-}
-
-// Waits (at most `seconds`) until the file a started program writes its
-// output to holds `word`; returns what the file holds then.
-inline std::string wait_for_output(const std::string& file, const std::string& word,
-                                   double seconds = 5) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  std::string text;
-  for (;;) {
-    std::ifstream in(file, std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (text.find(word) != std::string::npos || std::chrono::steady_clock::now() > until) return text;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
 }
 
 }  // namespace ktr_test

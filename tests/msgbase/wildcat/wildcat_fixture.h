@@ -15,6 +15,7 @@
 #include "msgbase/driver_conventions.h"
 #include "msgbase/wildcat/wildcat_area.h"
 #include "tests/support/fixture_script.h"
+#include "tests/support/listed_fields.h"
 #include "tests/support/msgbase_fixture.h"
 #include "tests/support/process.h"
 
@@ -22,7 +23,7 @@ namespace wctest {
 
 using ktr_test::g_exit_calls;
 using ktr_test::g_exit_kind;
-using ktr_test::g_retry_attempts;
+using ktr_test::g_retry_calls;
 using ktr_test::g_retry_give_up_after;
 using ktr_test::g_retry_kinds;
 using ktr_test::Loaded;
@@ -42,8 +43,7 @@ class WildcatTest : public ktr_test::DriverTest<WCatArea> {
   void SetUp() override {
     DriverTest::SetUp();
     if (HasFatalFailure()) return;
-    app_hooks().retry_locked_file = ktr_test::record_retry;
-    ktr_test::reset_retry_record();
+    ktr_test::install_retry_recorder();
     WCatInit(0);
   }
 
@@ -63,17 +63,15 @@ class WildcatTest : public ktr_test::DriverTest<WCatArea> {
 
   // Writes `scenario` of the fixture script into the directory.
   void write_scenario(const std::string& scenario, const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> argv = {"python3", kScript, "write", dir, scenario};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    std::string out = dir + "/write.out";
-    ASSERT_EQ(ktr_test::run_program(argv, out), 0) << read_file(out);
+    std::string out;
+    ASSERT_TRUE(script().write(scenario, extra, &out)) << out;
   }
 
-  ScriptOut run_script(const std::string& cmd, const std::vector<std::string>& extra = {}) {
-    return ktr_test::run_fixture_script(kScript, cmd, dir, extra);
+  ktr_test::FixtureScript script() const { return ktr_test::FixtureScript(kScript, dir, dir + "/py.out"); }
+  ScriptOut check(const std::vector<std::string>& extra = {}) const {
+    return ScriptOut::of(script().check(extra));
   }
-  ScriptOut check(const std::vector<std::string>& extra = {}) { return run_script("check", extra); }
-  ScriptOut list(const std::vector<std::string>& extra = {}) { return run_script("list", extra); }
+  ScriptOut list() const { return ScriptOut::of(script().list()); }
 
   // The three files of area `name`, to compare before and after.
   std::string files(const std::string& name) const {

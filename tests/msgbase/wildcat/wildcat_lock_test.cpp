@@ -27,11 +27,12 @@ TEST_F(WildcatLock, AnotherHolderOfTheLockByteSendsTheSaveThroughTheRetryWindow)
   };
   for (const Holder& h : holders) {
     SCOPED_TRACE(h.name);
-    ktr_test::reset_retry_record();
+    ktr_test::install_retry_recorder();
+    g_retry_calls = 0;
     g_exit_kind = 0;
     ktr_test::Child holder;
     ASSERT_TRUE(holder.start(h.argv, dir + "/holder.out", true));
-    ASSERT_NE(ktr_test::wait_for_output(dir + "/holder.out", h.ready).find(h.ready), std::string::npos);
+    ASSERT_TRUE(ktr_test::wait_for_text(dir + "/holder.out", h.ready)) << read_file(dir + "/holder.out");
 
     TestArea& a = make_area("main");
     a->open();  // a scan, no write: no lock needed
@@ -39,7 +40,7 @@ TEST_F(WildcatLock, AnotherHolderOfTheLockByteSendsTheSaveThroughTheRetryWindow)
     std::string before = files("main");
     g_retry_give_up_after = 3;  // the user waits three times, then gives up
     EXPECT_EQ(post(a, "All", "blocked\r"), 0u);
-    EXPECT_EQ(g_retry_attempts, 4);
+    EXPECT_EQ(g_retry_calls, 4);
     EXPECT_EQ(g_retry_kinds, (std::vector<int>{1, 1, 1, 1}));
     EXPECT_EQ(g_exit_kind, 14);
     EXPECT_EQ(files("main"), before);
@@ -52,9 +53,9 @@ TEST_F(WildcatLock, AnotherHolderOfTheLockByteSendsTheSaveThroughTheRetryWindow)
     holder.wait(10);
     a->close();
     a->open();
-    g_retry_attempts = 0;
+    g_retry_calls = 0;
     EXPECT_EQ(post(a, "All", "after\r"), 8u);
-    EXPECT_EQ(g_retry_attempts, 0);
+    EXPECT_EQ(g_retry_calls, 0);
     a->close();
     write_scenario("basic");
   }
@@ -72,7 +73,7 @@ TEST_F(WildcatLock, OurLockKeepsOthersOut) {
   a->unlock();
   ktr_test::Child c;
   ASSERT_TRUE(c.start({holder, ix, "rw", "none", "0", "1"}, dir + "/try.out", true));
-  EXPECT_NE(ktr_test::wait_for_output(dir + "/try.out", "ready").find("ready"), std::string::npos);
+  EXPECT_TRUE(ktr_test::wait_for_text(dir + "/try.out", "ready")) << read_file(dir + "/try.out");
   c.close_stdin();
   EXPECT_EQ(c.wait(10), 0);
   a->close();
@@ -93,8 +94,8 @@ TEST_F(WildcatLock, TwoWritersAtOnceLoseNothing) {
                          dir + "/beta.out"));
   write_file(signal, "");
   // The limit only keeps a hung writer from hanging the test.
-  EXPECT_EQ(alpha.wait(300), 0) << read_file(base("race") + ".alpha.log");
-  EXPECT_EQ(beta.wait(300), 0) << read_file(base("race") + ".beta.log");
+  EXPECT_EQ(alpha.wait(300), 0) << read_file(signal + ".alpha.log");
+  EXPECT_EQ(beta.wait(300), 0) << read_file(signal + ".beta.log");
 
   ScriptOut k = check();
   EXPECT_TRUE(k.ok) << k.text.substr(0, 4000);

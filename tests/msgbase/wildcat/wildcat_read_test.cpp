@@ -38,7 +38,7 @@ TEST_F(WildcatRead, WhatTheFixtureWroteLoadsFieldByField) {
   EXPECT_EQ(m1->received, 0u);
   EXPECT_EQ(m1->attr.word[0], ATTR_LOC);  // not unsent: an echo area
   EXPECT_EQ(m1->attr.word[1], 0x8000000u);  // flag 0x100: replied
-  EXPECT_EQ(kmsg_scratch_text(m1.m, KMSG_WCAT_NETWORK, 9), "FTSC");
+  EXPECT_EQ(kmsg_scratch_text(m1.m, KMSG_SCRATCH_WCAT_NETWORK, 9), "FTSC");
 
   Loaded m2(2);
   ASSERT_EQ(a->load_hdr(m2.get()), 1);
@@ -66,16 +66,16 @@ TEST_F(WildcatRead, WhatTheFixtureWroteLoadsFieldByField) {
   EXPECT_EQ(m7->attr.word[1], 0x1000000u | 0x2000000u | 0x4000000u | 0x400000u);
   EXPECT_EQ(m7->written, at(1999, 12, 31, 23, 59, 59));
   EXPECT_EQ(m7->cost, 12u);
-  EXPECT_EQ(kmsg_scratch_text(m7.m, KMSG_WCAT_FROM_TITLE, 11), "Tester");
-  EXPECT_EQ(kmsg_scratch_text(m7.m, KMSG_WCAT_TO_TITLE, 11), "Sysop");
-  EXPECT_EQ(kmsg_scratch_u32(m7.m, KMSG_WCAT_FROM_ID), 42u);
-  EXPECT_EQ(kmsg_scratch_u32(m7.m, KMSG_WCAT_TO_ID), 1u);
-  EXPECT_EQ(kmsg_scratch_text(m7.m, KMSG_WCAT_INT_ATTACH, 13), "FILE.ZIP");
-  EXPECT_EQ(kmsg_scratch_text(m7.m, KMSG_WCAT_EXT_ATTACH, 13), "EXT.ARC");
-  EXPECT_EQ(kmsg_scratch_u32(m7.m, KMSG_WCAT_PREV_UNREAD), 3u);
-  EXPECT_EQ(kmsg_scratch_u32(m7.m, KMSG_WCAT_NEXT_UNREAD), 5u);
+  EXPECT_EQ(kmsg_scratch_text(m7.m, KMSG_SCRATCH_WCAT_FROM_TITLE, 11), "Tester");
+  EXPECT_EQ(kmsg_scratch_text(m7.m, KMSG_SCRATCH_WCAT_TO_TITLE, 11), "Sysop");
+  EXPECT_EQ(kmsg_scratch_u32(m7.m, KMSG_SCRATCH_WCAT_FROM_ID), 42u);
+  EXPECT_EQ(kmsg_scratch_u32(m7.m, KMSG_SCRATCH_WCAT_TO_ID), 1u);
+  EXPECT_EQ(kmsg_scratch_text(m7.m, KMSG_SCRATCH_WCAT_INT_ATTACH, 13), "FILE.ZIP");
+  EXPECT_EQ(kmsg_scratch_text(m7.m, KMSG_SCRATCH_WCAT_EXT_ATTACH, 13), "EXT.ARC");
+  EXPECT_EQ(kmsg_scratch_u32(m7.m, KMSG_SCRATCH_WCAT_PREV_UNREAD), 3u);
+  EXPECT_EQ(kmsg_scratch_u32(m7.m, KMSG_SCRATCH_WCAT_NEXT_UNREAD), 5u);
   for (int i = 0; i < 20; ++i)
-    EXPECT_EQ(m7->scratch[KMSG_WCAT_RESERVED + i], uint8_t(i * 7 + 5 * 31 + 3)) << i;
+    EXPECT_EQ(m7->scratch[KMSG_SCRATCH_WCAT_RESERVED + i], uint8_t(i * 7 + 5 * 31 + 3)) << i;
 
   // A number the index does not hold loads nothing.
   Loaded gone(4);

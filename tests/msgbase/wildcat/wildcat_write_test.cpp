@@ -74,8 +74,8 @@ TEST_F(WildcatWrite, FieldsDatesAndKludgesAsTheListerReadsThem) {
     m.dest_stored = ftn_addr{1, 1, 2, 3};
     m.attr.word[0] = ATTR_LOC | ATTR_PVT;
     m.replies[0] = 9;
-    kmsg_set_scratch_text(m, KMSG_WCAT_FROM_TITLE, 11, "Sysop");
-    kmsg_set_scratch_u32(m, KMSG_WCAT_TO_ID, 77);
+    kmsg_set_scratch_text(m, KMSG_SCRATCH_WCAT_FROM_TITLE, 11, "Sysop");
+    kmsg_set_scratch_u32(m, KMSG_SCRATCH_WCAT_TO_ID, 77);
     ASSERT_EQ(ktr_test::save_with_text(a, m, "\x01MSGID: 2:345/7 12345678\rBody\r"), 1u);
     Loaded back(1);
     ASSERT_EQ(a->load_msg(back.get()), 1);
@@ -84,7 +84,7 @@ TEST_F(WildcatWrite, FieldsDatesAndKludgesAsTheListerReadsThem) {
     EXPECT_EQ(back->received, uint32_t(fields_to_unix(2005, 2, 1, 8, 30, 1)));
     EXPECT_STREQ(back->to_name, "KIM TESTER");
     EXPECT_EQ(back->attr.word[0] & 0xFFFF, ATTR_LOC | ATTR_PVT);
-    EXPECT_EQ(kmsg_scratch_text(back.m, KMSG_WCAT_NETWORK, 9), c.network);
+    EXPECT_EQ(kmsg_scratch_text(back.m, KMSG_SCRATCH_WCAT_NETWORK, 9), c.network);
     a->close();
   }
   ScriptOut k = check();

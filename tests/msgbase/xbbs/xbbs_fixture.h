@@ -16,6 +16,7 @@
 #include "msgbase/driver_conventions.h"
 #include "msgbase/xbbs/xbbs_area.h"
 #include "tests/support/fixture_script.h"
+#include "tests/support/listed_fields.h"
 #include "tests/support/msgbase_fixture.h"
 #include "tests/support/process.h"
 
@@ -23,7 +24,7 @@ namespace xbtest {
 
 using ktr_test::g_exit_calls;
 using ktr_test::g_exit_kind;
-using ktr_test::g_retry_attempts;
+using ktr_test::g_retry_calls;
 using ktr_test::g_retry_give_up_after;
 using ktr_test::g_retry_kinds;
 using ktr_test::Loaded;
@@ -42,8 +43,7 @@ class XbbsTest : public ktr_test::DriverTest<XbbsArea> {
   void SetUp() override {
     DriverTest::SetUp();
     if (HasFatalFailure()) return;
-    app_hooks().retry_locked_file = ktr_test::record_retry;
-    ktr_test::reset_retry_record();
+    ktr_test::install_retry_recorder();
   }
 
   void TearDown() override {
@@ -57,10 +57,8 @@ class XbbsTest : public ktr_test::DriverTest<XbbsArea> {
   // Writes `scenario` and starts the driver for `user` (-1: look the first
   // configured name up in Users).
   void install(const std::string& scenario, int user = -1, const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> argv = {"python3", kScript, "write", dir, scenario};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    const std::string out = dir + "/write.out";
-    ASSERT_EQ(ktr_test::run_program(argv, out), 0) << read_file(out);
+    std::string out;
+    ASSERT_TRUE(script().write(scenario, extra, &out)) << out;
     XbbsExit();
     XbbsInit(dir.c_str(), user);
   }
@@ -75,11 +73,11 @@ class XbbsTest : public ktr_test::DriverTest<XbbsArea> {
     return a;
   }
 
-  ScriptOut run_script(const std::string& cmd, const std::vector<std::string>& extra = {}) {
-    return ktr_test::run_fixture_script(kScript, cmd, dir, extra);
+  ktr_test::FixtureScript script() const { return ktr_test::FixtureScript(kScript, dir, dir + "/py.out"); }
+  ScriptOut check(const std::vector<std::string>& extra = {}) const {
+    return ScriptOut::of(script().check(extra));
   }
-  ScriptOut check(const std::vector<std::string>& extra = {}) { return run_script("check", extra); }
-  ScriptOut list(const std::vector<std::string>& extra = {}) { return run_script("list", extra); }
+  ScriptOut list() const { return ScriptOut::of(script().list()); }
 
   // The files of area `name` and the users' files, to compare before and after.
   std::string files(const std::string& name) const {

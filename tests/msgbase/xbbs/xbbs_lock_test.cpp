@@ -36,18 +36,19 @@ TEST_F(XbbsLock, AHeldRegionSendsTheSaveThroughTheRetryWindow) {
   for (const Holder& h : holders) {
     SCOPED_TRACE(h.name);
     install("basic");
-    ktr_test::reset_retry_record();
+    ktr_test::install_retry_recorder();
+    g_retry_calls = 0;
     g_exit_kind = 0;
     ktr_test::Child other;
     ASSERT_TRUE(other.start(h.argv, dir + "/holder.out", true));
-    ASSERT_NE(ktr_test::wait_for_output(dir + "/holder.out", h.ready).find(h.ready), std::string::npos);
+    ASSERT_TRUE(ktr_test::wait_for_text(dir + "/holder.out", h.ready)) << read_file(dir + "/holder.out");
 
     TestArea& a = make_area("main");
     a->open();
     const std::string before = files("main");
     g_retry_give_up_after = 3;  // the user waits three times, then gives up
     EXPECT_EQ(post(a, "Sysop One", "blocked\r"), 0u);
-    EXPECT_EQ(g_retry_attempts, 4);
+    EXPECT_EQ(g_retry_calls, 4);
     EXPECT_EQ(g_retry_kinds, (std::vector<int>{1, 1, 1, 1}));
     EXPECT_EQ(g_exit_kind, 14);
     EXPECT_EQ(files("main"), before);
@@ -60,9 +61,9 @@ TEST_F(XbbsLock, AHeldRegionSendsTheSaveThroughTheRetryWindow) {
     other.wait(10);
     a->close();
     a->open();
-    ktr_test::reset_retry_record();
+    g_retry_calls = 0;
     EXPECT_EQ(post(a, "Sysop One", "after\r"), 8u);
-    EXPECT_EQ(g_retry_attempts, 0);
+    EXPECT_EQ(g_retry_calls, 0);
     a->close();
     EXPECT_TRUE(check().ok) << check().text;
   }
@@ -103,8 +104,8 @@ TEST_F(XbbsLock, TwoWritersAtOnceLoseNothing) {
                          dir + "/beta.out"));
   write_file(signal, "");
   // The limit only keeps a hung writer from hanging the test.
-  EXPECT_EQ(alpha.wait(300), 0) << read_file(base("main") + ".alpha.log");
-  EXPECT_EQ(beta.wait(300), 0) << read_file(base("main") + ".beta.log");
+  EXPECT_EQ(alpha.wait(300), 0) << read_file(signal + ".alpha.log");
+  EXPECT_EQ(beta.wait(300), 0) << read_file(signal + ".beta.log");
 
   ScriptOut k = check();
   EXPECT_TRUE(k.ok) << k.text.substr(0, 4000);

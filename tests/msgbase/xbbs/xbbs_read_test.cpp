@@ -69,8 +69,8 @@ TEST_F(XbbsRead, WhatTheFixtureWroteLoadsFieldByField) {
   ASSERT_EQ(a->load_msg(m7.get()), 1);
   EXPECT_EQ(m7->attr.word[0], ATTR_LOC | ATTR_SNT | ATTR_LOK);  // XFlags 0x80
   EXPECT_EQ(m7->attr.word[1], 0x2000u | 0x4000u | 0x10000u | 0x80000u | 0x200000u);
-  EXPECT_EQ(kmsg_scratch_u32(m7.m, KMSG_XBBS_IFLAGS), 0x11223344u);
-  EXPECT_EQ(kmsg_scratch_u32(m7.m, KMSG_XBBS_OFLAGS), 0x55667788u);
+  EXPECT_EQ(kmsg_scratch_u32(m7.m, KMSG_SCRATCH_XBBS_IFLAGS), 0x11223344u);
+  EXPECT_EQ(kmsg_scratch_u32(m7.m, KMSG_SCRATCH_XBBS_OFLAGS), 0x55667788u);
   EXPECT_EQ(m7->cost, 5u);
   EXPECT_EQ(m7->times_read, 3u);
   EXPECT_EQ(m7->received, 1109678400u);
@@ -175,7 +175,7 @@ TEST_F(XbbsRead, TheUserLookUpReadsUsersAndLeavesTheSharedHandle) {
   ktr_test::Child holder;
   ASSERT_TRUE(holder.start({std::string(KTR_BINARY_DIR) + "/file_holder", dir + "/users", "r", "write"},
                            dir + "/holder.out", true));
-  ASSERT_EQ(ktr_test::wait_for_output(dir + "/holder.out", "ready"), "ready\n");
+  ASSERT_TRUE(ktr_test::wait_for_text(dir + "/holder.out", "ready")) << read_file(dir + "/holder.out");
   char name[36] = "sys*";
   EXPECT_EQ(a->user_lookup(name), name);
   EXPECT_STREQ(name, "Sysop One");
@@ -202,7 +202,8 @@ TEST_F(XbbsRead, ScanOfAClosedAreaLeavesTheOpenOneAlone) {
   ASSERT_TRUE(other.start({std::string(KTR_BINARY_DIR) + "/file_holder", base("main") + ".data", "rw",
                            "none", "0", "1"},
                           dir + "/try.out", true));
-  EXPECT_EQ(ktr_test::wait_for_output(dir + "/try.out", "\n"), "ready\n");
+  EXPECT_TRUE(ktr_test::wait_for_text(dir + "/try.out", "\n"));
+  EXPECT_EQ(read_file(dir + "/try.out"), "ready\n");
   other.close_stdin();
   EXPECT_EQ(other.wait(10), 0);
   open->unlock();

@@ -268,7 +268,7 @@ TEST_F(XbbsWrite, AMissingPersonalMailDirectoryIsLoggedNotFatal) {
   a->open();
   EXPECT_EQ(post(a, "Sysop One", "For the sysop\r"), 8u);
   EXPECT_EQ(g_exit_calls, 0);
-  EXPECT_EQ(g_retry_attempts, 0);
+  EXPECT_EQ(g_retry_calls, 0);
   EXPECT_NE(log_text().find("No personal mail was recorded for \"Sysop One\": " + dir +
                             "/Personal_Mail is missing."),
             std::string::npos)
