@@ -15,10 +15,10 @@ std::unique_ptr<kmb_area> MakeAreaDriver(uint32_t msgbase_type) {
     case MT_HUDSON: return std::make_unique<HudsArea>();
     case MT_KESTBASE: return std::make_unique<KestArea>();
     case MT_SQUISH: return std::make_unique<SquishArea>();
-    case MT_WILDCAT: return std::make_unique<WCatArea>();
-    case MT_XBBS: return std::make_unique<XbbsArea>();
     case MT_OPUS:
     case MT_FTS1: return std::make_unique<FidoArea>();
+    case MT_WILDCAT: return std::make_unique<WCatArea>();
+    case MT_XBBS: return std::make_unique<XbbsArea>();
     case MT_SEPARATOR: return std::make_unique<SepArea>();
     default: return std::make_unique<UnavailableArea>();
   }

@@ -72,8 +72,6 @@ TEST(CfgAreaLines, TypesPathsAndKinds) {
   EXPECT_NE(dynamic_cast<const SepArea*>(&drv("SEP.ONE")), nullptr);
   EXPECT_NE(dynamic_cast<const HudsArea*>(&drv("HUD.ONE")), nullptr);
   EXPECT_NE(dynamic_cast<const SquishArea*>(&drv("SQ.ONE")), nullptr);
-  EXPECT_NE(dynamic_cast<WCatArea*>(MakeAreaDriver(MT_WILDCAT).get()), nullptr);
-  EXPECT_NE(dynamic_cast<XbbsArea*>(MakeAreaDriver(MT_XBBS).get()), nullptr);
   std::unique_ptr<kmb_area> unknown = MakeAreaDriver(0x4000);
   ASSERT_NE(dynamic_cast<UnavailableArea*>(unknown.get()), nullptr);
   KTag list;
@@ -300,6 +298,11 @@ TEST(CfgAreaLines, DriveMapAppliesToDriveLetters) {
     EXPECT_EQ(CfgFullPath("C:\\X.CFG"), c.full) << c.lines;
     EXPECT_EQ(native_path("C:\\X.CFG"), c.full) << c.lines;
   }
+}
+
+TEST(AreaFactory, WildcatAndAdeptXbbsAreasGetTheirDrivers) {
+  EXPECT_NE(dynamic_cast<WCatArea*>(MakeAreaDriver(MT_WILDCAT).get()), nullptr);
+  EXPECT_NE(dynamic_cast<XbbsArea*>(MakeAreaDriver(MT_XBBS).get()), nullptr);
 }
 
 }  // namespace
