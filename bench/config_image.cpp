@@ -58,7 +58,7 @@ class Site {
       Area* a = AREAS.area_at(i);
       a->msgnos.set_second_count(100 + i);
       a->driver->lastread_index = i % 100;
-      a->flags |= AREA_FLAG_COUNTS_KNOWN;
+      a->flags |= AREA_FLAG_SCANNED;
       a->update_unread();
     }
     AREAS.write_last_list();

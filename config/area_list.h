@@ -37,7 +37,7 @@ class Area {
   uint32_t bookmark = 0;
   uint32_t scan_count = 0;
   uint32_t unread = 0;
-  uint8_t flags = 0;  // 0x01 unread changed, 0x08 has unread, 0x10 counts known
+  uint8_t flags = 0;  // AREA_FLAG_ bits below
 
   // Brings the unread count up to date, only when the counts are known
   // (flag 0x10): the new count is the message count (the second count of
@@ -49,12 +49,16 @@ class Area {
   uint8_t update_unread();
 };
 
-// Flags of Area::flags that the area list and the marks file use.
-enum : uint8_t {
-  AREA_FLAG_UNREAD_CHANGED = 0x01,
-  AREA_FLAG_HAS_UNREAD = 0x08,
-  AREA_FLAG_COUNTS_KNOWN = 0x10,
-};
+// Flags of Area::flags. The area list and the marks file use 0x01, 0x08 and
+// 0x10 (scanned: the counts are known, from a scan, an open or the marks
+// file); the others belong to the reader.
+inline constexpr uint8_t AREA_FLAG_UNREAD_CHANGED = 0x01;
+inline constexpr uint8_t AREA_FLAG_READ_MARKED = 0x02;
+inline constexpr uint8_t AREA_FLAG_PERSONAL = 0x04;
+inline constexpr uint8_t AREA_FLAG_HAS_UNREAD = 0x08;
+inline constexpr uint8_t AREA_FLAG_SCANNED = 0x10;
+inline constexpr uint8_t AREA_FLAG_PM_SCANNED = 0x20;
+inline constexpr uint8_t AREA_FLAG_GOT_MAIL = 0x40;
 
 // The list of areas. Owns its Area objects; searches take the first hit and
 // compare echo ids ignoring ASCII case.

@@ -26,10 +26,9 @@
 #include "platform/console_text.h"
 #include "reader/event_sounds.h"
 #include "reader/globals.h"
+#include "reader/side_files.h"
 #include "reader/startup.h"
 #include "reader/startup_files.h"
-
-WrittenMail written_mail;
 
 namespace {
 
@@ -117,7 +116,7 @@ std::string CapturedLinesText(const KLog& log, const std::string& log_file) {
   return out;
 }
 
-std::vector<std::string> ScanSemaphoresToTouch(int32_t exit_code, const WrittenMail& mail) {
+std::vector<std::string> ScanSemaphoresToTouch(int32_t exit_code, const NewMailCounts& mail) {
   std::vector<std::string> out;
   if (!CFG || exit_code == 33) return out;
   auto add = [&out](int kind) {
@@ -144,7 +143,7 @@ void Shutdown() {
     GRP = nullptr;
     delete QWK;
     QWK = nullptr;
-    for (const std::string& s : ScanSemaphoresToTouch(errorlevel, written_mail)) touch_file(s.c_str());
+    for (const std::string& s : ScanSemaphoresToTouch(errorlevel, new_mail)) touch_file(s.c_str());
     // The screen steps only undo what start-up did to the screen; before
     // it took the screen they would only wipe the console text.
     if (g_screen_taken) give_screen_back();

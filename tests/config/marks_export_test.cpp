@@ -32,7 +32,7 @@ void set_counts(const char* id, uint32_t lastread, uint32_t count, uint32_t pm) 
   a->driver->lastread_index = lastread;
   a->msgnos.set_second_count(count);
   a->pm.set_second_count(pm);
-  a->flags |= AREA_FLAG_COUNTS_KNOWN;
+  a->flags |= AREA_FLAG_SCANNED;
   a->update_unread();
 }
 
@@ -86,7 +86,7 @@ TEST(MarksFile, LinesAreReadBackByTheirFieldsAndIds) {
   EXPECT_EQ(my->msgnos.second_count(), 10u);
   EXPECT_EQ(my->unread, 7u);
   EXPECT_EQ(my->scan_count, 6u);  // the stored 5, brought up to date once
-  EXPECT_TRUE(my->flags & AREA_FLAG_COUNTS_KNOWN);
+  EXPECT_TRUE(my->flags & AREA_FLAG_SCANNED);
   EXPECT_TRUE(my->flags & AREA_FLAG_UNREAD_CHANGED);  // the sixth field
   EXPECT_EQ(my->pm.second_count(), 4u);
 
@@ -107,7 +107,7 @@ TEST(MarksFile, LinesAreReadBackByTheirFieldsAndIds) {
   // A fifth field of -1: the counts are not known.
   env.write("kestlast.lst", "FIDO.TEST 1 2 1 -1\n");
   ASSERT_TRUE(AREAS.read_last_list());
-  EXPECT_FALSE(area("FIDO.TEST")->flags & AREA_FLAG_COUNTS_KNOWN);
+  EXPECT_FALSE(area("FIDO.TEST")->flags & AREA_FLAG_SCANNED);
 
   // What is written is what is read.
   set_counts("FIDO.TEST", 5, 50, 1);
@@ -173,7 +173,7 @@ TEST(MarksFile, TheMarksOfAJamAreaCountWhatCrashmailTossed) {
   a->driver->msgno_list = &a->msgnos;
   a->driver->pm_list = &a->pm;
   a->driver->scan_area();
-  a->flags |= AREA_FLAG_COUNTS_KNOWN;
+  a->flags |= AREA_FLAG_SCANNED;
   a->update_unread();
   ASSERT_TRUE(AREAS.write_last_list());
   JamExit();
