@@ -19,11 +19,16 @@
 #include "foundation/util/grp.h"
 #include "foundation/util/klog.h"
 #include "foundation/util/paths.h"
+#include "msgbase/ezycom/ezycom_area.h"
 #include "msgbase/fido/fido_area.h"
 #include "msgbase/hudson/hudson_area.h"
 #include "msgbase/jam/jam_area.h"
+#include "msgbase/pcboard/pcb_area.h"
 #include "msgbase/squish/squish_area.h"
+#include "msgbase/wildcat/wildcat_area.h"
+#include "msgbase/xbbs/xbbs_area.h"
 #include "platform/console_text.h"
+#include "reader/charset_xlat.h"
 #include "reader/event_sounds.h"
 #include "reader/globals.h"
 #include "reader/side_files.h"
@@ -56,6 +61,7 @@ void release_configuration() {
   CFG->templates.clear();
   CFG->taglines.clear();
   FreeConfigDependencies();
+  FreeXlatTables();
   EchoTossList.clear();
   ImportList.clear();
 }
@@ -132,11 +138,17 @@ void Shutdown() {
   g_exit_started = true;
   if (CFG) {
     if (CFG->keep_marks && startup_scanned) AREAS.write_last_list();
+    // Every kind, started or not: an exit of a kind never started does
+    // nothing.
+    XbbsExit();
+    EzycomExit();
     FidoExit();
     KestExit();
     HudsExit();
     JamExit();
+    PcbExit();
     SquishExit();
+    WCatExit();
     AREAS.reset();
     release_configuration();
     delete GRP;
