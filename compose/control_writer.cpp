@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "compose/startup_standins.h"
 #include "compose/text_services.h"
 #include "config/area_list.h"
 #include "config/cfg_paths.h"
@@ -19,6 +18,7 @@
 #include "foundation/util/strings.h"
 #include "msgbase/kmb_area.h"
 #include "platform/file.h"
+#include "reader/build_info.h"
 #include "reader/area_settings.h"
 #include "reader/current_area.h"
 #include "reader/line_list.h"

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "compose/startup_standins.h"
 #include "config/colours.h"
 #include "config/command_codes.h"
 #include "config/edit_settings.h"
@@ -20,6 +19,8 @@
 #include "foundation/util/func_track.h"
 #include "foundation/util/klog.h"
 #include "foundation/util/kfile.h"
+#include "reader/event_sounds.h"
+#include "reader/idle_handler.h"
 #include "reader/lang_text.h"
 #include "reader/line_list.h"
 #include "reader/reader_msg.h"

@@ -11,7 +11,6 @@
 #include "compose/internal_editor.h"
 #include "compose/posting.h"
 #include "compose/posting_prompts.h"
-#include "compose/startup_standins.h"
 #include "compose/templates.h"
 #include "compose/text_services.h"
 #include "config/area_list.h"
@@ -29,6 +28,8 @@
 #include "foundation/util/strings.h"
 #include "msgbase/kmb_area.h"
 #include "platform/file.h"
+#include "reader/globals.h"
+#include "reader/shell_command.h"
 #include "reader/aka_select.h"
 #include "reader/area_ops.h"
 #include "reader/area_settings.h"
@@ -227,7 +228,7 @@ struct FileStamp {
   bool exists = false;
   int64_t size = 0;
   int64_t mtime = 0;
-  int32_t mtime_ns = 0;
+  int64_t mtime_nsec = 0;
   uint64_t inode = 0;
   bool operator==(const FileStamp&) const = default;
 };
@@ -242,7 +243,7 @@ FileStamp stamp_of(const char* path) {
   f.exists = true;
   f.size = info.size;
   f.mtime = info.mtime;
-  f.mtime_ns = info.mtime_ns;
+  f.mtime_nsec = info.mtime_nsec;
   f.inode = info.inode;
   return f;
 }

@@ -5,7 +5,6 @@
 #include <ctime>
 #include <string>
 
-#include "compose/startup_standins.h"
 #include "config/area_list.h"
 #include "config/edit_settings.h"
 #include "config/kestro_cfg.h"
@@ -14,6 +13,7 @@
 #include "foundation/util/paths.h"
 #include "foundation/util/strings.h"
 #include "msgbase/kmb_area.h"
+#include "reader/build_info.h"
 #include "reader/area_settings.h"
 #include "reader/charset_xlat.h"
 #include "reader/current_area.h"

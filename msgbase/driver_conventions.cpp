@@ -7,6 +7,7 @@
 
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/error_text.h"
+#include "foundation/util/ftn_addr.h"
 #include "foundation/util/hexdump.h"
 #include "foundation/util/klog.h"
 #include "foundation/util/paths.h"
@@ -58,6 +59,11 @@ void kmb_report_file_error(const std::string& what, const std::string& file, int
   errno = os_errno;
   save_os_error();
   kmb_log(": " + os_error_text());
+}
+
+std::string kmb_address_text(const ftn_addr& a) {
+  return strprintf("%u:%u/%u.%u", uint16_t(a.zone), uint16_t(a.net), uint16_t(a.node),
+                   uint16_t(a.point));
 }
 
 void kmb_fatal(int kind, kmb_where where, const std::function<void()>& raw_close,
@@ -176,4 +182,10 @@ void kmb_hex_lines(std::vector<std::string>& out, const uint8_t* data, size_t n)
   for (size_t off = 0; off < n; off += 16)
     out.push_back(strprintf("%04X   ", unsigned(off)) +
                   hex_dump_line(data + off, std::min<size_t>(16, n - off), nullptr, kHexDumpBytes));
+}
+
+void kmb_hex_lines(std::vector<std::string>& out, const uint8_t* data, size_t n, int layout) {
+  for (size_t off = 0; off < n; off += 16)
+    out.push_back(strprintf("%04X   ", unsigned(off)) +
+                  hex_dump_line(data + off, std::min<size_t>(16, n - off), nullptr, layout));
 }

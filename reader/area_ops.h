@@ -7,17 +7,9 @@
 
 #include <cstdint>
 
-class Area;
-struct KMsg;
+#include "config/area_list.h"  // Area and its AREA_FLAG_ bits
 
-// Area flag bits (Area::flags).
-inline constexpr uint8_t AREA_FLAG_UNREAD_CHANGED = 0x01;
-inline constexpr uint8_t AREA_FLAG_READ_MARKED = 0x02;
-inline constexpr uint8_t AREA_FLAG_PERSONAL = 0x04;
-inline constexpr uint8_t AREA_FLAG_HAS_UNREAD = 0x08;
-inline constexpr uint8_t AREA_FLAG_SCANNED = 0x10;
-inline constexpr uint8_t AREA_FLAG_PM_SCANNED = 0x20;
-inline constexpr uint8_t AREA_FLAG_GOT_MAIL = 0x40;
+struct KMsg;
 
 // Area::open: gives the area a settings record (from the configuration's
 // defaults) when it has none, hands the driver the area's number and

@@ -257,10 +257,14 @@ void AreaResolveSettings(Area& area, int mode) {
       if (!take_key) GRP->select(echoid.c_str());
     }
     if (GRP->current_group() >= 0) {
-      kfile file;
-      const std::string image = CfgFullPath(CFG->rand_image.c_str());
-      if (file.fopen(image.c_str(), "rb", CFG->share_mode)) {
-        GRP->set_file(&file);
+      // The items are read from the file the configuration keeps open for
+      // them (the loaded image, or the new one of a compile not yet put in
+      // place); only without it from the image on disk.
+      kfile own;
+      kfile* file = GroupFile.isopen() ? &GroupFile : nullptr;
+      if (!file && own.fopen(CfgFullPath(CFG->rand_image.c_str()).c_str(), "rb", CFG->share_mode)) file = &own;
+      if (file) {
+        GRP->set_file(file);
         GroupItems items(*GRP);
         std::vector<char> raw;
         std::string text;
@@ -322,7 +326,7 @@ void AreaResolveSettings(Area& area, int mode) {
         items.text(GRP_DEFAULT_TO, s.defaultto, 127);
         items.text(GRP_XLAT_EXPORT, s.xlatexport, 16);
         items.text(GRP_XLAT_IMPORT, s.xlatimport, 16);
-        GRP->set_file(nullptr);
+        GRP->set_file(GroupFile.isopen() ? &GroupFile : nullptr);
       }
     }
   }

@@ -17,6 +17,8 @@
 #include "msgbase/hudson/hudson_area.h"
 #include "msgbase/jam/jam_area.h"
 #include "msgbase/squish/squish_area.h"
+#include "msgbase/wildcat/wildcat_area.h"
+#include "msgbase/xbbs/xbbs_area.h"
 #include "tests/config/cfg_test_env.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/process.h"
@@ -262,15 +264,18 @@ TEST(CfgEchoList, ReadsCrashexportForwardList) {
   EXPECT_EQ(drv("FIDO.TEST").description(), "Test echo of the fidonet");
   EXPECT_EQ(drv("LINUX.GENERAL").description(), "Linux talk");
   EXPECT_EQ(drv("OTHER").description(), "keep");
-  ASSERT_EQ(CfgDependencies().size(), 2u);
+  // The configuration, the list, and the random-system file that was
+  // looked for and not found (so that creating it later compiles).
+  ASSERT_EQ(CfgDependencies().size(), 3u);
   EXPECT_EQ(CfgDependencies()[1].path, list);
+  EXPECT_EQ(CfgDependencies()[2].size, -1);
 
   // With /NOCHK the list is read but is no dependency; a Linux path that
   // begins with '/' is never taken for an option.
   CfgEnv nochk;
   nochk.compile("AREA FIDO.TEST old J /x\nAREAFILE ECHOLIST /NOCHK " + list + "\n");
   EXPECT_EQ(drv("FIDO.TEST").description(), "Test echo of the fidonet");
-  EXPECT_EQ(CfgDependencies().size(), 1u);
+  for (const FileDependency& d : CfgDependencies()) EXPECT_NE(d.path, list);
 }
 
 TEST(CfgAreaLines, DriveMapAppliesToDriveLetters) {
@@ -298,6 +303,11 @@ TEST(CfgAreaLines, DriveMapAppliesToDriveLetters) {
     EXPECT_EQ(CfgFullPath("C:\\X.CFG"), c.full) << c.lines;
     EXPECT_EQ(native_path("C:\\X.CFG"), c.full) << c.lines;
   }
+}
+
+TEST(AreaFactory, WildcatAndAdeptXbbsAreasGetTheirDrivers) {
+  EXPECT_NE(dynamic_cast<WCatArea*>(MakeAreaDriver(MT_WILDCAT).get()), nullptr);
+  EXPECT_NE(dynamic_cast<XbbsArea*>(MakeAreaDriver(MT_XBBS).get()), nullptr);
 }
 
 }  // namespace

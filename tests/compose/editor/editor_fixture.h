@@ -16,6 +16,7 @@
 #include "config/key_bindings.h"
 #include "foundation/ui/kkbd.h"
 #include "foundation/ui/kwin.h"
+#include "reader/build_info.h"
 #include "reader/line_list.h"
 #include "reader/reader_msg.h"
 #include "tests/reader/reader_test_env.h"
@@ -28,6 +29,7 @@ class EditorTest : public ::testing::Test {
     env.plain_area(AREA_ECHO, "ECHO");
     env.cfg.cfg.display_margin_now = 30;
     ReadKeys(0, 1);
+    BuildTexts();
     kbd_clear_stuffed();
     kkbd.quit = 0;
     // Keys that do not lead where a test expects leave a screen waiting

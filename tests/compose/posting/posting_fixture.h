@@ -20,6 +20,7 @@
 #include "config/key_names.h"
 #include "foundation/ui/kkbd.h"
 #include "foundation/ui/kwin.h"
+#include "reader/build_info.h"
 #include "reader/message_loading.h"
 #include "reader/post_commands.h"
 #include "tests/reader/areas/areas_fixture.h"
@@ -34,6 +35,7 @@ class PostingTest : public AreasTest {
     env.cfg.cfg.area_path = dir + "/";
     env.cfg.cfg.semaphores[SEM_EXPORTLIST] = "echotoss.lst";
     ReadKeys(0, 1);
+    BuildTexts();
     kbd_clear_stuffed();
     kkbd.quit = 0;
     // Keys that do not lead where a test expects leave a screen waiting

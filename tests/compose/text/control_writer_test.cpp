@@ -13,12 +13,12 @@
 #include "foundation/util/strings.h"
 #include "reader/line_list.h"
 #include "reader/reader_msg.h"
-#include "tests/reader/reader_test_env.h"
+#include "tests/compose/compose_env.h"
 #include "tests/support/file_bytes.h"
 
 namespace {
 
-using ktr_test::ReaderEnv;
+using ReaderEnv = ktr_test::ComposeEnv;
 
 std::vector<std::string> texts(const ReaderMsg& m) { return ktr_test::line_texts(m); }
 

@@ -10,12 +10,12 @@
 #include "config/edit_settings.h"
 #include "reader/line_list.h"
 #include "reader/reader_msg.h"
-#include "tests/reader/reader_test_env.h"
+#include "tests/compose/compose_env.h"
 #include "tests/support/file_bytes.h"
 
 namespace {
 
-using ktr_test::ReaderEnv;
+using ReaderEnv = ktr_test::ComposeEnv;
 
 std::string expand(const std::string& text, const ReaderMsg& cur, const ReaderMsg& src, int mode = 256) {
   return ExpandTokens(mode, text, cur, src, 0);
