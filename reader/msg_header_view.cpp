@@ -171,8 +171,11 @@ void KMsgHeaderView::paint() {
   const int32_t set = border_type >= 0 && border_type <= 7 ? border_type : 5;
   const std::string rule(static_cast<size_t>(std::max(w, 0)), static_cast<char>(vid_border_sets[set][BS_TOP]));
 
-  const int32_t name_col = CFG->header_name_column, addr_col = CFG->header_addr_column,
-                date_col = CFG->header_date_column;
+  // Start-up resolves columns given from the right edge; one still
+  // negative counts from this view's edge.
+  auto column = [w](int32_t v) { return v < 0 ? std::max(w + v, 0) : v; };
+  const int32_t name_col = column(CFG->header_name_column), addr_col = column(CFG->header_addr_column),
+                date_col = column(CFG->header_date_column);
   const int32_t name_field = addr_col - name_col, addr_field = date_col - addr_col, date_field = w - date_col;
 
   // 2. From and to.
