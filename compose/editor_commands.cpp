@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "compose/internal_editor.h"
-#include "compose/posting_prompts.h"
+#include "reader/prompts.h"
 #include "config/command_codes.h"
 #include "config/kestro_cfg.h"
 #include "config/key_bindings.h"

@@ -8,7 +8,7 @@ void ClearFileList() {
   file_list_total = 0;
 }
 
-void SubjectToFileList(ReaderMsg&, char*) { ClearFileList(); }
+void SubjectToFileList(ReaderMsg&, const char*) { ClearFileList(); }
 
 bool MakeFileMsgText(ReaderMsg&) { return false; }
 

@@ -27,7 +27,7 @@ void ClearFileList();
 // Rebuilds the file list from the subject of an attach, request or update
 // request message and may rewrite the subject. For now: empties the list and
 // leaves the subject as it is.
-void SubjectToFileList(ReaderMsg& msg, char* subject);
+void SubjectToFileList(ReaderMsg& msg, const char* subject);
 
 // The text of a file message (for a message that is an attach or request
 // without text of its own): false, and nothing set, for now.

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "compose/file_list.h"
-#include "compose/posting_prompts.h"
 #include "config/area_list.h"
 #include "config/colours.h"
 #include "config/edit_settings.h"
@@ -18,6 +17,7 @@
 #include "reader/aka_select.h"
 #include "reader/area_settings.h"
 #include "reader/current_area.h"
+#include "reader/msg_header_view.h"
 #include "reader/reader_msg.h"
 
 namespace {
@@ -45,8 +45,8 @@ std::string addr_text(const ftn_addr& a, const char* domain) {
 
 }  // namespace
 
-KMsgHeaderEdit::KMsgHeaderEdit(int32_t owner, ReaderMsg& m, bool lookup_flag)
-    : winput(owner), msg(m), lookup(lookup_flag) {}
+KMsgHeaderEdit::KMsgHeaderEdit(kwindow* owner_window, ReaderMsg& m, bool lookup_flag)
+    : winput(owner_window), msg(m), lookup(lookup_flag) {}
 
 void KMsgHeaderEdit::set_field(int32_t id, const char* text) {
   field* f = find_field(id);
@@ -99,7 +99,7 @@ void KMsgHeaderEdit::resolve_to_name() {
       const int32_t width = from_right(EDIT ? EDIT->address_field[1] : 36);
       std::string attrs = attr_text(msg.attr);
       attrs.resize(static_cast<size_t>(width > 0 ? width : 0), ' ');
-      win_print_in(owner, 1, from_right(EDIT ? EDIT->address_field[0] : 44), header_colour(SLOT_INPUT),
+      win_print_in(owner ? owner->handle : 0, 1, from_right(EDIT ? EDIT->address_field[0] : 44), header_colour(SLOT_INPUT),
                    attrs.c_str());
       if (lookup) next_field();
       return;
@@ -141,9 +141,11 @@ int32_t KMsgHeaderEdit::validate() {
   return 1;
 }
 
-int32_t EditMsgHeader(int32_t msgmode, ReaderMsg& msg) {
-  ShowHeaderView(msg);
-  KMsgHeaderEdit form(HeaderViewWindow(), msg, lookup_setting());
+int EditMsgHeader(int msgmode, KMsgHeaderView& view) {
+  if (!view.msg) return 1;
+  ReaderMsg& msg = *view.msg;
+  view.paint();
+  KMsgHeaderEdit form(&view.window, msg, lookup_setting());
   strxcpy(form.from_name, msg.realfrom[0] ? msg.realfrom : msg.from_name, sizeof form.from_name);
   strxcpy(form.from_addr, addr_text(msg.orig, msg.orig_domain).c_str(), sizeof form.from_addr);
   const bool uucp = msg.ito[0] && CfgEqualNoCase(msg.to_name, "UUCP");
@@ -178,7 +180,7 @@ int32_t EditMsgHeader(int32_t msgmode, ReaderMsg& msg) {
   const int32_t accepted = form.run(kHelpHeaderForm);
   if (!accepted || kkbd.quit) {
     ClearFileList();
-    ShowHeaderView(msg);
+    view.paint();
     return 1;
   }
   strxcpy(msg.from_name, form.from_name, sizeof msg.from_name);
@@ -216,7 +218,7 @@ int32_t EditMsgHeader(int32_t msgmode, ReaderMsg& msg) {
     const int i = FindBestAka(msg.orig, msg.dest);
     if (i >= 0 && CFG) strxcpy(msg.orig_domain, CFG->aka[static_cast<size_t>(i)].domain.c_str(), sizeof msg.orig_domain);
   }
-  ShowHeaderView(msg);
+  view.paint();
   return 0;
 }
 

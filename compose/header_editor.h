@@ -7,6 +7,7 @@
 
 #include "foundation/ui/input_form.h"
 
+class KMsgHeaderView;
 struct ReaderMsg;
 
 // The form of EditMsgHeader. Enter in the To name field resolves the name:
@@ -19,7 +20,7 @@ class KMsgHeaderEdit : public winput {
  public:
   enum : int32_t { FROM_NAME = 0, FROM_ADDR = 1, TO_NAME = 2, TO_ADDR = 3, SUBJECT = 4 };
 
-  KMsgHeaderEdit(int32_t owner, ReaderMsg& msg, bool lookup);
+  KMsgHeaderEdit(kwindow* owner, ReaderMsg& msg, bool lookup);
   int32_t validate() override;
 
   ReaderMsg& msg;
@@ -35,13 +36,14 @@ class KMsgHeaderEdit : public winput {
   void resolve_to_name();
 };
 
-// Runs the header form on `msg` (the message of the header view, of the
+// Runs the header form over the header view `view` on its message (of the
 // current area) for posting mode `msgmode`. Returns 1 when the user
 // cancelled it (or the program is quitting): the message keeps its header,
 // apart from what Enter in the To name field already wrote; 0 when the
 // header was accepted and copied into the message, the addresses parsed
-// over the area's own address.
-int32_t EditMsgHeader(int32_t msgmode, ReaderMsg& msg);
+// over the area's own address. Does nothing (1) while the view shows no
+// message.
+int EditMsgHeader(int msgmode, KMsgHeaderView& view);
 
 // `text` with every control character but the newline made a '.'.
 char* CtrlCharsToDots(char* text);

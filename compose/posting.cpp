@@ -8,7 +8,6 @@
 #include "compose/control_writer.h"
 #include "compose/file_list.h"
 #include "compose/internal_editor.h"
-#include "compose/posting_prompts.h"
 #include "compose/templates.h"
 #include "compose/text_services.h"
 #include "config/area_list.h"
@@ -34,10 +33,14 @@
 #include "reader/lang_text.h"
 #include "reader/line_list.h"
 #include "reader/message_loading.h"
+#include "reader/msg_body_view.h"
+#include "reader/msg_header_view.h"
+#include "reader/posting_menus.h"
+#include "reader/prompts.h"
 #include "reader/reader_msg.h"
+#include "reader/reader_state.h"
 #include "reader/text_formatter.h"
 
-uint32_t reader_area_id = 0;
 int32_t unattended_post = 0;
 std::vector<uint32_t> crosspost_list;
 int32_t edit_start_line = 0;
@@ -329,8 +332,8 @@ void maybe_delete_original(int32_t mode, ReaderMsg& original) {
   if (area.driver->area_kind & AREA_ECHO) return;
   format_quietly(original, display_margin() - 1);
   if (original.attr.word[1] & ATTR1_ROT) Rot13Body(original);
-  ShowHeaderView(original);
-  ShowBodyView(original, 0);
+  ShowPostingHeader(original);
+  ShowPostingBody(original, 0);
   KMnu menu;
   if (!AskDeleteOriginal(menu)) return;
   const uint32_t n = original.msgno;
@@ -353,9 +356,18 @@ void receipt_body(int32_t mode, ReaderMsg& msg, ReaderMsg& original) {
   set_text(msg, ExpandTokens(mode, msg.text, msg, original, current_area_id()));
 }
 
-void make_current(Area* area) { AA = area; }
 
 }  // namespace
+
+void ShowPostingHeader(ReaderMsg& msg) {
+  header_view.set_msg(AA, &msg);
+  header_view.paint();
+}
+
+void ShowPostingBody(ReaderMsg& msg, int32_t top) {
+  body_view.set_msg(AA, &msg, top);
+  body_view.paint();
+}
 
 uint32_t FindReplyChainEnd(const ReaderMsg& original) {
   if (!AA) return 0;
@@ -485,7 +497,7 @@ void MakeMsg(int32_t mode, ReaderMsg& original) {
     if (!same_area()) {
       UpdateUnread(*AA);
       AreaClose(*AA);
-      make_current(AREAS.area_by_id(reader_area_id));
+      AREAS.set_current_id(reader_area_id);
       if (AA) AreaResolveSettings(*AA, RESOLVE_PLAIN);
     }
     if (AA) UpdateUnread(*AA);
@@ -493,14 +505,15 @@ void MakeMsg(int32_t mode, ReaderMsg& original) {
     ClearFileList();
 
     Area* next = nullptr;
+    uint32_t index = 0;
     while (!next && !crosspost_list.empty()) {
-      const uint32_t index = crosspost_list.back();
+      index = crosspost_list.back();
       crosspost_list.pop_back();
       if (index < AREAS.count()) next = AREAS.area_at(index);
     }
     if (!next || !AA) break;
     SetStatusLinef(LangText(LANG_CROSSPOSTING), next->driver->echo_id().c_str());
-    make_current(next);
+    AREAS.set_current(index);
     AreaOpen(*next);
     mode = MAKEMSG_RESAVE;
     // The text was translated for the first area already: the copies take

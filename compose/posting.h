@@ -3,7 +3,9 @@
 // mode (new, reply, quote, comment, change, forward), runs the header entry,
 // the edit step and the save step, links the saved reply into the thread of
 // its original, and saves the message again in every area its "XC:" line
-// names.
+// names. The message goes into the current area AA; the reader's own area
+// (reader_area_id, reader/reader_state.h) holds the original, and the two
+// differ while a reply is written into another area.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +13,6 @@
 
 class Area;
 struct ReaderMsg;
-
-// The area the reader itself stands in (the original lies there); the
-// message is written into the current area AA, which differs from it while
-// a reply is written into another area.
-extern uint32_t reader_area_id;
 
 // Set by the file-request command to post without header entry, editor and
 // save menu.
@@ -41,6 +38,11 @@ void MakeMsg(int32_t mode, ReaderMsg& original);
 // cannot be loaded. A chain that comes back to a number it passed (a link
 // loop another program wrote) ends at the message before the repeat.
 uint32_t FindReplyChainEnd(const ReaderMsg& original);
+
+// The reader's header view shows `msg` of the current area, painted now.
+void ShowPostingHeader(ReaderMsg& msg);
+// The reader's body view shows `msg` from its visible line `top`.
+void ShowPostingBody(ReaderMsg& msg, int32_t top);
 
 // The edit step of a pass (template, editor, crosspost scan, save menu):
 // reads and writes `quit` and `skip_editor`, fills crosspost_list.

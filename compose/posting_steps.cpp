@@ -10,7 +10,6 @@
 #include "compose/file_list.h"
 #include "compose/internal_editor.h"
 #include "compose/posting.h"
-#include "compose/posting_prompts.h"
 #include "compose/templates.h"
 #include "compose/text_services.h"
 #include "config/area_list.h"
@@ -37,8 +36,12 @@
 #include "reader/current_area.h"
 #include "reader/lang_text.h"
 #include "reader/line_list.h"
+#include "reader/posting_menus.h"
+#include "reader/prompts.h"
 #include "reader/random_line.h"
+#include "reader/reader_loop.h"
 #include "reader/reader_msg.h"
+#include "reader/reader_state.h"
 #include "reader/text_formatter.h"
 
 namespace {
@@ -46,6 +49,7 @@ namespace {
 constexpr size_t kMaxCrossposts = 512;
 constexpr int32_t kCrosspostVerbose = 3;
 constexpr int32_t kCrosspostRaw = 4;
+constexpr int32_t kHelpCrosspostQuestion = 4003;
 
 int32_t display_margin() {
   const int32_t m = CFG ? CFG->display_margin_now : 0;
@@ -273,10 +277,16 @@ std::set<std::string> crosspost_lines_of(const ReaderMsg& msg) {
   return out;
 }
 
+// The question before a crosspost that an XC line the user did not type
+// asks for: the line in the information window, then Yes or No.
 bool confirm_crosspost(const std::string& line) {
   KMnu menu;
   const std::string shown = " " + line.substr(0, 70) + " ";
-  return AskPostingQuestion(menu, shown.c_str(), " Crosspost as this line asks? ") == 1;
+  ShowInfoWindow(shown.c_str());
+  const int32_t yes = YesNoMenu(menu, 6, 0, " Crosspost as this line asks? ", LangText(LANG_ASK_QUIT_YES),
+                                LangText(LANG_ASK_QUIT_NO), kHelpCrosspostQuestion, true);
+  ShowInfoWindow(nullptr);
+  return yes == 1;
 }
 
 void crosspost_scan(ReaderMsg& msg, const std::set<std::string>& not_typed, int32_t& total, int32_t& quoted) {
@@ -381,7 +391,7 @@ void EditMsgBody(int32_t mode, int32_t& quit, bool& skip_editor, int32_t body_po
     msg.tokens_expanded = false;
   }
   if (mode != MAKEMSG_CHANGE || quit == EDIT_QUIT_SAVE) {
-    if (ExpandTemplate(mode, msg, original, s.template_file.c_str(), reader_area_id)) ShowHeaderView(msg);
+    if (ExpandTemplate(mode, msg, original, s.template_file.c_str(), reader_area_id)) ShowPostingHeader(msg);
     format_at_margin(msg, ATTR1_TOU | ATTR1_POS);
   }
   edit_start_line = edit_line_offset + 1;
@@ -472,12 +482,13 @@ void EditMsgBody(int32_t mode, int32_t& quit, bool& skip_editor, int32_t body_po
       msg.quote_pct = 100 - percent_diff(total, quoted);
       ShowInfoWindow(nullptr);
       if (!unattended_post) {
-        ShowHeaderView(msg);
-        ShowBodyView(msg, body_position);
+        ShowPostingHeader(msg);
+        ShowPostingBody(msg, body_position);
         KMnu menu;
         quit = kkbd.quit ? EDIT_QUIT_SAVE : SaveMsgMenu(menu, msg);
         while (quit == EDIT_QUIT_VIEW) {
-          ViewBody(msg);
+          ShowPostingBody(msg, body_position);
+          GetCmdCode(0);
           KMnu again;
           quit = SaveMsgMenu(again, msg);
         }
@@ -485,7 +496,7 @@ void EditMsgBody(int32_t mode, int32_t& quit, bool& skip_editor, int32_t body_po
     }
     if (quit != EDIT_QUIT_EDIT) break;
     posting_active = 1;
-    ShowHeaderView(msg);
+    ShowPostingHeader(msg);
   }
   (void)area;
 }
@@ -532,14 +543,14 @@ int SavePostedMsg(int32_t mode, ReaderMsg& msg) {
     MakeFileMsgs(mode, msg);
     return 1;
   }
-  ShowHeaderView(msg);
+  ShowPostingHeader(msg);
   const int32_t gate = CFG ? CFG->zone_gate : 2;
   if (netmail && gate != 0 && msg.dest.zone != msg.orig.zone && !(msg.attr.word[0] & ATTR_DIR)) {
     KMnu menu;
     if (gate == 1 || AskZoneGate(menu) == 1) MakeZoneGateAddr(msg.dest_stored, msg.orig.zone, msg.dest.zone);
   }
   if (msg.dest_stored.net == 0) msg.dest_stored = msg.dest;
-  ShowHeaderView(msg);
+  ShowPostingHeader(msg);
   ShowInfoWindow(LangText(LANG_WAIT_BOX));
   result = AreaSaveMsg(area, mode == MAKEMSG_CHANGE ? KMSG_KEEP : KMSG_NEW, msg);
   ShowInfoWindow(nullptr);

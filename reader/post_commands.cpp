@@ -1,7 +1,6 @@
 #include "reader/post_commands.h"
 
 #include "compose/posting.h"
-#include "compose/posting_prompts.h"
 #include "compose/text_services.h"
 #include "config/area_list.h"
 #include "config/keyword_args.h"
@@ -14,7 +13,9 @@
 #include "reader/current_area.h"
 #include "reader/lang_text.h"
 #include "reader/message_loading.h"
+#include "reader/prompts.h"
 #include "reader/reader_msg.h"
+#include "reader/reader_state.h"
 
 namespace {
 
@@ -36,11 +37,6 @@ bool may_write() {
   return AskReadOnly(menu) == 1;
 }
 
-int32_t display_width() {
-  const int32_t m = CFG ? CFG->display_margin_now : 0;
-  return (m > 0 ? m : kvid.screen_cols + m) - (CFG ? CFG->scroll_bar_column : 1);
-}
-
 // A reply whose original names its area (its AREA line) is written there
 // when the area's settings say so: the area is opened with the reader's
 // views, made current, and posting closes it and comes back.
@@ -56,7 +52,8 @@ bool reply_in_named_area(ReaderMsg& current, int32_t mode) {
     s->viewkludge = views.viewkludge;
     s->viewquote = views.viewquote;
   }
-  AA = target;
+  AREAS.set_current_id(target->driver->area_id);
+  if (AA != target) AA = target;
   MakeMsg(mode == MAKEMSG_COMMENT ? MAKEMSG_COMMENT : MAKEMSG_QUOTE, current);
   return true;
 }
@@ -87,9 +84,14 @@ bool is_own_message(const ReaderMsg& msg) {
   return false;
 }
 
-}  // namespace
+// After posting the reader loads its message again from the top of its
+// body.
+void after_posting() {
+  redisplay = 0;
+  body_top = 0;
+}
 
-void NewMsg(ReaderMsg& current) {
+void new_msg(ReaderMsg& current) {
   if (!AA) return;
   note_reader_area();
   hex_dump_off();
@@ -97,16 +99,12 @@ void NewMsg(ReaderMsg& current) {
   MakeMsg(MAKEMSG_NEW, current);
 }
 
-void ReplyMsg(ReaderMsg& current) { answer(current, MAKEMSG_REPLY); }
-void QuoteMsg(ReaderMsg& current) { answer(current, MAKEMSG_QUOTE); }
-void CommentMsg(ReaderMsg& current) { answer(current, MAKEMSG_COMMENT); }
-
-void ChangeMsg(ReaderMsg& current) {
+void change_msg(ReaderMsg& current) {
   if (area_empty()) return;
   note_reader_area();
   if (AA->driver->default_attr.word[1] & ATTR1_HEX) {
     hex_dump_off();
-    LoadMessage(current, display_width());
+    LoadMessage(current, DisplayWidth());
   }
   if (!is_own_message(current)) {
     KMnu menu;
@@ -119,3 +117,23 @@ void ChangeMsg(ReaderMsg& current) {
   }
   MakeMsg(MAKEMSG_CHANGE, current);
 }
+
+// The reader's message, or a scratch one when the reader holds none.
+template <class F>
+void with_current(F run) {
+  if (reader_msg) {
+    run(*reader_msg);
+  } else {
+    ReaderMsg none;
+    run(none);
+  }
+  after_posting();
+}
+
+}  // namespace
+
+void NewMsg() { with_current(new_msg); }
+void ReplyMsg() { with_current([](ReaderMsg& m) { answer(m, MAKEMSG_REPLY); }); }
+void QuoteMsg() { with_current([](ReaderMsg& m) { answer(m, MAKEMSG_QUOTE); }); }
+void CommentMsg() { with_current([](ReaderMsg& m) { answer(m, MAKEMSG_COMMENT); }); }
+void ChangeMsg() { with_current(change_msg); }

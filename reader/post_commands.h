@@ -1,14 +1,30 @@
-// The reader commands that write a message: a new one, a reply, a quoting
-// reply, a comment to the original's addressee, and a change of the current
-// message. Each runs posting (MakeMsg) in the current area on the reader's
-// current message `current` and comes back to the reader's area; the reader
-// loads its message again afterwards.
+// The reader commands that write a message, and the posting services the
+// save and header menus use. The commands are in post_commands.cpp; the
+// services are posting's (compose/text_services.h, compose/header_editor.h,
+// compose/file_list.h, compose/control_writer.h).
 #pragma once
 
+#include <cstdint>
+
+class KMsgHeaderView;
 struct ReaderMsg;
 
-void NewMsg(ReaderMsg& current);
-void ReplyMsg(ReaderMsg& current);
-void QuoteMsg(ReaderMsg& current);
-void CommentMsg(ReaderMsg& current);
-void ChangeMsg(ReaderMsg& current);
+// The commands that start the editor on the current message (AA and
+// reader_msg): change it, write a new one, reply, reply with quotes,
+// comment.
+void ChangeMsg();
+void NewMsg();
+void ReplyMsg();
+void QuoteMsg();
+void CommentMsg();
+
+// ROT13 of the body lines of `msg`; twice gives the text back.
+void Rot13Body(ReaderMsg& msg);
+// The header form over `view`'s message in posting mode `mode`: 1 when the
+// user cancelled it (or the program is quitting), 0 when it was accepted.
+int EditMsgHeader(int mode, KMsgHeaderView& view);
+// Rebuilds the file list of an attach, request or update-request message
+// from `subject` and rewrites the subject.
+void SubjectToFileList(ReaderMsg& msg, const char* subject);
+// Sets msg.origin from the origin text and the address prefix; returns it.
+const char* BuildOriginText(ReaderMsg& msg, const char* origin, const char* prefix);

@@ -17,6 +17,7 @@
 #include "foundation/ui/kkbd.h"
 #include "foundation/ui/kwin.h"
 #include "reader/build_info.h"
+#include "reader/reader_loop.h"
 #include "reader/line_list.h"
 #include "reader/reader_msg.h"
 #include "tests/reader/reader_test_env.h"
@@ -35,9 +36,11 @@ class EditorTest : public ::testing::Test {
     // Keys that do not lead where a test expects leave a screen waiting
     // for ever (the headless keyboard offers Esc): end such a run soon.
     alarm(120);
+    OpenReaderViews();
   }
   void TearDown() override {
     alarm(0);
+    CloseReaderViews();
     kbd_clear_stuffed();
     kkbd.quit = 0;
     win_close_all();

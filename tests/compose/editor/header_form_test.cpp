@@ -5,6 +5,7 @@
 
 #include "compose/header_editor.h"
 #include "config/key_names.h"
+#include "reader/msg_header_view.h"
 #include "tests/compose/editor/editor_fixture.h"
 
 namespace {
@@ -22,7 +23,8 @@ class HeaderForm : public EditorTest {
   }
   int32_t edit(ReaderMsg& m, const std::vector<kkey>& keys, int32_t mode = 256) {
     for (kkey k : keys) kbd_stuff(k);
-    const int32_t r = EditMsgHeader(mode, m);
+    header_view.set_msg(AA, &m);
+    const int32_t r = EditMsgHeader(mode, header_view);
     kbd_clear_stuffed();
     return r;
   }

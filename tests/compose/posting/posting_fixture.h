@@ -21,8 +21,10 @@
 #include "foundation/ui/kkbd.h"
 #include "foundation/ui/kwin.h"
 #include "reader/build_info.h"
+#include "reader/reader_loop.h"
 #include "reader/message_loading.h"
 #include "reader/post_commands.h"
+#include "reader/reader_state.h"
 #include "tests/reader/areas/areas_fixture.h"
 
 namespace ktr_test {
@@ -41,9 +43,11 @@ class PostingTest : public AreasTest {
     // Keys that do not lead where a test expects leave a screen waiting
     // for ever (the headless keyboard offers Esc): end such a run soon.
     alarm(120);
+    OpenReaderViews();
   }
   void TearDown() override {
     alarm(0);
+    CloseReaderViews();
     kbd_clear_stuffed();
     kkbd.quit = 0;
     win_close_all();
@@ -104,16 +108,20 @@ class PostingTest : public AreasTest {
     text(subject + "\n");
     edit_and_save(body);
     ReaderMsg current;
-    NewMsg(current);
+    reader_msg = &current;
+    NewMsg();
+    reader_msg = nullptr;
   }
 
   // A reply to message `msgno` of the current area, its subject kept.
-  void write_reply(uint32_t msgno, const std::string& body, void (*command)(ReaderMsg&) = ReplyMsg) {
+  void write_reply(uint32_t msgno, const std::string& body, void (*command)() = ReplyMsg) {
     ReaderMsg current;
     ASSERT_TRUE(AreaLoadMsg(*AA, current, msgno, 79, 0));
     keys({KEY_ENTER});
     edit_and_save(body);
-    command(current);
+    reader_msg = &current;
+    command();
+    reader_msg = nullptr;
   }
 
   // Message `msgno` of `area` as the base holds it.

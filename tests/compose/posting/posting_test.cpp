@@ -262,7 +262,9 @@ class Change : public PostingTest {
   void change(Area& a, uint32_t n) {
     ReaderMsg current;
     ASSERT_TRUE(AreaLoadMsg(a, current, n, 79, 0));
-    ChangeMsg(current);
+    reader_msg = &current;
+    ChangeMsg();
+    reader_msg = nullptr;
     a.driver->scan();
   }
 };
