@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compose/control_writer.h"
+#include "compose/internal_editor.h"
 #include "config/edit_settings.h"
 #include "reader/side_files.h"
 #include "tests/compose/posting/posting_fixture.h"
@@ -326,6 +327,21 @@ TEST_F(Change, AQuickExternalEditIsNotTakenForNoEdit) {
     const std::string text = stored(a, n).text;
     EXPECT_NE(text.find(c.want), std::string::npos) << c.command << ": " << text;
   }
+}
+
+// The external editor's file has the recovery file's name: an unfinished
+// message there is moved aside first, never written over.
+TEST_F(Change, TheExternalEditorNeverWritesOverAnUnfinishedMessage) {
+  Area& a = ready(msg_area("echo", AREA_ECHO));
+  env.cfg.edit.flags = static_cast<uint16_t>(env.cfg.edit.flags & ~EDIT_PREFER_INTERNAL);
+  env.cfg.edit.texts.change(env.cfg.edit.editor_cmd, "sed -i s/old/new/ @file");
+  const std::string unfinished = std::string(kUnfinishedMarker) + "\r\nthe only copy\r\n";
+  ktr_test::write_file(dir + "/KESTRO.MSG", unfinished);
+  const uint32_t n = existing(a, "Test User", "old text\r");
+  keys({KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER});
+  change(a, n);
+  EXPECT_NE(stored(a, n).text.find("new text\r"), std::string::npos);
+  EXPECT_EQ(ktr_test::read_file(dir + "/KESTRO.001"), unfinished);
 }
 
 }  // namespace
