@@ -30,15 +30,7 @@ int share() { return CFG ? CFG->share_mode : platform::share_deny_none; }
 
 bool read_whole(const char* path, std::string& out) {
   kfile f;
-  if (!f.fopen(path, "rb", share())) return false;
-  char buf[8192];
-  for (;;) {
-    const size_t n = f.fread(buf, 1, sizeof buf);
-    if (n == 0) break;
-    out.append(buf, n);
-  }
-  f.fclose();
-  return true;
+  return f.fopen(path, "rb", share()) && f.read_rest(out);
 }
 
 // The first line of a text, at most 255 characters, without its line end.

@@ -331,12 +331,7 @@ bool LoadMsgTextFile(ReaderMsg& msg, const char* file) {
   kfile f;
   if (!f.fopen(file, "rb", CFG ? CFG->share_mode : 0x40)) return false;
   std::string content;
-  char buf[4096];
-  for (;;) {
-    const size_t n = f.fread(buf, 1, sizeof buf);
-    if (n == 0) break;
-    content.append(buf, n);
-  }
+  f.read_rest(content);
   f.fclose();
   // A text file: CR LF or LF line ends, and a ^Z ends it.
   const size_t eof = content.find('\x1a');
@@ -378,8 +373,8 @@ bool LoadMsgTextFile(ReaderMsg& msg, const char* file) {
     bool ends_hard = false;
     const size_t m = line.find(marker);
     if (m != std::string::npos) {
-      line.replace(m, marker.size(), std::string(1, kCr));
-      line.resize(m + 1);
+      line.resize(m);
+      line += kCr;
       ends_hard = true;
     }
     const bool keep = hard_mode || kept_hard(line);
