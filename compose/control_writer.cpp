@@ -48,6 +48,8 @@ void add(Line*& last, uint32_t bit, const std::string& text) {
   last->kludge = bit;
 }
 
+// A control line as printf makes it: at most 4095 characters (a thread's
+// References run far past the 511 of strprintf).
 std::string ctl(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string ctl(const char* format, ...) {
   char buf[4096];
@@ -261,7 +263,10 @@ void WriteControlLines(int mode, ReaderMsg& msg) {
     msg.messageid = mem_strdup(base.c_str(), __FILE__, __LINE__);
   } else {
     base = addr_no_domain(msg.orig);
-    if (msg.orig_domain[0]) base += "@" + v(msg.orig_domain);
+    if (msg.orig_domain[0]) {
+      base += '@';
+      base += v(msg.orig_domain);
+    }
   }
   strxcpy(msg.msgid, ctl("%s %08x", base.c_str(), serial).c_str(), sizeof msg.msgid);
   const bool use_msgid = !CFG || CFG->use_msgid;

@@ -152,12 +152,17 @@ void keep_hidden_lines(ReaderMsg& msg, const AreaSettings& s, KeptLines& kept, b
   }
 }
 
+Line* line_of(const KeptLine& k) {
+  Line* l = AddLineAt(nullptr, k.text.c_str(), 0);
+  l->type = k.type;
+  l->kludge = k.kludge;
+  return l;
+}
+
 void restore_hidden_lines(ReaderMsg& msg, const KeptLines& kept) {
   Line* at = nullptr;
   for (const KeptLine& k : kept.top) {
-    Line* l = AddLineAt(nullptr, k.text.c_str(), 0);
-    l->type = k.type;
-    l->kludge = k.kludge;
+    Line* l = line_of(k);
     if (at)
       InsertLine(l, at, 1);
     else if (msg.line_list)
@@ -167,9 +172,7 @@ void restore_hidden_lines(ReaderMsg& msg, const KeptLines& kept) {
   }
   Line* last = LastLine(msg.line_list);
   for (const KeptLine& k : kept.bottom) {
-    Line* l = AddLineAt(nullptr, k.text.c_str(), 0);
-    l->type = k.type;
-    l->kludge = k.kludge;
+    Line* l = line_of(k);
     if (last)
       InsertLine(l, last, 1);
     else
@@ -281,7 +284,9 @@ std::set<std::string> crosspost_lines_of(const ReaderMsg& msg) {
 // asks for: the line in the information window, then Yes or No.
 bool confirm_crosspost(const std::string& line) {
   KMnu menu;
-  const std::string shown = " " + line.substr(0, 70) + " ";
+  std::string shown(1, ' ');
+  shown.append(line, 0, 70);
+  shown += ' ';
   ShowInfoWindow(shown.c_str());
   const int32_t yes = YesNoMenu(menu, 6, 0, " Crosspost as this line asks? ", LangText(LANG_ASK_QUIT_YES),
                                 LangText(LANG_ASK_QUIT_NO), kHelpCrosspostQuestion, true);
