@@ -87,7 +87,7 @@ class PostingTest : public AreasTest {
     for (kkey key : k) kbd_stuff(key);
   }
   static void text(const std::string& s) {
-    for (char c : s) kbd_stuff(c == '\n' ? KEY_ENTER : static_cast<kkey>(static_cast<unsigned char>(c)));
+    for (char c : s) kbd_stuff(c == '\n' ? kkey{KEY_ENTER} : static_cast<kkey>(static_cast<unsigned char>(c)));
   }
   // The editor's part of the road: the editing menu's internal editor, the
   // body typed, Alt-S, and Yes in the save menu.

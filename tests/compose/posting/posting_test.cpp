@@ -275,7 +275,8 @@ TEST_F(Change, KeepsTheControlLinesTheEditorNeverShows) {
   Area& a = ready(msg_area("echo", AREA_ECHO));
   const uint32_t n = existing(a, "Test User",
                               "\x01MSGID: 2:200/1 11111111\r\x01TZUTC: 0100\r\x01REPLYADDR joe@example.org\r"
-                              "Old text\r--- old\r * Origin: Test origin (2:200/1)\r");
+                              "Old text\r--- old\r * Origin: Test origin (2:200/1)\r"
+                              "\x01Via 2:200/1 @20261226.120000 crashmail\r");
   keys({KEY_ENTER, KEY_ENTER});
   edit_and_save("New ");
   change(a, n);
@@ -283,6 +284,7 @@ TEST_F(Change, KeepsTheControlLinesTheEditorNeverShows) {
   const std::string text = stored(a, n).text;
   EXPECT_NE(text.find("\x01TZUTC: 0100\r"), std::string::npos) << text;
   EXPECT_NE(text.find("\x01REPLYADDR joe@example.org\r"), std::string::npos) << text;
+  EXPECT_NE(text.find("\x01Via 2:200/1 @20261226.120000 crashmail\r"), std::string::npos) << text;
   EXPECT_NE(text.find("New Old text\r"), std::string::npos) << text;
   EXPECT_EQ(text.find("11111111"), std::string::npos);
   EXPECT_EQ(line_starting(text, "--- "), "--- old");

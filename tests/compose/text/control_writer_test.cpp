@@ -134,7 +134,7 @@ TEST_F(Netmail, WrittenTwiceLeavesOneSetAndForwardsDropThePath) {
 
 TEST_F(Netmail, ReceivedValuesCannotStartLinesOfTheirOwn) {
   ReaderMsg m;
-    message(m, {2, 345, 6, 0}, {2, 234, 5, 0});
+  message(m, {2, 345, 6, 0}, {2, 234, 5, 0});
   std::strcpy(m.replyid, "1:1/1 abc\r\x01" "FLAGS KFS\n\x8Dx");
   std::strcpy(m.fwdsubj, "sub\rject");
   fwd_kludges = 1;
