@@ -3,7 +3,13 @@
 // builds and the tearline, PID and tokens show.
 #pragma once
 
+#include <unistd.h>
+
+#include "config/key_bindings.h"
+#include "foundation/ui/kkbd.h"
+#include "foundation/ui/kwin.h"
 #include "reader/build_info.h"
+#include "reader/reader_loop.h"
 #include "tests/reader/reader_test_env.h"
 
 namespace ktr_test {
@@ -12,5 +18,26 @@ class ComposeEnv : public ReaderEnv {
  public:
   ComposeEnv() { BuildTexts(); }
 };
+
+// The headless screen a test drives the editor or a whole posting on: the
+// default keys, an empty key queue and the reader's views. Keys that do not
+// lead where a test expects leave a screen waiting for ever (the headless
+// keyboard offers Esc): such a run ends soon, by the alarm.
+inline void OpenPostingScreen() {
+  ReadKeys(0, 1);
+  BuildTexts();
+  kbd_clear_stuffed();
+  kkbd.quit = 0;
+  alarm(120);
+  OpenReaderViews();
+}
+
+inline void ClosePostingScreen() {
+  alarm(0);
+  CloseReaderViews();
+  kbd_clear_stuffed();
+  kkbd.quit = 0;
+  win_close_all();
+}
 
 }  // namespace ktr_test

@@ -4,8 +4,6 @@
 // keys stuffed into the keyboard queue.
 #pragma once
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,13 +11,11 @@
 #include <vector>
 
 #include "compose/internal_editor.h"
-#include "config/key_bindings.h"
 #include "foundation/ui/kkbd.h"
-#include "foundation/ui/kwin.h"
 #include "reader/build_info.h"
-#include "reader/reader_loop.h"
 #include "reader/line_list.h"
 #include "reader/reader_msg.h"
+#include "tests/compose/compose_env.h"
 #include "tests/reader/reader_test_env.h"
 
 namespace ktr_test {
@@ -29,21 +25,10 @@ class EditorTest : public ::testing::Test {
   void SetUp() override {
     env.plain_area(AREA_ECHO, "ECHO");
     env.cfg.cfg.display_margin_now = 30;
-    ReadKeys(0, 1);
-    BuildTexts();
-    kbd_clear_stuffed();
-    kkbd.quit = 0;
-    // Keys that do not lead where a test expects leave a screen waiting
-    // for ever (the headless keyboard offers Esc): end such a run soon.
-    alarm(120);
-    OpenReaderViews();
+    OpenPostingScreen();
   }
   void TearDown() override {
-    alarm(0);
-    CloseReaderViews();
-    kbd_clear_stuffed();
-    kkbd.quit = 0;
-    win_close_all();
+    ClosePostingScreen();
   }
 
   // Gives `m` the editor lines `texts` ("\n" ends a line hard).

@@ -5,8 +5,6 @@
 // headless screen.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,12 +17,11 @@
 #include "config/key_bindings.h"
 #include "config/key_names.h"
 #include "foundation/ui/kkbd.h"
-#include "foundation/ui/kwin.h"
 #include "reader/build_info.h"
-#include "reader/reader_loop.h"
 #include "reader/message_loading.h"
 #include "reader/post_commands.h"
 #include "reader/reader_state.h"
+#include "tests/compose/compose_env.h"
 #include "tests/reader/areas/areas_fixture.h"
 
 namespace ktr_test {
@@ -36,21 +33,10 @@ class PostingTest : public AreasTest {
     env.cfg.cfg.origins = {"Test origin"};
     env.cfg.cfg.area_path = dir + "/";
     env.cfg.cfg.semaphores[SEM_EXPORTLIST] = "echotoss.lst";
-    ReadKeys(0, 1);
-    BuildTexts();
-    kbd_clear_stuffed();
-    kkbd.quit = 0;
-    // Keys that do not lead where a test expects leave a screen waiting
-    // for ever (the headless keyboard offers Esc): end such a run soon.
-    alarm(120);
-    OpenReaderViews();
+    OpenPostingScreen();
   }
   void TearDown() override {
-    alarm(0);
-    CloseReaderViews();
-    kbd_clear_stuffed();
-    kkbd.quit = 0;
-    win_close_all();
+    ClosePostingScreen();
     AreasTest::TearDown();
   }
 
