@@ -201,21 +201,8 @@ TEST_F(PostingProgram, ANetmailToAnotherZone) {
   ReaderPane p(site.path(), "-ENETMAIL");
   ASSERT_TRUE(p.ok());
   ASSERT_TRUE(p.shows("Msg 0 of 0"));
-  p.keys("e");
-  ASSERT_TRUE(p.shows("Edit Header Data"));
-  p.session().type("Bob Far");
-  p.keys("Enter");
-  p.session().type("1:234/5");
-  p.keys("Enter");
-  p.session().type("Across the zones");
-  p.keys("Enter");
-  ASSERT_TRUE(p.shows(" Editing "));
-  p.keys("Enter");
-  ASSERT_TRUE(p.shows("Edit 1,1."));
-  p.session().type("Netmail text.");
-  p.keys("M-s");
-  ASSERT_TRUE(p.shows(" Save these "));
-  p.keys("Enter");
+  write(p, "e", {"text:Bob Far", "Enter", "text:1:234/5", "Enter", "text:Across the zones", "Enter"},
+        "Netmail text.");
   ASSERT_TRUE(p.shows(" Send via ZoneGate? "));
   p.keys("n");
   ASSERT_TRUE(p.shows("Msg 1 of 1"));
