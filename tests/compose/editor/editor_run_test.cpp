@@ -26,16 +26,19 @@ class EditorRun : public EditorTest {
   std::string marker_file(const std::string& text) { return std::string(kUnfinishedMarker) + "\r\n" + text; }
 };
 
-TEST_F(EditorRun, TypedTextIsSavedWithAltS) {
-  ReaderMsg m;
-  int32_t line = 0;
-  EXPECT_EQ(run(m, typed("Hello world") + std::vector<kkey>{KEY_ENTER} + typed("Second") + std::vector<kkey>{KEY_ALT_S},
-                &line),
-            EDIT_QUIT_SAVE);
-  EXPECT_EQ(texts(m), Lines({"Hello world\n", "Second\n"}));
-  EXPECT_EQ(line, 2);
-  // The editor's file holds the text without the unfinished marker.
-  EXPECT_EQ(ktr_test::read_file(recovery()), "Hello world\r\nSecond\r\n");
+TEST_F(EditorRun, TypedTextIsSavedWithAltSF2OrCtrlZ) {
+  for (const kkey save : {kkey{KEY_ALT_S}, kkey{KEY_F2}, kkey{KEY_CTRL_Z}}) {
+    ReaderMsg m;
+    int32_t line = 0;
+    EXPECT_EQ(run(m, typed("Hello world") + std::vector<kkey>{KEY_ENTER} + typed("Second") + std::vector<kkey>{save},
+                  &line),
+              EDIT_QUIT_SAVE)
+        << save;
+    EXPECT_EQ(texts(m), Lines({"Hello world\n", "Second\n"}));
+    EXPECT_EQ(line, 2);
+    // The editor's file holds the text without the unfinished marker.
+    EXPECT_EQ(ktr_test::read_file(recovery()), "Hello world\r\nSecond\r\n");
+  }
 }
 
 TEST_F(EditorRun, EscAsksAndDrops) {
