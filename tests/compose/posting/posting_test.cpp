@@ -203,6 +203,50 @@ TEST_F(Netmail, APointWithAPointNetIsStoredUnderItWithoutFmpt) {
   EXPECT_EQ(line_starting(stored(a, a.msgnos.at(2)).text, "\x01" "FMPT"), "\x01" "FMPT 7");
 }
 
+// Who a reply goes to by its command: the sender for a reply or a quote,
+// the original's addressee for a comment, and for a comment on a forward
+// the forward's first sender, with its subject and MSGID.
+TEST_F(Netmail, RepliesQuotesAndCommentsGoWhereTheirCommandSays) {
+  Area& a = netmail();
+  KMsg m{};
+  std::strcpy(m.from_name, "Ann Sender");
+  std::strcpy(m.to_name, "Bob Addressee");
+  std::strcpy(m.subject, "Question");
+  m.orig = m.orig_stored = ftn_addr{2, 200, 2, 0};
+  m.dest = m.dest_stored = ftn_addr{2, 200, 3, 0};
+  const uint32_t plain = post(a, m, "\x01MSGID: 2:200/2 0badcafe\rWhat?\r");
+  std::strcpy(m.subject, "Fwd: First words");
+  const uint32_t forward = post(a, m,
+                                "\x01MSGID: 2:200/2 0badcafe\r\x01" "FWDFROM Carl First\r\x01" "FWDORIG 2:333/3\r"
+                                "\x01" "FWDTO Dora\r\x01" "FWDDEST 2:444/4\r\x01" "FWDSUBJ First words\r"
+                                "\x01" "FWDMSGID 2:333/3 12345678\r" "What?\r");
+  a.driver->scan();
+  const struct Case {
+    uint32_t original;
+    void (*command)();
+    const char* to;
+    ftn_addr dest;
+    const char* subject;
+    const char* reply;
+  } cases[] = {
+      {plain, ReplyMsg, "Ann Sender", {2, 200, 2, 0}, "Question", "2:200/2 0badcafe"},
+      {plain, QuoteMsg, "Ann Sender", {2, 200, 2, 0}, "Question", "2:200/2 0badcafe"},
+      {plain, CommentMsg, "Bob Addressee", {2, 200, 3, 0}, "Question", "2:200/2 0badcafe"},
+      {forward, ReplyMsg, "Ann Sender", {2, 200, 2, 0}, "Fwd: First words", "2:200/2 0badcafe"},
+      {forward, CommentMsg, "Carl First", {2, 333, 3, 0}, "First words", "2:333/3 12345678"},
+  };
+  for (const Case& c : cases) {
+    write_reply(c.original, "An answer", c.command);
+    a.driver->scan();
+    const Stored r = stored(a, a.msgnos.at(a.msgnos.count()));
+    EXPECT_STREQ(r.header.to_name, c.to) << c.to;
+    EXPECT_EQ(r.header.dest_stored.net, c.dest.net) << c.to;
+    EXPECT_EQ(r.header.dest_stored.node, c.dest.node) << c.to;
+    EXPECT_STREQ(r.header.subject, c.subject) << c.to;
+    EXPECT_EQ(line_starting(r.text, "\x01REPLY: "), std::string("\x01REPLY: ") + c.reply) << c.to;
+  }
+}
+
 TEST_F(Netmail, CrashAndDirectInJamGiveFlagsDir) {
   Area& a = jam_area("jnet", AREA_NET);
   a.driver->aka = ftn_addr{2, 345, 6, 0};
