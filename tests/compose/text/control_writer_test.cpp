@@ -83,19 +83,19 @@ TEST_F(Netmail, IntlByTheSettingAndTheZones) {
 
 TEST_F(Netmail, PointsFakenetAndFlags) {
   ReaderMsg m;
-    message(m, {2, 345, 6, 7}, {1, 234, 5, 3});
+  message(m, {2, 345, 6, 7}, {1, 234, 5, 3});
   WriteControlLines(256, m);
   EXPECT_TRUE(has_line(m, "\x01TOPT 3"));
   EXPECT_TRUE(has_line(m, "\x01" "FMPT 7"));
   // Stored under its point net the point writes no FMPT.
   ReaderMsg f;
-    message(f, {2, 345, 6, 7}, {1, 234, 5, 0});
+  message(f, {2, 345, 6, 7}, {1, 234, 5, 0});
   f.orig_stored = ftn_addr{2, 999, 7, 0};
   WriteControlLines(256, f);
   EXPECT_FALSE(has_prefix(f, "\x01" "FMPT"));
 
   ReaderMsg g;
-    message(g, {2, 345, 6, 0}, {2, 234, 5, 0});
+  message(g, {2, 345, 6, 0}, {2, 234, 5, 0});
   g.attr.word[0] = ATTR_CRA | ATTR_DIR | ATTR_HLD;
   AA->driver->msgbase_type = MT_JAM;
   WriteControlLines(256, g);
