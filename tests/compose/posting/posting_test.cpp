@@ -375,6 +375,27 @@ TEST_F(Change, AQuickExternalEditIsNotTakenForNoEdit) {
   }
 }
 
+// The editor's command is split into words before the file's name goes in,
+// and runs without a shell: a home directory with blanks, quotes and shell
+// syntax in its name stays one argument and runs nothing.
+TEST_F(Change, TheExternalEditorGetsTheFileAsOneArgument) {
+  Area& a = ready(msg_area("echo", AREA_ECHO));
+  env.cfg.edit.flags = static_cast<uint16_t>(env.cfg.edit.flags & ~EDIT_PREFER_INTERNAL);
+  const std::string home = dir + "/a home; touch ran '$(touch ran)' \"x\"/";
+  std::filesystem::create_directories(home);
+  const std::string saved_home = env.cfg.cfg.home_dir;
+  env.cfg.cfg.home_dir = home;
+  env.cfg.edit.texts.change(env.cfg.edit.editor_cmd, "sed -i \"s/old/new one/\" @file");
+  const uint32_t n = existing(a, "Test User", "old text\r");
+  keys({KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER});
+  change(a, n);
+  env.cfg.cfg.home_dir = saved_home;
+  EXPECT_NE(stored(a, n).text.find("new one text\r"), std::string::npos) << stored(a, n).text;
+  EXPECT_TRUE(std::filesystem::exists(home + "KESTRO.MSG"));
+  EXPECT_FALSE(std::filesystem::exists("ran"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/ran"));
+}
+
 // The external editor's file has the recovery file's name: an unfinished
 // message there is moved aside first, never written over.
 TEST_F(Change, TheExternalEditorNeverWritesOverAnUnfinishedMessage) {
