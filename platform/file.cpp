@@ -518,6 +518,9 @@ int describe_path(const char* path, path_info* info, bool follow) {
   info->read_only = (st.st_mode & S_IWUSR) == 0;
   info->size = st.st_size;
   info->mtime = st.st_mtim.tv_sec;
+  info->mtime_nsec = st.st_mtim.tv_nsec;
+  info->ctime = st.st_ctim.tv_sec;
+  info->ctime_nsec = st.st_ctim.tv_nsec;
   info->device = static_cast<uint64_t>(st.st_dev);
   info->inode = static_cast<uint64_t>(st.st_ino);
   return 0;
@@ -576,6 +579,11 @@ int create_exclusive(const char* path, int permission) {
 
 int create_unique(const std::string& directory, const char* prefix, const char* suffix,
                   std::string* path_out) {
+  return create_unique(directory, prefix, suffix, path_out, perm_rw);
+}
+
+int create_unique(const std::string& directory, const char* prefix, const char* suffix,
+                  std::string* path_out, int permission) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string dir = resolve_path_case(directory.empty() ? std::string(".") : directory);
   if (!dir.empty() && dir.back() != '/') dir += '/';
@@ -585,7 +593,7 @@ int create_unique(const std::string& directory, const char* prefix, const char* 
     name += suffix ? suffix : "";
     int fd;
     do {
-      fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, perm_rw);
+      fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permission);
     } while (fd == -1 && errno == EINTR);
     if (fd != -1) {
       if (path_out) *path_out = name;
@@ -595,6 +603,24 @@ int create_unique(const std::string& directory, const char* prefix, const char* 
   }
   errno = EEXIST;
   return -1;
+}
+
+int link_path(const char* from, const char* to) {
+  std::string a = resolve_path_case(from);
+  std::string b = resolve_path_case(to);
+  return ::link(a.c_str(), b.c_str());
+}
+
+int commit_directory(const char* path) {
+  std::string name = resolve_path_case(path && *path ? path : ".");
+  int fd;
+  do {
+    fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd == -1 && errno == EINTR);
+  if (fd == -1) return -1;
+  const int r = ::fsync(fd);
+  ::close(fd);
+  return r;
 }
 
 int set_read_only(const char* path, bool read_only) {

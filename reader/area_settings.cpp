@@ -257,10 +257,9 @@ void AreaResolveSettings(Area& area, int mode) {
       if (!take_key) GRP->select(echoid.c_str());
     }
     if (GRP->current_group() >= 0) {
-      kfile file;
-      const std::string image = CfgFullPath(CFG->rand_image.c_str());
-      if (file.fopen(image.c_str(), "rb", CFG->share_mode)) {
-        GRP->set_file(&file);
+      // The configuration keeps the group items' file open: the one the
+      // compile just wrote, or the one the loaded image names.
+      if (GRP->file()) {
         GroupItems items(*GRP);
         std::vector<char> raw;
         std::string text;
@@ -322,7 +321,6 @@ void AreaResolveSettings(Area& area, int mode) {
         items.text(GRP_DEFAULT_TO, s.defaultto, 127);
         items.text(GRP_XLAT_EXPORT, s.xlatexport, 16);
         items.text(GRP_XLAT_IMPORT, s.xlatimport, 16);
-        GRP->set_file(nullptr);
       }
     }
   }

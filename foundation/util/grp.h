@@ -30,8 +30,14 @@ class Grp {
   Grp(const Grp&) = delete;
   Grp& operator=(const Grp&) = delete;
 
+  // Exchanges the whole state of two tables (with their item files); both
+  // must have the same types and name size.
+  void swap(Grp& other) noexcept;
+
   // Where item bytes go to and come from; null detaches.
   void set_file(kfile* f) { file_ = f; }
+  // The item file set last (null: none, so no item can be read).
+  kfile* file() const { return file_; }
 
   // Appends a name entry (cut to name_size - 1 characters). Returns its index.
   int32_t add_name(const char* text);
