@@ -40,7 +40,7 @@ void write_area(const std::string& base) {
     sqi.append(reinterpret_cast<const char*>(rec), sizeof rec);
   }
   uint8_t lr[4];
-  sq_put32(lr, kMessages);  // UMSGID of the 2500th message
+  put_le32(lr, kMessages);  // UMSGID of the 2500th message
   std::ofstream(base + ".sqd", std::ios::binary)
       .write(reinterpret_cast<const char*>(bh.raw.data()), bh.raw.size());
   std::ofstream(base + ".sqi", std::ios::binary) << sqi;

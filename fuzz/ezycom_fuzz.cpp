@@ -18,8 +18,8 @@
 #include <string>
 
 #include "foundation/util/app_hooks.h"
+#include "foundation/util/byte_order.h"
 #include "foundation/util/ktag.h"
-#include "foundation/util/le_bytes.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/ezycom/ezycom_area.h"
 
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (g_dir.empty()) setup();
   if (size < 19) return 0;
   const bool v110 = data[0] & 1;
-  const uint32_t board = le_get16(data + 1) % 1600;
+  const uint32_t board = get_le16(data + 1) % 1600;
   std::filesystem::remove_all(g_dir + "/msgbase");
   std::filesystem::remove_all(g_dir + "/userbase");
   std::filesystem::create_directories(g_dir + "/userbase");
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                area_dir + "/" + lower(f.text)};
   size_t pos = 19;
   for (int i = 0; i < 5; ++i) {
-    size_t n = i == 4 ? size - pos : std::min<size_t>(le_get32(data + 3 + 4 * i), size - pos);
+    size_t n = i == 4 ? size - pos : std::min<size_t>(get_le32(data + 3 + 4 * i), size - pos);
     put(files[i], data + pos, n);
     pos += n;
   }

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* exts[] = {".jhr", ".jdx", ".jlr", ".jdt"};
   size_t pos = 17;
   for (int i = 0; i < 4; ++i) {
-    uint32_t want = jam_get32(data + 4 * i);
+    uint32_t want = get_le32(data + 4 * i);
     size_t n = i == 3 ? size - pos : std::min<size_t>(want, size - pos);
     put(g_base + exts[i], data + pos, n);
     pos += n;

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "foundation/util/app_hooks.h"
+#include "foundation/util/byte_order.h"
 #include "foundation/util/ktag.h"
-#include "foundation/util/le_bytes.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/pcboard/pcb_area.h"
 
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                msgs + ".idx", msgs};
   size_t pos = 18;
   for (int i = 0; i < 5; ++i) {
-    size_t n = i == 4 ? size - pos : std::min<size_t>(le_get32(data + 2 + 4 * i), size - pos);
+    size_t n = i == 4 ? size - pos : std::min<size_t>(get_le32(data + 2 + 4 * i), size - pos);
     put(files[i], data + pos, n);
     pos += n;
   }

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t pos = 9;
   const char* exts[] = {".sqd", ".sqi", ".sql"};
   for (int i = 0; i < 3; ++i) {
-    size_t n = i == 2 ? size - pos : std::min<size_t>(sq_get32(data + 1 + 4 * i), size - pos);
+    size_t n = i == 2 ? size - pos : std::min<size_t>(get_le32(data + 1 + 4 * i), size - pos);
     put(g_base + exts[i], data + pos, n);
     pos += n;
   }

@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <string>
 
+#include "foundation/util/byte_order.h"
 #include "foundation/util/ktag.h"
-#include "foundation/util/store_io.h"
 #include "fuzz/driver_fuzz.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/wildcat/wildcat_area.h"
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* exts[] = {".ix", ".dat", ".lrd"};
   for (int i = 0; i < 3; ++i) {
     size_t n = i == 2 ? size - pos
-                      : std::min<size_t>(uint32_t(store_get_i32(data + 1 + 4 * i)), size - pos);
+                      : std::min<size_t>(get_le32(data + 1 + 4 * i), size - pos);
     ktr_fuzz::put_file(g_base + exts[i], data + pos, n);
     pos += n;
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/util/app_hooks.h"
+#include "foundation/util/byte_order.h"
 #include "foundation/util/error_text.h"
 #include "foundation/util/ktag.h"
 #include "foundation/util/paths.h"
@@ -37,7 +38,7 @@ uint16_t read_lastread_entry(int fd, uint32_t user) {
   uint8_t b[2] = {0, 0};
   if (platform::seek_file(fd, int64_t{user} * 2, SEEK_SET) < 0) return 0;
   if (platform::read_file(fd, b, 2) != 2) return 0;
-  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+  return get_le16(b);
 }
 
 }  // namespace
@@ -167,7 +168,8 @@ void FidoArea::save_lastread() {
                                kmb_settings.share_mode, platform::perm_rw);
   if (fd < 0) return;
   uint32_t number = msgno_list->at(lastread_index);
-  uint8_t b[2] = {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8)};
+  uint8_t b[2];
+  put_le16(b, static_cast<uint16_t>(number));
   if (platform::seek_file(fd, int64_t{wide->user_number} * 2, SEEK_SET) >= 0)
     platform::write_file(fd, b, 2);
   platform::close_file(fd);

@@ -337,7 +337,7 @@ void JamArea::raw_scan(bool fill, bool personal) {
     uint64_t whole = got / JAM_IDX_SIZE;
     for (uint64_t k = 0; k < whole; ++k) {
       const uint8_t* rec = &idx[size_t(k) * JAM_IDX_SIZE];
-      uint32_t off = jam_get32(rec + 4);
+      uint32_t off = get_le32(rec + 4);
       if (off == JAM_NONE) continue;
       if (uint64_t(count) + bad >= holds) {
         too_long = true;
@@ -349,7 +349,7 @@ void JamArea::raw_scan(bool fill, bool personal) {
       }
       uint32_t num = base + uint32_t(at + k);
       nums.push_back(num);
-      if (personal) user_crcs.push_back(jam_get32(rec));
+      if (personal) user_crcs.push_back(get_le32(rec));
       if (!count) first = num;
       highest = num;
       finder.add(num);
@@ -422,7 +422,7 @@ void JamArea::raw_scan(bool fill, bool personal) {
         if (!is_mine(user_crcs[p - 1])) continue;
         uint8_t hdr[JAM_MSG_HDR_SIZE] = {};
         s.jhr.read_at(r.hdr_offset, hdr, sizeof hdr);
-        attr = jam_get32(hdr + 52);
+        attr = get_le32(hdr + 52);
       }
       if (!(attr & (JAM_READ | JAM_DELETED))) pm_list->append(num);
     }

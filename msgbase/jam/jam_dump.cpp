@@ -121,8 +121,8 @@ std::vector<std::string> JamArea::dump_lines(KMsg* msg) {
                         h.subfield_len));
       break;
     }
-    uint16_t lo = jam_get16(&sf[pos]);
-    uint32_t len = jam_get32(&sf[pos + 4]);
+    uint16_t lo = get_le16(&sf[pos]);
+    uint32_t len = get_le32(&sf[pos + 4]);
     size_t dpos = pos + JAM_SUBFIELD_HEAD;
     uint32_t room = uint32_t(sf_len - dpos);
     if (len > room) {

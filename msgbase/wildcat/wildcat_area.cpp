@@ -12,7 +12,6 @@
 #include "foundation/util/kfile.h"
 #include "foundation/util/ktag.h"
 #include "foundation/util/paths.h"
-#include "foundation/util/store_io.h"
 #include "msgbase/driver_conventions.h"
 #include "platform/file.h"
 

@@ -10,7 +10,6 @@
 #include "foundation/util/func_track.h"
 #include "foundation/util/ktag.h"
 #include "foundation/util/paths.h"
-#include "foundation/util/store_io.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/users/user_file_lookup.h"
 #include "platform/file.h"

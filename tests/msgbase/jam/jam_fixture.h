@@ -33,11 +33,11 @@ using ktr_test::read_file;
 using ktr_test::write_file;
 
 inline uint32_t u32(const std::string& s, size_t at) {
-  return jam_get32(reinterpret_cast<const uint8_t*>(s.data()) + at);
+  return get_le32(reinterpret_cast<const uint8_t*>(s.data()) + at);
 }
 
 inline void put_u32(std::string& s, size_t at, uint32_t v) {
-  jam_put32(reinterpret_cast<uint8_t*>(&s[at]), v);
+  put_le32(reinterpret_cast<uint8_t*>(&s[at]), v);
 }
 
 inline int g_retry_give_up_after = 0;  // 0: give up at once
