@@ -70,7 +70,7 @@ void JamArea::detach() {
 bool JamArea::raw_open() {
   KmbFileReport report{KMB_HERE(), kOpenText, [this] { raw_close(); }};
   struct Want {
-    JamFile* file;
+    BaseFile* file;
     const char* ext;
   };
   const Want files[] = {{&data->jhr, ".jhr"}, {&data->jdx, ".jdx"}, {&data->jlr, ".jlr"},
@@ -239,7 +239,7 @@ void JamArea::lock() {
     s.locked = 1;
   }
   // What another program wrote while we did not hold the lock.
-  for (JamFile* f : {&s.jhr, &s.jdx, &s.jdt, &s.jlr}) f->refresh();
+  for (BaseFile* f : {&s.jhr, &s.jdx, &s.jdt, &s.jlr}) f->refresh();
   JamBaseHeader fresh;
   s.jhr.read_at(0, fresh.raw.data(), JAM_BASE_HDR_SIZE);
   if (fresh.has_signature())

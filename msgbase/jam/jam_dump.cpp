@@ -31,7 +31,7 @@ std::vector<std::string> JamArea::dump_lines(KMsg* msg) {
   std::vector<std::string> out;
   if (!data || !data->jhr.is_open()) return out;
   JamSlot& s = *data;
-  for (JamFile* f : {&s.jhr, &s.jdx, &s.jdt}) f->refresh();  // what is stored now
+  for (BaseFile* f : {&s.jhr, &s.jdx, &s.jdt}) f->refresh();  // what is stored now
 
   JamBaseHeader base;
   s.jhr.read_at(0, base.raw.data(), JAM_BASE_HDR_SIZE);

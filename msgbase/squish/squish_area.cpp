@@ -49,7 +49,7 @@ uint32_t ascending_prefix(const std::vector<SquishIndexRec>& index) {
 }
 
 // Reads `n` index records from the start of `f`; fewer when it holds fewer.
-std::vector<SquishIndexRec> read_index(JamFile& f, uint64_t n) {
+std::vector<SquishIndexRec> read_index(BaseFile& f, uint64_t n) {
   std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(n * SQ_IDX_SIZE) + 1]);
   size_t got = n ? f.read_at(0, bytes.get(), size_t(n * SQ_IDX_SIZE)) : 0;
   const size_t records = got / SQ_IDX_SIZE;

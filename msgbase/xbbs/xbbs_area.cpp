@@ -98,7 +98,7 @@ void XbbsArea::detach() {
 bool XbbsArea::raw_open() {
   FuncTrackScope track("XbbsRawOpen");
   KmbFileReport report{KMB_HERE(), kOpenText, [this] { raw_close(); }};
-  JamFile* files[3] = {&data->data, &data->index, &data->text};
+  BaseFile* files[3] = {&data->data, &data->index, &data->text};
   const char* exts[3] = {".Data", ".Index", ".Text"};
   for (int i = 0; i < 3; ++i) {
     if (files[i]->is_open()) continue;
