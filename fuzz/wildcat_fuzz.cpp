@@ -48,26 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     WCatArea area;
     KTag list, pm;
-    area.strings = {"FUZZ", "", g_base};
-    area.area_kind = (data[0] & 1) ? AREA_NET : AREA_ECHO;
-    area.msgbase_type = MT_WILDCAT;
-    area.msgno_list = &list;
-    area.pm_list = &pm;
+    ktr_fuzz::set_up_area(area, list, pm, g_base, MT_WILDCAT, (data[0] & 1) ? AREA_NET : AREA_ECHO);
 
     area.scan_area_pm();
     area.open();
     const uint32_t n = list.count() < 32 ? list.count() : 32;
     const uint32_t first = list.at(1), last = list.at(list.count());
-    for (uint32_t p = 1; p <= n; ++p) {
-      KMsg m{};
-      m.msgno = list.at(p);
-      area.load_hdr(&m);
-      kmsg_reset(m);
-      m.msgno = list.at(p);
-      area.load_msg(&m);
-      area.dump_lines(&m);
-      kmsg_reset(m);
-    }
+    for (uint32_t p = 1; p <= n; ++p) ktr_fuzz::load_and_dump(area, list.at(p));
     KMsg m{};
     m.msgno = first;
     if (area.load_msg(&m)) {
