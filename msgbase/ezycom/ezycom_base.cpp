@@ -111,12 +111,7 @@ std::string EzycomArea::user_file(const char* name) const {
 }
 
 bool EzycomArea::attach() {
-  if (!g_wide) {
-    kmb_fatal(int(err_kind::test), KMB_HERE(), nullptr,
-              "! The Ezycom driver was used before it was started.",
-              echo_id() + ", board " + std::to_string(board), 0);
-    return false;
-  }
+  if (!kmb_check_started(g_wide != nullptr, "Ezycom", echo_id() + ", board " + std::to_string(board), KMB_HERE())) return false;
   wide_ref_ = g_wide;
   wide = wide_ref_.get();
   data = wide->slots.attach();
@@ -233,12 +228,7 @@ int EzycomArea::open_base_file(const std::string& path, int access, int share) {
 
 void EzycomArea::open() {
   FuncTrackScope track("EzycomOpen");
-  if (!kmb_enter_open(*this, kFormat, KMB_HERE())) return;
-  if (refcount > 1) return;
-  if (!attach()) {
-    --refcount;
-    return;
-  }
+  if (!kmb_begin_open(*this, kFormat, KMB_HERE(), [this] { return attach(); })) return;
   if (data->usable && !open_with_retry()) {
     detach();
     --refcount;

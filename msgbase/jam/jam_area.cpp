@@ -47,12 +47,7 @@ JamArea::~JamArea() {
 std::string JamArea::file_name(const char* ext) const { return native_path(base_path()) + ext; }
 
 bool JamArea::attach() {
-  if (!g_wide) {
-    kmb_fatal(int(err_kind::test), KMB_HERE(), nullptr,
-              "! The JAM driver was used before it was started.",
-              echo_id() + ", " + base_path(), 0);
-    return false;
-  }
+  if (!kmb_check_started(g_wide != nullptr, "JAM", echo_id() + ", " + base_path(), KMB_HERE())) return false;
   wide_ref_ = g_wide;
   wide = wide_ref_.get();
   slot_ = std::make_unique<JamSlot>();
@@ -162,12 +157,7 @@ bool JamArea::open_area() {
 
 void JamArea::open() {
   FuncTrackScope track("JamArea::open");
-  if (!kmb_enter_open(*this, "JAM", KMB_HERE())) return;
-  if (refcount > 1) return;
-  if (!attach()) {
-    --refcount;
-    return;
-  }
+  if (!kmb_begin_open(*this, "JAM", KMB_HERE(), [this] { return attach(); })) return;
   if (!open_area()) {
     raw_close();
     detach();

@@ -290,12 +290,7 @@ PcbArea::~PcbArea() { detach(); }
 std::string PcbArea::index_path() const { return base_path() + generated_name(".IDX"); }
 
 bool PcbArea::attach() {
-  if (!g_wide) {
-    kmb_fatal(int(err_kind::test), KMB_HERE(), nullptr,
-              "! The PCBoard driver was used before it was started.",
-              echo_id() + ", " + base_path(), 0);
-    return false;
-  }
+  if (!kmb_check_started(g_wide != nullptr, "PCBoard", echo_id() + ", " + base_path(), KMB_HERE())) return false;
   wide_ref_ = g_wide;
   wide = wide_ref_.get();
   data = wide->slots.attach();
@@ -390,12 +385,7 @@ void PcbArea::read_base_header() {
 
 void PcbArea::open() {
   FuncTrackScope track("PcbOpen");
-  if (!kmb_enter_open(*this, kFormat, KMB_HERE())) return;
-  if (refcount > 1) return;
-  if (!attach()) {
-    --refcount;
-    return;
-  }
+  if (!kmb_begin_open(*this, kFormat, KMB_HERE(), [this] { return attach(); })) return;
   pcboard::open_user_files(*wide);
   if (!raw_open()) {
     pcboard::release_user_files(*wide);

@@ -79,12 +79,7 @@ std::string XbbsArea::file_name(const char* ext) const {
 }
 
 bool XbbsArea::attach() {
-  if (!g_wide || !g_slots) {
-    kmb_fatal(int(err_kind::test), KMB_HERE(), nullptr,
-              "! The AdeptXBBS driver was used before it was started.",
-              echo_id() + ", " + base_path(), 0);
-    return false;
-  }
+  if (!kmb_check_started(g_wide && g_slots, "AdeptXBBS", echo_id() + ", " + base_path(), KMB_HERE())) return false;
   wide = g_wide.get();
   data = g_slots->attach();
   return true;
@@ -147,12 +142,7 @@ void XbbsArea::refresh() {
 
 void XbbsArea::open() {
   FuncTrackScope track("XbbsOpen");
-  if (!kmb_enter_open(*this, kFormat, KMB_HERE())) return;
-  if (refcount > 1) return;
-  if (!attach()) {
-    --refcount;
-    return;
-  }
+  if (!kmb_begin_open(*this, kFormat, KMB_HERE(), [this] { return attach(); })) return;
   if (!raw_open()) {
     raw_close();
     detach();
