@@ -99,9 +99,11 @@ struct ShareClaim {
 };
 
 std::mutex g_claims_mutex;
+// Never destroyed: files are still opened and closed by at-exit handlers,
+// which may run after the destructors of statics made late in the run.
 std::unordered_map<int, ShareClaim>& claims() {
-  static std::unordered_map<int, ShareClaim> m;
-  return m;
+  static auto* m = new std::unordered_map<int, ShareClaim>;
+  return *m;
 }
 
 // Opens (creating it when missing) the lock file of the data file open as
@@ -280,8 +282,8 @@ int cookie_close(void* c);
 
 std::mutex g_streams_mutex;
 std::unordered_map<std::FILE*, int>& streams() {
-  static std::unordered_map<std::FILE*, int> m;
-  return m;
+  static auto* m = new std::unordered_map<std::FILE*, int>;  // never destroyed, as claims()
+  return *m;
 }
 
 int cookie_close(void* c) {

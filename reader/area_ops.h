@@ -7,10 +7,9 @@
 
 #include <cstdint>
 
-class Area;
-struct KMsg;
+#include "config/area_list.h"  // Area and its AREA_FLAG_ bits
 
-// Area flag bits (Area::flags).
+struct KMsg;
 
 // Area::open: gives the area a settings record (from the configuration's
 // defaults) when it has none, hands the driver the area's number and
