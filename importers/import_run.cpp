@@ -55,18 +55,22 @@ std::string ImportRun::join(const std::string& directory, const char* name) {
 
 bool ImportRun::exists(const std::string& path) { return file_exists(path.c_str()); }
 
-bool ImportRun::open(kfile& f, const std::string& path, const char* mode) {
+bool ImportRun::open(kfile& f, const std::string& path, const char* mode, bool announce, int share) {
   if (path.empty()) return false;
+  if (share < 0) share = af.share_mode;
   if (mode) {
-    if (!f.fopen(path.c_str(), mode, af.share_mode)) return false;
+    if (!f.fopen(path.c_str(), mode, share)) return false;
     f.setvbuf(nullptr, _IOFBF, kStreamBuffer);
-  } else if (f.open(path.c_str(), platform::open_rdonly, af.share_mode) == -1) {
+  } else if (f.open(path.c_str(), platform::open_rdonly, share) == -1) {
     return false;
   }
+  if (!announce) return true;
   if (!af.quiet) CfgPrintf("\n\376 Reading %s", path.c_str());
-  AddFileDependencyOpt(path.c_str(), args_.c_str());
+  depend(path);
   return true;
 }
+
+void ImportRun::depend(const std::string& path) const { AddFileDependencyOpt(path.c_str(), args_.c_str()); }
 
 void ImportRun::say(const char* format, ...) const {
   va_list ap;
@@ -99,8 +103,10 @@ AreaDef ImportRun::new_area(uint32_t kind) const {
   AreaDef def;
   def.reset();
   def.area_kind = kind;
-  if (kind & AREA_NET)
-    def.default_attr = (kind & AREA_EMAIL) ? af.email_attr : af.net_attr;
+  if (kind & AREA_EMAIL)
+    def.default_attr = af.email_attr;
+  else if (kind & AREA_NET)
+    def.default_attr = af.net_attr;
   else if (kind & AREA_NEWS)
     def.default_attr = af.news_attr;
   else if (kind & AREA_ECHO)
@@ -156,6 +162,16 @@ bool TextLines::next(std::string& line) {
   line.assign(start, strnlen(start, len));
   pos_ = nl == std::string::npos ? buf_.size() : nl + 1;
   return true;
+}
+
+std::string directory_of_env_file(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || !*value) return {};
+  std::string dir = value;
+  if (is_directory(value)) return add_backslash(dir);
+  const size_t sep = dir.find_last_of("\\/");
+  // A bare file name lies in the current directory.
+  return sep == std::string::npos ? std::string() : dir.substr(0, sep + 1);
 }
 
 std::vector<std::string> split_words(const std::string& text) {

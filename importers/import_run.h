@@ -101,8 +101,13 @@ class ImportRun {
   static bool exists(const std::string& path);
   // Opens the file for reading ("rb" or "rt", or a plain handle when `mode`
   // is null) with the share mode; see rules 3 and 4. False when it did not
-  // open, with nothing printed.
-  bool open(kfile& f, const std::string& path, const char* mode);
+  // open, with nothing printed. `announce` false leaves out both the
+  // progress line and the dependency (an importer that looks at a file
+  // before it knows it will read it records it later with depend()).
+  // `share` is the share mode, -1 for the configured one.
+  bool open(kfile& f, const std::string& path, const char* mode, bool announce = true, int share = -1);
+  // Records the file as a dependency (rule 4) without a progress line.
+  void depend(const std::string& path) const;
 
   // The outcome of read_records.
   struct Records {
@@ -182,6 +187,11 @@ class TextLines {
   std::string buf_;
   size_t pos_ = 0;
 };
+
+// The directory of the file that the environment variable `name` names (up
+// to and including its last separator), or the variable's value itself when
+// that names a directory; empty when the variable is not set.
+std::string directory_of_env_file(const char* name);
 
 // The words of a text, separated by blanks and tabs.
 std::vector<std::string> split_words(const std::string& text);

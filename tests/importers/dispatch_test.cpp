@@ -57,13 +57,15 @@ TEST(AreafileDispatch, EveryNameInAnyCaseFindsItsImporter) {
       {"Dutchie", &kareafile::read_dutchie},   {"EZYCOM", &kareafile::read_ezycom},
       {"frontdoor", &kareafile::read_frontdoor}, {"FastEcho", &kareafile::read_fastecho},
       {"FASTECHO", &kareafile::read_fastecho}, {any, &kareafile::read_fastecho},
-      {"fidopcb", &kareafile::read_fidopcb},   {"FMail", nullptr},
-      {"TosScan", nullptr},                    {"squish", nullptr},
-      {"FastEchoo", nullptr},
+      {"fidopcb", &kareafile::read_fidopcb},   {"FMail", &kareafile::read_fmail},
+      {"GECHO", &kareafile::read_gecho},       {"imail", &kareafile::read_imail},
+      {"squish", &kareafile::read_squish},     {"MAXIMUS", &kareafile::read_maximus},
+      {"pcboard", &kareafile::read_pcboard},   {"TimEd", &kareafile::read_timed},
+      {"TosScan", nullptr},                    {"FastEchoo", nullptr},
   };
   for (const auto& c : cases) EXPECT_EQ(importer_of(c.name), c.read) << c.name;
   // Rows of later importers are in the table, a misspelt name is not.
-  EXPECT_NE(kareafile::find_importer(keyword_hash("FMail")), nullptr);
+  EXPECT_NE(kareafile::find_importer(keyword_hash("TosScan")), nullptr);
   EXPECT_EQ(kareafile::find_importer(keyword_hash("FastEchoo")), nullptr);
 }
 
@@ -78,7 +80,7 @@ TEST(AreafileDispatch, LinesReachTheImporterOrAreReported) {
   }
   // A row whose importer comes later, and a name that is no program's:
   // both say so on the line, so that a misspelt name shows.
-  for (const char* name : {"FMail", "FastEchoo"}) {
+  for (const char* name : {"TosScan", "FastEchoo"}) {
     ImportEnv::output().clear();
     env.compile(std::string("AREAFILE ") + name + " " + file + "\n");
     EXPECT_EQ(AREAS.count(), 0u) << name;

@@ -18,8 +18,10 @@
 #include "foundation/util/app_hooks.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/fido/fido_area.h"
+#include "msgbase/hudson/hudson_area.h"
 #include "msgbase/jam/jam_area.h"
 #include "msgbase/kmsg.h"
+#include "msgbase/squish/squish_area.h"
 #include "tests/importers/importer_site.h"
 
 namespace {
@@ -43,7 +45,8 @@ void expect_settings(const Manifest& m, const KestroCfg& cfg, const std::string&
   SCOPED_TRACE(what);
   const std::pair<const char*, const std::string*> slots[] = {
       {"hudsonpath", &cfg.hudsonpath},         {"pcboardpath", &cfg.pcboardpath},
-      {"ezycom_msgpath", &cfg.ezycom_msgpath}, {"ezycom_userpath", &cfg.ezycom_userpath}};
+      {"ezycom_msgpath", &cfg.ezycom_msgpath}, {"ezycom_userpath", &cfg.ezycom_userpath},
+      {"jampath", &cfg.jampath},               {"squish_path", &cfg.squish_path}};
   for (const auto& [name, field] : slots) {
     auto it = m.paths.find(name);
     if (it == m.paths.end()) {
@@ -53,6 +56,10 @@ void expect_settings(const Manifest& m, const KestroCfg& cfg, const std::string&
       EXPECT_EQ(field->back(), '/') << name;
     }
   }
+  auto lastread = m.paths.find("lastread_name");
+  EXPECT_EQ(cfg.lastread_name, lastread == m.paths.end() ? std::string("LASTREAD") : lastread->second);
+  auto user = m.settings.find("squish_user");
+  EXPECT_EQ(cfg.squish_user, user == m.settings.end() ? 0 : std::stoi(user->second));
   for (const std::string& a : m.addresses) {
     bool found = false;
     for (const AkaEntry& e : cfg.aka) found = found || e.addr.make_string() == a;
@@ -60,10 +67,18 @@ void expect_settings(const Manifest& m, const KestroCfg& cfg, const std::string&
   }
   for (const std::string& o : m.origins)
     EXPECT_NE(std::find(cfg.origins.begin(), cfg.origins.end(), o), cfg.origins.end()) << "origin " << o;
+  for (const std::string& n : m.names) {
+    bool found = false;
+    for (const UserNameEntry& e : cfg.usernames) found = found || n == e.name;
+    EXPECT_TRUE(found) << "name " << n;
+  }
 }
 
-// Opens every area that has a base on disk and loads its one message.
-void expect_bases_open(const Manifest& m, const std::string& what) {
+// Opens every area that has a base on disk and loads its one message: the
+// JAM, *.MSG, Squish and Hudson bases at the paths the import gave, Squish's
+// user file where the import put the Squish path, the Hudson base at the
+// Hudson path it filled.
+void expect_bases_open(const Manifest& m, const KestroCfg& cfg, const std::string& what) {
   const AppHooks saved = app_hooks();
   app_hooks().error_exit = [](int) { ++g_exits; };
   g_exits = 0;
@@ -71,6 +86,8 @@ void expect_bases_open(const Manifest& m, const std::string& what) {
   kmb_settings.user_names = {"Test User"};
   JamInit("", 0);
   FidoInit("LASTREAD", 0, 0, 0, "");
+  SquishInit(cfg.squish_path.c_str(), cfg.squish_user, 0, 1);
+  HudsWideInit(cfg.hudsonpath.c_str(), cfg.hudsonpath.c_str(), 0, 0, cfg.hudson_userkind);
   const std::vector<ktr_test::SiteArea> want = ktr_test::kept_areas(m);
   for (size_t i = 0; i < want.size() && i < AREAS.count(); ++i) {
     if (want[i].base.empty()) continue;
@@ -92,6 +109,8 @@ void expect_bases_open(const Manifest& m, const std::string& what) {
   EXPECT_EQ(g_exits, 0);
   JamExit();
   FidoExit();
+  SquishExit();
+  HudsExit();
   kmb_settings = kmb_settings_t{};
   app_hooks() = saved;
 }
@@ -114,7 +133,7 @@ void check_case(const FixtureSites& sites, const std::string& name, DirForm form
           << what << ":" << ImportEnv::output();
     // The import only reads.
     EXPECT_EQ(ktr_test::tree_bytes(root), before) << what;
-    if (open_bases) expect_bases_open(m, what);
+    if (open_bases) expect_bases_open(m, env.cfg, what);
   }
 }
 
@@ -193,11 +212,22 @@ TEST(ImportedSites, Ezycom) { check_program("ezycom"); }
 TEST(ImportedSites, FrontDoor) { check_program("frontdoor"); }
 TEST(ImportedSites, FastEcho) { check_program("fastecho"); }
 TEST(ImportedSites, FidoPCB) { check_program("fidopcb"); }
+TEST(ImportedSites, FMail) { check_program("fmail"); }
+TEST(ImportedSites, GEcho) { check_program("gecho"); }
+TEST(ImportedSites, IMAIL) { check_program("imail"); }
+TEST(ImportedSites, Squish) { check_program("squish"); }
+TEST(ImportedSites, Maximus) { check_program("maximus"); }
+TEST(ImportedSites, PCBoard) { check_program("pcboard"); }
 
 TEST(DamagedSites, DBridge) { check_damage("dbridge"); }
 TEST(DamagedSites, Ezycom) { check_damage("ezycom"); }
 TEST(DamagedSites, FrontDoor) { check_damage("frontdoor"); }
 TEST(DamagedSites, FastEcho) { check_damage("fastecho"); }
+TEST(DamagedSites, FMail) { check_damage("fmail"); }
+TEST(DamagedSites, GEcho) { check_damage("gecho"); }
+TEST(DamagedSites, IMAIL) { check_damage("imail"); }
+TEST(DamagedSites, Maximus) { check_damage("maximus"); }
+TEST(DamagedSites, PCBoard) { check_damage("pcboard"); }
 
 }  // namespace
 

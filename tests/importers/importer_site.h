@@ -31,8 +31,9 @@ namespace ktr_test {
 
 // The environment variables the importers read; unset for every test and
 // put back afterwards.
-inline const char* const kImporterVariables[] = {"DBRIDGE", "DB", "DUTCHIE", "EZY", "TASK",
-                                                  "FD", "FASTECHO", "FIDOPCB"};
+inline const char* const kImporterVariables[] = {"DBRIDGE", "DB",    "DUTCHIE", "EZY",    "TASK",  "FD",
+                                                  "FASTECHO", "FIDOPCB", "FMAIL", "GE", "IMAIL", "SQUISH",
+                                                  "MAXIMUS", "PCBOARD", "TIMED"};
 
 // A compile with the importers installed: CfgEnv's fresh configuration, the
 // import object as AFILE, no drive map, and the importers' variables unset.
@@ -51,6 +52,8 @@ class ImportEnv : public CfgEnv {
     cfg.attr_net = Attr{{ATTR_LOC | ATTR_PVT | ATTR_CRA, 0}};
     cfg.attr_echo = Attr{{ATTR_LOC | ATTR_PVT | ATTR_KS, ATTR1_RO}};
     cfg.attr_local = Attr{{ATTR_LOC, 0}};
+    cfg.attr_email = Attr{{ATTR_LOC | ATTR_ATT, 0}};
+    cfg.attr_news = Attr{{ATTR_LOC | ATTR_HLD, 0}};
   }
   ~ImportEnv() {
     AFILE = nullptr;
@@ -85,8 +88,8 @@ struct SiteDamage {
 // What a case folder's manifest.tsv says.
 struct Manifest {
   std::string program, args, dir, dir_dos, message;
-  std::map<std::string, std::string> env, paths;
-  std::vector<std::string> addresses, origins;
+  std::map<std::string, std::string> env, paths, settings;
+  std::vector<std::string> addresses, origins, names;
   std::vector<SiteArea> areas;
   std::vector<SiteDamage> damage;
 };
@@ -128,6 +131,8 @@ inline Manifest read_manifest(const std::string& file) {
     if (k == "path") m.paths[at(1)] = at(2);
     if (k == "address") m.addresses.push_back(at(1));
     if (k == "origin") m.origins.push_back(at(1));
+    if (k == "name") m.names.push_back(at(1));
+    if (k == "setting") m.settings[at(1)] = at(2);
     if (k == "area") {
       SiteArea a;
       a.kind = static_cast<uint32_t>(std::stoul(at(1)));
@@ -222,13 +227,16 @@ inline uint32_t format_bits(const std::string& format, const KestroCfg& cfg) {
   if (format == "squish") return MT_SQUISH;
   if (format == "msg") return static_cast<uint32_t>(cfg.fidomsgtype);
   if (format == "fts1") return MT_FTS1;
+  if (format == "opus") return MT_OPUS;
+  if (format == "wildcat") return MT_WILDCAT;
   if (format == "ezycom") return MT_EZYCOM;
   if (format == "pcboard") return MT_PCBOARD;
   return 0;
 }
 
 inline bool board_format(const std::string& format) {
-  return format == "hudson" || format == "kestbase" || format == "ezycom";
+  return format == "hudson" || format == "kestbase" || format == "ezycom" || format == "pcboard" ||
+         format == "wildcat";
 }
 
 // A path in one spelling for comparing: through the drive map, '/' for
@@ -242,7 +250,11 @@ inline std::string path_key(const std::string& path) {
 }
 
 inline Attr expected_attr(const SiteArea& a, const KestroCfg& cfg) {
-  Attr at = a.kind & AREA_NET ? cfg.attr_net : a.kind & AREA_ECHO ? cfg.attr_echo : cfg.attr_local;
+  Attr at = a.kind & AREA_EMAIL ? cfg.attr_email
+            : a.kind & AREA_NET  ? cfg.attr_net
+            : a.kind & AREA_NEWS ? cfg.attr_news
+            : a.kind & AREA_ECHO ? cfg.attr_echo
+                                 : cfg.attr_local;
   auto apply = [&at](const std::string& name, bool on) {
     const struct { const char* name; int word; uint32_t bit; } bits[] = {
         {"PVT", 0, ATTR_PVT}, {"CRA", 0, ATTR_CRA}, {"KS", 0, ATTR_KS}, {"RO", 1, ATTR1_RO}};
