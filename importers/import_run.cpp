@@ -50,6 +50,7 @@ std::string ImportRun::default_directory(std::initializer_list<const char*> env)
 }
 
 std::string ImportRun::join(const std::string& directory, const char* name) {
+  if (name && (name[0] == '/' || name[0] == '\\')) return make_pathname("", name);
   return make_pathname(directory.c_str(), name);
 }
 

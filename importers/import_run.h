@@ -95,7 +95,9 @@ class ImportRun {
   // The directory when the line names none: the first of the variables that
   // is set, ending in a separator, else AREAPATH as it stands.
   std::string default_directory(std::initializer_list<const char*> env) const;
-  // A file of the directory: make_pathname(directory, name).
+  // A file of the directory: make_pathname(directory, name); a name from
+  // the root (a slash or backslash in front: a Linux path, or a DOS one
+  // without its drive) stands as it is, as one with a drive does.
   static std::string join(const std::string& directory, const char* name);
   // True when the file exists (any case, DOS or Linux form).
   static bool exists(const std::string& path);

@@ -88,9 +88,9 @@ void kareafile::read_squish_cfg(const std::string& dir, const std::string& full,
     switch (hash) {
       case keyword_hash("ORIGIN"): origin.assign(rest, strnlen(rest, kOriginChars)); return;
       case keyword_hash("ADDRESS"): CfgAddressStr(rest); return;
-      case keyword_hash("INCLUDE"): read_squish_cfg(dir, make_pathname(dir.c_str(), rest), args, origin); return;
+      case keyword_hash("INCLUDE"): read_squish_cfg(dir, ImportRun::join(dir, rest), args, origin); return;
       case keyword_hash("AREASBBS"): {
-        std::string file = make_pathname(dir.c_str(), rest);
+        std::string file = ImportRun::join(dir, rest);
         if (HasOptionWord(args.c_str(), "NOCHK")) file += " /NOCHK";
         read_areasbbs(file.data());
         return;

@@ -117,7 +117,7 @@ void kareafile::read_timed_cfg(const std::string& dir, const std::string& full, 
         read_squish(target.data());
         return;
       }
-      case keyword_hash("INCLUDE"): read_timed_cfg(dir, make_pathname(dir.c_str(), rest), args, origin); return;
+      case keyword_hash("INCLUDE"): read_timed_cfg(dir, ImportRun::join(dir, rest), args, origin); return;
       case keyword_hash("ORIGIN"): origin.assign(rest, strnlen(rest, kOriginChars)); return;
       case keyword_hash("ADDRESS"): CfgAddressStr(rest); return;
       case keyword_hash("NAME"): CfgUsernameStr(rest); return;

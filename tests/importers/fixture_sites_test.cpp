@@ -123,7 +123,13 @@ void check_case(const FixtureSites& sites, const std::string& name, DirForm form
   const auto before = ktr_test::tree_bytes(root);
   {
     ImportEnv env;
+    // A line that names no directory, and no variable that names one, has
+    // the program's files found in the current directory.
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    const bool here = m.args.empty() && m.env.empty();
+    if (here) std::filesystem::current_path(root + "/" + m.dir);
     compile_site(env, m, root, form);
+    if (here) std::filesystem::current_path(cwd);
     expect_areas(m, env.cfg, what);
     expect_settings(m, env.cfg, what);
     if (m.message.empty())
@@ -218,6 +224,38 @@ TEST(ImportedSites, IMAIL) { check_program("imail"); }
 TEST(ImportedSites, Squish) { check_program("squish"); }
 TEST(ImportedSites, Maximus) { check_program("maximus"); }
 TEST(ImportedSites, PCBoard) { check_program("pcboard"); }
+TEST(ImportedSites, TimEd) { check_program("timed"); }
+
+// TIMED.CFG naming the tossers' configurations by their Linux paths, as
+// files and as directories (with and without a separator at the end), gives
+// the same areas as by their DOS paths.
+TEST(ImportedSites, TimEdNamesTheTossersByLinuxPaths) {
+  FixtureSites sites("timed");
+  ASSERT_TRUE(sites.ok()) << sites.output();
+  const std::string root = sites.copy("tossers", "linux");
+  const Manifest m = sites.manifest("tossers");
+  std::string cfg = ktr_test::read_file(root + "/timed/timed.cfg");
+  const struct {
+    const char* dos;
+    std::string linux;
+  } lines[] = {{"SquishCfg C:\\SQUISH\\SQUISH.CFG", "SquishCfg " + root + "/squish/squish.cfg"},
+               {"FMailCfg C:\\FMAIL\\FMAIL.CFG", "FMailCfg " + root + "/fmail/fmail.cfg"},
+               {"FastEchoCfg C:\\FE\\", "FastEchoCfg " + root + "/fe/"},
+               {"GEchoCfg C:\\GECHO\\SETUP.GE", "GEchoCfg " + root + "/gecho/"},
+               {"IMailCfg C:\\IMAIL\\IMAIL.CF", "IMailCfg " + root + "/imail/imail.cf"}};
+  for (const auto& l : lines) {
+    ASSERT_NE(cfg.find(l.dos), std::string::npos) << l.dos;
+    cfg = ktr_test::replace_all(cfg, l.dos, l.linux);
+  }
+  ASSERT_TRUE(ktr_test::write_file(root + "/timed/timed.cfg", cfg));
+  const auto before = ktr_test::tree_bytes(root);
+  ImportEnv env;
+  compile_site(env, m, root, DirForm::linux);
+  expect_areas(m, env.cfg, "timEd by Linux paths");
+  expect_settings(m, env.cfg, "timEd by Linux paths");
+  EXPECT_EQ(CfgErrorCount, 0) << ImportEnv::output();
+  EXPECT_EQ(ktr_test::tree_bytes(root), before);
+}
 
 TEST(DamagedSites, DBridge) { check_damage("dbridge"); }
 TEST(DamagedSites, Ezycom) { check_damage("ezycom"); }

@@ -1,0 +1,274 @@
+// The text configurations of Squish and timEd beyond what the fixture sites
+// show: the timEd list that crashexport writes from a crashmail
+// configuration, whose JAM area then loads what crashmail tossed; the Squish
+// user number that timEd sets reaching the Squish driver; the chain of
+// included files (a file that includes itself, also through SQUISHCFG, and
+// files that are not plain); the last-read file name; a line naming a tosser
+// whose importer is not there. Then, for the binary importers too: every
+// DOS path through the letter map, and Maximus's area file named from the
+// root.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/util/app_hooks.h"
+#include "msgbase/driver_conventions.h"
+#include "msgbase/jam/jam_area.h"
+#include "msgbase/kmsg.h"
+#include "msgbase/squish/squish_area.h"
+#include "tests/importers/importer_site.h"
+#include "tests/support/crashmail.h"
+
+namespace {
+
+using ktr_test::compile_site;
+using ktr_test::DirForm;
+using ktr_test::FixtureSites;
+using ktr_test::ImportEnv;
+
+const kmb_area* area_of(const char* echoid) {
+  Area* a = AREAS.area_by_echoid(echoid);
+  return a ? a->driver : nullptr;
+}
+
+int g_exits = 0;
+
+// Opens the area and gives the position of its last message read (0: none).
+uint32_t lastread_of(Area* area) {
+  area->driver->open();
+  const uint32_t n = area->driver->lastread_index;
+  area->driver->close();
+  return n;
+}
+
+TEST(TimEdPeer, CrashexportsListImportsAndItsJamAreaLoadsTossedMail) {
+  if (!ktr_test::have_crashmail() || !ktr_test::have_program("crashexport")) GTEST_SKIP() << "no crashmail";
+  ktr_test::TempDir dir;
+  ktr_test::CrashmailConfig c;
+  c.sysop = "Sysop Name";
+  c.aka = "2:250/1.0";
+  c.dupe_mode = "IGNORE";
+  c.lines = "DEFAULTZONE 2\nNOROUTE\nNODE 2:250/1 \"\" \"\"\nNODE 2:250/2 \"\" \"\"\n";
+  c.areas = {{"NETMAIL", "MSG", dir.path() + "/Netmail", ""},
+             {"LINUX.ECHO", "JAM", dir.path() + "/Jam/Linux", "EXPORT 2:250/2\nDESCRIPTION \"Linux; and more\"\n"},
+             {"FIDO.MSG", "MSG", dir.path() + "/Fido/Msg", ""}};
+  c.lines += "AREA \"PASS.THRU\" 2:250/1.0\n";
+  ktr_test::CrashmailSite site(dir.path(), c);
+  const std::string list = dir.file("timed.cfg");
+  ASSERT_EQ(site.run({"crashexport", site.prefs_path(), list, "TIMED"}), 0) << site.output();
+  // What the list holds: the empty description of the first lines must not
+  // end them.
+  ASSERT_NE(ktr_test::read_file(list).find("EchoArea \"\" FIDO.MSG"), std::string::npos) << ktr_test::read_file(list);
+
+  std::filesystem::create_directories(dir.file("pkt"));
+  ASSERT_EQ(site.crashwrite(dir.file("pkt"), {"FROMNAME", "Ann Echo", "FROMADDR", "2:250/2", "TONAME", "All",
+                                              "SUBJECT", "Tossed by crashmail", "AREA", "LINUX.ECHO", "ORIGIN",
+                                              "Peer origin"},
+                            "Hello from the peer.\n"),
+            0)
+      << site.output();
+  ASSERT_EQ(site.crashmail({"TOSSDIR", dir.file("pkt"), "NOSECURITY"}), 0) << site.output();
+
+  ImportEnv env;
+  env.compile("ADDRESS 9:999/999\nAREAFILE timEd -c" + list + "\n");
+  EXPECT_EQ(CfgErrorCount, 0) << ImportEnv::output();
+  EXPECT_EQ(ImportEnv::echo_ids(), "NETMAIL LINUX.ECHO FIDO.MSG") << ktr_test::read_file(list);
+  const kmb_area* net = area_of("NETMAIL");
+  ASSERT_NE(net, nullptr);
+  EXPECT_EQ(net->area_kind, uint32_t{AREA_NET});
+  EXPECT_EQ(net->base_path(), dir.path() + "/Netmail/");
+  const kmb_area* jam = area_of("LINUX.ECHO");
+  ASSERT_NE(jam, nullptr);
+  EXPECT_EQ(jam->msgbase_type, uint32_t{MT_JAM});
+  EXPECT_EQ(jam->description(), "Linux; and more");
+  EXPECT_EQ(jam->base_path(), dir.path() + "/Jam/Linux");
+  EXPECT_EQ(jam->aka.make_string(), "2:250/1");
+  EXPECT_EQ(area_of("FIDO.MSG")->msgbase_type, uint32_t{MT_OPUS});
+  EXPECT_EQ(area_of("FIDO.MSG")->base_path(), dir.path() + "/Fido/Msg/");
+
+  const AppHooks saved = app_hooks();
+  app_hooks().error_exit = [](int) { ++g_exits; };
+  g_exits = 0;
+  kmb_settings = kmb_settings_t{};
+  kmb_settings.user_names = {"Sysop Name"};
+  JamInit("", 0);
+  Area* area = AREAS.area_by_echoid("LINUX.ECHO");
+  area->driver->open();
+  ASSERT_EQ(area->msgnos.count(), 1u);
+  KMsg msg{};
+  msg.msgno = area->msgnos.at(1);
+  ASSERT_EQ(area->driver->load_msg(&msg), 1);
+  EXPECT_STREQ(msg.subject, "Tossed by crashmail");
+  EXPECT_NE(std::string(msg.text).find("Hello from the peer."), std::string::npos);
+  kmsg_reset(msg);
+  area->driver->close();
+  JamExit();
+  kmb_settings = kmb_settings_t{};
+  app_hooks() = saved;
+  EXPECT_EQ(g_exits, 0);
+}
+
+// timEd's SQUISHOFFSET is the user number the configuration hands to the
+// Squish driver: the areas of the Squish configuration it names open with
+// that user's last-read mark.
+TEST(TimEdSettings, TheSquishUserNumberReachesTheSquishDriver) {
+  FixtureSites sites("timed");
+  ASSERT_TRUE(sites.ok()) << sites.output();
+  const std::string root = sites.copy("tossers", "lastread");
+  // User 5 has read message 1 of SQ.SQUISH; the users before have not.
+  ASSERT_TRUE(ktr_test::write_file(root + "/squish/bases/sqsq.sql", std::string(5 * 4, '\0') + std::string("\1\0\0\0", 4)));
+  ImportEnv env;
+  compile_site(env, sites.manifest("tossers"), root, DirForm::dos);
+  ASSERT_EQ(env.cfg.squish_user, 5);
+  Area* sq = AREAS.area_by_echoid("SQ.SQUISH");
+  ASSERT_NE(sq, nullptr);
+  sq->driver->strings[kmb_area::STR_PATH] = native_path(sq->driver->base_path());
+  kmb_settings = kmb_settings_t{};
+  kmb_settings.user_names = {"Test User"};
+  SquishInit(env.cfg.squish_path.c_str(), env.cfg.squish_user, 0, 1);
+  EXPECT_EQ(lastread_of(sq), 1u);
+  SquishExit();
+  // The same base read as user 0 has nothing read.
+  SquishInit(env.cfg.squish_path.c_str(), 0, 0, 1);
+  EXPECT_EQ(lastread_of(sq), 0u);
+  SquishExit();
+  kmb_settings = kmb_settings_t{};
+}
+
+// A file that includes itself, directly or through another, or that timEd
+// names as the Squish configuration while it is being read, is read once
+// and reported on one line; a name that is no plain file (a device, a
+// directory) is reported and never read.
+TEST(TextConfigs, IncludeChainsAreReadOnceAndOnlyPlainFiles) {
+  const struct {
+    const char* program;
+    const char* main;
+    const char* other;
+    const char* report;  // the file the one line names
+    const char* areas;
+  } cases[] = {
+      {"Squish", "EchoArea A1 /srv/a1\nInclude other.cfg\nEchoArea A2 /srv/a2\n",
+       "EchoArea B1 /srv/b1\nInclude squish.cfg\n", "squish.cfg", "A1 B1 A2"},
+      {"Squish", "EchoArea A1 /srv/a1\nInclude squish.cfg\nEchoArea A2 /srv/a2\n", "", "squish.cfg", "A1 A2"},
+      {"Squish", "EchoArea A1 /srv/a1\nInclude /dev/zero\nInclude /dev\nEchoArea A2 /srv/a2\n", "", "/dev/zero",
+       "A1 A2"},
+      {"timEd", "EchoArea a A1 /srv/a1\nSquishCfg {dir}/other.cfg\nEchoArea a A2 /srv/a2\n",
+       "EchoArea B1 /srv/b1\nInclude timed.cfg\n", "timed.cfg", "A1 B1 A2"},
+      {"timEd", "EchoArea a A1 /srv/a1\nSquishCfg {dir}/timed.cfg\nInclude timed.cfg\nEchoArea a A2 /srv/a2\n", "",
+       "timed.cfg", "A1 A2"},
+      {"timEd", "EchoArea a A1 /srv/a1\nSquishCfg /dev/zero\nEchoArea a A2 /srv/a2\n", "", "/dev/zero", "A1 A2"},
+  };
+  for (const auto& c : cases) {
+    ImportEnv env;
+    const std::string dir = env.dir.string();
+    const std::string main = std::string(c.program) == "Squish" ? "squish.cfg" : "timed.cfg";
+    env.write(main, ktr_test::replace_all(c.main, "{dir}", dir));
+    env.write("other.cfg", c.other);
+    env.compile("AREAFILE " + std::string(c.program) + " " + dir + "\n");
+    SCOPED_TRACE(std::string(c.program) + ": " + c.main);
+    EXPECT_EQ(ImportEnv::echo_ids(), c.areas);
+    const std::string out = ImportEnv::output();
+    EXPECT_NE(out.find(c.report), std::string::npos) << out;
+    EXPECT_GE(CfgErrorCount, 1) << out;
+  }
+}
+
+// The last-read file is made in every *.MSG area's directory, so LASTREAD
+// takes a plain file name only; a path is reported and the name stays.
+TEST(TimEdSettings, LastReadTakesAPlainFileNameOnly) {
+  const struct {
+    const char* value;
+    bool taken;
+  } cases[] = {{"TIMED.LR", true},     {"lastread", true},       {"../../etc/passwd", false},
+               {"C:\\LR\\LAST", false}, {"sub/lastread", false}, {"..", false},
+               {"D:LASTREAD", false}};
+  for (const auto& c : cases) {
+    ImportEnv env;
+    env.write("timed.cfg", std::string("LastRead ") + c.value + "\r\nEchoArea a A1 /srv/a1\r\n");
+    env.compile("AREAFILE timEd " + env.dir.string() + "\n");
+    EXPECT_EQ(env.cfg.lastread_name, c.taken ? c.value : "LASTREAD") << c.value;
+    EXPECT_EQ(CfgErrorCount, c.taken ? 0 : 1) << c.value << ImportEnv::output();
+    EXPECT_EQ(ImportEnv::echo_ids(), "A1") << c.value;
+  }
+}
+
+// A line naming a tosser whose importer this build lacks says so and adds
+// nothing; the lines after it still count.
+TEST(TimEdSettings, ATosserWithoutItsImporterIsReported) {
+  ImportEnv env;
+  env.write("timed.cfg", "XMailCfg /srv/xmail/xmail.cfg\nEchoArea a A1 /srv/a1\n");
+  env.compile("AREAFILE timEd " + env.dir.string() + "\n");
+  const std::string out = ImportEnv::output();
+  if (kareafile::find_importer(keyword_hash("XMail"))->read) GTEST_SKIP() << "the XMail importer is built";
+  EXPECT_NE(out.find("XMail"), std::string::npos) << out;
+  EXPECT_EQ(CfgErrorCount, 1) << out;
+  EXPECT_EQ(ImportEnv::echo_ids(), "A1");
+}
+
+// With drive C mapped to the letter D, every DOS path that the records
+// give (area paths, and the Hudson and JAM paths an importer fills) comes
+// out with D: in front: nothing bypasses the map.
+TEST(LetterMap, EveryRecordPathGoesThroughTheMap) {
+  const struct {
+    const char* program;
+    const char* site;
+    DirForm form;
+  } cases[] = {{"fmail", "v116", DirForm::linux},   {"gecho", "v120", DirForm::linux},
+               {"gecho", "v101", DirForm::linux},   {"imail", "rev5", DirForm::linux},
+               {"maximus", "v2", DirForm::linux},   {"maximus", "v3_relative_name", DirForm::linux},
+               {"squish", "plain", DirForm::linux}, {"timed", "env", DirForm::env_linux}};
+  for (const auto& c : cases) {
+    FixtureSites sites(c.program);
+    ASSERT_TRUE(sites.ok()) << sites.output();
+    const ktr_test::Manifest m = sites.manifest(c.site);
+    const std::string root = sites.root(c.site);
+    ImportEnv env;
+    compile_site(env, m, root, c.form, "MAPDRIVELETTER C D\n");
+    SCOPED_TRACE(std::string(c.program) + " " + c.site);
+    ASSERT_GT(AREAS.count(), 0u) << ImportEnv::output();
+    size_t mapped = 0;
+    for (uint32_t i = 0; i < AREAS.count(); ++i) {
+      const kmb_area& d = *AREAS.area_at(i)->driver;
+      if (d.msgbase_type & (MT_HUDSON | MT_PCBOARD)) continue;
+      const std::string& p = d.base_path();
+      // A path relative to the program's directory lies below the site.
+      if (p.compare(0, root.size(), root) == 0 || p[0] == '1') continue;
+      EXPECT_EQ(p.substr(0, 2), "D:") << d.echo_id() << " " << p;
+      ++mapped;
+    }
+    EXPECT_GT(mapped, 0u);
+    for (const auto& [name, field] : {std::pair{"hudsonpath", &env.cfg.hudsonpath}, std::pair{"jampath", &env.cfg.jampath}})
+      if (m.paths.count(name)) EXPECT_EQ(field->substr(0, 2), "D:") << name << " " << *field;
+  }
+}
+
+// MAX.PRM of version 3 may name its area file from the root: that name
+// stands as it is, and is not put inside the Maximus directory.
+TEST(Maximus, AnAreaFileNamedFromTheRootStands) {
+  FixtureSites sites("maximus");
+  ASSERT_TRUE(sites.ok()) << sites.output();
+  const std::string root = sites.copy("v3", "rooted");
+  const std::string elsewhere = root + "/elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::rename(root + "/max/marea.dat", elsewhere + "/marea.dat");
+  // Both MAREA.DAT in the Maximus directory (which chooses version 3) and
+  // the one MAX.PRM names must exist; the one in the directory is empty.
+  ASSERT_TRUE(ktr_test::write_file(root + "/max/marea.dat", ""));
+  std::string prm = ktr_test::read_file(root + "/max/max.prm");
+  const std::string old_name = "C:\\MAX\\MAREA";
+  const size_t at = prm.find(old_name);
+  ASSERT_NE(at, std::string::npos);
+  prm.replace(at, old_name.size(), elsewhere + "/MAREA");
+  ASSERT_TRUE(ktr_test::write_file(root + "/max/max.prm", prm));
+  const ktr_test::Manifest m = sites.manifest("v3");
+  ImportEnv env;
+  compile_site(env, m, root, DirForm::dos);
+  ktr_test::expect_areas(m, env.cfg, "MAREA.DAT named from the root");
+  EXPECT_EQ(CfgErrorCount, 0) << ImportEnv::output();
+}
+
+}  // namespace
