@@ -56,11 +56,13 @@ std::string ForeignRecord::counted(size_t off, size_t width) const {
   return std::string(p, strnlen(p, n));
 }
 
-std::string ForeignRecord::terminated(size_t off, size_t width) const {
+std::string ForeignRecord::terminated(size_t off, size_t width) const { return std::string(terminated_view(off, width)); }
+
+std::string_view ForeignRecord::terminated_view(size_t off, size_t width) const {
   if (off >= bytes_.size()) return {};
   const size_t room = std::min(width, bytes_.size() - off);
   const char* p = reinterpret_cast<const char*>(bytes_.data() + off);
   const size_t n = strnlen(p, room);
   if (n == room && room > 0) text_cut_ = true;
-  return std::string(p, n);
+  return std::string_view(p, n);
 }

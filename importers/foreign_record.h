@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/util/ftn_addr.h"
@@ -63,6 +64,8 @@ class ForeignRecord {
   // The zero-terminated text of the `width`-byte field at `off`: up to the
   // first zero byte, at most width characters.
   std::string terminated(size_t off, size_t width) const;
+  // The same text as a view into the record, valid until the next read.
+  std::string_view terminated_view(size_t off, size_t width) const;
 
   // Bits [lo, lo + count) of a value: bits(v, 4, 4) is the high nibble of a
   // byte.

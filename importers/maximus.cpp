@@ -2,8 +2,10 @@
 // area file, in its string heap) and the area file, AREA.DAT of version 2
 // (records of one length) or MAREA.DAT of version 3 (a signature, then
 // records of a fixed part, override entries and a string heap).
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"
@@ -93,12 +95,12 @@ class Heap {
       bad = "a text offset past its heap";
       return false;
     }
-    const std::string t = rec_.terminated(start_ + off, size_ - off);
+    const std::string_view t = rec_.terminated_view(start_ + off, size_ - off);
     if (t.size() == size_ - off) {
       bad = "a text that runs to the end of its heap";
       return false;
     }
-    out = t;
+    out.assign(t);
     return true;
   }
 
@@ -137,6 +139,33 @@ std::string max3_area_file(ImportRun& run, const std::string& dir) {
   return in_maximus_dir(dir, name + ".DAT");
 }
 
+// The bytes of an open file, read in large pieces: MAREA.DAT's records are
+// short and many, and each read of a stream costs its lock.
+class FileWindow {
+ public:
+  FileWindow(kfile& f, int64_t length) : f_(f), length_(length) {}
+  // Bytes [at, at + n) of the file, valid until the next call; null when the
+  // file ends before them.
+  const uint8_t* get(int64_t at, size_t n) {
+    if (at < 0 || at + static_cast<int64_t>(n) > length_) return nullptr;
+    if (at < start_ || at + static_cast<int64_t>(n) > start_ + static_cast<int64_t>(buf_.size())) {
+      buf_.resize(std::max(n, kPiece));
+      f_.fseek(at, SEEK_SET);
+      buf_.resize(f_.fread(buf_.data(), 1, buf_.size()));
+      start_ = at;
+      if (buf_.size() < n) return nullptr;
+    }
+    return buf_.data() + (at - start_);
+  }
+
+ private:
+  static constexpr size_t kPiece = 1 << 20;
+  kfile& f_;
+  int64_t length_;
+  int64_t start_ = 0;
+  std::vector<uint8_t> buf_;
+};
+
 void read_max3(ImportRun& run, const std::string& dir) {
   const std::string area_file = max3_area_file(run, dir);
   if (area_file.empty()) return;
@@ -145,30 +174,40 @@ void read_max3(ImportRun& run, const std::string& dir) {
   ForeignRecord sig(4);
   if (sig.read(f) < 4 || sig.u32(0) != kSignature3) return;
   const int64_t length = f.filelength();
+  FileWindow window(f, length);
+  ForeignRecord sizes(6);
+  ForeignRecord r(0);
+  // Kept from record to record, so that their room is reused.
+  std::string path, name, tag, desc, origin;
   int64_t at = 4;
   for (size_t n = 1; at < length; ++n) {
-    ForeignRecord sizes(6);
-    sizes.read(f);
+    const uint8_t* head = window.get(at, 6);
+    if (!head) {
+      run.damaged(area_file, "the file ends inside the sizes of area record %zu; the records before it are read", n);
+      return;
+    }
+    sizes.assign(head, 6);
     const size_t fixed = sizes.u16(0), overrides = sizes.u16(2), heap = sizes.u16(4);
     const size_t total = fixed + 8 * overrides + heap;
-    if (!sizes.whole() || fixed < kMinFixed3) {
+    if (fixed < kMinFixed3) {
       run.damaged(area_file, "area record %zu has a fixed part of %zu bytes, below %zu; it and the records after it "
                              "are not read", n, fixed, kMinFixed3);
       return;
     }
-    if (at + static_cast<int64_t>(total) > length) {
+    const uint8_t* bytes = window.get(at, total);
+    if (!bytes) {
       run.damaged(area_file, "area record %zu (%zu bytes) runs past the end of the file; it and the records after it "
                              "are not read", n, total);
       return;
     }
-    f.fseek(at, SEEK_SET);
-    ForeignRecord r(total);
-    r.read(f);
+    // One buffer for all records, grown to the longest; the heap is found
+    // by the record's own sizes, the bytes past them read as zero.
+    if (r.size() < total) r = ForeignRecord(total);
+    r.assign(bytes, total);
     at += static_cast<int64_t>(total);
     const unsigned flags = r.u16(24);
     if (flags & 0x4000) continue;
     const Heap texts(r, total - heap, heap);
-    std::string path, name, tag, desc, origin;
     const char* bad = nullptr;
     const bool read = texts.text(r.u16(12), path, bad) &&
                       (strisblank(path.c_str()) ||

@@ -99,17 +99,19 @@ void kareafile::read_squish_cfg(const std::string& dir, const std::string& full,
     }
     const uint32_t kind = area_kind(hash);
     if (!kind) return;
+    // The keyword's rest is cut at its comment already.
     char* tag;
-    get_token(tag, rest);
+    get_token_in_cut_rest(tag, rest);
     char* path;
-    get_token(path, rest);
+    get_token_in_cut_rest(path, rest);
     // The options stand anywhere behind the path, among the node list.
-    if (find_option(rest, "-0")) return;
+    const AreaOptions options(rest);
+    if (options.has('0')) return;
     AreaDef def = run.new_area(kind);
     def.set_echoid_always(tag);
     def.set_path(ImportRun::area_path(path).c_str());
-    def.msgbase_type = find_option(rest, "-$") ? MT_SQUISH : static_cast<uint32_t>(fidomsgtype);
-    def.aka = option_address(primary_aka, rest);
+    def.msgbase_type = options.has('$') ? MT_SQUISH : static_cast<uint32_t>(fidomsgtype);
+    def.aka = options.address(primary_aka);
     def.set_origin(origin.c_str());
     run.add(def);
   });

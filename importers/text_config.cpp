@@ -1,9 +1,9 @@
 #include "importers/text_config.h"
 
+#include <cstring>
 #include <string>
 
 #include "foundation/util/kfile.h"
-#include "foundation/util/strings.h"
 #include "importers/import_run.h"
 
 bool open_text_config(ImportRun& run, const ChainedFile& link, kfile& f, const std::string& path) {
@@ -20,15 +20,22 @@ bool open_text_config(ImportRun& run, const ChainedFile& link, kfile& f, const s
   return run.open(f, path, "rb");
 }
 
-const char* find_option(const char* rest, const char* option) {
-  const char* at = strifind(option, rest);
-  return at ? at + std::char_traits<char>::length(option) : nullptr;
+unsigned AreaOptions::index(char c) {
+  unsigned u = static_cast<unsigned char>(c);
+  return u >= 'A' && u <= 'Z' ? u + 32 : u;
 }
 
-ftn_addr option_address(const ftn_addr& primary, const char* rest) {
-  const char* text = find_option(rest, "-p");
-  if (!text) return ftn_addr{};
+AreaOptions::AreaOptions(const char* rest) {
+  for (const char* p = std::strchr(rest, '-'); p; p = std::strchr(p + 1, '-')) {
+    if (!p[1]) break;
+    seen_[index(p[1])] = true;
+    if (index(p[1]) == 'p' && !address_) address_ = p + 2;
+  }
+}
+
+ftn_addr AreaOptions::address(const ftn_addr& primary) const {
+  if (!address_) return ftn_addr{};
   ftn_addr a = primary;
-  a.parse(text);
+  a.parse(address_);
   return a;
 }

@@ -27,13 +27,23 @@ bool open_text_config(ImportRun& run, const ChainedFile& link, kfile& f, const s
 template <class Take>
 void for_each_config_line(kfile& f, Take take);
 
-// The position behind the first occurrence of `option` in `rest`, ignoring
-// ASCII case, or null.
-const char* find_option(const char* rest, const char* option);
+// The options of an area line: every text "-x" that stands anywhere in the
+// rest of the line (among a node list, too), the letter in either case,
+// found in one pass.
+class AreaOptions {
+ public:
+  explicit AreaOptions(const char* rest);
+  // True when "-c" (or "-C") stands in the rest.
+  bool has(char c) const { return seen_[index(c)]; }
+  // The area address: `primary` with the text behind the first "-p" parsed
+  // over it; zero when the rest holds no "-p".
+  ftn_addr address(const ftn_addr& primary) const;
 
-// The area address of an area line's options: `primary` with the text
-// behind "-p" (either case) parsed over it; zero when the options hold none.
-ftn_addr option_address(const ftn_addr& primary, const char* rest);
+ private:
+  static unsigned index(char c);
+  bool seen_[256] = {};
+  const char* address_ = nullptr;
+};
 
 // ---- implementation ----
 

@@ -134,12 +134,13 @@ void kareafile::read_timed_cfg(const std::string& dir, const std::string& full, 
     }
     const uint32_t kind = area_kind(hash);
     if (!kind) return;
+    // The keyword's rest is cut at its comment already.
     char* desc;
-    get_token(desc, rest);
+    get_token_in_cut_rest(desc, rest);
     char* tag;
-    get_token(tag, rest);
+    get_token_in_cut_rest(tag, rest);
     char* where;
-    get_token(where, rest);
+    get_token_in_cut_rest(where, rest);
     // The options stand behind the path: a description or a tag such as
     // "FIDO-JAPAN" holds no option.
     AreaDef def = run.new_area(kind);
@@ -147,15 +148,16 @@ void kareafile::read_timed_cfg(const std::string& dir, const std::string& full, 
     def.set_echoid_always(tag);
     def.set_path(ImportRun::area_path(where).c_str());
     def.board = static_cast<uint32_t>(std::strtoul(where, nullptr, 10));
-    if (find_option(rest, "-$"))
+    const AreaOptions options(rest);
+    if (options.has('$'))
       def.msgbase_type = MT_SQUISH;
-    else if (find_option(rest, "-J"))
+    else if (options.has('J'))
       def.msgbase_type = MT_JAM;
-    else if (find_option(rest, "-H"))
+    else if (options.has('H'))
       def.msgbase_type = MT_HUDSON;
     else
       def.msgbase_type = static_cast<uint32_t>(fidomsgtype);
-    def.aka = option_address(primary_aka, rest);
+    def.aka = options.address(primary_aka);
     def.set_origin(origin.c_str());
     run.add(def);
   });

@@ -241,8 +241,12 @@ TEST(LetterMap, EveryRecordPathGoesThroughTheMap) {
       ++mapped;
     }
     EXPECT_GT(mapped, 0u);
-    for (const auto& [name, field] : {std::pair{"hudsonpath", &env.cfg.hudsonpath}, std::pair{"jampath", &env.cfg.jampath}})
-      if (m.paths.count(name)) EXPECT_EQ(field->substr(0, 2), "D:") << name << " " << *field;
+    for (const auto& [name, field] :
+         {std::pair{"hudsonpath", &env.cfg.hudsonpath}, std::pair{"jampath", &env.cfg.jampath}}) {
+      if (m.paths.count(name)) {
+        EXPECT_EQ(field->substr(0, 2), "D:") << name << " " << *field;
+      }
+    }
   }
 }
 
