@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -137,6 +138,60 @@ TEST(TimEdSettings, TheSquishUserNumberReachesTheSquishDriver) {
   EXPECT_EQ(lastread_of(sq), 0u);
   SquishExit();
   kmb_settings = kmb_settings_t{};
+}
+
+// Maximus puts the Squish path at its own directory: there the Squish
+// driver finds its user in USER.BBS (the record's last-read number is the
+// user's place in each .sql), reading the file and writing nothing.
+TEST(MaximusSettings, TheSquishUserFileIsWhereMaximusPutTheSquishPath) {
+  FixtureSites sites("maximus");
+  ASSERT_TRUE(sites.ok()) << sites.output();
+  for (const char* site : {"v2", "v3"}) {
+    const std::string root = sites.root(site);
+    ImportEnv env;
+    compile_site(env, sites.manifest(site), root, DirForm::dos);
+    const auto before = ktr_test::tree_bytes(root);
+    kmb_settings = kmb_settings_t{};
+    kmb_settings.user_names = {"Test User"};
+    SquishInit(env.cfg.squish_path.c_str(), -1, 0, 1);
+    ASSERT_NE(SquishWideState(), nullptr);
+    EXPECT_EQ(SquishWideState()->user_number, 7u) << site;
+    SquishExit();
+    kmb_settings = kmb_settings_t{};
+    EXPECT_EQ(ktr_test::tree_bytes(root), before) << site;
+  }
+}
+
+// With NOCHK on the AREAFILE line, the files read become no dependencies
+// of the compiled configuration; the importers that timEd runs get only
+// their own text, so their files are dependencies all the same.
+TEST(TextConfigs, NochkKeepsTheLinesFilesOutOfTheDependencies) {
+  const struct {
+    const char* program;
+    const char* site;
+    const char* extra;
+    std::vector<std::string> wanted, unwanted;
+  } cases[] = {
+      {"squish", "plain", "", {"squish.cfg", "areas2.cfg", "areas.bbs"}, {}},
+      {"squish", "plain", " -NOCHK", {}, {"squish.cfg", "areas2.cfg", "areas.bbs"}},
+      {"timed", "tossers", "", {"timed.cfg", "more.cfg", "squish.cfg", "fmail.cfg", "setup.ge", "imail.cf"}, {}},
+      {"timed", "tossers", " /NOCHK", {"squish.cfg", "areas.bbs", "fmail.cfg", "setup.ge", "imail.cf"},
+       {"timed.cfg", "more.cfg"}},
+  };
+  for (const auto& c : cases) {
+    FixtureSites sites(c.program);
+    ASSERT_TRUE(sites.ok()) << sites.output();
+    ktr_test::Manifest m = sites.manifest(c.site);
+    m.args += c.extra;
+    ImportEnv env;
+    compile_site(env, m, sites.root(c.site), DirForm::dos);
+    std::string deps;
+    for (const FileDependency& d : CfgDependencies()) deps += d.path + "\n";
+    for (char& ch : deps) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    SCOPED_TRACE(std::string(c.program) + c.extra);
+    for (const std::string& w : c.wanted) EXPECT_NE(deps.find("/" + w + "\n"), std::string::npos) << w << "\n" << deps;
+    for (const std::string& u : c.unwanted) EXPECT_EQ(deps.find("/" + u + "\n"), std::string::npos) << u << "\n" << deps;
+  }
 }
 
 // A file that includes itself, directly or through another, or that timEd
