@@ -130,10 +130,7 @@ class FMailReader {
         take_old(r);
       else
         take_new(r);
-      if (r.text_cut())
-        run_.damaged(path, "area record %zu holds a text longer than its field; it was passed over", n);
-      else if (pending_)
-        run_.add(def_);
+      if (pending_) run_.add_record_area(r, path, n, def_);
       pending_ = false;
       return true;
     });

@@ -70,13 +70,15 @@ class GEchoReader {
  public:
   GEchoReader(ImportRun& run, const Setup& setup) : run_(run), s_(setup) {}
 
-  void read(const std::string& dir) {
+  void read(const ForeignRecord& setup, const std::string& setup_path, const std::string& dir) {
     run_.fill_base_path(run_.af.hudsonpath, s_.hudson_dir());
     // The JAM log directory fills JAMPATH once, through the drive map; it
     // is not put over the setting again afterwards.
     run_.fill_base_path(run_.af.jampath, s_.jam_log_dir());
     choose_msg_format();
     add_builtins();
+    // The paths and names; an origin line is whatever its 61 bytes hold.
+    if (setup.text_cut()) run_.damaged(setup_path, "a text of the file is longer than its field; it was cut");
     read_areas(ImportRun::join(dir, "AREAFILE.GE"));
   }
 
@@ -176,12 +178,7 @@ class GEchoReader {
     ForeignRecord rec(record + kConnection * connections);
     run_.read_records(f, path, rec, "area", [&](const ForeignRecord& r, size_t n) {
       AreaDef def;
-      if (take_area(r, def)) {
-        if (r.text_cut())
-          run_.damaged(path, "area record %zu holds a text longer than its field; it was passed over", n);
-        else
-          run_.add(def);
-      }
+      if (take_area(r, def)) run_.add_record_area(r, path, n, def);
       return true;
     });
   }
@@ -272,6 +269,5 @@ void kareafile::read_gecho(char* text) {
   }
   const Setup s(setup);
   GEchoReader reader(run, s);
-  reader.read(dir);
-  if (setup.text_cut()) run.damaged(path, "a text of the file is longer than its field; it was cut");
+  reader.read(setup, path, dir);
 }

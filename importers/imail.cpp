@@ -64,12 +64,7 @@ class ImailReader {
     ForeignRecord rec(rev_.record);
     run_.read_records(f, path, rec, "area", [&](const ForeignRecord& r, size_t n) {
       AreaDef def;
-      if (take_area(r, def)) {
-        if (r.text_cut())
-          run_.damaged(path, "area record %zu holds a text longer than its field; it was passed over", n);
-        else
-          run_.add(def);
-      }
+      if (take_area(r, def)) run_.add_record_area(r, path, n, def);
       return true;
     });
   }

@@ -129,6 +129,13 @@ void ImportRun::add(AreaDef& def) const {
     AddArea(def);
 }
 
+void ImportRun::add_record_area(const ForeignRecord& rec, const std::string& path, size_t n, AreaDef& def) const {
+  if (rec.text_cut())
+    damaged(path, "area record %zu holds a text longer than its field; it was passed over", n);
+  else
+    add(def);
+}
+
 bool TextLines::fill() {
   if (ended_) return false;
   if (pos_ > 0) {
@@ -165,14 +172,18 @@ bool TextLines::next(std::string& line) {
   return true;
 }
 
+std::string directory_part(const std::string& name) {
+  const size_t sep = name.find_last_of("\\/");
+  return sep == std::string::npos ? std::string() : name.substr(0, sep + 1);
+}
+
 std::string directory_of_env_file(const char* name) {
   const char* value = std::getenv(name);
   if (!value || !*value) return {};
   std::string dir = value;
   if (is_directory(value)) return add_backslash(dir);
-  const size_t sep = dir.find_last_of("\\/");
   // A bare file name lies in the current directory.
-  return sep == std::string::npos ? std::string() : dir.substr(0, sep + 1);
+  return directory_part(dir);
 }
 
 std::vector<std::string> split_words(const std::string& text) {

@@ -159,6 +159,10 @@ class ImportRun {
   static void set_attr(AreaDef& def, int word, uint32_t bit, bool on);
   // Hands the definition over; it is changed in place.
   void add(AreaDef& def) const;
+  // Hands over the area that record n of the file gives, unless a text of
+  // the record had to be cut (a tag or path cut short names another area):
+  // that record is reported and passed over.
+  void add_record_area(const ForeignRecord& rec, const std::string& path, size_t n, AreaDef& def) const;
 
  private:
   std::string program_;
@@ -189,6 +193,10 @@ class TextLines {
   std::string buf_;
   size_t pos_ = 0;
 };
+
+// The directory part of a file name, up to and including its last separator
+// ('\\' or '/'); empty when it has none.
+std::string directory_part(const std::string& name);
 
 // The directory of the file that the environment variable `name` names (up
 // to and including its last separator), or the variable's value itself when

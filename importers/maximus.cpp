@@ -75,10 +75,7 @@ void read_max2(ImportRun& run, const std::string& dir, const std::string& area_f
     def.set_desc(desc.c_str());
     def.set_echoid_always(r.terminated(130, 40).c_str());
     def.set_origin(r.terminated(330, 66).c_str());
-    if (r.text_cut())
-      run.damaged(area_file, "area record %zu holds a text longer than its field; it was passed over", n);
-    else
-      run.add(def);
+    run.add_record_area(r, area_file, n, def);
     return true;
   });
 }
@@ -247,8 +244,7 @@ void kareafile::read_maximus(char* text) {
   } else if (ImportRun::exists(given)) {
     // A file named on the line is a version-2 area file, whatever its name.
     area_file = given;
-    const size_t sep = given.find_last_of("\\/");
-    dir = sep == std::string::npos ? std::string() : given.substr(0, sep + 1);
+    dir = directory_part(given);
   } else {
     dir = env_dir;
   }

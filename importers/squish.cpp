@@ -33,27 +33,11 @@ uint32_t area_kind(uint16_t hash) {
   }
 }
 
-// The directory part of a file name, with its separator; empty without one.
-std::string directory_part(const std::string& name) {
-  const size_t sep = name.find_last_of("\\/");
-  return sep == std::string::npos ? std::string() : name.substr(0, sep + 1);
-}
-
 }  // namespace
 
 void kareafile::read_squish(char* text) {
   ImportRun run(*this, "Squish", text);
-  std::string name = "SQUISH.CFG";
-  std::string dir;
-  for (const std::string& word : split_words(run.args())) {
-    if (!IsOptionWord(word.c_str())) {
-      // The last directory named counts.
-      dir = word;
-      add_backslash(dir);
-    } else if (word[1] == 'c' || word[1] == 'C') {
-      name = word.substr(word.size() > 2 && word[2] == '=' ? 3 : 2);
-    }
-  }
+  auto [dir, name] = config_location(run.args(), "SQUISH.CFG");
   if (dir.empty()) {
     if (const char* squish = std::getenv("SQUISH"); squish && *squish) {
       if (is_directory(squish)) {
@@ -78,13 +62,7 @@ void kareafile::read_squish(char* text) {
 void kareafile::read_squish_cfg(const std::string& dir, const std::string& full, const std::string& args,
                                 std::string& origin) {
   ImportRun run(*this, "Squish", args.c_str());
-  const ChainedFile link(config_chain, full);
-  kfile f;
-  if (!open_text_config(run, link, f, full)) return;
-  for_each_config_line(f, [&](char* line) {
-    char* keyword;
-    char* rest = line;
-    const uint16_t hash = get_token_crc(keyword, rest);
+  read_text_config(run, config_chain, full, [&](uint16_t hash, char* rest) {
     switch (hash) {
       case keyword_hash("ORIGIN"): origin.assign(rest, strnlen(rest, kOriginChars)); return;
       case keyword_hash("ADDRESS"): CfgAddressStr(rest); return;

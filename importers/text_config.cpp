@@ -3,8 +3,24 @@
 #include <cstring>
 #include <string>
 
+#include "config/cfg_paths.h"
 #include "foundation/util/kfile.h"
+#include "foundation/util/paths.h"
 #include "importers/import_run.h"
+
+ConfigLocation config_location(const std::string& args, const char* default_name) {
+  ConfigLocation at{std::string(), default_name};
+  for (const std::string& word : split_words(args)) {
+    if (!IsOptionWord(word.c_str())) {
+      // The last directory named counts.
+      at.dir = word;
+      add_backslash(at.dir);
+    } else if (word[1] == 'c' || word[1] == 'C') {
+      at.name = word.substr(word.size() > 2 && word[2] == '=' ? 3 : 2);
+    }
+  }
+  return at;
+}
 
 bool open_text_config(ImportRun& run, const ChainedFile& link, kfile& f, const std::string& path) {
   switch (link.result()) {

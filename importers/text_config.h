@@ -8,9 +8,18 @@
 
 #include "foundation/util/ftn_addr.h"
 #include "importers/config_chain.h"
+#include "foundation/util/kfile.h"
+#include "foundation/util/tokens.h"
 #include "importers/import_run.h"
 
-class kfile;
+
+// Where a tosser's text configuration is, as its AREAFILE line (or timEd's
+// SQUISHCFG line) names it.
+struct ConfigLocation {
+  std::string dir;   // the last word that is no switch, with a separator; "" for none
+  std::string name;  // `default_name`, or what "-c" (or "-c=") gives
+};
+ConfigLocation config_location(const std::string& args, const char* default_name);
 
 // Opens `path` for reading ("rb") as a file of the chain `link` was made
 // for, with the progress line and the dependency. A file that does not exist
@@ -19,13 +28,15 @@ class kfile;
 // line naming it (false).
 bool open_text_config(ImportRun& run, const ChainedFile& link, kfile& f, const std::string& path);
 
-// Hands each line of the open file to take(line), a writable text: without
-// its leading and trailing characters of code 32 or below (so the CR of a CR
-// LF line end and a ^Z stay out of paths and origins), every line whole
-// however long; empty lines and those beginning with ';' are comments and
-// are not handed over.
+// Reads one file of a tosser's text configuration, entered into `chain`
+// while it is read (see open_text_config), and hands each line to
+// take(hash, rest): the keyword hash of its first word and the writable rest
+// behind it, cut at its comment. Lines are taken whole however long, without
+// their leading and trailing characters of code 32 or below (so the CR of a
+// CR LF line end and a ^Z stay out of paths and origins); empty lines and
+// those beginning with ';' are comments.
 template <class Take>
-void for_each_config_line(kfile& f, Take take);
+void read_text_config(ImportRun& run, ConfigChain& chain, const std::string& path, Take take);
 
 // The options of an area line: every text "-x" that stands anywhere in the
 // rest of the line (among a node list, too), the letter in either case,
@@ -48,12 +59,18 @@ class AreaOptions {
 // ---- implementation ----
 
 template <class Take>
-void for_each_config_line(kfile& f, Take take) {
+void read_text_config(ImportRun& run, ConfigChain& chain, const std::string& path, Take take) {
+  const ChainedFile link(chain, path);
+  kfile f;
+  if (!open_text_config(run, link, f, path)) return;
   TextLines lines(f, false);
   std::string line;
   while (lines.next(line)) {
     std::string work = trim_controls(line);
     if (work.empty() || work[0] == ';') continue;
-    take(work.data());
+    char* keyword;
+    char* rest = work.data();
+    const uint16_t hash = get_token_crc(keyword, rest);
+    take(hash, rest);
   }
 }

@@ -57,25 +57,11 @@ bool plain_file_name(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
 }
 
-std::string directory_part(const std::string& name) {
-  const size_t sep = name.find_last_of("\\/");
-  return sep == std::string::npos ? std::string() : name.substr(0, sep + 1);
-}
-
 }  // namespace
 
 void kareafile::read_timed(char* text) {
   ImportRun run(*this, "timEd", text);
-  std::string name = "TIMED.CFG";
-  std::string dir;
-  for (const std::string& word : split_words(run.args())) {
-    if (!IsOptionWord(word.c_str())) {
-      dir = word;
-      add_backslash(dir);
-    } else if (word[1] == 'c' || word[1] == 'C') {
-      name = word.substr(word.size() > 2 && word[2] == '=' ? 3 : 2);
-    }
-  }
+  auto [dir, name] = config_location(run.args(), "TIMED.CFG");
   if (dir.empty()) {
     if (const char* timed = std::getenv("TIMED"); timed && *timed) {
       dir = timed;
@@ -92,13 +78,7 @@ void kareafile::read_timed(char* text) {
 void kareafile::read_timed_cfg(const std::string& dir, const std::string& full, const std::string& args,
                                std::string& origin) {
   ImportRun run(*this, "timEd", args.c_str());
-  const ChainedFile link(config_chain, full);
-  kfile f;
-  if (!open_text_config(run, link, f, full)) return;
-  for_each_config_line(f, [&](char* line) {
-    char* keyword;
-    char* rest = line;
-    const uint16_t hash = get_token_crc(keyword, rest);
+  read_text_config(run, config_chain, full, [&](uint16_t hash, char* rest) {
     if (const char* tosser = tosser_of(hash)) {
       // The tosser's importer gets only this text: the AREAFILE line's
       // switches do not reach it.
@@ -107,8 +87,8 @@ void kareafile::read_timed_cfg(const std::string& dir, const std::string& full, 
       if (row && row->read)
         (this->*(row->read))(target.data());
       else
-        run.damaged(full, "%s names a %s configuration, and no %s importer is available; nothing imported", keyword,
-                    tosser, tosser);
+        run.damaged(full, "a line names a %s configuration, and no %s importer is available; nothing imported", tosser,
+                    tosser);
       return;
     }
     switch (hash) {

@@ -20,9 +20,14 @@
 #include "config/area_list.h"
 #include "config/kestro_cfg.h"
 #include "foundation/util/paths.h"
+#include "foundation/util/app_hooks.h"
 #include "importers/kareafile.h"
+#include "msgbase/driver_conventions.h"
+#include "msgbase/jam/jam_area.h"
 #include "msgbase/kmb_area.h"
+#include "msgbase/kmsg.h"
 #include "tests/config/cfg_test_env.h"
+#include "tests/support/crashmail.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -307,6 +312,64 @@ inline void expect_areas(const Manifest& m, const KestroCfg& cfg, const std::str
     EXPECT_EQ(d.default_attr.word[0], at.word[0]);
     EXPECT_EQ(d.default_attr.word[1], at.word[1]);
   }
+}
+
+// Opens the JAM area of `echoid` as the user `user` and checks that it holds
+// one message, with that subject and a text that holds `text`: what a peer
+// tossed into an area that we imported.
+inline void expect_jam_area_holds(const char* echoid, const char* user, const char* subject, const char* text) {
+  static int exits = 0;
+  exits = 0;
+  const AppHooks saved = app_hooks();
+  app_hooks().error_exit = [](int) { ++exits; };
+  kmb_settings = kmb_settings_t{};
+  kmb_settings.user_names = {user};
+  JamInit("", 0);
+  Area* area = AREAS.area_by_echoid(echoid);
+  ASSERT_NE(area, nullptr) << echoid;
+  area->driver->open();
+  EXPECT_EQ(area->msgnos.count(), 1u);
+  if (area->msgnos.count() == 1) {
+    KMsg msg{};
+    msg.msgno = area->msgnos.at(1);
+    EXPECT_EQ(area->driver->load_msg(&msg), 1);
+    EXPECT_STREQ(msg.subject, subject);
+    EXPECT_NE(std::string(msg.text ? msg.text : "").find(text), std::string::npos);
+    kmsg_reset(msg);
+  }
+  area->driver->close();
+  JamExit();
+  kmb_settings = kmb_settings_t{};
+  app_hooks() = saved;
+  EXPECT_EQ(exits, 0);
+}
+
+// A crashmail site of ours in `dir`: netmail, the JAM echo LINUX.ECHO
+// (described "Linux; and more"), the *.MSG echoes FIDO.MSG and BAD and a
+// pass-through area, with one message that crashmail tossed into
+// LINUX.ECHO; crashexport then writes the area list `list` in its `format`.
+// An empty text when all went well, else what the peers said.
+inline std::string crashexport_tossed_site(const std::string& dir, const std::string& list, const char* format) {
+  CrashmailConfig c;
+  c.sysop = "Sysop Name";
+  c.aka = "2:250/1.0";
+  c.dupe_mode = "IGNORE";
+  c.lines = "DEFAULTZONE 2\nNOROUTE\nNODE 2:250/1 \"\" \"\"\nNODE 2:250/2 \"\" \"\"\n";
+  c.areas = {{"NETMAIL", "MSG", dir + "/Netmail", ""},
+             {"LINUX.ECHO", "JAM", dir + "/Jam/Linux", "EXPORT 2:250/2\nDESCRIPTION \"Linux; and more\"\n"},
+             {"FIDO.MSG", "MSG", dir + "/Fido/Msg", ""},
+             {"BAD", "MSG", dir + "/bad", ""}};
+  // An area without a format is one crashmail passes through.
+  c.lines += "AREA \"PASS.THRU\" 2:250/1.0\n";
+  CrashmailSite site(dir, c);
+  if (site.run({"crashexport", site.prefs_path(), list, format}) != 0) return "crashexport: " + site.output();
+  std::filesystem::create_directories(dir + "/pkt");
+  if (site.crashwrite(dir + "/pkt", {"FROMNAME", "Ann Echo", "FROMADDR", "2:250/1", "TONAME", "All", "SUBJECT",
+                                     "Tossed by crashmail", "AREA", "LINUX.ECHO", "ORIGIN", "Peer origin"},
+                      "Hello from the peer.\n") != 0)
+    return "crashwrite: " + site.output();
+  if (site.crashmail({"TOSSDIR", dir + "/pkt", "NOSECURITY"}) != 0) return "crashmail: " + site.output();
+  return {};
 }
 
 // Every file below `dir` with its bytes, to tell that nothing was written.

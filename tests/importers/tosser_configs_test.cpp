@@ -16,10 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/util/app_hooks.h"
-#include "msgbase/driver_conventions.h"
-#include "msgbase/jam/jam_area.h"
-#include "msgbase/kmsg.h"
 #include "msgbase/squish/squish_area.h"
 #include "tests/importers/importer_site.h"
 #include "tests/support/crashmail.h"
@@ -36,8 +32,6 @@ const kmb_area* area_of(const char* echoid) {
   return a ? a->driver : nullptr;
 }
 
-int g_exits = 0;
-
 // Opens the area and gives the position of its last message read (0: none).
 uint32_t lastread_of(Area* area) {
   area->driver->open();
@@ -49,35 +43,17 @@ uint32_t lastread_of(Area* area) {
 TEST(TimEdPeer, CrashexportsListImportsAndItsJamAreaLoadsTossedMail) {
   if (!ktr_test::have_crashmail() || !ktr_test::have_program("crashexport")) GTEST_SKIP() << "no crashmail";
   ktr_test::TempDir dir;
-  ktr_test::CrashmailConfig c;
-  c.sysop = "Sysop Name";
-  c.aka = "2:250/1.0";
-  c.dupe_mode = "IGNORE";
-  c.lines = "DEFAULTZONE 2\nNOROUTE\nNODE 2:250/1 \"\" \"\"\nNODE 2:250/2 \"\" \"\"\n";
-  c.areas = {{"NETMAIL", "MSG", dir.path() + "/Netmail", ""},
-             {"LINUX.ECHO", "JAM", dir.path() + "/Jam/Linux", "EXPORT 2:250/2\nDESCRIPTION \"Linux; and more\"\n"},
-             {"FIDO.MSG", "MSG", dir.path() + "/Fido/Msg", ""}};
-  c.lines += "AREA \"PASS.THRU\" 2:250/1.0\n";
-  ktr_test::CrashmailSite site(dir.path(), c);
   const std::string list = dir.file("timed.cfg");
-  ASSERT_EQ(site.run({"crashexport", site.prefs_path(), list, "TIMED"}), 0) << site.output();
+  const std::string failed = ktr_test::crashexport_tossed_site(dir.path(), list, "TIMED");
+  ASSERT_EQ(failed, "");
   // What the list holds: the empty description of the first lines must not
   // end them.
   ASSERT_NE(ktr_test::read_file(list).find("EchoArea \"\" FIDO.MSG"), std::string::npos) << ktr_test::read_file(list);
 
-  std::filesystem::create_directories(dir.file("pkt"));
-  ASSERT_EQ(site.crashwrite(dir.file("pkt"), {"FROMNAME", "Ann Echo", "FROMADDR", "2:250/2", "TONAME", "All",
-                                              "SUBJECT", "Tossed by crashmail", "AREA", "LINUX.ECHO", "ORIGIN",
-                                              "Peer origin"},
-                            "Hello from the peer.\n"),
-            0)
-      << site.output();
-  ASSERT_EQ(site.crashmail({"TOSSDIR", dir.file("pkt"), "NOSECURITY"}), 0) << site.output();
-
   ImportEnv env;
   env.compile("ADDRESS 9:999/999\nAREAFILE timEd -c" + list + "\n");
   EXPECT_EQ(CfgErrorCount, 0) << ImportEnv::output();
-  EXPECT_EQ(ImportEnv::echo_ids(), "NETMAIL LINUX.ECHO FIDO.MSG") << ktr_test::read_file(list);
+  EXPECT_EQ(ImportEnv::echo_ids(), "NETMAIL LINUX.ECHO FIDO.MSG BAD") << ktr_test::read_file(list);
   const kmb_area* net = area_of("NETMAIL");
   ASSERT_NE(net, nullptr);
   EXPECT_EQ(net->area_kind, uint32_t{AREA_NET});
@@ -91,26 +67,7 @@ TEST(TimEdPeer, CrashexportsListImportsAndItsJamAreaLoadsTossedMail) {
   EXPECT_EQ(area_of("FIDO.MSG")->msgbase_type, uint32_t{MT_OPUS});
   EXPECT_EQ(area_of("FIDO.MSG")->base_path(), dir.path() + "/Fido/Msg/");
 
-  const AppHooks saved = app_hooks();
-  app_hooks().error_exit = [](int) { ++g_exits; };
-  g_exits = 0;
-  kmb_settings = kmb_settings_t{};
-  kmb_settings.user_names = {"Sysop Name"};
-  JamInit("", 0);
-  Area* area = AREAS.area_by_echoid("LINUX.ECHO");
-  area->driver->open();
-  ASSERT_EQ(area->msgnos.count(), 1u);
-  KMsg msg{};
-  msg.msgno = area->msgnos.at(1);
-  ASSERT_EQ(area->driver->load_msg(&msg), 1);
-  EXPECT_STREQ(msg.subject, "Tossed by crashmail");
-  EXPECT_NE(std::string(msg.text).find("Hello from the peer."), std::string::npos);
-  kmsg_reset(msg);
-  area->driver->close();
-  JamExit();
-  kmb_settings = kmb_settings_t{};
-  app_hooks() = saved;
-  EXPECT_EQ(g_exits, 0);
+  ktr_test::expect_jam_area_holds("LINUX.ECHO", "Sysop Name", "Tossed by crashmail", "Hello from the peer.");
 }
 
 // timEd's SQUISHOFFSET is the user number the configuration hands to the
