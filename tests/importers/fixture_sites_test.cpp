@@ -186,8 +186,10 @@ void check_damage(const char* program) {
       ASSERT_TRUE(ktr_test::write_file(file, bytes));
       const auto before = ktr_test::tree_bytes(root);
       ImportEnv env;
-      compile_site(env, m, root, DirForm::dos);
+      // The compile goes on behind the damaged line.
+      compile_site(env, m, root, DirForm::dos, "", "AREA AFTER.DAMAGE \"After\" J /srv/after\n");
       const std::string what = m.program + " " + name + ": " + d.name;
+      EXPECT_NE(AREAS.area_by_echoid("AFTER.DAMAGE"), nullptr) << what;
       const std::string out = ImportEnv::output();
       if (d.report) {
         const std::string file_name = upper(std::filesystem::path(d.file).filename().string());
@@ -285,6 +287,14 @@ TEST(ImportedSites, BasePathsAreFilledOnlyWhenEmpty) {
       {"fastecho", "rev4", "HUDSONPATH /preset/hudson", &KestroCfg::hudsonpath},
       {"ezycom", "v110", "EZYCOMPATH /preset/hudson", &KestroCfg::ezycom_msgpath},
       {"fidopcb", "plain", "PCBOARDPATH /preset/hudson", &KestroCfg::pcboardpath},
+      {"fmail", "v116", "HUDSONPATH /preset/hudson", &KestroCfg::hudsonpath},
+      {"gecho", "v120", "HUDSONPATH /preset/hudson", &KestroCfg::hudsonpath},
+      {"gecho", "v120", "JAMPATH /preset/hudson", &KestroCfg::jampath},
+      {"imail", "rev6", "JAMPATH /preset/hudson", &KestroCfg::jampath},
+      {"squish", "plain", "SQUISHPATH /preset/hudson", &KestroCfg::squish_path},
+      {"maximus", "v3", "SQUISHPATH /preset/hudson", &KestroCfg::squish_path},
+      {"timed", "env", "HUDSONPATH /preset/hudson", &KestroCfg::hudsonpath},
+      {"timed", "env", "JAMPATH /preset/hudson", &KestroCfg::jampath},
   };
   for (const auto& c : cases) {
     FixtureSites sites(c.program);
@@ -292,6 +302,18 @@ TEST(ImportedSites, BasePathsAreFilledOnlyWhenEmpty) {
     ImportEnv env;
     compile_site(env, sites.manifest(c.site), sites.root(c.site), DirForm::dos, std::string(c.line) + "\n");
     EXPECT_EQ(env.cfg.*c.field, "/preset/hudson/") << c.program;
+  }
+
+  // PCBOARDPATH names the PCBoard directory when the line names none, before
+  // the variable PCBOARD.
+  {
+    FixtureSites sites("pcboard");
+    ASSERT_TRUE(sites.ok()) << sites.output();
+    Manifest m = sites.manifest("env");
+    m.env["PCBOARD"] = "/nowhere/pcb";
+    ImportEnv env;
+    compile_site(env, m, sites.root("env"), DirForm::env_dos, "PCBOARDPATH C:\\PCB\n");
+    ktr_test::expect_areas(m, env.cfg, "PCBoard by PCBOARDPATH");
   }
 
   // FidoPCB's PCBoard path, too, goes through the letter map.

@@ -207,9 +207,10 @@ inline std::string replace_all(std::string text, const std::string& from, const 
 // Compiles "AREAFILE <program> <args>" over the site in `root`, with drive C
 // mapped to the site and the directory named in `form`. Environment
 // variables of the manifest are set for the compile (their "{dir}" in the
-// same form). `extra` is configuration put before the line.
+// same form). `extra` is configuration put before the line, `after`
+// configuration put behind it.
 inline void compile_site(ImportEnv& env, const Manifest& m, const std::string& root, DirForm form,
-                         const std::string& extra = "") {
+                         const std::string& extra = "", const std::string& after = "") {
   const bool dos = form == DirForm::dos || form == DirForm::env_dos;
   const std::string dir = dos ? m.dir_dos : root + "/" + m.dir;
   std::string args = m.args;
@@ -221,7 +222,7 @@ inline void compile_site(ImportEnv& env, const Manifest& m, const std::string& r
   args = replace_all(args, "{areas_bbs}", root + "/" + m.dir + "/areas.bbs");
   for (const auto& [name, value] : m.env) setenv(name.c_str(), replace_all(value, "{dir}", dir).c_str(), 1);
   env.compile("ADDRESS 9:999/999\nMAPDRIVELETTER C " + root + "\n" + extra + "AREAFILE " + m.program + " " + args +
-              "\n");
+              "\n" + after);
   for (const auto& [name, value] : m.env) unsetenv(name.c_str());
 }
 
