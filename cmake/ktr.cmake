@@ -102,3 +102,18 @@ function(ktr_fuzz_targets root)
     target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
   endforeach()
 endfunction()
+
+# ktr_fixture_selftests(root): every fixture script `root`/<format>/<name>.py
+# that has a "selftest" command is registered with CTest as fixture_<name>,
+# so the scripts that check our drivers are themselves checked by CI.
+function(ktr_fixture_selftests root)
+  find_program(KTR_PYTHON3 python3 REQUIRED)
+  file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${root}/*/*.py)
+  foreach(s ${scripts})
+    file(STRINGS ${s} has_selftest REGEX "def selftest\\(")
+    if(has_selftest)
+      get_filename_component(n ${s} NAME_WE)
+      add_test(NAME fixture_${n} COMMAND ${KTR_PYTHON3} ${s} selftest)
+    endif()
+  endforeach()
+endfunction()

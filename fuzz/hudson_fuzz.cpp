@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* stems[] = {"msghdr", "msgidx", "msgtoidx", "msginfo", "lastread", "msgtxt"};
   size_t pos = 22;
   for (int i = 0; i < 6; ++i) {
-    uint32_t want = huds_get(data + 2 + 4 * i, 4);
-    size_t n = i == 5 ? size - pos : std::min<size_t>(want, size - pos);
+    // Five lengths follow the two flag bytes; the text file takes the rest.
+    size_t n = i == 5 ? size - pos : std::min<size_t>(huds_get(data + 2 + 4 * i, 4), size - pos);
     put(g_dir + "/" + stems[i] + ext, data + pos, n);
     pos += n;
   }

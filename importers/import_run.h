@@ -35,9 +35,12 @@
 // Damaged input (records cut short, counts that cannot be right, texts past
 // their field) is reported by damaged(): one line naming the file and the
 // fault, counted as a configuration error; the importer keeps what it had
-// and goes on where it can. read_records() walks a file of fixed-size
-// records and reports a cut one itself. A number that points past a table
-// (an address or origin number) gives none, silently.
+// and goes on where it can. damaged_once() says only the first fault of a
+// file, for faults that repeat record after record (a file of 0xFF bytes).
+// read_records() walks a file of fixed-size records and reports a cut one
+// itself; read_block() reads a file of one fixed size and reports a short
+// one, whose missing fields then read as zero and empty. A number that
+// points past a table (an address or origin number) gives none, silently.
 //
 // An importer, in outline:
 //
@@ -95,9 +98,16 @@ class ImportRun {
   // The directory when the line names none: the first of the variables that
   // is set, ending in a separator, else AREAPATH as it stands.
   std::string default_directory(std::initializer_list<const char*> env) const;
-  // A file of the directory: make_pathname(directory, name); a name from
-  // the root (a slash or backslash in front: a Linux path, or a DOS one
-  // without its drive) stands as it is, as one with a drive does.
+  // The directory of a line whose other words name AREAS.BBS-format files
+  // (the board programs, FrontDoor): the first word that names an existing
+  // directory, ending in a separator; every other word is read into the
+  // echo list at once (load_areas_bbs), its origin line into `origin`. With
+  // no directory word, default_directory(env).
+  std::string directory_and_area_files(std::initializer_list<const char*> env, std::string& origin);
+  // A file of the directory: make_pathname(directory, name), except that a
+  // name from the root stands as it is, as one with a drive does: a Linux
+  // file name (one that begins with '/') exactly as it is given, a DOS one
+  // without its drive ('\\' in front) with '/' for its separators.
   static std::string join(const std::string& directory, const char* name);
   // True when the file exists (any case, DOS or Linux form).
   static bool exists(const std::string& path);
@@ -105,11 +115,16 @@ class ImportRun {
   // is null) with the share mode; see rules 3 and 4. False when it did not
   // open, with nothing printed. `announce` false leaves out both the
   // progress line and the dependency (an importer that looks at a file
-  // before it knows it will read it records it later with depend()).
-  // `share` is the share mode, -1 for the configured one.
+  // before it knows it will read it, or reads it without progress lines,
+  // records it with depend()). `share` is the share mode, -1 for the
+  // configured one.
   bool open(kfile& f, const std::string& path, const char* mode, bool announce = true, int share = -1);
   // Records the file as a dependency (rule 4) without a progress line.
   void depend(const std::string& path) const;
+  // Reads rec.size() bytes from the file's position into rec. A file that
+  // ends before them is reported ("the file ends at byte n, inside its m
+  // bytes"); the record keeps what was read. Returns the bytes read.
+  size_t read_block(kfile& f, const std::string& path, ForeignRecord& rec) const;
 
   // The outcome of read_records.
   struct Records {
@@ -145,6 +160,9 @@ class ImportRun {
   // error.
   void damaged(const std::string& path, const char* format, ...) const
       __attribute__((format(printf, 3, 4)));
+  // The same, only for the first fault reported this way for the file.
+  void damaged_once(const std::string& path, const char* format, ...) const
+      __attribute__((format(printf, 3, 4)));
 
   // ---- settings and areas (rules 6 to 8) ----
   // Copies `dir` into *setting when the setting exists and is empty.
@@ -165,9 +183,12 @@ class ImportRun {
   void add_record_area(const ForeignRecord& rec, const std::string& path, size_t n, AreaDef& def) const;
 
  private:
+  void report(const std::string& path, const std::string& fault) const;
+
   std::string program_;
   std::string args_;
   std::vector<std::string> words_;
+  mutable std::vector<std::string> reported_;  // files damaged_once has named
 };
 
 // The lines of a text file, each whole however long, without its line end
@@ -202,6 +223,13 @@ std::string directory_part(const std::string& name);
 // to and including its last separator), or the variable's value itself when
 // that names a directory; empty when the variable is not set.
 std::string directory_of_env_file(const char* name);
+
+// The next line of another program's text configuration: at most `limit`
+// characters (the rest of a longer line is no line of its own), without the
+// characters of code 32 or below at either end (so also without the CR of a
+// CR LF end or a ^Z of a file read as bytes); empty lines and lines whose
+// first character is one of `comments` are passed over. False at the end.
+bool next_config_line(TextLines& lines, std::string& line, size_t limit, const char* comments);
 
 // The words of a text, separated by blanks and tabs.
 std::vector<std::string> split_words(const std::string& text);

@@ -7,8 +7,8 @@
 namespace {
 
 // The programs an AREAFILE line may name, by the keyword hash of the name.
-// Rows whose importer is not built yet keep a null importer, so that such a
-// line is reported like a misspelt name rather than silently ignored.
+// A row whose importer were not built would keep a null importer, so that
+// its line is reported like a misspelt name rather than silently ignored.
 constexpr std::array<AreafileImporter, 33> kImporters = {{
     {"AreasBBS", 0xF77C, &kareafile::read_areasbbs},
     {"D'Bridge", 0x48DA, &kareafile::read_dbridge},
@@ -22,27 +22,27 @@ constexpr std::array<AreafileImporter, 33> kImporters = {{
     {"FMail", 0xC534, &kareafile::read_fmail},
     {"GEcho", 0x5AEC, &kareafile::read_gecho},
     {"IMAIL", 0xE905, &kareafile::read_imail},
-    {"InterMail", 0x08E9, nullptr},
-    {"LoraBBS", 0x04B7, nullptr},
+    {"InterMail", 0x08E9, &kareafile::read_intermail},
+    {"LoraBBS", 0x04B7, &kareafile::read_lorabbs},
     {"Maximus", 0xA43B, &kareafile::read_maximus},
-    {"ME2", 0xDC5B, nullptr},
-    {"OPUS", 0x1254, nullptr},
+    {"ME2", 0xDC5B, &kareafile::read_me2},
+    {"OPUS", 0x1254, &kareafile::read_opus},
     {"PCBoard", 0x84EC, &kareafile::read_pcboard},
-    {"Portal", 0x7747, nullptr},
-    {"ProBoard", 0xFFC9, nullptr},
-    {"QFront", 0x3320, nullptr},
-    {"QuickBBS", 0x21A4, nullptr},
-    {"RA-ECHO", 0x4FDF, nullptr},
-    {"RAECHO", 0x701F, nullptr},
-    {"RemoteAccess", 0xECD0, nullptr},
+    {"Portal", 0x7747, &kareafile::read_portal},
+    {"ProBoard", 0xFFC9, &kareafile::read_proboard},
+    {"QFront", 0x3320, &kareafile::read_qfront},
+    {"QuickBBS", 0x21A4, &kareafile::read_quickbbs},
+    {"RA-ECHO", 0x4FDF, &kareafile::read_raecho},
+    {"RAECHO", 0x701F, &kareafile::read_raecho},
+    {"RemoteAccess", 0xECD0, &kareafile::read_remoteaccess},
     {"Squish", 0xFCF6, &kareafile::read_squish},
-    {"SuperBBS", 0x497F, nullptr},
+    {"SuperBBS", 0x497F, &kareafile::read_superbbs},
     {"timEd", 0xE977, &kareafile::read_timed},
-    {"TMAIL", 0xE837, nullptr},
-    {"TosScan", 0x43DD, nullptr},
-    {"WMail", 0xB167, nullptr},
-    {"AdeptXBBS", 0x61F5, nullptr},
-    {"XMail", 0x9D56, nullptr},
+    {"TMAIL", 0xE837, &kareafile::read_tmail},
+    {"TosScan", 0x43DD, &kareafile::read_tosscan},
+    {"WMail", 0xB167, &kareafile::read_wmail},
+    {"AdeptXBBS", 0x61F5, &kareafile::read_adeptxbbs},
+    {"XMail", 0x9D56, &kareafile::read_xmail},
 }};
 
 constexpr bool table_hashes_match() {

@@ -7,6 +7,7 @@
 
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/error_text.h"
+#include "foundation/util/ftn_addr.h"
 #include "foundation/util/hexdump.h"
 #include "foundation/util/klog.h"
 #include "foundation/util/paths.h"
@@ -60,6 +61,11 @@ void kmb_report_file_error(const std::string& what, const std::string& file, int
   kmb_log(": " + os_error_text());
 }
 
+std::string kmb_address_text(const ftn_addr& a) {
+  return strprintf("%u:%u/%u.%u", uint16_t(a.zone), uint16_t(a.net), uint16_t(a.node),
+                   uint16_t(a.point));
+}
+
 void kmb_fatal(int kind, kmb_where where, const std::function<void()>& raw_close,
                const std::string& what, const std::string& name, int os_errno) {
   if (os_errno) errno = os_errno;
@@ -75,14 +81,22 @@ void kmb_fatal(int kind, kmb_where where, const std::function<void()>& raw_close
   ErrorExit(kind);
 }
 
+int kmb_open_file(const std::string& path, int access, int share) {
+  return platform::open_file(native_path(path).c_str(), access, share, platform::perm_rw);
+}
+
 int kmb_open_retry(const std::string& path, bool read_only, KmbRetryOn policy,
                    const KmbFileReport& report) {
   int access = read_only ? platform::open_rdonly : (platform::open_rdwr | platform::open_creat);
-  access |= platform::open_binary;
+  return kmb_open_retry(path, access | platform::open_binary, kmb_settings.share_mode, policy,
+                        report);
+}
+
+int kmb_open_retry(const std::string& path, int access, int share, KmbRetryOn policy,
+                   const KmbFileReport& report) {
   uint32_t attempt = 0;
   for (;;) {
-    int fd = platform::open_file(native_path(path).c_str(), access, kmb_settings.share_mode,
-                                 platform::perm_rw);
+    int fd = kmb_open_file(path, access, share);
     if (fd >= 0) {
       if (attempt) RetryLockedFile(0, 0, path.c_str());
       return fd;
@@ -168,4 +182,10 @@ void kmb_hex_lines(std::vector<std::string>& out, const uint8_t* data, size_t n)
   for (size_t off = 0; off < n; off += 16)
     out.push_back(strprintf("%04X   ", unsigned(off)) +
                   hex_dump_line(data + off, std::min<size_t>(16, n - off), nullptr, kHexDumpBytes));
+}
+
+void kmb_hex_lines(std::vector<std::string>& out, const uint8_t* data, size_t n, int layout) {
+  for (size_t off = 0; off < n; off += 16)
+    out.push_back(strprintf("%04X   ", unsigned(off)) +
+                  hex_dump_line(data + off, std::min<size_t>(16, n - off), nullptr, layout));
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class KLog;
+struct ftn_addr;
 class kmb_area;
 struct Line;
 
@@ -81,6 +82,23 @@ std::string kmb_scan_log_line(const std::string& echo_id, uint32_t total,
 // text>" of `os_errno`.
 void kmb_report_file_error(const std::string& what, const std::string& file, int os_errno);
 
+// The last-read files of the single-area formats hold one uint32 per user.
+// Reads the entry at `offset` of `path` (read-only, the settings' share
+// mode): 0 when the file or the entry is missing; a file that is there but
+// does not open is reported with `what` ("! The ... last-read file could
+// not be opened.").
+uint32_t kmb_read_lastread(const std::string& path, uint64_t offset, const char* what);
+// Writes `value` at `offset` of `path`, created when missing. A file that
+// does not open is reported with `what`, a failed write with `write_what`.
+// Returns true when written.
+bool kmb_write_lastread(const std::string& path, uint64_t offset, uint32_t value,
+                        const char* what, const char* write_what);
+
+// "zone:net/node.point" of a stored address, every field as the unsigned
+// 16-bit number it is (the dumps show what is stored, zones and points of 0
+// included).
+std::string kmb_address_text(const ftn_addr& a);
+
 // Where a fatal report comes from: the driver's source file and line.
 struct kmb_where {
   const char* file;
@@ -111,6 +129,11 @@ struct KmbFileReport {
   std::function<void(int)> on_retry = nullptr;
 };
 
+// One attempt at opening `path` (DOS-style or not: native_path and the case
+// rule apply) with platform access flags and a share mode; the handle, or -1
+// with errno set. For the drivers' own retry loops.
+int kmb_open_file(const std::string& path, int access, int share);
+
 // Opens `path` for reading and writing (read-only when `read_only`), binary,
 // created when missing (unless read-only), with kmb_settings.share_mode.
 // `path` may be stored or configured as it stands, DOS-style or not: it goes
@@ -121,6 +144,11 @@ struct KmbFileReport {
 // user gives up, writes the fatal report (kind Open) and returns -1 (only
 // reached when ErrorExit returns, as in tests).
 int kmb_open_retry(const std::string& path, bool read_only, KmbRetryOn policy,
+                   const KmbFileReport& report);
+// The same with the driver's own platform access flags and share mode in
+// place of the settings' (the files a format opens with a sharing of its
+// own, or never creates).
+int kmb_open_retry(const std::string& path, int access, int share, KmbRetryOn policy,
                    const KmbFileReport& report);
 
 // Takes the write lock of `length` bytes at `offset` on `fd`, retrying through
@@ -155,6 +183,9 @@ Line* kmb_add_lines(Line** head, const std::vector<std::string>& lines);
 // Appends the hex lines of `n` bytes at `data` as the dumps show them:
 // "%04X   " with the offset from 0, then hex_dump_line of up to 16 bytes.
 void kmb_hex_lines(std::vector<std::string>& out, const uint8_t* data, size_t n);
+// The same in another hex_dump_line layout (kHexDumpGrouped for the dumps
+// that show the bytes in pairs).
+void kmb_hex_lines(std::vector<std::string>& out, const uint8_t* data, size_t n, int layout);
 
 // kmb_slots<Slot>: the per-area state of one driver kind. Each area that is
 // open, or scanned while closed, holds its own zero-initialised slot from

@@ -42,3 +42,16 @@ void kmsg_set_scratch_u32(KMsg& msg, size_t offset, uint32_t value) {
   p[2] = uint8_t(value >> 16);
   p[3] = uint8_t(value >> 24);
 }
+
+std::string kmsg_scratch_text(const KMsg& msg, size_t offset, size_t size) {
+  assert(size > 0 && offset + size <= sizeof msg.scratch);
+  const char* p = reinterpret_cast<const char*>(msg.scratch + offset);
+  size_t n = 0;
+  while (n < size - 1 && p[n]) ++n;
+  return std::string(p, n);
+}
+
+void kmsg_set_scratch_text(KMsg& msg, size_t offset, size_t size, const std::string& text) {
+  assert(size > 0 && offset + size <= sizeof msg.scratch);
+  kmsg_copy_field(reinterpret_cast<char*>(msg.scratch + offset), size, text.data(), text.size());
+}

@@ -94,3 +94,20 @@ Attr Attr::decode(const uint8_t in[8]) {
                 static_cast<uint32_t>(in[4 * w + 2]) << 16 | static_cast<uint32_t>(in[4 * w + 3]) << 24;
   return a;
 }
+
+void attr_take_flags(Attr& set, uint32_t flags, const AttrFlagBit* table, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const AttrFlagBit& f = table[i];
+    if (flags & f.flag)
+      set.word[f.word] |= f.bit;
+    else
+      set.word[f.word] &= ~f.bit;
+  }
+}
+
+uint32_t attr_make_flags(const Attr& set, const AttrFlagBit* table, size_t n) {
+  uint32_t flags = 0;
+  for (size_t i = 0; i < n; ++i)
+    if (set.word[table[i].word] & table[i].bit) flags |= table[i].flag;
+  return flags;
+}

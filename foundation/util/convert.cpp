@@ -7,14 +7,14 @@ namespace {
 
 char up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-int hex_value(char c) {
+}  // namespace
+
+int hex_digit_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-
-}  // namespace
 
 int get_yes_no(const char* text) {
   if (text == nullptr || *text == '\0') return 1;
@@ -48,7 +48,7 @@ int32_t atox(const char* text) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   while (*p != 0 && *p <= 32) ++p;
   uint32_t v = 0;
-  for (int d; (d = hex_value(static_cast<char>(*p))) >= 0; ++p) v = (v << 4) | static_cast<uint32_t>(d);
+  for (int d; (d = hex_digit_value(static_cast<char>(*p))) >= 0; ++p) v = (v << 4) | static_cast<uint32_t>(d);
   return static_cast<int32_t>(v);
 }
 

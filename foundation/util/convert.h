@@ -14,6 +14,10 @@
 // and M, 3 (AUTO, MAYBE); O followed by N 1 (ON); anything else 0 (NO, OFF).
 int get_yes_no(const char* text);
 
+// The value of a hexadecimal digit of either case, or -1 for any other
+// character.
+int hex_digit_value(char c);
+
 // A hexadecimal number: leading characters up to 32 skipped, then hex digits
 // of either case as long as they come (32 bits, higher digits wrap). 0 when
 // none come. The two names are the same function.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/error_text.h"
@@ -56,22 +56,114 @@ BlockHeader* g_head = nullptr;
 int32_t g_live = 0;
 
 // The pointer table: slot -> block, used to find a block's neighbours in
-// memory for damage reports.
+// memory for damage reports. The free slots are kept on a stack, so taking
+// and releasing one costs the same however many blocks are live (a message
+// of 100,000 lines holds twice as many blocks). Like the index below, the
+// stack is never destroyed.
 BlockHeader** g_table = nullptr;
 int32_t g_slots = 0;
-int32_t g_free_slots = 0;
-int32_t g_hint = -1;
+std::vector<int32_t>* g_free = nullptr;
+
+std::vector<int32_t>& free_slots() {
+  if (!g_free) g_free = new std::vector<int32_t>();
+  return *g_free;
+}
 
 // Every live block and its true size. Whether a pointer is a live block is
 // decided here and never by reading the block, which may have been handed
 // back to the C library already; the trailer is found from this size, not
-// from a header word that an underrun may have overwritten. Deliberately
-// never destroyed: blocks may be released during the C library's exit
-// processing after static objects are gone.
-std::unordered_map<const BlockHeader*, size_t>* g_index = nullptr;
+// from a header word that an underrun may have overwritten.
+//
+// An open-addressing table (linear probing, at most half full counting the
+// places of removed entries), so adding, finding and removing a block each
+// cost a few probes and no allocation of their own: a message shown takes
+// two blocks per line. Deliberately never destroyed: blocks may be released
+// during the C library's exit processing after static objects are gone.
+class LiveIndex {
+ public:
+  static constexpr size_t kNone = ~size_t{0};
+  // The place of `h` in the table, or kNone.
+  size_t place(const BlockHeader* h) const {
+    if (!slots_) return kNone;
+    for (size_t i = home(h);; i = (i + 1) & mask_) {
+      if (slots_[i].key == h) return i;
+      if (!slots_[i].key) return kNone;
+    }
+  }
+  size_t size_at(size_t place) const { return slots_[place].size; }
+  bool find(const BlockHeader* h, size_t* size) const {
+    const size_t i = place(h);
+    if (i == kNone) return false;
+    if (size) *size = slots_[i].size;
+    return true;
+  }
+  // Removes the entry at a place that place() gave and nothing changed since.
+  void erase_at(size_t place) {
+    slots_[place].key = removed();
+    --live_;
+  }
+  void insert(const BlockHeader* h, size_t size) {
+    if ((used_ + 1) * 2 > capacity_) rehash(live_ * 4 > capacity_ ? capacity_ * 2 : capacity_);
+    size_t i = home(h);
+    while (slots_[i].key && slots_[i].key != removed()) i = (i + 1) & mask_;
+    if (!slots_[i].key) ++used_;
+    slots_[i] = Slot{h, size};
+    ++live_;
+  }
+  // Calls f(block) for every live block.
+  template <class F>
+  void for_each(F f) const {
+    for (size_t i = 0; i < capacity_; ++i)
+      if (slots_[i].key && slots_[i].key != removed()) f(slots_[i].key);
+  }
 
-std::unordered_map<const BlockHeader*, size_t>& live_index() {
-  if (!g_index) g_index = new std::unordered_map<const BlockHeader*, size_t>();
+ private:
+  struct Slot {
+    const BlockHeader* key;
+    size_t size;
+  };
+  static const BlockHeader* removed() { return reinterpret_cast<const BlockHeader*>(uintptr_t{1}); }
+  // Blocks made one after another lie side by side in memory, and a line
+  // list makes and frees them in that order: keeping them side by side in
+  // the table makes those walks touch it in order (with a hash that spreads
+  // them, formatting a long message was clearly slower in the benchmark).
+  // The higher bits are folded in so that blocks a table size apart do not
+  // all meet at one place.
+  size_t home(const BlockHeader* h) const {
+    const uintptr_t p = reinterpret_cast<uintptr_t>(h);
+    return static_cast<size_t>((p >> 4) ^ (p >> 24) ^ (p >> 44)) & mask_;
+  }
+  void rehash(size_t capacity) {
+    if (capacity < 1024) capacity = 1024;
+    Slot* old = slots_;
+    const size_t old_capacity = capacity_;
+    slots_ = static_cast<Slot*>(std::calloc(capacity, sizeof(Slot)));
+    if (!slots_) {
+      // Without room for the table nothing can be tracked: the same report
+      // as any exhausted allocation.
+      slots_ = old;
+      mem_check_ptr(nullptr, __FILE__, __LINE__);
+      return;
+    }
+    capacity_ = capacity;
+    mask_ = capacity - 1;
+    used_ = live_ = 0;
+    for (size_t i = 0; i < old_capacity; ++i)
+      if (old[i].key && old[i].key != removed()) insert(old[i].key, old[i].size);
+    std::free(old);
+  }
+
+  Slot* slots_ = nullptr;
+  size_t capacity_ = 0;  // a power of two
+  size_t mask_ = 0;
+  size_t used_ = 0;      // live entries and the places of removed ones
+  size_t live_ = 0;
+};
+
+LiveIndex* g_index = nullptr;
+
+LiveIndex& live_index() {
+  if (!g_index) g_index = new LiveIndex();
   return *g_index;
 }
 
@@ -81,13 +173,7 @@ BlockHeader* header_of(const void* data) {
 unsigned char* data_of(BlockHeader* h) { return reinterpret_cast<unsigned char*>(h) + kHeader; }
 
 // The true size of a live block, or false when `h` is not one.
-bool live_size(const BlockHeader* h, size_t* size) {
-  if (!g_index) return false;
-  auto it = g_index->find(h);
-  if (it == g_index->end()) return false;
-  if (size) *size = it->second;
-  return true;
-}
+bool live_size(const BlockHeader* h, size_t* size) { return g_index && g_index->find(h, size); }
 
 uint32_t trailer_of(BlockHeader* h, size_t size) {
   uint32_t t;
@@ -173,12 +259,12 @@ void clear_untrusted(BlockHeader* h) {
   h->file = nullptr;
   h->next = nullptr;
   h->prev_link = g_head == h ? &g_head : nullptr;
-  for (const auto& entry : *g_index) {
-    auto* b = const_cast<BlockHeader*>(entry.first);
-    if (b == h) continue;
+  g_index->for_each([h](const BlockHeader* entry) {
+    auto* b = const_cast<BlockHeader*>(entry);
+    if (b == h) return;
     if (b->next == h) h->prev_link = &b->next;
     if (b->prev_link == &h->next) h->next = b;
-  }
+  });
 }
 
 BlockHeader* next_live(BlockHeader* h) {
@@ -249,39 +335,31 @@ void plain_fail(size_t size, const char* file, int line) {
 }
 
 int32_t take_slot() {
-  int32_t slot = -1;
-  if (g_hint != -1) {
-    slot = g_hint;
-  } else if (g_free_slots != 0) {
-    for (int32_t i = 0; i < g_slots; ++i) {
-      if (!g_table[i]) {
-        slot = i;
-        break;
-      }
-    }
-  }
-  if (slot == -1) {
-    const int32_t grow = g_slots == 0 ? 1000 : 100;
+  std::vector<int32_t>& free = free_slots();
+  if (free.empty()) {
+    // Geometric growth: filling the table costs amortised constant time per
+    // block instead of one copy of the whole table every hundred blocks.
+    const int32_t grow = g_slots == 0 ? 1000 : g_slots;
     auto* table = static_cast<BlockHeader**>(
         std::realloc(g_table, static_cast<size_t>(g_slots + grow) * sizeof(BlockHeader*)));
     mem_check_ptr(table, __FILE__, __LINE__);
     if (!table) return -1;
     std::memset(table + g_slots, 0, static_cast<size_t>(grow) * sizeof(BlockHeader*));
     g_table = table;
-    slot = g_slots;
+    // Lowest slot on top, so slots are handed out in ascending order.
+    free.reserve(free.size() + static_cast<size_t>(grow));
+    for (int32_t i = g_slots + grow - 1; i >= g_slots; --i) free.push_back(i);
     g_slots += grow;
-    g_free_slots += grow;
   }
-  g_hint = -1;
-  --g_free_slots;
+  const int32_t slot = free.back();
+  free.pop_back();
   return slot;
 }
 
 void release_slot(int32_t slot) {
-  if (slot < 0 || slot >= g_slots) return;
+  if (slot < 0 || slot >= g_slots || !g_table[slot]) return;
   g_table[slot] = nullptr;
-  ++g_free_slots;
-  g_hint = slot;
+  free_slots().push_back(slot);
 }
 
 // The checks of mem_check: reports and returns false when anything is wrong.
@@ -335,7 +413,10 @@ void mem_set_log(KLog* log) { g_log = log; }
 
 int32_t mem_live_count() { return g_live; }
 
-void* mem_calloc(size_t count, size_t size, const char* file, int line) {
+namespace {
+
+// A tracked block of count * size bytes, zeroed or filled with 0xEE.
+void* new_block(size_t count, size_t size, bool zero, const char* file, int line) {
   size_t request = 0;
   const bool overflow = __builtin_mul_overflow(count, size, &request);
   if (overflow) request = SIZE_MAX;
@@ -344,7 +425,8 @@ void* mem_calloc(size_t count, size_t size, const char* file, int line) {
     ErrorExit(kMemory);
     return nullptr;
   }
-  void* raw = request <= kMaxRequest ? std::calloc(1, request + kOverhead) : nullptr;
+  void* raw = nullptr;
+  if (request <= kMaxRequest) raw = zero ? std::calloc(1, request + kOverhead) : std::malloc(request + kOverhead);
   if (!raw) {
     out_of_memory_report(request, overflow, file, line);
     ErrorExit(kMemory);
@@ -361,22 +443,26 @@ void* mem_calloc(size_t count, size_t size, const char* file, int line) {
   h->line = line;
   h->slot = slot;
   h->size = static_cast<uint32_t>(request);
+  h->reserved[0] = h->reserved[1] = 0;
   h->guard = kGuard;
+  if (!zero) std::memset(data_of(h), 0xEE, request);
   std::memcpy(data_of(h) + request, &kTrailer, sizeof kTrailer);
   h->next = g_head;
   h->prev_link = &g_head;
   if (g_head) g_head->prev_link = &h->next;
   g_head = h;
-  live_index()[h] = request;
+  live_index().insert(h, request);
   ++g_live;
   return data_of(h);
 }
 
-void* mem_malloc(size_t size, const char* file, int line) {
-  void* p = mem_calloc(1, size, file, line);
-  if (p) std::memset(p, 0xEE, size);
-  return p;
+}  // namespace
+
+void* mem_calloc(size_t count, size_t size, const char* file, int line) {
+  return new_block(count, size, true, file, line);
 }
+
+void* mem_malloc(size_t size, const char* file, int line) { return new_block(1, size, false, file, line); }
 
 char* mem_strdup(const char* text, const char* file, int line) {
   if (!text) return nullptr;
@@ -415,7 +501,9 @@ void mem_free(void* ptr, const char* file, int line) {
   size_t size = 0;
   BlockHeader* overrun_suspect = nullptr;
   BlockHeader* underrun_suspect = nullptr;
-  if (!live_size(h, &size) || h->size == kReleased) {
+  const size_t place = g_index ? g_index->place(h) : LiveIndex::kNone;
+  if (place != LiveIndex::kNone) size = g_index->size_at(place);
+  if (place == LiveIndex::kNone || h->size == kReleased) {
     log_error_text(kPointer, file, line);
     logf("! A memory allocation was already free'd.");
   } else if (!guard_ok(h)) {
@@ -430,7 +518,7 @@ void mem_free(void* ptr, const char* file, int line) {
   } else {
     unlink(h);
     release_slot(h->slot);
-    g_index->erase(h);
+    g_index->erase_at(place);
     std::memset(h, 0xFF, kHeader + size + 1);
     --g_live;
     std::free(h);
@@ -488,8 +576,7 @@ void mem_exit_report() {
   std::free(g_table);
   g_table = nullptr;
   g_slots = 0;
-  g_free_slots = 0;
-  g_hint = -1;
+  if (g_free) g_free->clear();
   g_initialised = false;
 }
 

@@ -295,31 +295,13 @@ void SquishArea::resume() {
 
 void SquishArea::save_lastread() {
   if (!data || !wide) return;
-  std::string path = file_name(".sql");
-  kfile f;
-  if (f.open(path.c_str(), platform::open_rdwr | platform::open_creat | platform::open_binary,
-             kmb_settings.share_mode) < 0) {
-    kmb_report_file_error(kLastreadText, path, f.status());
-    return;
-  }
-  uint8_t b[4];
-  sq_put32(b, msgno_list ? msgno_list->at(lastread_index) : 0);
-  if (f.lseek(int64_t(wide->user_number) * 4, SEEK_SET) < 0 || f.write(b, 4) != 4)
-    report_write_error(path);
+  kmb_write_lastread(file_name(".sql"), uint64_t(wide->user_number) * 4,
+                     msgno_list ? msgno_list->at(lastread_index) : 0, kLastreadText,
+                     "! A Squish msgbase file could not be written.");
 }
 
 uint32_t SquishArea::read_lastread() const {
-  std::string path = file_name(".sql");
-  kfile f;
-  if (f.open(path.c_str(), platform::open_rdonly | platform::open_binary, kmb_settings.share_mode) <
-      0) {
-    // No file yet is a base nobody has read; anything else is worth a line.
-    if (f.status() != ENOENT) kmb_report_file_error(kLastreadText, path, f.status());
-    return 0;
-  }
-  uint8_t b[4] = {0, 0, 0, 0};
-  if (f.lseek(int64_t(wide->user_number) * 4, SEEK_SET) < 0 || f.read(b, 4) != 4) return 0;
-  return sq_get32(b);
+  return kmb_read_lastread(file_name(".sql"), uint64_t(wide->user_number) * 4, kLastreadText);
 }
 
 void SquishArea::lock() {

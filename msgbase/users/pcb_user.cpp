@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/file.h"
+
 
 void PcbUser::take_name() {
   size_t n = 0;
@@ -34,10 +36,16 @@ bool PcbUser::set_mail_waiting(const char* name, uint32_t conference, bool on) {
   if (!inf_header_ || inf_handle < 0) return false;
   uint32_t inf_record = get32(385);
   if (inf_record == 0) return false;  // no companion record: nothing to mark
+  // Past the conferences' bits lie other fields of the record, or the next
+  // user's record.
+  if (conference >= inf_conferences_) return true;
   uint32_t fixed = inf_header_[4] | (inf_header_[5] << 8);
   uint32_t whole = inf_header_[12] | (inf_header_[13] << 8) | (uint32_t{inf_header_[14]} << 16) |
                    (uint32_t{inf_header_[15]} << 24);
+  if (uint64_t{fixed} + conference / 8 >= whole) return false;
   uint64_t off = uint64_t{inf_record - 1} * whole + inf_first_ + fixed + conference / 8;
+  int64_t length = platform::handle_length(inf_handle);
+  if (length < 0 || off >= uint64_t(length)) return false;
   uint8_t bits = 0;
   read_handle_at(inf_handle, off, &bits, 1);  // nothing there counts as 0
   uint8_t bit = static_cast<uint8_t>(1u << (conference % 8));

@@ -2,6 +2,8 @@
 // companion, which holds the per-conference mail-waiting bits.
 #pragma once
 
+#include <cstdint>
+
 #include "msgbase/users/kuser.h"
 
 // 400-byte USERS records: the name in the first 25 bytes (blank-padded; it
@@ -18,11 +20,14 @@ class PcbUser : public KUser {
 
   int inf_handle = -1;
 
-  // Hands over the companion's 16-byte header (kept alive by the driver) and
-  // the offset of its first user record.
-  void set_inf_header(const uint8_t* header, uint32_t first_record_offset) {
+  // Hands over the companion's 16-byte header (kept alive by the driver),
+  // the offset of its first user record and the number of conferences of
+  // the installation (the bit arrays hold no others).
+  void set_inf_header(const uint8_t* header, uint32_t first_record_offset,
+                      uint32_t conferences = UINT32_MAX) {
     inf_header_ = header;
     inf_first_ = first_record_offset;
+    inf_conferences_ = conferences;
   }
 
   bool is_valid() const override { return record_[224] == 'N'; }
@@ -34,7 +39,9 @@ class PcbUser : public KUser {
   // bit of the USERS record and, when the companion is there, the bit of
   // `conference` in the user's bit array. False when the user is not found,
   // a record could not be written, the companion is not there or the user's
-  // companion record number is 0.
+  // companion record number is 0. A conference the installation does not
+  // have, or a bit that would lie outside the user's companion record or
+  // the file, is not written (the flag bit is).
   bool set_mail_waiting(const char* name, uint32_t conference, bool on);
 
  protected:
@@ -44,4 +51,5 @@ class PcbUser : public KUser {
  private:
   const uint8_t* inf_header_ = nullptr;
   uint32_t inf_first_ = 0;
+  uint32_t inf_conferences_ = UINT32_MAX;
 };

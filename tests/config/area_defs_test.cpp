@@ -12,10 +12,13 @@
 #include "foundation/util/ktag.h"
 #include "foundation/util/paths.h"
 #include "importers/kareafile.h"
+#include "msgbase/ezycom/ezycom_area.h"
 #include "msgbase/fido/fido_area.h"
 #include "msgbase/hudson/hudson_area.h"
 #include "msgbase/jam/jam_area.h"
 #include "msgbase/squish/squish_area.h"
+#include "msgbase/wildcat/wildcat_area.h"
+#include "msgbase/xbbs/xbbs_area.h"
 #include "tests/config/cfg_test_env.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/process.h"
@@ -70,6 +73,7 @@ TEST(CfgAreaLines, TypesPathsAndKinds) {
   EXPECT_NE(dynamic_cast<const SepArea*>(&drv("SEP.ONE")), nullptr);
   EXPECT_NE(dynamic_cast<const HudsArea*>(&drv("HUD.ONE")), nullptr);
   EXPECT_NE(dynamic_cast<const SquishArea*>(&drv("SQ.ONE")), nullptr);
+  EXPECT_NE(dynamic_cast<const EzycomArea*>(&drv("EZY.ONE")), nullptr);
   std::unique_ptr<kmb_area> unknown = MakeAreaDriver(0x4000);
   ASSERT_NE(dynamic_cast<UnavailableArea*>(unknown.get()), nullptr);
   KTag list;
@@ -296,6 +300,11 @@ TEST(CfgAreaLines, DriveMapAppliesToDriveLetters) {
     EXPECT_EQ(CfgFullPath("C:\\X.CFG"), c.full) << c.lines;
     EXPECT_EQ(native_path("C:\\X.CFG"), c.full) << c.lines;
   }
+}
+
+TEST(AreaFactory, WildcatAndAdeptXbbsAreasGetTheirDrivers) {
+  EXPECT_NE(dynamic_cast<WCatArea*>(MakeAreaDriver(MT_WILDCAT).get()), nullptr);
+  EXPECT_NE(dynamic_cast<XbbsArea*>(MakeAreaDriver(MT_XBBS).get()), nullptr);
 }
 
 }  // namespace

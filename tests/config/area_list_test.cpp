@@ -2,10 +2,17 @@
 // echo id and area id, PCBoard synchronisation and the image head.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/util/kfile.h"
+#include "msgbase/driver_conventions.h"
+#include "msgbase/pcboard/pcb_area.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_dir.h"
 #include "importers/kareafile.h"
 #include "platform/file.h"
 #include "tests/config/cfg_test_env.h"
@@ -267,6 +274,40 @@ TEST(AreaListAreafile, SortOptionSortsOnlyTheAreasTheLineAdded) {
     EXPECT_EQ(CfgEnv::output().find("No area-file importer"), std::string::npos);
   }
   AFILE = nullptr;
+}
+
+// The PCBoard start entry reads the conference list and gives the
+// configured PCBoard areas their message files (or, by path, their numbers).
+TEST(AreaList, PcboardStartSyncsTheConfiguredAreas) {
+  CfgEnv env;
+  ktr_test::TempDir dir;
+  const std::string root = dir.path();
+  std::string dat;
+  for (int line = 1; line <= 208; ++line)
+    dat += line == 31 ? root + "/cnames\r\n" : line == 208 ? "0\r\n" : "x\r\n";
+  ASSERT_TRUE(ktr_test::write_file(root + "/pcboard.dat", dat));
+  // Records of 40 bytes: a path of 13 characters fills its record without
+  // a NUL and ends there.
+  std::string list("\x28\x00", 2);
+  for (const char* path : {"/pcb/main", "/pcb/second_x"}) {
+    std::string rec(40, '\0');
+    rec.replace(27, std::strlen(path), path);
+    list += rec;
+  }
+  ASSERT_TRUE(ktr_test::write_file(root + "/cnames.@@@", list));
+  AreaDef by_board;
+  by_board.set_echoid_always("PCB.SECOND");
+  by_board.msgbase_type = MT_PCBOARD;
+  by_board.board = 1;
+  by_board.area_kind = AREA_ECHO;
+  ASSERT_EQ(AREAS.add_area(by_board), AreaList::AddResult::added);
+  add({"PCB.MAIN", 9, 0, AREA_ECHO, MT_PCBOARD});
+  AREAS.area_by_echoid("PCB.MAIN")->driver->strings[kmb_area::STR_PATH] = "/pcb/main";
+  AREAS.reindex();
+  PcbInit(root.c_str(), 0);
+  EXPECT_EQ(AREAS.area_by_echoid("PCB.SECOND")->driver->base_path(), "/pcb/second_x");
+  EXPECT_EQ(AREAS.area_by_echoid("PCB.MAIN")->driver->board, 0u);
+  PcbExit();
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -36,6 +38,43 @@ inline void record_exit(int kind) {
   ++g_exit_calls;
 }
 
+// A RetryLockedFile hook that records the kind of each attempt, runs
+// g_on_retry (a test may let the other side go there) and answers "retry"
+// up to g_retry_give_up_after attempts, then "give up".
+inline std::vector<int> g_retry_kinds;
+inline int g_retry_give_up_after = 0;
+inline void (*g_on_retry)(uint32_t attempt) = nullptr;
+
+inline int record_retry_kinds(uint32_t attempt, int kind, const char*) {
+  if (attempt == 0) return 1;
+  ++g_retry_calls;
+  g_retry_kinds.push_back(kind);
+  if (g_on_retry) g_on_retry(attempt);
+  return int(attempt) <= g_retry_give_up_after ? 1 : 0;
+}
+
+// Installs record_retry_kinds with a clean record.
+inline void install_retry_recorder() {
+  app_hooks().retry_locked_file = record_retry_kinds;
+  g_retry_kinds.clear();
+  g_retry_give_up_after = 0;
+  g_on_retry = nullptr;
+}
+
+// Every regular file below `dir` (its path relative to `dir`) and its bytes,
+// but for the files named in `skip`.
+inline std::map<std::string, std::string> snapshot_tree(const std::string& dir,
+                                                        const std::vector<std::string>& skip = {}) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!e.is_regular_file()) continue;
+    const std::string name = e.path().filename().string();
+    if (std::find(skip.begin(), skip.end(), name) != skip.end()) continue;
+    out[std::filesystem::relative(e.path(), dir).string()] = read_file(e.path().string());
+  }
+  return out;
+}
+
 // Replaces the text of `m` with a copy of `text` (and its NUL).
 inline void set_text(KMsg& m, const std::string& text) {
   kmsg_free_text(m.text);
@@ -52,6 +91,44 @@ uint32_t save_with_text(AreaRef& area, KMsg& m, const std::string& text, int mod
   uint32_t n = ok ? m.msgno : 0;
   kmsg_reset(m);
   return n;
+}
+
+// Saves a new message from `from` to `to` with `subject`, attribute word 0
+// `attr0` and `text` through `area` (open); returns its number, 0 when it
+// was not saved.
+template <class AreaRef>
+uint32_t post_text(AreaRef& area, const char* from, const char* to, const std::string& text,
+                   const char* subject, uint32_t attr0) {
+  KMsg m{};
+  std::strncpy(m.from_name, from, sizeof m.from_name - 1);
+  std::strncpy(m.to_name, to, sizeof m.to_name - 1);
+  std::strncpy(m.subject, subject, sizeof m.subject - 1);
+  m.written = 1700000000;
+  m.attr.word[0] = attr0;
+  return save_with_text(area, m, text);
+}
+
+// Loads the header of message `n` of `area` and saves it again with `text`
+// in `mode` (a rewrite); the save's result, 0 when the message did not load.
+template <class AreaRef>
+int rewrite_text(AreaRef& area, uint32_t n, const std::string& text, int mode = KMSG_KEEP) {
+  KMsg m{};
+  m.msgno = n;
+  if (area->load_hdr(&m) != 1) return 0;
+  set_text(m, text);
+  int r = area->save_msg(mode, &m);
+  kmsg_reset(m);
+  return r;
+}
+
+// The text of message `n` of `area` (open); "<none>" when it does not load.
+template <class AreaRef>
+std::string text_of(AreaRef& area, uint32_t n) {
+  KMsg m{};
+  m.msgno = n;
+  std::string out = area->load_msg(&m) == 1 ? (m.text ? m.text : "") : "<none>";
+  kmsg_reset(m);
+  return out;
 }
 
 // Opens `area` three times and closes it three times: the third open and
@@ -83,6 +160,29 @@ struct Loaded {
   KMsg* operator->() { return &m; }
   KMsg* get() { return &m; }
 };
+
+// Checks what two race writers (tests/support/race_writer.h) left in
+// `area` (open): `total` messages, each loading whole (its text the subject's
+// line repeated) and each subject once.
+template <class TestAreaT>
+void expect_race_result(TestAreaT& area, uint32_t total) {
+  ASSERT_EQ(area.list.count(), total);
+  std::map<std::string, int> seen;
+  for (uint32_t i = 1; i <= area.list.count(); ++i) {
+    const uint32_t n = area.list.at(i);
+    Loaded m(n);
+    ASSERT_EQ(area->load_msg(m.get()), 1) << n;
+    ++seen[m->subject];
+    const std::string line = std::string(m->subject) + " line\r";
+    const std::string text = m->text;
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.size() % line.size(), 0u) << n;
+    for (size_t at = 0; at < text.size(); at += line.size())
+      EXPECT_EQ(text.substr(at, line.size()), line) << "message " << n << " is whole";
+  }
+  EXPECT_EQ(seen.size(), total);
+  for (const auto& [subject, times] : seen) EXPECT_EQ(times, 1) << subject;
+}
 
 // One driver area over the lists an Area would own; the test owns both.
 template <class DriverArea>

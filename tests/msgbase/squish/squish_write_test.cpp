@@ -2,16 +2,15 @@
 // new saves, rewrites in place, moves, deletes and the reuse of freed frames
 // in every frame reuse mode; the frame choice (split, whole, merged), the
 // purge, the high-water mark, header-only saves and the UMSGID rules.
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <map>
 
 #include "squish_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 #include "foundation/util/crc.h"
 #include "foundation/util/ktag.h"
 #include "foundation/util/strings.h"
+#include "tests/support/file_size_limit.h"
 
 namespace sqtest {
 namespace {
@@ -349,25 +348,7 @@ TEST_F(SquishWrite, ClosingInsideALockBracketKeepsWhatItSaved) {
   EXPECT_EQ(k.of("msg").size(), 1u);
 }
 
-// The file size limit stands in for a full disk: writes past it fail.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit r = saved_;
-    r.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &r);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t old_handler_;
-};
+using ktr_test::FileSizeLimit;
 
 TEST_F(SquishWrite, AFullDiskLosesNothing) {
   write_base("full", numbered_messages(3, ""));

@@ -288,6 +288,27 @@ TEST_F(MemAllocTest, ManyBlocksGrowTheTableAndReuseSlots) {
   EXPECT_TRUE(messages().empty());
 }
 
+// Enough blocks to grow the live index several times, released in an order
+// that leaves many removed places behind: every block stays known, and a
+// second release of one is still told from a first.
+TEST_F(MemAllocTest, TheLiveIndexKeepsEveryBlockThroughGrowthAndRemovals) {
+  const int32_t live = mem_live_count();
+  std::vector<void*> blocks;
+  for (int i = 0; i < 70000; ++i) blocks.push_back(mem_malloc(1 + i % 100, __FILE__, __LINE__));
+  for (size_t i = 0; i < blocks.size(); i += 3) mem_free(blocks[i], __FILE__, __LINE__);
+  EXPECT_EQ(mem_live_count(), live + 70000 - 23334);
+  for (size_t i = 0; i < blocks.size(); i += 3) blocks[i] = mem_calloc(2, 8, __FILE__, __LINE__);
+  mem_check_all(__FILE__, __LINE__);
+  void* first = blocks[1];
+  mem_free(first, __FILE__, __LINE__);
+  EXPECT_TRUE(messages().empty());
+  mem_free(first, __FILE__, __LINE__);
+  EXPECT_TRUE(logged("! A memory allocation was already free'd."));
+  for (size_t i = blocks.size(); i-- > 0;)
+    if (i != 1) mem_free(blocks[i], __FILE__, __LINE__);
+  EXPECT_EQ(mem_live_count(), live);
+}
+
 // ---- fatal paths: each ends the program with kind Memory or Pointer ----
 
 TEST_F(MemAllocTest, CheckOfADamagedBlockEndsWithKindPointer) {

@@ -1,0 +1,318 @@
+// Nodelist lookups over indexes of 150,000 entries (the own kind at its
+// limit of 65,536, since KESTNODE.KXA holds 16-bit numbers), written by the
+// fixture scripts of tests/fixtures/nodelist: find_name and find_address
+// (the user list by name only) of random keys, half of them present and half
+// absent,
+//   - on a reader opened once ("Open"),
+//   - as the browser makes them, open, find and close ("Whole"),
+// beside a plain search over the same file through the same reads, which
+// finds the position and loads nothing ("Bound"): one read a step of
+// halving over sorted records (two for the own kind by address, whose
+// address order is a list of record numbers), one read a level of a tree.
+// A lookup on an open reader should stay within twice that bound, and open
+// plus close should not grow with the number of entries.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/util/byte_order.h"
+#include "foundation/util/strings.h"
+#include "msgbase/nodelist/frontdoor_reader.h"
+#include "msgbase/nodelist/nodelist_file.h"
+#include "msgbase/nodelist/own_index_reader.h"
+#include "msgbase/nodelist/user_list_reader.h"
+#include "msgbase/nodelist/version7_reader.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int kEntries = 150000;
+constexpr int kOwnEntries = 65536;
+
+enum Kind { kFrontDoor, kUserList, kOwn, kVersion7 };
+
+std::string script(const std::string& name) {
+  std::string here = __FILE__;
+  return here.substr(0, here.rfind("/bench/")) + "/tests/fixtures/nodelist/" + name;
+}
+
+void run(std::vector<std::string> args, const std::string& dir) {
+  args.insert(args.begin(), "python3");
+  if (ktr_test::run_program(args, dir + "/.out", 600) != 0) {
+    std::fprintf(stderr, "%s failed: %s\n", args[1].c_str(),
+                 ktr_test::read_file(dir + "/.out").c_str());
+    std::exit(1);
+  }
+}
+
+struct Keys {
+  std::vector<std::string> names;   // first name first, as a user types it
+  std::vector<ftn_addr> addresses;
+};
+
+// The fixtures, made once per run.
+struct Data {
+  ktr_test::TempDir big, own;
+  Keys big_keys, own_keys;
+
+  Data() {
+    std::fprintf(stderr, "writing the indexes ...\n");
+    const std::string nl = big.file("NODELIST.365"), kt_nl = own.file("NODELIST.365");
+    run({script("make_nodelist.py"), nl, "--entries", std::to_string(kEntries), "--points"}, big.path());
+    run({script("make_fd_index.py"), nl, big.path()}, big.path());
+    run({script("make_v7_index.py"), nl, big.path()}, big.path());
+    run({script("make_userlist.py"), nl, big.file("USERS.LST")}, big.path());
+    run({script("make_nodelist.py"), kt_nl, "--entries", std::to_string(kOwnEntries), "--points"},
+        own.path());
+    run({script("make_kt_index.py"), own.path(), kt_nl}, own.path());
+    big_keys = keys(nl);
+    own_keys = keys(kt_nl);
+  }
+
+  static Keys keys(const std::string& nodelist) {
+    std::string out_file = nodelist + ".tsv";
+    ktr_test::run_program({"python3", script("nodelist_text.py"), nodelist}, out_file, 600);
+    std::string all = ktr_test::read_file(out_file);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < all.size();) {
+      size_t end = all.find('\n', at);
+      lines.push_back(all.substr(at, end - at));
+      at = end == std::string::npos ? all.size() : end + 1;
+    }
+    std::mt19937 rnd(7);
+    Keys k;
+    for (int i = 0; i < 4096; ++i) {
+      const std::string& line = lines[rnd() % lines.size()];
+      std::vector<std::string> f;
+      for (size_t at = 0;;) {
+        size_t tab = line.find('\t', at);
+        f.push_back(line.substr(at, tab - at));
+        if (tab == std::string::npos) break;
+        at = tab + 1;
+      }
+      std::string name = f[4];
+      for (char& c : name)
+        if (c == '_') c = ' ';
+      ftn_addr a;
+      a.reset_parse(f[0].c_str());
+      if (i % 2) {  // absent: a name no sysop has, a node number no net uses
+        name = "Qx" + name;
+        a.node = static_cast<int16_t>(a.node + 30000);
+      }
+      k.names.push_back(name);
+      k.addresses.push_back(a);
+    }
+    return k;
+  }
+};
+
+Data& data() {
+  static Data d;
+  return d;
+}
+
+std::unique_ptr<KNLst> reader(Kind kind) {
+  Data& d = data();
+  std::unique_ptr<KNLst> r;
+  switch (kind) {
+    case kFrontDoor: r = std::make_unique<KNLstFD>(); r->set_nodelist_path(d.big.path()); break;
+    case kUserList: r = std::make_unique<KNLstFU>(); r->set_nodelist_path(d.big.file("USERS.LST")); break;
+    case kOwn: r = std::make_unique<KNLstKT>(); r->set_nodelist_path(d.own.path()); break;
+    case kVersion7: r = std::make_unique<KNLstV7>(); r->set_nodelist_path(d.big.path()); break;
+  }
+  return r;
+}
+
+const Keys& keys_of(Kind kind) { return kind == kOwn ? data().own_keys : data().big_keys; }
+
+void find(KNLst& r, const Keys& k, size_t i, bool by_name) {
+  size_t n = i % k.names.size();
+  benchmark::DoNotOptimize(by_name ? r.find_name(k.names[n].c_str()) : r.find_address(k.addresses[n]));
+}
+
+void BM_Open(benchmark::State& state, Kind kind, bool by_name) {
+  auto r = reader(kind);
+  if (!r->open()) state.SkipWithError("open failed");
+  const Keys& k = keys_of(kind);
+  size_t i = 0;
+  for (auto _ : state) find(*r, k, i++, by_name);
+}
+
+void BM_Whole(benchmark::State& state, Kind kind, bool by_name) {
+  auto r = reader(kind);
+  const Keys& k = keys_of(kind);
+  size_t i = 0;
+  for (auto _ : state) {
+    r->open();
+    find(*r, k, i++, by_name);
+    r->close();
+  }
+}
+
+// ---- the bounds: a plain search over the same files ---------------------
+
+inline int fold(int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+
+int compare_folded(const std::string& key, const char* name, size_t n) {
+  for (size_t i = 0;; ++i) {
+    int a = i < key.size() ? fold(static_cast<unsigned char>(key[i])) : -1;
+    int b = i < n ? fold(static_cast<unsigned char>(name[i])) : -1;
+    if (a != b) return a < b ? -1 : 1;
+    if (a < 0) return 0;
+  }
+}
+
+int compare_address(const ftn_addr& a, const ftn_addr& b) { return ftn_addr::compare(a, b); }
+
+// Halving over n records, read(i, &c) comparing the key with record i.
+template <typename Read>
+int64_t halve(int64_t n, Read read) {
+  int64_t lo = 0, hi = n;
+  while (lo < hi) {
+    int64_t mid = lo + (hi - lo) / 2;
+    int c = read(mid);
+    if (c == 0) return mid;
+    if (c < 0) hi = mid; else lo = mid + 1;
+  }
+  return lo;
+}
+
+void BM_Bound(benchmark::State& state, Kind kind, bool by_name) {
+  Data& d = data();
+  const Keys& k = keys_of(kind);
+  size_t i = 0;
+  if (kind == kUserList) {
+    NodelistFile f;
+    f.open(d.big.file("USERS.LST"));
+    int64_t n = f.length() / 62;
+    for (auto _ : state) {
+      std::string key = name_last_first(k.names[i++ % k.names.size()].c_str());
+      benchmark::DoNotOptimize(halve(n, [&](int64_t at) {
+        char rec[62];
+        f.read_at(at * 62, rec, 62);
+        size_t len = 59;
+        while (len > 0 && rec[len] != ' ') --len;
+        while (len > 0 && rec[len - 1] == ' ') --len;
+        return compare_folded(key, rec, len);
+      }));
+    }
+  } else if (kind == kOwn) {
+    NodelistFile kxn, kxa;
+    kxn.open(d.own.file("KESTNODE.KXN"));
+    kxa.open(d.own.file("KESTNODE.KXA"));
+    int64_t n = kxa.length() / 2;
+    for (auto _ : state) {
+      size_t at = i++ % k.names.size();
+      std::string key = KestNameSwap(k.names[at].c_str());
+      benchmark::DoNotOptimize(halve(n, [&](int64_t r) {
+        uint8_t rec[48];
+        if (!by_name) {
+          uint8_t v[2];
+          kxa.read_at(r * 2, v, 2);
+          r = get_le16(v);
+        }
+        kxn.read_at(r * 48, rec, 48);
+        if (!by_name) return compare_address(k.addresses[at], ftn_addr::decode(rec + 4));
+        const char* name = reinterpret_cast<const char*>(rec + 12);
+        return compare_folded(key, name, strnlen(name, 36));
+      }));
+    }
+  } else if (kind == kFrontDoor) {
+    NodelistFile f;
+    f.open(d.big.file(by_name ? "USERLIST.FDX" : "NODELIST.FDX"));
+    const int size = by_name ? 1061 : 741, entry = by_name ? 33 : 23;
+    uint8_t header[260];
+    f.read_at(0, header, sizeof header);
+    const uint16_t root = get_le16(header + 8);
+    std::vector<uint8_t> block(static_cast<size_t>(size));
+    for (auto _ : state) {
+      size_t at = i++ % k.names.size();
+      std::string name = k.names[at];
+      size_t b = name.rfind(' ');
+      if (b != std::string::npos) name = name.substr(b + 1) + " " + name.substr(0, b);
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      name.resize(15, ' ');
+      uint16_t n = root;
+      while (n) {
+        f.read_at(static_cast<int64_t>(n) * size, block.data(), static_cast<size_t>(size));
+        uint16_t child = get_le16(block.data() + 1);
+        int count = block[0] > 32 ? 32 : block[0];
+        int c = 1;
+        for (int e = 0; e < count && c > 0; ++e) {
+          const uint8_t* p = block.data() + 5 + e * entry;
+          if (by_name) {
+            c = std::memcmp(name.data(), p + 9, 15);
+          } else {
+            ftn_addr a;
+            a.set(static_cast<int16_t>(get_be16(p + 9)), static_cast<int16_t>(get_be16(p + 11)),
+                  static_cast<int16_t>(get_be16(p + 13)), static_cast<int16_t>(get_be16(p + 15)));
+            c = compare_address(k.addresses[at], a);
+          }
+          if (c > 0) child = get_le16(p + 4);
+        }
+        n = c == 0 ? 0 : child;
+      }
+      benchmark::DoNotOptimize(n);
+    }
+  } else {
+    NodelistFile f;
+    f.open(d.big.file(by_name ? "SYSOP.NDX" : "NODEX.NDX"));
+    uint8_t control[6];
+    f.read_at(0, control, 6);
+    const uint32_t root = get_le32(control + 2);
+    uint8_t block[512];
+    for (auto _ : state) {
+      size_t at = i++ % k.names.size();
+      std::string key = k.names[at];
+      for (char& c : key)
+        if (c == '.') c = ' ';
+      key = name_last_first(key.c_str());
+      int64_t n = root;
+      for (;;) {
+        f.read_at(n * 512, block, 512);
+        bool leaf = get_le32s(block) == -1;
+        int count = get_le16s(block + 12);
+        int64_t child = get_le32s(block);
+        int c = 1;
+        for (int r = 0; r < count && c > 0; ++r) {
+          const uint8_t* ref = block + 16 + r * (leaf ? 8 : 12);
+          const uint8_t* kp = block + get_le16(ref);
+          size_t kl = get_le16(ref + 2);
+          if (by_name) {
+            c = compare_folded(key, reinterpret_cast<const char*>(kp), kl);
+          } else {
+            ftn_addr a;
+            a.set(get_le16s(kp), get_le16s(kp + 2), get_le16s(kp + 4), kl >= 8 ? get_le16s(kp + 6) : 0);
+            c = compare_address(k.addresses[at], a);
+          }
+          if (!leaf && c >= 0) child = get_le32s(ref + 8);
+        }
+        if (leaf) break;
+        n = child;
+      }
+      benchmark::DoNotOptimize(n);
+    }
+  }
+}
+
+#define NODELIST_BENCH(kind, by_name, label)                      \
+  BENCHMARK_CAPTURE(BM_Bound, label, kind, by_name);              \
+  BENCHMARK_CAPTURE(BM_Open, label, kind, by_name);               \
+  BENCHMARK_CAPTURE(BM_Whole, label, kind, by_name)
+
+NODELIST_BENCH(kFrontDoor, true, FrontDoor_name);
+NODELIST_BENCH(kFrontDoor, false, FrontDoor_address);
+NODELIST_BENCH(kUserList, true, UserList_name);
+NODELIST_BENCH(kOwn, true, Own_name);
+NODELIST_BENCH(kOwn, false, Own_address);
+NODELIST_BENCH(kVersion7, true, Version7_name);
+NODELIST_BENCH(kVersion7, false, Version7_address);
+
+}  // namespace

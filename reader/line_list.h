@@ -1,0 +1,106 @@
+// The message line model: a message's text held as a doubly linked list of
+// typed display lines, shared by the views, the editor, posting and the
+// drivers' diagnostic dumps.
+//
+// Not to be confused with the drivers' line table (foundation/util/
+// msg_lines.h), which cuts a stored text into classes for saving; the two
+// headers define names of their own with the same spelling (LINE_TEAR) and
+// are never included together.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// One display line. A list owns its records and their texts: whoever
+// removes a line frees its text with mem_free and the record with
+// plain_free (DeleteLine and FreeLines do both). Records come from the
+// untracked allocator, texts from the tracking allocator with 10 bytes of
+// room beyond the text.
+struct Line {
+  int32_t color = 0;    // screen attribute the views paint the line in
+  uint32_t type = 0;    // LINE_* bits
+  uint32_t kludge = 0;  // one KLUD_* bit naming the control line; 0 none
+  char* txt = nullptr;  // NUL-terminated, without line-end characters
+  Line* prev = nullptr;
+  Line* next = nullptr;
+};
+
+// Line type bits.
+inline constexpr uint32_t LINE_TEAR = 0x01;   // the tearline
+inline constexpr uint32_t LINE_ORIG = 0x02;   // the origin line (and its wrapped second line)
+inline constexpr uint32_t LINE_HIDD = 0x04;   // hidden: an unknown ^A line or header
+inline constexpr uint32_t LINE_KLUD = 0x08;   // recognised kludge or control line
+inline constexpr uint32_t LINE_QUOT = 0x10;   // quoted line
+inline constexpr uint32_t LINE_TXT = 0x20;    // ends with a hard line end
+inline constexpr uint32_t LINE_WRAP = 0x40;   // wrapped: the text continues on the next line
+inline constexpr uint32_t LINE_BLOCK = 0x80;  // the internal editor's block anchor
+inline constexpr uint32_t LINE_POSI = 0x100;  // held the marker "@position"
+inline constexpr uint32_t LINE_HIGH = 0x200;  // holds a search hit
+inline constexpr uint32_t LINE_TAGL = 0x400;  // the tagline
+
+// Kludge bits (Line::kludge).
+inline constexpr uint32_t KLUD_INTL = 0x0001;
+inline constexpr uint32_t KLUD_FMPT = 0x0002;
+inline constexpr uint32_t KLUD_TOPT = 0x0004;
+inline constexpr uint32_t KLUD_FLAGS = 0x0008;
+inline constexpr uint32_t KLUD_EID = 0x0010;
+inline constexpr uint32_t KLUD_MSGID = 0x0020;
+inline constexpr uint32_t KLUD_REPLY = 0x0040;
+inline constexpr uint32_t KLUD_PID = 0x0080;
+inline constexpr uint32_t KLUD_FWD = 0x0100;  // the seven FWD* kludges
+inline constexpr uint32_t KLUD_PATH = 0x0200;
+inline constexpr uint32_t KLUD_SEENBY = 0x0400;  // ^A SEEN-BY and the plain "SEEN-BY:" line
+inline constexpr uint32_t KLUD_CHARSET = 0x0800;  // CHARSET, CHRS, I51
+inline constexpr uint32_t KLUD_REPLYTO = 0x1000;
+inline constexpr uint32_t KLUD_REPLYADDR = 0x2000;
+inline constexpr uint32_t KLUD_GIF = 0x4000;
+inline constexpr uint32_t KLUD_RFC = 0x8000;  // the RFC headers the value parsers know
+
+// Links `line` before `position` (direction <= 0) or after it (direction >
+// 0), fixing the neighbours' links. With a null position the line is only
+// returned, unlinked. Returns `line`.
+Line* InsertLine(Line* line, Line* position, int direction);
+
+// A new line of type LINE_TXT in the configured body text colour holding a
+// copy of `text` (null counts as empty), linked before or after `position`
+// as InsertLine does. Never null (exhaustion ends the program).
+Line* AddLineAt(Line* position, const char* text, int direction);
+
+// AddLineAt(position, text, 1): the new line follows `position`.
+Line* AddLine(Line* position, const char* text);
+
+// As AddLineAt, with the type LINE_TXT | LINE_KLUD and the kludge colour.
+Line* AddKludge(Line* position, const char* text, int direction);
+
+// Formats into 256 bytes (at most 255 characters are kept), appends the
+// text after *last with AddLine and makes the new line *last. Returns it.
+Line* AddLinef(Line** last, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// One line per 16 bytes of `data` (the last one shorter): the offset from 0
+// as "%04X   " and the hex-dump line of those bytes, each appended after
+// *last, which follows. Returns the last line (*last unchanged for count 0).
+Line* AddHexDump(Line** last, const void* data, size_t count);
+
+// Unlinks `line`, frees its text and record, and returns its former next
+// line, else its former previous line, else null. Null gives null.
+Line* DeleteLine(Line* line);
+
+// The first / last line of the list `line` belongs to; null stays null.
+Line* FirstLine(Line* line);
+Line* LastLine(Line* line);
+
+// Frees every line of the list that `line` belongs to (from its first line
+// on). Null is allowed.
+void FreeLines(Line* line);
+
+// The number of lines from `first` to the end of its list.
+size_t CountLines(const Line* first);
+
+// Replaces the text of `line` with a copy of `text` (10 bytes of room, as
+// AddLineAt gives).
+void SetLineText(Line* line, const char* text);
+
+// Installs AddLine as the line builder of the drivers' diagnostic dumps
+// (kmb_set_add_line). Start-up calls it once; calling it again does no
+// harm.
+void InstallDumpLineBuilder();
