@@ -14,9 +14,14 @@ class kfile;
 // The lines of PCBOARD.DAT by number.
 class PcbDatLines {
  public:
-  // Reads every line of the open text file to its end. Each line counts as
-  // one however long it is, so a long line never moves the numbers of the
-  // lines behind it.
+  // PCBOARD.DAT is a few kilobytes; what lies past this much is not read.
+  static constexpr size_t kMaxBytes = size_t(1) << 20;
+
+  // Reads every line of the open file (stream or handle) to its end, at
+  // most kMaxBytes. A line ends at LF, CR LF or a CR alone, a ^Z ends the
+  // text and a NUL the text of its line. Each line counts as one however
+  // long it is, so a long line never moves the numbers of the lines behind
+  // it.
   void read(kfile& f);
   // Line n, counted from 1, without its leading and trailing characters of
   // code 32 or below and cut to 259 characters; "" past the last line.
@@ -36,7 +41,8 @@ struct PcbConference {
   bool text_cut = false;      // the name or the path filled its field without an end
 };
 
-// The conference list: a 16-bit record length, then the records.
+// The conference list: a 16-bit record length, then the records. The file
+// may be open as a stream or as a handle.
 class PcbConferenceList {
  public:
   // The shortest record that holds a path (at 27).
