@@ -174,9 +174,13 @@ void ImportRun::add(AreaDef& def) const {
 
 void ImportRun::add_record_area(const ForeignRecord& rec, const std::string& path, size_t n, AreaDef& def) const {
   if (rec.text_cut())
-    damaged(path, "area record %zu holds a text longer than its field; it was passed over", n);
+    pass_over_cut(path, "area record", n);
   else
     add(def);
+}
+
+void ImportRun::pass_over_cut(const std::string& path, const char* record, size_t n) const {
+  damaged_once(path, "%s %zu holds a text longer than its field; such records are passed over", record, n);
 }
 
 bool TextLines::fill() {

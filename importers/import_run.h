@@ -177,9 +177,13 @@ class ImportRun {
   static void set_attr(AreaDef& def, int word, uint32_t bit, bool on);
   // Hands the definition over; it is changed in place.
   void add(AreaDef& def) const;
+  // Passes over `record` n of the file (an area record, a board record...)
+  // because a text of it had to be cut: a tag or path cut short names
+  // another area. Reported once per file, as damaged_once does ("... holds
+  // a text longer than its field; such records are passed over").
+  void pass_over_cut(const std::string& path, const char* record, size_t n) const;
   // Hands over the area that record n of the file gives, unless a text of
-  // the record had to be cut (a tag or path cut short names another area):
-  // that record is reported and passed over.
+  // the record had to be cut: pass_over_cut(path, "area record", n).
   void add_record_area(const ForeignRecord& rec, const std::string& path, size_t n, AreaDef& def) const;
 
  private:

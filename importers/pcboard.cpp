@@ -114,7 +114,7 @@ class PcbReader {
       c.aka.parse(entry.terminated(128, 25).c_str());
       c.origin = entry.terminated(153, 90);
       if (entry.text_cut())
-        run_.damaged(path, "conference entry %u holds a text longer than its field; it was passed over", i + 1);
+        run_.pass_over_cut(path, "conference entry", i + 1);
       else
         fido.conferences.push_back(c);
     }
@@ -177,8 +177,7 @@ class PcbReader {
     read_table(dir, "AREAS.DAT", 81, [&](const ForeignRecord& e, size_t i) {
       Link l{e.u16(0), e.u16(62), e.u16(64), e.terminated(2, 60)};
       if (e.text_cut())
-        run_.damaged(add_path(dir.c_str(), "AREAS.DAT"), "entry %zu holds a tag longer than its field; it was passed "
-                     "over", i + 1);
+        run_.pass_over_cut(add_path(dir.c_str(), "AREAS.DAT"), "entry", i + 1);
       else
         links.push_back(l);
     });
@@ -253,7 +252,7 @@ class PcbReader {
       // record before.
       add.read(ext);
       if (c.text_cut) {
-        run_.damaged(list_path, "conference %u holds a text longer than its field; it was passed over", n);
+        run_.pass_over_cut(list_path, "conference", n);
         continue;
       }
       if (c.name.empty() || c.path.empty()) continue;

@@ -112,7 +112,7 @@ void kareafile::read_portal(char* text) {
     const auto origin = r.counted_whole(179, 51);
     const auto desc = r.counted_whole(467, 41);
     if (!tag || !origin || !desc) {
-      run.damaged_once(path, "area record %zu holds a text that runs past its field; such areas are passed over", n);
+      run.pass_over_cut(path, "area record", n);
       return true;
     }
     AreaDef def = run.new_area(AREA_ECHO);

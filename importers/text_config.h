@@ -7,11 +7,10 @@
 #include <string>
 
 #include "foundation/util/ftn_addr.h"
-#include "importers/config_chain.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/tokens.h"
+#include "importers/config_chain.h"
 #include "importers/import_run.h"
-
 
 // Where a tosser's text configuration is, as its AREAFILE line (or timEd's
 // SQUISHCFG line) names it.
@@ -31,10 +30,10 @@ bool open_text_config(ImportRun& run, const ChainedFile& link, kfile& f, const s
 // Reads one file of a tosser's text configuration, entered into `chain`
 // while it is read (see open_text_config), and hands each line to
 // take(hash, rest): the keyword hash of its first word and the writable rest
-// behind it, cut at its comment. Lines are taken whole however long, without
-// their leading and trailing characters of code 32 or below (so the CR of a
-// CR LF line end and a ^Z stay out of paths and origins); empty lines and
-// those beginning with ';' are comments.
+// behind it, cut at its comment. Lines come from next_config_line, taken
+// whole however long: without their leading and trailing characters of code
+// 32 or below (so the CR of a CR LF line end and a ^Z stay out of paths and
+// origins); empty lines and those beginning with ';' are comments.
 template <class Take>
 void read_text_config(ImportRun& run, ConfigChain& chain, const std::string& path, Take take);
 
@@ -64,10 +63,8 @@ void read_text_config(ImportRun& run, ConfigChain& chain, const std::string& pat
   kfile f;
   if (!open_text_config(run, link, f, path)) return;
   TextLines lines(f, false);
-  std::string line;
-  while (lines.next(line)) {
-    std::string work = trim_controls(line);
-    if (work.empty() || work[0] == ';') continue;
+  std::string work;
+  while (next_config_line(lines, work, std::string::npos, ";")) {
     char* keyword;
     char* rest = work.data();
     const uint16_t hash = get_token_crc(keyword, rest);
