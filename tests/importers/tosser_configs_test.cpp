@@ -3,8 +3,8 @@
 // configuration, whose JAM area then loads what crashmail tossed; the Squish
 // user number that timEd sets reaching the Squish driver; the chain of
 // included files (a file that includes itself, also through SQUISHCFG, and
-// files that are not plain); the last-read file name; a line naming a tosser
-// whose importer is not there. Then, for the binary importers too: every
+// files that are not plain); the last-read file name; an XMail
+// configuration named by timEd. Then, for the binary importers too: every
 // DOS path through the letter map, and Maximus's area file named from the
 // root.
 #include <gtest/gtest.h>
@@ -208,17 +208,25 @@ TEST(TimEdSettings, LastReadTakesAPlainFileNameOnly) {
   }
 }
 
-// A line naming a tosser whose importer this build lacks says so and adds
-// nothing; the lines after it still count.
-TEST(TimEdSettings, ATosserWithoutItsImporterIsReported) {
+// An XMailCfg line runs the XMail importer over the directory of the file
+// it names: XMail's own site (of the BBS fixture script) gives through
+// timEd the areas, addresses, origins and Hudson path it gives by itself.
+TEST(TimEdSettings, XMailCfgReadsTheXMailSite) {
+  FixtureSites sites("", "tests/fixtures/importers/make_importers.py");
+  ASSERT_TRUE(sites.ok()) << sites.output();
+  const ktr_test::Manifest m = sites.manifest("xmail-plain");
+  const std::string root = sites.root("xmail-plain");
+  std::filesystem::create_directories(root + "/timed");
+  ASSERT_TRUE(ktr_test::write_file(root + "/timed/timed.cfg", "XMailCfg " + m.dir_dos + "\\XMAIL.CFG\r\n"));
+  const auto before = ktr_test::tree_bytes(root);
   ImportEnv env;
-  env.write("timed.cfg", "XMailCfg /srv/xmail/xmail.cfg\nEchoArea a A1 /srv/a1\n");
-  env.compile("AREAFILE timEd " + env.dir.string() + "\n");
-  const std::string out = ImportEnv::output();
-  if (kareafile::find_importer(keyword_hash("XMail"))->read) GTEST_SKIP() << "the XMail importer is built";
-  EXPECT_NE(out.find("XMail"), std::string::npos) << out;
-  EXPECT_EQ(CfgErrorCount, 1) << out;
-  EXPECT_EQ(ImportEnv::echo_ids(), "A1");
+  std::string config;
+  for (const std::string& line : m.config) config += line + "\n";
+  env.compile("ADDRESS 9:999/999\nMAPDRIVELETTER C " + root + "\n" + config + "AREAFILE timEd " + root + "/timed\n");
+  EXPECT_EQ(CfgErrorCount, 0) << ImportEnv::output();
+  expect_areas(m, env.cfg, "timEd over XMail");
+  expect_settings(m, env.cfg, "timEd over XMail");
+  EXPECT_EQ(ktr_test::tree_bytes(root), before);
 }
 
 // With drive C mapped to the letter D, every DOS path that the records
