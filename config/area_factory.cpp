@@ -9,6 +9,8 @@
 #include "msgbase/jam/jam_area.h"
 #include "msgbase/pcboard/pcb_area.h"
 #include "msgbase/squish/squish_area.h"
+#include "msgbase/wildcat/wildcat_area.h"
+#include "msgbase/xbbs/xbbs_area.h"
 
 std::unique_ptr<kmb_area> MakeAreaDriver(uint32_t msgbase_type) {
   switch (msgbase_type) {
@@ -24,6 +26,8 @@ std::unique_ptr<kmb_area> MakeAreaDriver(uint32_t msgbase_type) {
       return std::make_unique<PcbArea>();
     case MT_OPUS:
     case MT_FTS1: return std::make_unique<FidoArea>();
+    case MT_WILDCAT: return std::make_unique<WCatArea>();
+    case MT_XBBS: return std::make_unique<XbbsArea>();
     case MT_SEPARATOR: return std::make_unique<SepArea>();
     default: return std::make_unique<UnavailableArea>();
   }

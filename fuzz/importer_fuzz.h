@@ -16,6 +16,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "config/area_defs.h"
 #include "config/area_list.h"
@@ -41,10 +42,11 @@ inline void setup() {
   SetCfgOutput([](const char*) {});
 }
 
-// Runs `read` over the files named `names`, with `args` behind the
-// directory on the line ("{dir}" in it stands for the directory).
+// Runs `read` over the files named `names` (below the directory; their
+// folders must exist), with `args` behind the directory on the line ("{dir}"
+// in it stands for the directory).
 template <class Read>
-int run(const uint8_t* data, size_t size, std::initializer_list<const char*> names, Read read,
+int run(const uint8_t* data, size_t size, const std::vector<const char*>& names, Read read,
         const std::string& args) {
   if (dir().empty()) setup();
   const size_t head = 1 + 4 * names.size();
@@ -82,6 +84,12 @@ int run(const uint8_t* data, size_t size, std::initializer_list<const char*> nam
   AREAS.release_drivers();
   AFILE = nullptr;
   return 0;
+}
+
+template <class Read>
+int run(const uint8_t* data, size_t size, std::initializer_list<const char*> names, Read read,
+        const std::string& args) {
+  return run(data, size, std::vector<const char*>(names), read, args);
 }
 
 }  // namespace importer_fuzz

@@ -29,6 +29,17 @@ def pack(files, switches=0):
     return head + body
 
 
+def damage(data, d):
+    """The bytes of a file after one damage entry of a manifest."""
+    data = bytearray(data)
+    if d.get("truncate", -1) >= 0:
+        data = data[:d["truncate"]]
+    else:
+        raw = bytes.fromhex(d["bytes"])
+        data[d["offset"]:d["offset"] + len(raw)] = raw
+    return bytes(data)
+
+
 def write_seeds(program, names, out, switches=lambda case: 0):
     """names: the files of the target in its order (lower case on disk)."""
     os.makedirs(out, exist_ok=True)
@@ -49,12 +60,6 @@ def write_seeds(program, names, out, switches=lambda case: 0):
             for i, d in enumerate(manifest["damage"]):
                 index = [n.lower() for n in names].index(os.path.basename(d["file"]))
                 damaged = list(files)
-                data = bytearray(damaged[index])
-                if "truncate" in d:
-                    data = data[:d["truncate"]]
-                else:
-                    raw = bytes.fromhex(d["bytes"])
-                    data[d["offset"]:d["offset"] + len(raw)] = raw
-                damaged[index] = bytes(data)
+                damaged[index] = damage(damaged[index], d)
                 with open(os.path.join(out, "%s-damage%d" % (case, i)), "wb") as f:
                     f.write(pack(damaged, switches(case)))

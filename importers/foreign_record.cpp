@@ -32,7 +32,7 @@ size_t ForeignRecord::assign(const void* data, size_t n) {
 }
 
 uint64_t ForeignRecord::le(size_t off, size_t n) const {
-  if (off > bytes_.size() || bytes_.size() - off < n) return 0;
+  if (off > filled_ || filled_ - off < n) return 0;
   uint64_t v = 0;
   for (size_t i = n; i-- > 0;) v = (v << 8) | bytes_[off + i];
   return v;
@@ -45,22 +45,54 @@ ftn_addr ForeignRecord::addr(size_t off) const {
 }
 
 std::string ForeignRecord::counted(size_t off, size_t width) const {
-  if (width == 0 || off >= bytes_.size()) return {};
-  const size_t room = std::min(width - 1, bytes_.size() - off - 1);
-  size_t n = bytes_[off];
-  if (n > room) {
-    text_cut_ = true;
-    n = room;
-  }
-  const char* p = reinterpret_cast<const char*>(bytes_.data() + off + 1);
-  return std::string(p, strnlen(p, n));
+  bool cut = false;
+  return text(off, width, true, cut);
 }
 
 std::string ForeignRecord::terminated(size_t off, size_t width) const {
-  if (off >= bytes_.size()) return {};
-  const size_t room = std::min(width, bytes_.size() - off);
-  const char* p = reinterpret_cast<const char*>(bytes_.data() + off);
-  const size_t n = strnlen(p, room);
-  if (n == room && room > 0) text_cut_ = true;
+  bool cut = false;
+  return text(off, width, false, cut);
+}
+
+std::optional<std::string> ForeignRecord::counted_whole(size_t off, size_t width) const {
+  bool cut = false;
+  std::string t = text(off, width, true, cut);
+  if (cut) return std::nullopt;
+  return t;
+}
+
+std::optional<std::string> ForeignRecord::terminated_whole(size_t off, size_t width) const {
+  bool cut = false;
+  std::string t = text(off, width, false, cut);
+  if (cut) return std::nullopt;
+  return t;
+}
+
+std::string ForeignRecord::text(size_t off, size_t width, bool counted, bool& cut) const {
+  cut = false;
+  if (off >= filled_ || (counted && width == 0)) return {};
+  const size_t given = filled_ - off;  // bytes of the field the file gave, and more
+  size_t n;
+  const char* p;
+  if (counted) {
+    const size_t room = std::min(width - 1, bytes_.size() - off - 1);
+    n = bytes_[off];
+    if (n > room) {
+      cut = true;
+      n = room;
+    }
+    // Characters the file did not give: the text's end is unknown.
+    if (n > given - 1) return {};
+    p = reinterpret_cast<const char*>(bytes_.data() + off + 1);
+    n = strnlen(p, n);
+  } else {
+    const size_t room = std::min(width, bytes_.size() - off);
+    p = reinterpret_cast<const char*>(bytes_.data() + off);
+    n = strnlen(p, std::min(room, given));
+    // No zero in the bytes the file gave, and the field goes on past them.
+    if (n == given && given < room) return {};
+    cut = n == room && room > 0;
+  }
+  if (cut) text_cut_ = true;
   return std::string(p, n);
 }

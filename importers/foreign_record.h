@@ -5,15 +5,18 @@
 // buffer of that size that is zero-filled first, so a record the file cuts
 // short reads as zeros past the cut, never past the buffer; filled() tells how
 // much the file gave, whole() whether it gave it all. Fields are read by their
-// offset in the layout, little-endian, and every read is bounded: a field that
-// lies (partly) outside the record reads as 0 or as the empty text.
+// offset in the layout, little-endian, and every read is bounded: a number
+// that lies (partly) outside the record or outside the bytes the file gave
+// reads as 0, and a text whose end the file did not give reads as the empty
+// text (half a number or half a path names something else).
 //
 // Texts are cut to their field: a length-prefixed text (a length byte, then
 // the characters) to the width less the length byte, a zero-terminated one
 // to the width; both end at an embedded zero byte. A text that had to be cut
 // (a length byte claiming more than its field, a field without its zero)
 // marks the record: text_cut() tells the importer to report it. The marks are
-// cleared by every read.
+// cleared by every read. The *_whole forms give no text at all for one that
+// had to be cut, for fields whose cut text would name the wrong thing.
 //
 //   ForeignRecord rec(587);
 //   while (rec.read(f) == rec.size()) {
@@ -25,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,7 +54,7 @@ class ForeignRecord {
   bool whole() const { return filled_ == bytes_.size(); }
   bool text_cut() const { return text_cut_; }
 
-  uint8_t u8(size_t off) const { return off < bytes_.size() ? bytes_[off] : 0; }
+  uint8_t u8(size_t off) const { return off < filled_ ? bytes_[off] : 0; }
   uint16_t u16(size_t off) const { return static_cast<uint16_t>(le(off, 2)); }
   int16_t i16(size_t off) const { return static_cast<int16_t>(le(off, 2)); }
   uint32_t u32(size_t off) const { return static_cast<uint32_t>(le(off, 4)); }
@@ -63,6 +67,9 @@ class ForeignRecord {
   // The zero-terminated text of the `width`-byte field at `off`: up to the
   // first zero byte, at most width characters.
   std::string terminated(size_t off, size_t width) const;
+  // The same, or nullopt (and the mark) when the text had to be cut.
+  std::optional<std::string> counted_whole(size_t off, size_t width) const;
+  std::optional<std::string> terminated_whole(size_t off, size_t width) const;
 
   // Bits [lo, lo + count) of a value: bits(v, 4, 4) is the high nibble of a
   // byte.
@@ -72,6 +79,8 @@ class ForeignRecord {
 
  private:
   uint64_t le(size_t off, size_t n) const;
+  // A counted or terminated text; `cut` tells whether it had to be cut.
+  std::string text(size_t off, size_t width, bool counted, bool& cut) const;
 
   std::vector<uint8_t> bytes_;
   size_t filled_ = 0;

@@ -24,13 +24,8 @@ constexpr uint32_t kReadOnly = 0x20u;
 constexpr uint32_t kPrivate = 0x10u;
 
 void add_netmail(const ImportRun& run, const FrontDoorSetup& setup) {
-  AreaDef def = run.new_area(AREA_NET);
+  AreaDef def = setup.netmail_area(run);
   def.aka = setup.address(0);
-  setup.apply_netmail_attributes(def);
-  def.msgbase_type = static_cast<uint32_t>(run.af.fidomsgtype);
-  def.set_path(ImportRun::area_path(setup.netmail_dir).c_str());
-  def.set_desc("FrontDoor Netmail Area");
-  def.set_echoid("NETMAIL");
   run.add(def);
 }
 
@@ -56,20 +51,8 @@ void add_folder(const ImportRun& run, const ForeignRecord& rec, const FrontDoorS
 
 void kareafile::read_frontdoor(char* text) {
   ImportRun run(*this, "FrontDoor", text);
-  std::string dir;
   std::string unused_origin;
-  for (const std::string& word : run.words()) {
-    if (is_directory(word.c_str())) {
-      if (dir.empty()) {
-        dir = word;
-        add_backslash(dir);
-      }
-    } else {
-      load_areas_bbs(word.c_str(), unused_origin, run.args().c_str());
-    }
-  }
-  // No word named a directory: they were all files.
-  if (dir.empty()) dir = run.default_directory({"FD"});
+  const std::string dir = run.directory_and_area_files({"FD"}, unused_origin);
 
   FrontDoorSetup setup;
   const bool have_setup = ReadFrontDoorSetup(run, dir, setup);

@@ -21,6 +21,16 @@ void FrontDoorSetup::apply_netmail_attributes(AreaDef& def) const {
   ImportRun::set_attr(def, 0, ATTR_KS, (netmail_attr & 0x80) != 0);
 }
 
+AreaDef FrontDoorSetup::netmail_area(const ImportRun& run) const {
+  AreaDef def = run.new_area(AREA_NET);
+  apply_netmail_attributes(def);
+  def.msgbase_type = static_cast<uint32_t>(run.af.fidomsgtype);
+  def.set_path(ImportRun::area_path(netmail_dir).c_str());
+  def.set_desc("FrontDoor Netmail Area");
+  def.set_echoid("NETMAIL");
+  return def;
+}
+
 bool ReadFrontDoorSetup(ImportRun& run, const std::string& dir, FrontDoorSetup& out) {
   std::string path = ImportRun::join(dir, "SETUP.FD");
   if (!ImportRun::exists(path)) path = ImportRun::join(dir, "FD.SYS");

@@ -37,6 +37,11 @@ struct FrontDoorSetup {
   // netmail flags and private, crash and kill/sent by the netmail
   // attributes.
   void apply_netmail_attributes(AreaDef& def) const;
+  // The netmail folder as an area of the configured *.MSG type: the net
+  // areas' default attributes with apply_netmail_attributes on top, the
+  // netmail directory, "FrontDoor Netmail Area", the echo id "NETMAIL"
+  // (none when the configuration makes echo ids up). No address.
+  AreaDef netmail_area(const ImportRun& run) const;
 };
 
 // Reads the setup file of `dir`: SETUP.FD when it exists there, else FD.SYS

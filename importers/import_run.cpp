@@ -49,13 +49,32 @@ std::string ImportRun::default_directory(std::initializer_list<const char*> env)
   return af.areapath ? *af.areapath : std::string();
 }
 
+std::string ImportRun::directory_and_area_files(std::initializer_list<const char*> env, std::string& origin) {
+  std::string dir;
+  for (const std::string& word : words_) {
+    if (is_directory(word.c_str())) {
+      if (dir.empty()) {
+        dir = word;
+        add_backslash(dir);
+      }
+    } else {
+      af.load_areas_bbs(word.c_str(), origin, args_.c_str());
+    }
+  }
+  // No word named a directory: they were all files.
+  return dir.empty() ? default_directory(env) : dir;
+}
+
 std::string ImportRun::join(const std::string& directory, const char* name) {
+  // make_pathname joins a name that begins with '/' to the directory too;
+  // on Linux that is a whole path already.
+  if (name && name[0] == '/') return name;
   return make_pathname(directory.c_str(), name);
 }
 
 bool ImportRun::exists(const std::string& path) { return file_exists(path.c_str()); }
 
-bool ImportRun::open(kfile& f, const std::string& path, const char* mode) {
+bool ImportRun::open(kfile& f, const std::string& path, const char* mode, bool progress) {
   if (path.empty()) return false;
   if (mode) {
     if (!f.fopen(path.c_str(), mode, af.share_mode)) return false;
@@ -63,9 +82,17 @@ bool ImportRun::open(kfile& f, const std::string& path, const char* mode) {
   } else if (f.open(path.c_str(), platform::open_rdonly, af.share_mode) == -1) {
     return false;
   }
-  if (!af.quiet) CfgPrintf("\n\376 Reading %s", path.c_str());
+  if (progress && !af.quiet) CfgPrintf("\n\376 Reading %s", path.c_str());
   AddFileDependencyOpt(path.c_str(), args_.c_str());
   return true;
+}
+
+size_t ImportRun::read_block(kfile& f, const std::string& path, ForeignRecord& rec) const {
+  const size_t got = rec.read(f);
+  if (!rec.whole())
+    damaged(path, "the file ends at byte %zu, inside its %zu bytes; what lies past its end reads as empty", got,
+            rec.size());
+  return got;
 }
 
 void ImportRun::say(const char* format, ...) const {
@@ -82,6 +109,21 @@ void ImportRun::damaged(const std::string& path, const char* format, ...) const 
   va_start(ap, format);
   const std::string fault = vformat(format, ap);
   va_end(ap);
+  report(path, fault);
+}
+
+void ImportRun::damaged_once(const std::string& path, const char* format, ...) const {
+  for (const std::string& p : reported_)
+    if (p == path) return;
+  reported_.push_back(path);
+  va_list ap;
+  va_start(ap, format);
+  const std::string fault = vformat(format, ap);
+  va_end(ap);
+  report(path, fault);
+}
+
+void ImportRun::report(const std::string& path, const std::string& fault) const {
   CfgPrintf("\n\376 %s: %s: %s", program_.c_str(), path.c_str(), fault.c_str());
   ++CfgErrorCount;
 }
@@ -156,6 +198,15 @@ bool TextLines::next(std::string& line) {
   line.assign(start, strnlen(start, len));
   pos_ = nl == std::string::npos ? buf_.size() : nl + 1;
   return true;
+}
+
+bool next_config_line(TextLines& lines, std::string& line, size_t limit, const char* comments) {
+  while (lines.next(line)) {
+    if (line.size() > limit) line.resize(limit);
+    line = trim_controls(line);
+    if (!line.empty() && !std::strchr(comments, line[0])) return true;
+  }
+  return false;
 }
 
 std::vector<std::string> split_words(const std::string& text) {

@@ -35,9 +35,12 @@
 // Damaged input (records cut short, counts that cannot be right, texts past
 // their field) is reported by damaged(): one line naming the file and the
 // fault, counted as a configuration error; the importer keeps what it had
-// and goes on where it can. read_records() walks a file of fixed-size
-// records and reports a cut one itself. A number that points past a table
-// (an address or origin number) gives none, silently.
+// and goes on where it can. damaged_once() says only the first fault of a
+// file, for faults that repeat record after record (a file of 0xFF bytes).
+// read_records() walks a file of fixed-size records and reports a cut one
+// itself; read_block() reads a file of one fixed size and reports a short
+// one, whose missing fields then read as zero and empty. A number that
+// points past a table (an address or origin number) gives none, silently.
 //
 // An importer, in outline:
 //
@@ -95,14 +98,26 @@ class ImportRun {
   // The directory when the line names none: the first of the variables that
   // is set, ending in a separator, else AREAPATH as it stands.
   std::string default_directory(std::initializer_list<const char*> env) const;
-  // A file of the directory: make_pathname(directory, name).
+  // The directory of a line whose other words name AREAS.BBS-format files
+  // (the board programs, FrontDoor): the first word that names an existing
+  // directory, ending in a separator; every other word is read into the
+  // echo list at once (load_areas_bbs), its origin line into `origin`. With
+  // no directory word, default_directory(env).
+  std::string directory_and_area_files(std::initializer_list<const char*> env, std::string& origin);
+  // A file of the directory: make_pathname(directory, name), except that a
+  // Linux file name (one that begins with '/') stands as it is given.
   static std::string join(const std::string& directory, const char* name);
   // True when the file exists (any case, DOS or Linux form).
   static bool exists(const std::string& path);
   // Opens the file for reading ("rb" or "rt", or a plain handle when `mode`
-  // is null) with the share mode; see rules 3 and 4. False when it did not
-  // open, with nothing printed.
-  bool open(kfile& f, const std::string& path, const char* mode);
+  // is null) with the share mode; see rules 3 and 4 (`progress` false: the
+  // dependency without the progress line). False when it did not open, with
+  // nothing printed.
+  bool open(kfile& f, const std::string& path, const char* mode, bool progress = true);
+  // Reads rec.size() bytes from the file's position into rec. A file that
+  // ends before them is reported ("the file ends at byte n, inside its m
+  // bytes"); the record keeps what was read. Returns the bytes read.
+  size_t read_block(kfile& f, const std::string& path, ForeignRecord& rec) const;
 
   // The outcome of read_records.
   struct Records {
@@ -138,6 +153,9 @@ class ImportRun {
   // error.
   void damaged(const std::string& path, const char* format, ...) const
       __attribute__((format(printf, 3, 4)));
+  // The same, only for the first fault reported this way for the file.
+  void damaged_once(const std::string& path, const char* format, ...) const
+      __attribute__((format(printf, 3, 4)));
 
   // ---- settings and areas (rules 6 to 8) ----
   // Copies `dir` into *setting when the setting exists and is empty.
@@ -154,9 +172,12 @@ class ImportRun {
   void add(AreaDef& def) const;
 
  private:
+  void report(const std::string& path, const std::string& fault) const;
+
   std::string program_;
   std::string args_;
   std::vector<std::string> words_;
+  mutable std::vector<std::string> reported_;  // files damaged_once has named
 };
 
 // The lines of a text file, each whole however long, without its line end
@@ -182,6 +203,13 @@ class TextLines {
   std::string buf_;
   size_t pos_ = 0;
 };
+
+// The next line of another program's text configuration: at most `limit`
+// characters (the rest of a longer line is no line of its own), without the
+// characters of code 32 or below at either end (so also without the CR of a
+// CR LF end or a ^Z of a file read as bytes); empty lines and lines whose
+// first character is one of `comments` are passed over. False at the end.
+bool next_config_line(TextLines& lines, std::string& line, size_t limit, const char* comments);
 
 // The words of a text, separated by blanks and tabs.
 std::vector<std::string> split_words(const std::string& text);

@@ -72,6 +72,36 @@ class kareafile {
   void read_fastecho(char* text);
   void read_fidopcb(char* text);
 
+  // The BBS programs and tossers of importers/<program>.cpp; each reads
+  // the other program's files from the directory its line names, else from
+  // the directory its environment variable names, else from AREAPATH.
+  void read_quickbbs(char* text);
+  void read_remoteaccess(char* text);
+  void read_superbbs(char* text);
+  void read_proboard(char* text);
+  void read_intermail(char* text);
+  void read_lorabbs(char* text);
+  void read_me2(char* text);
+  void read_opus(char* text);
+  void read_portal(char* text);
+  void read_qfront(char* text);
+  void read_raecho(char* text);
+  void read_tmail(char* text);
+  void read_tosscan(char* text);
+  void read_wmail(char* text);
+  void read_adeptxbbs(char* text);
+  // Also called by the timEd importer with the directory of XMAIL.CFG.
+  void read_xmail(char* text);
+
+  // The readers those importers are made of. `dir` ends in a separator;
+  // `args` is the line's argument text (for the NOCHK test); `origin` is
+  // the origin text of the AREAS.BBS files the line named.
+  void read_quickbbs_cfg(const std::string& dir, const std::string& origin, const std::string& args);
+  void read_quickbbs_msgcfg(const std::string& dir, const std::string& origin, const std::string& args);
+  void read_tmail_cfg(const std::string& file, const std::string& args, std::string& origin);
+  void read_adept_areas(const std::string& dir, const std::string& file, const std::string& args);
+  void read_xmail_cfg(const std::string& file, const std::string& args);
+
   // Reads one AREAS.BBS-format file into the echo list. `file` is taken
   // inside *areapath when relative; `origin` receives the text of the
   // file's origin line (at most 79 characters) and is left as it is when

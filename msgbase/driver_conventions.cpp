@@ -7,6 +7,7 @@
 
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/error_text.h"
+#include "foundation/util/ftn_addr.h"
 #include "foundation/util/hexdump.h"
 #include "foundation/util/klog.h"
 #include "foundation/util/paths.h"
@@ -58,6 +59,11 @@ void kmb_report_file_error(const std::string& what, const std::string& file, int
   errno = os_errno;
   save_os_error();
   kmb_log(": " + os_error_text());
+}
+
+std::string kmb_address_text(const ftn_addr& a) {
+  return strprintf("%u:%u/%u.%u", uint16_t(a.zone), uint16_t(a.net), uint16_t(a.node),
+                   uint16_t(a.point));
 }
 
 void kmb_fatal(int kind, kmb_where where, const std::function<void()>& raw_close,
@@ -158,6 +164,31 @@ bool kmb_check_close(kmb_area& area, const char* format, kmb_where where) {
   return true;
 }
 
+bool kmb_begin_open(kmb_area& area, const char* format, kmb_where where,
+                    const std::function<bool()>& attach) {
+  if (!kmb_enter_open(area, format, where)) return false;
+  if (area.refcount > 1) return false;
+  if (!attach()) {
+    --area.refcount;
+    return false;
+  }
+  return true;
+}
+
+bool kmb_check_started(bool started, const char* driver, const std::string& name,
+                       kmb_where where) {
+  if (started) return true;
+  kmb_fatal(int(err_kind::test), where, nullptr,
+            std::string("! The ") + driver + " driver was used before it was started.", name, 0);
+  return false;
+}
+
+void kmb_read_when_unlocked(int fd, const std::function<void()>& read) {
+  bool held = kmb_settings.locking && platform::lock_region(fd, 0, 1) == 0;
+  read();
+  if (held) platform::unlock_region(fd, 0, 1);
+}
+
 void kmb_set_add_line(kmb_add_line_fn fn) { g_add_line = fn; }
 
 Line* kmb_add_lines(Line** head, const std::vector<std::string>& lines) {
@@ -176,4 +207,10 @@ void kmb_hex_lines(std::vector<std::string>& out, const uint8_t* data, size_t n)
   for (size_t off = 0; off < n; off += 16)
     out.push_back(strprintf("%04X   ", unsigned(off)) +
                   hex_dump_line(data + off, std::min<size_t>(16, n - off), nullptr, kHexDumpBytes));
+}
+
+void kmb_hex_lines(std::vector<std::string>& out, const uint8_t* data, size_t n, int layout) {
+  for (size_t off = 0; off < n; off += 16)
+    out.push_back(strprintf("%04X   ", unsigned(off)) +
+                  hex_dump_line(data + off, std::min<size_t>(16, n - off), nullptr, layout));
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class KLog;
+struct ftn_addr;
 class kmb_area;
 struct Line;
 
@@ -80,6 +81,23 @@ std::string kmb_scan_log_line(const std::string& echo_id, uint32_t total,
 // program: `what` (the driver's "! ..." line), ": <file>." and ": <os error
 // text>" of `os_errno`.
 void kmb_report_file_error(const std::string& what, const std::string& file, int os_errno);
+
+// The last-read files of the single-area formats hold one uint32 per user.
+// Reads the entry at `offset` of `path` (read-only, the settings' share
+// mode): 0 when the file or the entry is missing; a file that is there but
+// does not open is reported with `what` ("! The ... last-read file could
+// not be opened.").
+uint32_t kmb_read_lastread(const std::string& path, uint64_t offset, const char* what);
+// Writes `value` at `offset` of `path`, created when missing. A file that
+// does not open is reported with `what`, a failed write with `write_what`.
+// Returns true when written.
+bool kmb_write_lastread(const std::string& path, uint64_t offset, uint32_t value,
+                        const char* what, const char* write_what);
+
+// "zone:net/node.point" of a stored address, every field as the unsigned
+// 16-bit number it is (the dumps show what is stored, zones and points of 0
+// included).
+std::string kmb_address_text(const ftn_addr& a);
 
 // Where a fatal report comes from: the driver's source file and line.
 struct kmb_where {
@@ -151,6 +169,27 @@ bool kmb_enter_open(kmb_area& area, const char* format, kmb_where where);
 // writes the close report of `format` with kind Test and returns false.
 bool kmb_check_close(kmb_area& area, const char* format, kmb_where where);
 
+// The first steps of a driver's open(): counts the nested open of `area`
+// (kmb_enter_open) and, when it is the first, takes the area's slot through
+// `attach`. True when the open goes on with the slot held; false when it
+// was too deep, the area was open already, or `attach` failed (the depth
+// is then given back).
+bool kmb_begin_open(kmb_area& area, const char* format, kmb_where where,
+                    const std::function<bool()>& attach);
+
+// Checks that a driver kind was started before an area of it is used: true
+// when `started`; otherwise writes the fatal report (kind Test) "! The
+// <driver> driver was used before it was started." naming `name` and
+// returns false.
+bool kmb_check_started(bool started, const char* driver, const std::string& name,
+                       kmb_where where);
+
+// Runs `read` (a driver's look at its files at open) under the write lock
+// of byte 0 of `fd` when that lock is free at once, so that a writer's work
+// half done is not taken for damage; a busy base is read as it stands and
+// judged again at the driver's first lock. Without locking `read` just runs.
+void kmb_read_when_unlocked(int fd, const std::function<void()>& read);
+
 // The reader's display lines, which the diagnostic dumps are built into. The
 // reader installs its AddLine (make a line holding a copy of `text`, link it
 // after `after`, or start a new list when `after` is null; return it); until
@@ -165,6 +204,9 @@ Line* kmb_add_lines(Line** head, const std::vector<std::string>& lines);
 // Appends the hex lines of `n` bytes at `data` as the dumps show them:
 // "%04X   " with the offset from 0, then hex_dump_line of up to 16 bytes.
 void kmb_hex_lines(std::vector<std::string>& out, const uint8_t* data, size_t n);
+// The same in another hex_dump_line layout (kHexDumpGrouped for the dumps
+// that show the bytes in pairs).
+void kmb_hex_lines(std::vector<std::string>& out, const uint8_t* data, size_t n, int layout);
 
 // kmb_slots<Slot>: the per-area state of one driver kind. Each area that is
 // open, or scanned while closed, holds its own zero-initialised slot from

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "foundation/util/attr.h"
 #include "foundation/util/ftn_addr.h"
@@ -97,3 +98,33 @@ size_t kmsg_copy_field(char* dst, size_t size, const char* src, size_t len);
 // space (little-endian, unaligned-safe). Offsets beyond the space assert.
 uint32_t kmsg_scratch_u32(const KMsg& msg, size_t offset);
 void kmsg_set_scratch_u32(KMsg& msg, size_t offset, uint32_t value);
+
+// Where the WildCat! driver keeps, from load to save, the header fields that
+// KMsg has no field for: texts NUL-terminated in the sizes given, numbers as
+// little-endian uint32 (kmsg_scratch_u32), the reserved bytes as stored.
+enum : size_t {
+  KMSG_SCRATCH_WCAT_FROM_TITLE = 23,   // 11 bytes: at most 10 characters
+  KMSG_SCRATCH_WCAT_FROM_ID = 34,      // from user id
+  KMSG_SCRATCH_WCAT_TO_TITLE = 38,     // 11 bytes
+  KMSG_SCRATCH_WCAT_TO_ID = 49,        // to user id
+  KMSG_SCRATCH_WCAT_NETWORK = 53,      // 9 bytes: at most 8 characters
+  KMSG_SCRATCH_WCAT_INT_ATTACH = 62,   // 13 bytes: at most 12 characters
+  KMSG_SCRATCH_WCAT_EXT_ATTACH = 75,   // 13 bytes
+  KMSG_SCRATCH_WCAT_NEXT_UNREAD = 88,  // next unread (a 16-bit number on disk)
+  KMSG_SCRATCH_WCAT_PREV_UNREAD = 92,  // previous unread (16 bits on disk)
+  KMSG_SCRATCH_WCAT_RESERVED = 96,     // the header's 20 reserved bytes, up to 115
+};
+
+// Where the AdeptXBBS driver keeps the two flag words of a header that the
+// attribute set does not hold (uint32 each).
+enum : size_t {
+  KMSG_SCRATCH_XBBS_IFLAGS = 116,
+  KMSG_SCRATCH_XBBS_OFLAGS = 120,
+};
+
+// The NUL-terminated text a driver keeps at `offset` of the scratch space in
+// a field of `size` bytes (at most size - 1 characters are taken), and its
+// setter, which cuts the text to size - 1 characters and terminates it.
+// Fields beyond the space assert.
+std::string kmsg_scratch_text(const KMsg& msg, size_t offset, size_t size);
+void kmsg_set_scratch_text(KMsg& msg, size_t offset, size_t size, const std::string& text);

@@ -92,4 +92,18 @@ void attr_merge(Attr& dest, const Attr& source);
 char* attr_text(char* buf, size_t size, const Attr& set);
 std::string attr_text(const Attr& set);
 
+// One bit of a format's stored flag word and the attribute it stands for:
+// the message bases keep flags of their own beside the FTS-0001 word.
+struct AttrFlagBit {
+  uint32_t flag;  // the stored bit
+  int word;       // 0 or 1: the Attr word of `bit`
+  uint32_t bit;
+};
+
+// For each of the `n` entries of `table`, sets or clears its attribute bit
+// by its flag in `flags`; attributes no entry names are left alone.
+void attr_take_flags(Attr& set, uint32_t flags, const AttrFlagBit* table, size_t n);
+// The stored flags of the entries whose attribute bits are set.
+uint32_t attr_make_flags(const Attr& set, const AttrFlagBit* table, size_t n);
+
 #endif  // KTR_FOUNDATION_UTIL_ATTR_H

@@ -303,6 +303,15 @@ int64_t fido_date_to_unix(const char* text) {
   return tm_to_unix(t);
 }
 
+std::string unix_to_fido_date(int64_t seconds) {
+  const std::tm t = unix_to_tm(seconds);
+  const int month = t.tm_mon >= 0 && t.tm_mon < 12 ? t.tm_mon : 0;
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%02d %3s %02d  %02d:%02d:%02d", t.tm_mday, builtin_names[14 + month],
+                (t.tm_year % 100 + 100) % 100, t.tm_hour, t.tm_min, t.tm_sec);
+  return buf;
+}
+
 int64_t ftn_stamp_to_unix(ftn_stamp stamp, std::tm* t) {
   const int64_t s = dos_words_to_unix(stamp.date(), stamp.time(), 1985, t);
   return s < 0 ? 0 : s;

@@ -103,6 +103,10 @@ int month_from_name(const char* text);
 // 20xx, a four-digit year is taken as it is. -1 when it cannot be read.
 int64_t fido_date_to_unix(const char* text);
 
+// The FidoNet date text "DD Mon YY  HH:MM:SS" of a count, as message headers
+// store it: English month names whatever names format_time was given.
+std::string unix_to_fido_date(int64_t seconds);
+
 // The count of a header stamp; fills *t when given. 0 for a stamp before 1985,
 // with day 0 or month 0 or above 12, or one that does not convert.
 int64_t ftn_stamp_to_unix(ftn_stamp stamp, std::tm* t = nullptr);

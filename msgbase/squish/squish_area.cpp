@@ -49,7 +49,7 @@ uint32_t ascending_prefix(const std::vector<SquishIndexRec>& index) {
 }
 
 // Reads `n` index records from the start of `f`; fewer when it holds fewer.
-std::vector<SquishIndexRec> read_index(JamFile& f, uint64_t n) {
+std::vector<SquishIndexRec> read_index(BaseFile& f, uint64_t n) {
   std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(n * SQ_IDX_SIZE) + 1]);
   size_t got = n ? f.read_at(0, bytes.get(), size_t(n * SQ_IDX_SIZE)) : 0;
   const size_t records = got / SQ_IDX_SIZE;
@@ -86,12 +86,7 @@ SquishArea::~SquishArea() { detach(); }
 std::string SquishArea::file_name(const char* ext) const { return base_path() + ext; }
 
 bool SquishArea::attach() {
-  if (!g_wide || !g_slots) {
-    kmb_fatal(int(err_kind::test), KMB_HERE(), nullptr,
-              "! The Squish driver was used before it was started.",
-              echo_id() + ", " + base_path(), 0);
-    return false;
-  }
+  if (!kmb_check_started(g_wide && g_slots, "Squish", echo_id() + ", " + base_path(), KMB_HERE())) return false;
   wide = g_wide.get();
   data = g_slots->attach();
   return true;
@@ -243,24 +238,14 @@ void SquishArea::verify_chains() {
 
 void SquishArea::open() {
   FuncTrackScope track("SquishOpen");
-  if (!kmb_enter_open(*this, kFormat, KMB_HERE())) return;
-  if (refcount > 1) return;
-  if (!attach()) {
-    --refcount;
-    return;
-  }
+  if (!kmb_begin_open(*this, kFormat, KMB_HERE(), [this] { return attach(); })) return;
   if (!raw_open()) {
     raw_close();
     detach();
     --refcount;
     return;
   }
-  // Read under the lock when it is free at once, so that a writer's work
-  // half done is not taken for damage; a busy base is read as it stands
-  // and judged again at the first lock.
-  bool held = kmb_settings.locking && platform::lock_region(data->sqd.fd(), 0, 1) == 0;
-  refresh();
-  if (held) data->sqd.unlock(0, 1);
+  kmb_read_when_unlocked(data->sqd.fd(), [this] { refresh(); });
   scan();
 }
 
@@ -295,31 +280,13 @@ void SquishArea::resume() {
 
 void SquishArea::save_lastread() {
   if (!data || !wide) return;
-  std::string path = file_name(".sql");
-  kfile f;
-  if (f.open(path.c_str(), platform::open_rdwr | platform::open_creat | platform::open_binary,
-             kmb_settings.share_mode) < 0) {
-    kmb_report_file_error(kLastreadText, path, f.status());
-    return;
-  }
-  uint8_t b[4];
-  sq_put32(b, msgno_list ? msgno_list->at(lastread_index) : 0);
-  if (f.lseek(int64_t(wide->user_number) * 4, SEEK_SET) < 0 || f.write(b, 4) != 4)
-    report_write_error(path);
+  kmb_write_lastread(file_name(".sql"), uint64_t(wide->user_number) * 4,
+                     msgno_list ? msgno_list->at(lastread_index) : 0, kLastreadText,
+                     "! A Squish msgbase file could not be written.");
 }
 
 uint32_t SquishArea::read_lastread() const {
-  std::string path = file_name(".sql");
-  kfile f;
-  if (f.open(path.c_str(), platform::open_rdonly | platform::open_binary, kmb_settings.share_mode) <
-      0) {
-    // No file yet is a base nobody has read; anything else is worth a line.
-    if (f.status() != ENOENT) kmb_report_file_error(kLastreadText, path, f.status());
-    return 0;
-  }
-  uint8_t b[4] = {0, 0, 0, 0};
-  if (f.lseek(int64_t(wide->user_number) * 4, SEEK_SET) < 0 || f.read(b, 4) != 4) return 0;
-  return sq_get32(b);
+  return kmb_read_lastread(file_name(".sql"), uint64_t(wide->user_number) * 4, kLastreadText);
 }
 
 void SquishArea::lock() {

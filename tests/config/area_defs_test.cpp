@@ -17,6 +17,8 @@
 #include "msgbase/hudson/hudson_area.h"
 #include "msgbase/jam/jam_area.h"
 #include "msgbase/squish/squish_area.h"
+#include "msgbase/wildcat/wildcat_area.h"
+#include "msgbase/xbbs/xbbs_area.h"
 #include "tests/config/cfg_test_env.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/process.h"
@@ -301,6 +303,11 @@ TEST(CfgAreaLines, DriveMapAppliesToDriveLetters) {
     EXPECT_EQ(CfgFullPath("C:\\X.CFG"), c.full) << c.lines;
     EXPECT_EQ(native_path("C:\\X.CFG"), c.full) << c.lines;
   }
+}
+
+TEST(AreaFactory, WildcatAndAdeptXbbsAreasGetTheirDrivers) {
+  EXPECT_NE(dynamic_cast<WCatArea*>(MakeAreaDriver(MT_WILDCAT).get()), nullptr);
+  EXPECT_NE(dynamic_cast<XbbsArea*>(MakeAreaDriver(MT_XBBS).get()), nullptr);
 }
 
 }  // namespace

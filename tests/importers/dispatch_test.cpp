@@ -58,7 +58,9 @@ TEST(AreafileDispatch, EveryNameInAnyCaseFindsItsImporter) {
       {"frontdoor", &kareafile::read_frontdoor}, {"FastEcho", &kareafile::read_fastecho},
       {"FASTECHO", &kareafile::read_fastecho}, {any, &kareafile::read_fastecho},
       {"fidopcb", &kareafile::read_fidopcb},   {"FMail", nullptr},
-      {"TosScan", nullptr},                    {"squish", nullptr},
+      {"TosScan", &kareafile::read_tosscan},  {"squish", nullptr},
+      {"ra-echo", &kareafile::read_raecho},   {"RAECHO", &kareafile::read_raecho},
+      {"xmail", &kareafile::read_xmail},
       {"FastEchoo", nullptr},
   };
   for (const auto& c : cases) EXPECT_EQ(importer_of(c.name), c.read) << c.name;

@@ -10,182 +10,18 @@
 // damage kept.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <string>
-#include <vector>
 
-#include "foundation/util/app_hooks.h"
-#include "msgbase/driver_conventions.h"
-#include "msgbase/fido/fido_area.h"
-#include "msgbase/jam/jam_area.h"
-#include "msgbase/kmsg.h"
 #include "tests/importers/importer_site.h"
 
 namespace {
 
+using ktr_test::check_damage;
+using ktr_test::check_program;
 using ktr_test::compile_site;
 using ktr_test::DirForm;
 using ktr_test::FixtureSites;
 using ktr_test::ImportEnv;
-using ktr_test::Manifest;
-
-int g_exits = 0;
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
-
-// The settings the manifest says the import fills.
-void expect_settings(const Manifest& m, const KestroCfg& cfg, const std::string& what) {
-  SCOPED_TRACE(what);
-  const std::pair<const char*, const std::string*> slots[] = {
-      {"hudsonpath", &cfg.hudsonpath},         {"pcboardpath", &cfg.pcboardpath},
-      {"ezycom_msgpath", &cfg.ezycom_msgpath}, {"ezycom_userpath", &cfg.ezycom_userpath}};
-  for (const auto& [name, field] : slots) {
-    auto it = m.paths.find(name);
-    if (it == m.paths.end()) {
-      EXPECT_TRUE(field->empty()) << name << " = " << *field;
-    } else {
-      EXPECT_EQ(ktr_test::path_key(*field), ktr_test::path_key(it->second)) << name;
-      EXPECT_EQ(field->back(), '/') << name;
-    }
-  }
-  for (const std::string& a : m.addresses) {
-    bool found = false;
-    for (const AkaEntry& e : cfg.aka) found = found || e.addr.make_string() == a;
-    EXPECT_TRUE(found) << "address " << a;
-  }
-  for (const std::string& o : m.origins)
-    EXPECT_NE(std::find(cfg.origins.begin(), cfg.origins.end(), o), cfg.origins.end()) << "origin " << o;
-}
-
-// Opens every area that has a base on disk and loads its one message.
-void expect_bases_open(const Manifest& m, const std::string& what) {
-  const AppHooks saved = app_hooks();
-  app_hooks().error_exit = [](int) { ++g_exits; };
-  g_exits = 0;
-  kmb_settings = kmb_settings_t{};
-  kmb_settings.user_names = {"Test User"};
-  JamInit("", 0);
-  FidoInit("LASTREAD", 0, 0, 0, "");
-  const std::vector<ktr_test::SiteArea> want = ktr_test::kept_areas(m);
-  for (size_t i = 0; i < want.size() && i < AREAS.count(); ++i) {
-    if (want[i].base.empty()) continue;
-    SCOPED_TRACE(what + ": base of " + want[i].echoid);
-    Area* a = AREAS.area_at(static_cast<uint32_t>(i));
-    // The imported path is the DOS one of the records; the base is opened
-    // by its Linux form, which the drive map and the case rule give.
-    std::string& path = a->driver->strings[kmb_area::STR_PATH];
-    path = native_path(path);
-    a->driver->open();
-    ASSERT_EQ(a->msgnos.count(), 1u);
-    KMsg msg{};
-    msg.msgno = a->msgnos.at(1);
-    EXPECT_EQ(a->driver->load_hdr(&msg), 1);
-    EXPECT_STREQ(msg.subject, ("In " + want[i].echoid).c_str());
-    kmsg_reset(msg);
-    a->driver->close();
-  }
-  EXPECT_EQ(g_exits, 0);
-  JamExit();
-  FidoExit();
-  kmb_settings = kmb_settings_t{};
-  app_hooks() = saved;
-}
-
-// One case folder, imported with its directory named in `form`.
-void check_case(const FixtureSites& sites, const std::string& name, DirForm form, bool open_bases) {
-  const Manifest m = sites.manifest(name);
-  const std::string root = sites.root(name);
-  const std::string what = m.program + " " + name + " form " + std::to_string(static_cast<int>(form));
-  const auto before = ktr_test::tree_bytes(root);
-  {
-    ImportEnv env;
-    compile_site(env, m, root, form);
-    expect_areas(m, env.cfg, what);
-    expect_settings(m, env.cfg, what);
-    if (m.message.empty())
-      EXPECT_EQ(CfgErrorCount, 0) << what << ":" << ImportEnv::output();
-    else
-      EXPECT_NE(upper(ImportEnv::output()).find(upper(m.message)), std::string::npos)
-          << what << ":" << ImportEnv::output();
-    // The import only reads.
-    EXPECT_EQ(ktr_test::tree_bytes(root), before) << what;
-    if (open_bases) expect_bases_open(m, what);
-  }
-}
-
-// Every case of a script with the directory in DOS form (or from the
-// environment in both forms), its first case also in Linux form and with
-// its bases opened.
-void check_program(const char* program) {
-  FixtureSites sites(program);
-  ASSERT_TRUE(sites.ok()) << sites.output();
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(sites.root("")))
-    if (e.is_directory()) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  ASSERT_FALSE(names.empty());
-  for (const std::string& name : names) {
-    const Manifest m = sites.manifest(name);
-    if (!m.env.empty() && m.args.empty()) {
-      check_case(sites, name, DirForm::env_dos, false);
-      check_case(sites, name, DirForm::env_linux, false);
-    } else {
-      check_case(sites, name, DirForm::dos, true);
-    }
-  }
-  check_case(sites, names.front(), DirForm::linux, true);
-}
-
-// Every damaged copy a script lists: one line names the file, the areas
-// before the damage stay, and nothing is written.
-void check_damage(const char* program) {
-  FixtureSites sites(program);
-  ASSERT_TRUE(sites.ok()) << sites.output();
-  int copies = 0;
-  for (const auto& e : std::filesystem::directory_iterator(sites.root(""))) {
-    if (!e.is_directory()) continue;
-    const std::string name = e.path().filename().string();
-    const Manifest m = sites.manifest(name);
-    for (const ktr_test::SiteDamage& d : m.damage) {
-      const std::string root = sites.copy(name, "damaged" + std::to_string(copies++));
-      const std::string file = root + "/" + d.file;
-      std::string bytes = ktr_test::read_file(file);
-      if (d.truncate >= 0) bytes.resize(static_cast<size_t>(d.truncate));
-      for (size_t i = 0; d.offset >= 0 && i + 1 < d.bytes.size(); i += 2)
-        bytes[static_cast<size_t>(d.offset) + i / 2] = static_cast<char>(std::stoi(d.bytes.substr(i, 2), nullptr, 16));
-      ASSERT_TRUE(ktr_test::write_file(file, bytes));
-      const auto before = ktr_test::tree_bytes(root);
-      ImportEnv env;
-      compile_site(env, m, root, DirForm::dos);
-      const std::string what = m.program + " " + name + ": " + d.name;
-      const std::string out = ImportEnv::output();
-      if (d.report) {
-        const std::string file_name = upper(std::filesystem::path(d.file).filename().string());
-        EXPECT_NE(upper(out).find(file_name), std::string::npos) << what << ":" << out;
-        EXPECT_GE(CfgErrorCount, 1) << what << ":" << out;
-      } else {
-        EXPECT_EQ(CfgErrorCount, 0) << what << ":" << out;
-      }
-      // The leading areas, by echo id and kind, in order.
-      const std::vector<ktr_test::SiteArea> want = ktr_test::kept_areas(m);
-      ASSERT_GE(AREAS.count(), std::min(d.keep, want.size())) << what << ": " << ImportEnv::echo_ids();
-      for (size_t i = 0; i < d.keep && i < want.size(); ++i) {
-        const kmb_area& a = *AREAS.area_at(static_cast<uint32_t>(i))->driver;
-        if (!want[i].echoid.empty()) {
-          EXPECT_EQ(a.echo_id(), want[i].echoid) << what;
-        }
-        EXPECT_EQ(a.area_kind, want[i].kind) << what;
-      }
-      EXPECT_EQ(ktr_test::tree_bytes(root), before) << what;
-    }
-  }
-  EXPECT_GT(copies, 0);
-}
 
 TEST(ImportedSites, DBridge) { check_program("dbridge"); }
 TEST(ImportedSites, Dutchie) { check_program("dutchie"); }

@@ -33,12 +33,41 @@ TEST(ForeignRecord, ReadsLittleEndianFieldsWithinTheRecordOnly) {
   EXPECT_EQ(ForeignRecord::bits(0xA5, 4, 4), 0xAu);
   EXPECT_EQ(ForeignRecord::bits(0x12345678, 8, 8), 0x56u);
 
-  // Fewer bytes than the record: the rest is zero, and a second assign
-  // clears what the first left.
+  // Fewer bytes than the record: a field the file gave only part of reads
+  // as 0 (half a number is another number), one it gave whole as it is,
+  // and a second assign clears what the first left.
   ASSERT_EQ(rec.assign(bytes, 3), 3u);
   EXPECT_FALSE(rec.whole());
-  EXPECT_EQ(rec.u16(2), 0x00FE);
+  EXPECT_EQ(rec.u16(0), 0x1234);
+  EXPECT_EQ(rec.u8(2), 0xFE);
+  EXPECT_EQ(rec.u16(2), 0);
   EXPECT_EQ(rec.u32(4), 0u);
+}
+
+TEST(ForeignRecord, ATextWhoseEndTheFileDidNotGiveIsEmpty) {
+  const struct {
+    std::string bytes;  // what the file gave of a 16-byte record
+    bool counted;
+    std::string text;
+    bool whole;  // the *_whole form gives a text
+  } cases[] = {
+      {std::string("C:\\PO", 5), false, "", true},             // the path's end is past the cut
+      {std::string("C:\\P\0rest", 10), false, "C:\\P", true},  // its zero came before it
+      {std::string("\x09" "C:\\PORT", 8), true, "", true},        // nine characters, seven given
+      {std::string("\x03" "ABC", 4), true, "ABC", true},
+      {std::string("\xFF" "ABCDEFGHIJKLMNO", 16), true, "ABCDEFGHIJKLMNO", false},
+      {std::string("ABCDEFGHIJKLMNOP", 16), false, "ABCDEFGHIJKLMNOP", false},
+  };
+  for (const auto& c : cases) {
+    ForeignRecord rec(16);
+    rec.assign(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(c.counted ? rec.counted(0, 16) : rec.terminated(0, 16), c.text) << c.text;
+    const auto whole = c.counted ? rec.counted_whole(0, 16) : rec.terminated_whole(0, 16);
+    EXPECT_EQ(whole.has_value(), c.whole) << c.text;
+    if (whole) {
+      EXPECT_EQ(*whole, c.text);
+    }
+  }
 }
 
 TEST(ForeignRecord, CutsTextsToTheirFieldAndSaysSo) {

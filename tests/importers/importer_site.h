@@ -2,13 +2,16 @@
 // object installed, the sites that the fixture scripts of tests/fixtures/
 // write (each a DOS site on a Linux disk with the areas its files must give,
 // read from its manifest.tsv), a compile of one AREAFILE line over such a
-// site, and the comparison of the area list with the manifest.
+// site, the comparison of the area list with the manifest, and the checks
+// every case and every damaged copy of a script goes through
+// (check_program, check_damage).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,11 @@
 #include <vector>
 
 #include "config/area_list.h"
+#include "foundation/util/app_hooks.h"
+#include "msgbase/driver_conventions.h"
+#include "msgbase/fido/fido_area.h"
+#include "msgbase/jam/jam_area.h"
+#include "msgbase/kmsg.h"
 #include "config/kestro_cfg.h"
 #include "foundation/util/paths.h"
 #include "importers/kareafile.h"
@@ -31,8 +39,10 @@ namespace ktr_test {
 
 // The environment variables the importers read; unset for every test and
 // put back afterwards.
-inline const char* const kImporterVariables[] = {"DBRIDGE", "DB", "DUTCHIE", "EZY", "TASK",
-                                                  "FD", "FASTECHO", "FIDOPCB"};
+inline const char* const kImporterVariables[] = {
+    "DBRIDGE", "DB",      "DUTCHIE", "EZY",    "TASK",   "FD",    "FASTECHO",   "FIDOPCB", "QUICKBBS",
+    "QBBS",    "RA",      "SUPERBBS", "SBBS",  "PB",     "IM",    "LORA",       "LORABBS", "OPUS",
+    "QFRONT",  "RAECHO",  "TMAIL",   "WMAIL",  "XM",     "POPCMDLINE", "quickbbs", "ra"};
 
 // A compile with the importers installed: CfgEnv's fresh configuration, the
 // import object as AFILE, no drive map, and the importers' variables unset.
@@ -51,6 +61,8 @@ class ImportEnv : public CfgEnv {
     cfg.attr_net = Attr{{ATTR_LOC | ATTR_PVT | ATTR_CRA, 0}};
     cfg.attr_echo = Attr{{ATTR_LOC | ATTR_PVT | ATTR_KS, ATTR1_RO}};
     cfg.attr_local = Attr{{ATTR_LOC, 0}};
+    cfg.attr_news = Attr{{ATTR_LOC | ATTR_HLD, 0}};
+    cfg.attr_email = Attr{{ATTR_LOC | ATTR_CRA | ATTR_FRQ, 0}};
   }
   ~ImportEnv() {
     AFILE = nullptr;
@@ -68,7 +80,7 @@ class ImportEnv : public CfgEnv {
 // One expected area of a manifest.
 struct SiteArea {
   uint32_t kind = 0;
-  std::string format, path, echoid, desc, addr, origin, base;
+  std::string format, path, echoid, desc, addr, origin, base, defaults;
   uint32_t board = 0, group = 0;
   std::vector<std::string> set, clear;
   bool kept = true;
@@ -80,13 +92,14 @@ struct SiteDamage {
   long truncate = -1, offset = -1;
   size_t keep = 0;
   bool report = true;
+  long total = -1;  // the areas of the whole list, -1: not checked
 };
 
 // What a case folder's manifest.tsv says.
 struct Manifest {
   std::string program, args, dir, dir_dos, message;
   std::map<std::string, std::string> env, paths;
-  std::vector<std::string> addresses, origins;
+  std::vector<std::string> addresses, origins, config, names;
   std::vector<SiteArea> areas;
   std::vector<SiteDamage> damage;
 };
@@ -128,6 +141,8 @@ inline Manifest read_manifest(const std::string& file) {
     if (k == "path") m.paths[at(1)] = at(2);
     if (k == "address") m.addresses.push_back(at(1));
     if (k == "origin") m.origins.push_back(at(1));
+    if (k == "config") m.config.push_back(at(1));
+    if (k == "name") m.names.push_back(at(1));
     if (k == "area") {
       SiteArea a;
       a.kind = static_cast<uint32_t>(std::stoul(at(1)));
@@ -143,6 +158,7 @@ inline Manifest read_manifest(const std::string& file) {
       a.clear = split_commas(at(11));
       a.kept = at(12) == "1";
       a.base = at(13);
+      a.defaults = at(14);
       m.areas.push_back(a);
     }
     if (k == "damage") {
@@ -154,6 +170,7 @@ inline Manifest read_manifest(const std::string& file) {
       d.bytes = at(5);
       d.keep = std::stoul(at(6));
       d.report = at(7) == "1";
+      if (!at(8).empty()) d.total = std::stol(at(8));
       m.damage.push_back(d);
     }
   }
@@ -163,11 +180,20 @@ inline Manifest read_manifest(const std::string& file) {
 // The sites one fixture script writes, in a scratch directory of the test.
 class FixtureSites {
  public:
-  // Runs tests/fixtures/<program>/make_<program>.py into the directory.
-  explicit FixtureSites(const std::string& program) {
-    const std::string script =
-        std::string(KTR_SOURCE_DIR) + "/tests/fixtures/" + program + "/make_" + program + ".py";
-    ok_ = run_program({"python3", "-B", script, dir_.path()}, dir_.file("script.txt"), 120) == 0;
+  // Runs tests/fixtures/<program>/make_<program>.py into the directory, or
+  // the script `script` (a path below the source tree) when given.
+  explicit FixtureSites(const std::string& program, const std::string& script = "") {
+    const std::string path = std::string(KTR_SOURCE_DIR) + "/" +
+                             (script.empty() ? "tests/fixtures/" + program + "/make_" + program + ".py" : script);
+    ok_ = run_program({"python3", "-B", path, dir_.path()}, dir_.file("script.txt"), 120) == 0;
+  }
+  // The case folders, sorted by name.
+  std::vector<std::string> cases() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
+      if (e.is_directory()) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   bool ok() const { return ok_; }
   std::string output() const { return read_file(dir_.file("script.txt")); }
@@ -208,10 +234,13 @@ inline void compile_site(ImportEnv& env, const Manifest& m, const std::string& r
     args = replace_all(args, "{dir}", "");
   }
   args = replace_all(args, "{dir}", dir);
+  args = replace_all(args, "{root}", root);
   args = replace_all(args, "{areas_bbs}", root + "/" + m.dir + "/areas.bbs");
   for (const auto& [name, value] : m.env) setenv(name.c_str(), replace_all(value, "{dir}", dir).c_str(), 1);
-  env.compile("ADDRESS 9:999/999\nMAPDRIVELETTER C " + root + "\n" + extra + "AREAFILE " + m.program + " " + args +
-              "\n");
+  std::string config;
+  for (const std::string& line : m.config) config += line + "\n";
+  env.compile("ADDRESS 9:999/999\nMAPDRIVELETTER C " + root + "\n" + config + extra + "AREAFILE " + m.program +
+              " " + args + "\n");
   for (const auto& [name, value] : m.env) unsetenv(name.c_str());
 }
 
@@ -222,6 +251,8 @@ inline uint32_t format_bits(const std::string& format, const KestroCfg& cfg) {
   if (format == "squish") return MT_SQUISH;
   if (format == "msg") return static_cast<uint32_t>(cfg.fidomsgtype);
   if (format == "fts1") return MT_FTS1;
+  if (format == "opus") return MT_OPUS;
+  if (format == "xbbs") return MT_XBBS;
   if (format == "ezycom") return MT_EZYCOM;
   if (format == "pcboard") return MT_PCBOARD;
   return 0;
@@ -243,9 +274,15 @@ inline std::string path_key(const std::string& path) {
 
 inline Attr expected_attr(const SiteArea& a, const KestroCfg& cfg) {
   Attr at = a.kind & AREA_NET ? cfg.attr_net : a.kind & AREA_ECHO ? cfg.attr_echo : cfg.attr_local;
+  if (a.defaults == "net") at = cfg.attr_net;
+  if (a.defaults == "echo") at = cfg.attr_echo;
+  if (a.defaults == "local") at = cfg.attr_local;
+  if (a.defaults == "email") at = cfg.attr_email;
+  if (a.defaults == "news") at = cfg.attr_news;
+  if (a.defaults == "none") at = Attr{};
   auto apply = [&at](const std::string& name, bool on) {
     const struct { const char* name; int word; uint32_t bit; } bits[] = {
-        {"PVT", 0, ATTR_PVT}, {"CRA", 0, ATTR_CRA}, {"KS", 0, ATTR_KS}, {"RO", 1, ATTR1_RO}};
+        {"PVT", 0, ATTR_PVT}, {"CRA", 0, ATTR_CRA}, {"KS", 0, ATTR_KS}, {"ATT", 0, ATTR_ATT}, {"RO", 1, ATTR1_RO}};
     for (const auto& b : bits)
       if (name == b.name) at.word[b.word] = on ? at.word[b.word] | b.bit : at.word[b.word] & ~b.bit;
   };
@@ -276,7 +313,7 @@ inline void expect_areas(const Manifest& m, const KestroCfg& cfg, const std::str
       EXPECT_EQ(d.echo_id(), a.echoid);
     EXPECT_EQ(d.area_kind, a.kind);
     EXPECT_EQ(d.msgbase_type, format_bits(a.format, cfg));
-    if (board_format(a.format)) {
+    if (board_format(a.format) || a.board != 0) {
       EXPECT_EQ(d.board, a.board);
     }
     if (!a.path.empty()) {
@@ -303,6 +340,217 @@ inline std::map<std::string, std::string> tree_bytes(const std::string& dir) {
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
     if (e.is_regular_file()) out[e.path().string()] = read_file(e.path().string());
   return out;
+}
+
+// ---- the checks of every fixture case ----
+
+inline int g_exits = 0;
+
+inline std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+// The settings the manifest says the import fills.
+inline void expect_settings(const Manifest& m, const KestroCfg& cfg, const std::string& what) {
+  SCOPED_TRACE(what);
+  const std::pair<const char*, const std::string*> slots[] = {
+      {"hudsonpath", &cfg.hudsonpath},         {"pcboardpath", &cfg.pcboardpath},
+      {"ezycom_msgpath", &cfg.ezycom_msgpath}, {"ezycom_userpath", &cfg.ezycom_userpath},
+      {"kestbasepath", &cfg.kestbasepath},     {"adept_path", &cfg.adept_path}};
+  for (const auto& [name, field] : slots) {
+    auto it = m.paths.find(name);
+    if (it == m.paths.end()) {
+      EXPECT_TRUE(field->empty()) << name << " = " << *field;
+    } else {
+      EXPECT_EQ(path_key(*field), path_key(it->second)) << name;
+      EXPECT_EQ(field->back(), '/') << name;
+    }
+  }
+  for (const std::string& a : m.addresses) {
+    bool found = false;
+    for (const AkaEntry& e : cfg.aka) found = found || e.addr.make_string() == a;
+    EXPECT_TRUE(found) << "address " << a;
+  }
+  for (const std::string& o : m.origins)
+    EXPECT_NE(std::find(cfg.origins.begin(), cfg.origins.end(), o), cfg.origins.end()) << "origin " << o;
+  for (const std::string& n : m.names) {
+    bool found = false;
+    for (const UserNameEntry& u : cfg.usernames) found = found || u.name == n;
+    EXPECT_TRUE(found) << "user name " << n;
+  }
+}
+
+// No address but the configured one and those the manifest names, for the
+// import or for its areas: nothing read from a damaged file became one of
+// the user's addresses.
+inline void expect_no_stray_addresses(const Manifest& m, const KestroCfg& cfg, const std::string& what) {
+  std::vector<std::string> known = m.addresses;
+  known.push_back("9:999/999");
+  for (const SiteArea& area : m.areas) known.push_back(area.addr);
+  for (const AkaEntry& e : cfg.aka) {
+    const std::string a = e.addr.make_string();
+    EXPECT_NE(std::find(known.begin(), known.end(), a), known.end()) << what << ": address " << a;
+  }
+}
+
+// Opens every area that has a base on disk and loads its one message.
+inline void expect_bases_open(const Manifest& m, const std::string& what) {
+  const AppHooks saved = app_hooks();
+  app_hooks().error_exit = [](int) { ++g_exits; };
+  g_exits = 0;
+  kmb_settings = kmb_settings_t{};
+  kmb_settings.user_names = {"Test User"};
+  JamInit("", 0);
+  FidoInit("LASTREAD", 0, 0, 0, "");
+  const std::vector<SiteArea> want = kept_areas(m);
+  for (size_t i = 0; i < want.size() && i < AREAS.count(); ++i) {
+    if (want[i].base.empty()) continue;
+    SCOPED_TRACE(what + ": base of " + want[i].echoid);
+    Area* a = AREAS.area_at(static_cast<uint32_t>(i));
+    // The imported path is the DOS one of the records; the base is opened
+    // by its Linux form, which the drive map and the case rule give.
+    std::string& path = a->driver->strings[kmb_area::STR_PATH];
+    path = native_path(path);
+    a->driver->open();
+    ASSERT_EQ(a->msgnos.count(), 1u);
+    KMsg msg{};
+    msg.msgno = a->msgnos.at(1);
+    EXPECT_EQ(a->driver->load_hdr(&msg), 1);
+    EXPECT_STREQ(msg.subject, ("In " + want[i].echoid).c_str());
+    kmsg_reset(msg);
+    a->driver->close();
+  }
+  EXPECT_EQ(g_exits, 0);
+  JamExit();
+  FidoExit();
+  kmb_settings = kmb_settings_t{};
+  app_hooks() = saved;
+}
+
+// One case folder, imported with its directory named in `form`.
+inline void check_case(const FixtureSites& sites, const std::string& name, DirForm form, bool open_bases) {
+  const Manifest m = sites.manifest(name);
+  const std::string root = sites.root(name);
+  const std::string what = m.program + " " + name + " form " + std::to_string(static_cast<int>(form));
+  SCOPED_TRACE(what);
+  const auto before = tree_bytes(root);
+  {
+    ImportEnv env;
+    compile_site(env, m, root, form);
+    expect_areas(m, env.cfg, what);
+    expect_settings(m, env.cfg, what);
+    expect_no_stray_addresses(m, env.cfg, what);
+    if (m.message.empty())
+      EXPECT_EQ(CfgErrorCount, 0) << what << ":" << ImportEnv::output();
+    else
+      EXPECT_NE(upper(ImportEnv::output()).find(upper(m.message)), std::string::npos)
+          << what << ":" << ImportEnv::output();
+    // The import only reads.
+    EXPECT_EQ(tree_bytes(root), before) << what;
+    if (open_bases) expect_bases_open(m, what);
+  }
+}
+
+// Every case of a script with the directory in DOS form (or from the
+// environment in both forms), the first case of each program also in Linux
+// form and with its bases opened. `script` names a script that writes the
+// sites of several programs (see FixtureSites).
+inline void check_program(const char* program, const std::string& script = "") {
+  FixtureSites sites(program, script);
+  ASSERT_TRUE(sites.ok()) << sites.output();
+  const std::vector<std::string> names = sites.cases();
+  ASSERT_FALSE(names.empty());
+  std::vector<std::string> programs;
+  for (const std::string& name : names) {
+    const Manifest m = sites.manifest(name);
+    if (!m.env.empty() && m.args.empty()) {
+      check_case(sites, name, DirForm::env_dos, false);
+      check_case(sites, name, DirForm::env_linux, false);
+    } else {
+      check_case(sites, name, DirForm::dos, true);
+      if (std::find(programs.begin(), programs.end(), m.program) == programs.end()) {
+        programs.push_back(m.program);
+        check_case(sites, name, DirForm::linux, true);
+      }
+    }
+  }
+}
+
+// Every damaged copy a script lists: one line names the file, the areas
+// before the damage stay, and nothing is written.
+// The lines of `out` that name `file_name` (upper case), progress lines
+// aside.
+inline size_t lines_naming(const std::string& out, const std::string& file_name) {
+  size_t lines = 0;
+  std::stringstream in(upper(out));
+  for (std::string line; std::getline(in, line);)
+    if (line.find(file_name) != std::string::npos && line.find("READING") == std::string::npos) ++lines;
+  return lines;
+}
+
+// What the compile of an undamaged case prints.
+inline std::string intact_output(const FixtureSites& sites, const Manifest& m, const std::string& name) {
+  ImportEnv env;
+  compile_site(env, m, sites.root(name), DirForm::dos);
+  return ImportEnv::output();
+}
+
+inline void check_damage(const char* program, const std::string& script = "") {
+  FixtureSites sites(program, script);
+  ASSERT_TRUE(sites.ok()) << sites.output();
+  int copies = 0;
+  for (const auto& e : std::filesystem::directory_iterator(sites.root(""))) {
+    if (!e.is_directory()) continue;
+    const std::string name = e.path().filename().string();
+    const Manifest m = sites.manifest(name);
+    for (const SiteDamage& d : m.damage) {
+      const std::string root = sites.copy(name, "damaged" + std::to_string(copies++));
+      const std::string file = root + "/" + d.file;
+      std::string bytes = read_file(file);
+      if (d.truncate >= 0) bytes.resize(static_cast<size_t>(d.truncate));
+      for (size_t i = 0; d.offset >= 0 && i + 1 < d.bytes.size(); i += 2)
+        bytes[static_cast<size_t>(d.offset) + i / 2] = static_cast<char>(std::stoi(d.bytes.substr(i, 2), nullptr, 16));
+      ASSERT_TRUE(write_file(file, bytes));
+      const auto before = tree_bytes(root);
+      const std::string intact = d.report && d.total >= 0 ? intact_output(sites, m, name) : std::string();
+      ImportEnv env;
+      compile_site(env, m, root, DirForm::dos);
+      const std::string what = m.program + " " + name + ": " + d.name;
+      const std::string out = ImportEnv::output();
+      if (d.report) {
+        const std::string file_name = upper(std::filesystem::path(d.file).filename().string());
+        EXPECT_NE(upper(out).find(file_name), std::string::npos) << what << ":" << out;
+        EXPECT_GE(CfgErrorCount, 1) << what << ":" << out;
+        if (d.total >= 0) {
+          // One line more than the whole site gives, however many records
+          // share the fault.
+          EXPECT_EQ(lines_naming(out, file_name), lines_naming(intact, file_name) + 1)
+              << what << ":" << out;
+        }
+      } else {
+        EXPECT_EQ(CfgErrorCount, 0) << what << ":" << out;
+      }
+      // The leading areas, by echo id and kind, in order.
+      const std::vector<SiteArea> want = kept_areas(m);
+      ASSERT_GE(AREAS.count(), std::min(d.keep, want.size())) << what << ": " << ImportEnv::echo_ids();
+      for (size_t i = 0; i < d.keep && i < want.size(); ++i) {
+        const kmb_area& a = *AREAS.area_at(static_cast<uint32_t>(i))->driver;
+        if (!want[i].echoid.empty()) {
+          EXPECT_EQ(a.echo_id(), want[i].echoid) << what;
+        }
+        EXPECT_EQ(a.area_kind, want[i].kind) << what;
+      }
+      // A copy that says how many areas it leaves says so of addresses too.
+      if (d.total >= 0) {
+        EXPECT_EQ(AREAS.count(), static_cast<size_t>(d.total)) << what << ": " << ImportEnv::echo_ids();
+        expect_no_stray_addresses(m, env.cfg, what);
+      }
+      EXPECT_EQ(tree_bytes(root), before) << what;
+    }
+  }
+  EXPECT_GT(copies, 0);
 }
 
 }  // namespace ktr_test

@@ -93,6 +93,44 @@ uint32_t save_with_text(AreaRef& area, KMsg& m, const std::string& text, int mod
   return n;
 }
 
+// Saves a new message from `from` to `to` with `subject`, attribute word 0
+// `attr0` and `text` through `area` (open); returns its number, 0 when it
+// was not saved.
+template <class AreaRef>
+uint32_t post_text(AreaRef& area, const char* from, const char* to, const std::string& text,
+                   const char* subject, uint32_t attr0) {
+  KMsg m{};
+  std::strncpy(m.from_name, from, sizeof m.from_name - 1);
+  std::strncpy(m.to_name, to, sizeof m.to_name - 1);
+  std::strncpy(m.subject, subject, sizeof m.subject - 1);
+  m.written = 1700000000;
+  m.attr.word[0] = attr0;
+  return save_with_text(area, m, text);
+}
+
+// Loads the header of message `n` of `area` and saves it again with `text`
+// in `mode` (a rewrite); the save's result, 0 when the message did not load.
+template <class AreaRef>
+int rewrite_text(AreaRef& area, uint32_t n, const std::string& text, int mode = KMSG_KEEP) {
+  KMsg m{};
+  m.msgno = n;
+  if (area->load_hdr(&m) != 1) return 0;
+  set_text(m, text);
+  int r = area->save_msg(mode, &m);
+  kmsg_reset(m);
+  return r;
+}
+
+// The text of message `n` of `area` (open); "<none>" when it does not load.
+template <class AreaRef>
+std::string text_of(AreaRef& area, uint32_t n) {
+  KMsg m{};
+  m.msgno = n;
+  std::string out = area->load_msg(&m) == 1 ? (m.text ? m.text : "") : "<none>";
+  kmsg_reset(m);
+  return out;
+}
+
 // Opens `area` three times and closes it three times: the third open and
 // the close of a closed area are programming errors every driver reports as
 // fatal kind 12, and the open depth stays at two. What the driver logs is
@@ -122,6 +160,29 @@ struct Loaded {
   KMsg* operator->() { return &m; }
   KMsg* get() { return &m; }
 };
+
+// Checks what two race writers (tests/support/race_writer.h) left in
+// `area` (open): `total` messages, each loading whole (its text the subject's
+// line repeated) and each subject once.
+template <class TestAreaT>
+void expect_race_result(TestAreaT& area, uint32_t total) {
+  ASSERT_EQ(area.list.count(), total);
+  std::map<std::string, int> seen;
+  for (uint32_t i = 1; i <= area.list.count(); ++i) {
+    const uint32_t n = area.list.at(i);
+    Loaded m(n);
+    ASSERT_EQ(area->load_msg(m.get()), 1) << n;
+    ++seen[m->subject];
+    const std::string line = std::string(m->subject) + " line\r";
+    const std::string text = m->text;
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.size() % line.size(), 0u) << n;
+    for (size_t at = 0; at < text.size(); at += line.size())
+      EXPECT_EQ(text.substr(at, line.size()), line) << "message " << n << " is whole";
+  }
+  EXPECT_EQ(seen.size(), total);
+  for (const auto& [subject, times] : seen) EXPECT_EQ(times, 1) << subject;
+}
 
 // One driver area over the lists an Area would own; the test owns both.
 template <class DriverArea>

@@ -357,12 +357,21 @@ TEST_F(TerminalTest, ResizeKeepsTheScreenSizeConsistent) {
   std::string status = t.report_path() + ".status";
   ASSERT_TRUE(t.start("sh -c " + quote(t.demo("resize") + "; echo status=$? > " + status + "; sleep 30")));
   ASSERT_TRUE(t.wait_report("ready"));
-  t.keys("r");
-  EXPECT_TRUE(t.wait_report("25x80 console 25x80"));
+  // Asks for the size until the new one has reached the program: a loaded
+  // machine may take a while to deliver the resize.
+  auto size_seen = [&](int rows, int cols) {
+    size_t reported = t.report().size();
+    std::string size = std::to_string(rows) + "x" + std::to_string(cols);
+    for (int i = 0; i < 100; ++i) {
+      t.keys("r");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (t.report().find(size + " console " + size, reported) != std::string::npos) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(size_seen(25, 80));
   t.run("resize-window -t t -x 100 -y 30");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  t.keys("r");
-  EXPECT_TRUE(t.wait_report("30x100 console 30x100"));
+  EXPECT_TRUE(size_seen(30, 100));
   EXPECT_TRUE(t.wait_screen("30x100"));
   // A burst of resizes while it draws; the size it reads afterwards is the
   // terminal's.
@@ -371,9 +380,7 @@ TEST_F(TerminalTest, ResizeKeepsTheScreenSizeConsistent) {
     t.keys("r");
   }
   t.run("resize-window -t t -x 40 -y 10");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  t.keys("r");
-  EXPECT_TRUE(t.wait_report("10x40 console 10x40"));
+  EXPECT_TRUE(size_seen(10, 40));
   // Down to one cell, and up again past where it started: each time the
   // size the screen layer reports is the terminal's, and the picture is
   // drawn at that size.
@@ -381,17 +388,8 @@ TEST_F(TerminalTest, ResizeKeepsTheScreenSizeConsistent) {
     int rows, cols;
   } sizes[] = {{1, 1}, {2, 3}, {1, 1}, {40, 120}, {3, 2}, {30, 90}};
   for (auto z : sizes) {
-    size_t reported = t.report().size();
     t.run("resize-window -t t -x " + std::to_string(z.cols) + " -y " + std::to_string(z.rows));
-    std::string size = std::to_string(z.rows) + "x" + std::to_string(z.cols);
-    // Asked again until the new size has reached the program.
-    bool seen = false;
-    for (int i = 0; i < 50 && !seen; ++i) {
-      t.keys("r");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      seen = t.report().find(size + " console " + size, reported) != std::string::npos;
-    }
-    EXPECT_TRUE(seen) << size;
+    EXPECT_TRUE(size_seen(z.rows, z.cols)) << z.rows << "x" << z.cols;
   }
   auto cells = parse_cells(t.capture(true));
   EXPECT_EQ(cell_at(cells, 0, 0).ch, "╔");

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "squish_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 #include "foundation/util/crc.h"
 #include "foundation/util/ktag.h"

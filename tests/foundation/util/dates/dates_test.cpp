@@ -247,6 +247,16 @@ TEST(FidoDate, BothFormsAndTheirYears) {
   EXPECT_EQ(fido_date_to_unix("01 Mar 96  10:20:30") - fido_date_to_unix("Fri  1 Mar 96 10:20"), 30);
 }
 
+// The stored text keeps English month names whatever the language gave
+// format_time, and reads back to the same second.
+TEST(FidoDate, TextOfACount) {
+  set_date_name_override(16, "Mrz");
+  EXPECT_EQ(unix_to_fido_date(825675630), "01 Mar 96  10:20:30");
+  EXPECT_EQ(unix_to_fido_date(2223376496), "15 Jun 40  12:34:56");
+  EXPECT_EQ(fido_date_to_unix(unix_to_fido_date(2223376496).c_str()), 2223376496);
+  clear_date_name_overrides();
+}
+
 date_time_rec fixed_clock() { return date_time_rec{2040, 6, 15, 12, 34, 56, 250}; }
 
 TEST(DateClock, SourceCanBeReplacedAndCountersMove) {
