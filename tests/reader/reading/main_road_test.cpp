@@ -17,14 +17,6 @@ namespace {
 
 using namespace ktr_test;
 
-TestMessage message(const std::string& from, const std::string& subject, const std::string& text) {
-  TestMessage m;
-  m.from = from;
-  m.subject = subject;
-  m.text = text;
-  return m;
-}
-
 // The JAM files of `dir` without the last-read files and without the
 // change counter of the base header, which the driver moves whenever it
 // writes a last-read mark: what the messages are.
@@ -71,18 +63,18 @@ class MainRoadTest : public ::testing::Test {
     BaseWriter w(site.path());
     // 1 has one reply, 2; 2 has two, 3 and 4 (JAM keeps the second as the
     // next-reply link of the first).
-    TestMessage root = message("Root Writer", "Thread root", "The root\r");
+    TestMessage root = make_message("Root Writer", "Thread root", "The root\r");
     root.reply_first = 2;
-    TestMessage a = message("First Answer", "Re: Thread root", "One answer\r");
+    TestMessage a = make_message("First Answer", "Re: Thread root", "One answer\r");
     a.reply_to = 1;
     a.reply_first = 3;
-    TestMessage b = message("Deep Answer", "Re: Re: Thread root", "An answer to the answer\r");
+    TestMessage b = make_message("Deep Answer", "Re: Re: Thread root", "An answer to the answer\r");
     b.reply_to = 2;
     b.reply_next = 4;
-    TestMessage c = message("Other Answer", "Re: Re: Thread root", "Another answer to it\r");
+    TestMessage c = make_message("Other Answer", "Re: Re: Thread root", "Another answer to it\r");
     c.reply_to = 2;
     ASSERT_EQ(w.save(jam + "/thread", {root, a, b, c}), (std::vector<uint32_t>{1, 2, 3, 4}));
-    ASSERT_EQ(w.save(jam + "/next", {message("Sender", "In the next area", "Text\r")}).size(), 1u);
+    ASSERT_EQ(w.save(jam + "/next", {make_message("Sender", "In the next area", "Text\r")}).size(), 1u);
     ASSERT_FALSE(BaseWriter::failed());
 
     site.write("KESTRO.CFG", "USERNAME Test User\nADDRESS 2:200/1\nJAMPATH " + site.path() +
