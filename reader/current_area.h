@@ -4,8 +4,8 @@
 class Area;
 
 // The current area, where messages are read and written; null before the
-// first area is entered. The area list's set_current is its one setter in
-// the program; tests set it directly.
+// first area is entered. AreaList::set_current and set_current_id (defined
+// here) are its one setter in the program; tests set it directly.
 extern Area* AA;
 
 // The area whose message the text model is formatting or classifying: the
