@@ -495,12 +495,12 @@ void MakeMsg(int32_t mode, ReaderMsg& original) {
     }
 
     if (!same_area()) {
-      UpdateUnread(*AA);
+      AA->update_unread();
       AreaClose(*AA);
       AREAS.set_current_id(reader_area_id);
       if (AA) AreaResolveSettings(*AA, RESOLVE_PLAIN);
     }
-    if (AA) UpdateUnread(*AA);
+    if (AA) AA->update_unread();
     if (EDIT) EDIT->flags = static_cast<uint16_t>((EDIT->flags & ~EDIT_HARDLINE_MARKS) | saved_marks);
     ClearFileList();
 

@@ -37,28 +37,29 @@ class Area {
   uint32_t bookmark = 0;
   uint32_t scan_count = 0;
   uint32_t unread = 0;
-  uint8_t flags = 0;  // AREA_FLAG_ bits below
+  uint8_t flags = 0;  // AREA_FLAG_* below
 
-  // Brings the unread count up to date, only when the counts are known
-  // (flag 0x10): the new count is the message count (the second count of
-  // msgnos) less the driver's lastread_index (0 when that lies above it);
+  // Brings the unread count up to date, only for a scanned area (flag 0x10;
+  // else it returns 0 and changes nothing): the new count is the message
+  // count (msgnos' working count while the area is open, its second count
+  // otherwise) less the driver's lastread_index, 0 when that lies above it;
   // on the first update the old count is taken to be the new one. Counts
   // the update in scan_count, sets flag 0x01 when the count changed (clears
-  // it otherwise) and flag 0x08 when the message count differs from
-  // lastread_index. Returns the flag 0x08 value.
+  // it otherwise) and flag 0x08 when any message is unread. Returns the
+  // flag 0x08 value.
   uint8_t update_unread();
 };
 
-// Flags of Area::flags. The area list and the marks file use 0x01, 0x08 and
-// 0x10 (scanned: the counts are known, from a scan, an open or the marks
-// file); the others belong to the reader.
-inline constexpr uint8_t AREA_FLAG_UNREAD_CHANGED = 0x01;
-inline constexpr uint8_t AREA_FLAG_READ_MARKED = 0x02;
-inline constexpr uint8_t AREA_FLAG_PERSONAL = 0x04;
-inline constexpr uint8_t AREA_FLAG_HAS_UNREAD = 0x08;
-inline constexpr uint8_t AREA_FLAG_SCANNED = 0x10;
-inline constexpr uint8_t AREA_FLAG_PM_SCANNED = 0x20;
-inline constexpr uint8_t AREA_FLAG_GOT_MAIL = 0x40;
+// Flags of Area::flags.
+enum : uint8_t {
+  AREA_FLAG_UNREAD_CHANGED = 0x01,  // the last update changed the unread count
+  AREA_FLAG_READ_MARKED = 0x02,     // the reader is in read-marked mode
+  AREA_FLAG_PERSONAL = 0x04,        // the reader is in personal-mail mode
+  AREA_FLAG_HAS_UNREAD = 0x08,      // messages after the last-read position
+  AREA_FLAG_SCANNED = 0x10,         // counted by a scan (or by the marks file)
+  AREA_FLAG_PM_SCANNED = 0x20,      // personal mail counted
+  AREA_FLAG_GOT_MAIL = 0x40,        // the tosser's import list named it
+};
 
 // The list of areas. Owns its Area objects; searches take the first hit and
 // compare echo ids ignoring ASCII case.

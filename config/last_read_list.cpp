@@ -54,18 +54,21 @@ void report(const char* what, const std::string& path, int code) {
 }  // namespace
 
 uint8_t Area::update_unread() {
-  if (!(flags & AREA_FLAG_SCANNED)) return flags & AREA_FLAG_HAS_UNREAD;
-  const uint32_t count = msgnos.second_count();
-  const uint32_t lastread = driver->lastread_index;
-  const uint32_t now = count > lastread ? count - lastread : 0;
-  const uint32_t before = scan_count == 0 ? now : unread;
+  if (!(flags & AREA_FLAG_SCANNED)) return 0;
+  // An open area counts its working list; a closed one what the scan found.
+  const uint32_t total = driver->refcount > 0 ? msgnos.count() : msgnos.second_count();
+  const uint32_t pos = driver->lastread_index;
+  // A position from the marks file can lie past a base that was packed
+  // since: nothing is unread then, never a wrapped count.
+  const uint32_t now = total > pos ? total - pos : 0;
+  if (scan_count == 0) unread = now;
   ++scan_count;
-  if (now != before)
+  if (now != unread)
     flags |= AREA_FLAG_UNREAD_CHANGED;
   else
     flags &= static_cast<uint8_t>(~AREA_FLAG_UNREAD_CHANGED);
   unread = now;
-  if (count != lastread)
+  if (now)
     flags |= AREA_FLAG_HAS_UNREAD;
   else
     flags &= static_cast<uint8_t>(~AREA_FLAG_HAS_UNREAD);

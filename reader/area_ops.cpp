@@ -16,10 +16,6 @@ namespace {
 constexpr int32_t kFreqNoWazooMsg = 0x10;
 constexpr int32_t kStatusWaitMs = 5000;
 
-uint32_t message_count(const Area& area) {
-  return area.driver->refcount > 0 ? area.msgnos.count() : area.msgnos.second_count();
-}
-
 // Outbound requests are made for file requests written here: a copied or
 // received one would put another system's names and passwords into our
 // outbound.
@@ -36,7 +32,7 @@ void AreaOpen(Area& area) {
   area.driver->pm_list = &area.pm;
   area.driver->open();
   area.flags |= AREA_FLAG_SCANNED;
-  UpdateUnread(area);
+  area.update_unread();
 }
 
 void AreaClose(Area& area) {
@@ -47,31 +43,12 @@ void AreaClose(Area& area) {
   area.pm.resize(0);
   area.flags &= static_cast<uint8_t>(~AREA_FLAG_READ_MARKED);
   area.driver->close();
-  UpdateUnread(area);
+  area.update_unread();
   area.reader_b.resize(0);
   // A nested open keeps the area open: its settings stay until the last close.
   if (area.driver->refcount > 0) return;
   delete SettingsOf(area);
   area.work = nullptr;
-}
-
-int UpdateUnread(Area& area) {
-  if (!(area.flags & AREA_FLAG_SCANNED)) return 0;
-  const uint32_t total = message_count(area);
-  const uint32_t pos = area.driver->lastread_index;
-  const uint32_t unread = total > pos ? total - pos : 0;
-  if (area.scan_count == 0) area.unread = unread;
-  ++area.scan_count;
-  if (unread != area.unread)
-    area.flags |= AREA_FLAG_UNREAD_CHANGED;
-  else
-    area.flags &= static_cast<uint8_t>(~AREA_FLAG_UNREAD_CHANGED);
-  area.unread = unread;
-  if (unread)
-    area.flags |= AREA_FLAG_HAS_UNREAD;
-  else
-    area.flags &= static_cast<uint8_t>(~AREA_FLAG_HAS_UNREAD);
-  return unread ? AREA_FLAG_HAS_UNREAD : 0;
 }
 
 int AreaSaveMsg(Area& area, int mode, KMsg& msg) {
@@ -84,7 +61,7 @@ int AreaSaveMsg(Area& area, int mode, KMsg& msg) {
   // A save that wrote nothing leaves no trace: no exit bit, no list line.
   if (!result) return 0;
   if ((mode & KMSG_COPY) && !(msg.attr.word[0] & ATTR_UNS)) return result;
-  UpdateUnread(area);
+  area.update_unread();
   if (msg.attr.word[0] & ATTR_LOC) NoteNewMail(area);
   if (msg.attr.word[0] & ATTR_UNS) {
     const uint32_t kind = area.driver->area_kind;

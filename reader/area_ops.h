@@ -23,12 +23,6 @@ void AreaOpen(Area& area);
 // frees the settings record once the last nested open is closed.
 void AreaClose(Area& area);
 
-// Area::update_unread: for a scanned area, the unread count (messages after
-// the last-read position) becomes its last unread count; flag 0x01 tells
-// whether it changed, 0x08 whether any is unread. Returns 8 when messages
-// are unread, else 0 (also for an area not scanned, which is left alone).
-int UpdateUnread(Area& area);
-
 // Area::save_msg: saves one message with `mode` (KMSG_NEW, KMSG_KEEP, or
 // KMSG_NEW | KMSG_COPY) and returns the driver's result: 1 when it was
 // written, 0 when nothing was. A file request composed here (FRQ, LOC and

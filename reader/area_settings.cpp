@@ -257,14 +257,9 @@ void AreaResolveSettings(Area& area, int mode) {
       if (!take_key) GRP->select(echoid.c_str());
     }
     if (GRP->current_group() >= 0) {
-      // The items are read from the file the configuration keeps open for
-      // them (the loaded image, or the new one of a compile not yet put in
-      // place); only without it from the image on disk.
-      kfile own;
-      kfile* file = GroupFile.isopen() ? &GroupFile : nullptr;
-      if (!file && own.fopen(CfgFullPath(CFG->rand_image.c_str()).c_str(), "rb", CFG->share_mode)) file = &own;
-      if (file) {
-        GRP->set_file(file);
+      // The configuration keeps the group items' file open: the one the
+      // compile just wrote, or the one the loaded image names.
+      if (GRP->file()) {
         GroupItems items(*GRP);
         std::vector<char> raw;
         std::string text;
@@ -326,7 +321,6 @@ void AreaResolveSettings(Area& area, int mode) {
         items.text(GRP_DEFAULT_TO, s.defaultto, 127);
         items.text(GRP_XLAT_EXPORT, s.xlatexport, 16);
         items.text(GRP_XLAT_IMPORT, s.xlatimport, 16);
-        GRP->set_file(GroupFile.isopen() ? &GroupFile : nullptr);
       }
     }
   }
