@@ -5,6 +5,9 @@
 
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "config/key_bindings.h"
 #include "foundation/ui/kkbd.h"
 #include "foundation/ui/kwin.h"
@@ -30,6 +33,26 @@ inline void OpenPostingScreen() {
   kkbd.quit = 0;
   alarm(120);
   OpenReaderViews();
+}
+
+// The lines of a stored text (ended by CR; the last one may lack it).
+inline std::vector<std::string> lines_of(const std::string& raw) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < raw.size()) {
+    size_t e = raw.find('\r', at);
+    if (e == std::string::npos) e = raw.size();
+    out.push_back(raw.substr(at, e - at));
+    at = e + 1;
+  }
+  return out;
+}
+
+// The first line of a stored text that starts with `prefix`, or "".
+inline std::string line_starting(const std::string& raw, const std::string& prefix) {
+  for (const std::string& l : lines_of(raw))
+    if (l.rfind(prefix, 0) == 0) return l;
+  return "";
 }
 
 inline void ClosePostingScreen() {

@@ -123,22 +123,6 @@ class PostingTest : public AreasTest {
     s.header.text = nullptr;
     return s;
   }
-  static std::vector<std::string> split(const std::string& raw) {
-    std::vector<std::string> out;
-    size_t at = 0;
-    while (at < raw.size()) {
-      size_t e = raw.find('\r', at);
-      if (e == std::string::npos) e = raw.size();
-      out.push_back(raw.substr(at, e - at));
-      at = e + 1;
-    }
-    return out;
-  }
-  static std::string line_starting(const std::string& raw, const std::string& prefix) {
-    for (const std::string& l : split(raw))
-      if (l.rfind(prefix, 0) == 0) return l;
-    return "";
-  }
 };
 
 }  // namespace ktr_test

@@ -17,6 +17,8 @@
 
 namespace {
 
+using ktr_test::line_starting;
+using ktr_test::lines_of;
 using ktr_test::PacketMessage;
 using ktr_test::PostingTest;
 using ktr_test::read_file;
@@ -53,7 +55,6 @@ class PeerTest : public PostingTest {
         for (const PacketMessage& m : ktr_test::parse_packet(read_file(f))) out.push_back(m);
     return out;
   }
-  static std::vector<std::string> lines_of(const std::string& text) { return split(text); }
   static std::string ReplaceAll(std::string s, const std::string& a, const std::string& b) {
     for (size_t at = s.find(a); at != std::string::npos; at = s.find(a, at + b.size())) s.replace(at, a.size(), b);
     return s;
@@ -237,7 +238,7 @@ TEST_F(PeerTest, MsgidsOfSeveralRunsNeverRepeat) {
   EXPECT_EQ(ktr_test::run_program({poster, dir, area, std::to_string(each), "C", signal}, dir + "/c.out"), 0);
   std::set<std::string> msgids;
   for (const char* f : {"/a.out", "/b.out", "/c.out"})
-    for (const std::string& l : split(ReplaceAll(read_file(dir + f), "\n", "\r"))) {
+    for (const std::string& l : lines_of(ReplaceAll(read_file(dir + f), "\n", "\r"))) {
       if (l.empty()) continue;
       EXPECT_TRUE(msgids.insert(l).second) << "given twice: " << l;
     }

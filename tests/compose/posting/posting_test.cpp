@@ -16,6 +16,7 @@
 
 namespace {
 
+using ktr_test::line_starting;
 using ktr_test::PostingTest;
 
 class Echomail : public PostingTest {};

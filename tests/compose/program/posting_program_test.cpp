@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/compose/compose_env.h"
 #include "tests/reader/reading/reading_site.h"
 #include "tests/support/crashmail.h"
 
@@ -20,23 +21,8 @@ namespace fs = std::filesystem;
 using ktr_test::ReaderPane;
 using ktr_test::TempDir;
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t e = text.find('\r', at);
-    if (e == std::string::npos) e = text.size();
-    out.push_back(text.substr(at, e - at));
-    at = e + 1;
-  }
-  return out;
-}
-
-std::string line_starting(const std::string& text, const std::string& prefix) {
-  for (const std::string& l : lines_of(text))
-    if (l.rfind(prefix, 0) == 0) return l;
-  return "";
-}
+using ktr_test::line_starting;
+using ktr_test::lines_of;
 
 class PostingProgram : public ::testing::Test {
  protected:
