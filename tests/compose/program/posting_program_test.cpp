@@ -36,11 +36,10 @@ class PostingProgram : public ::testing::Test {
                                  "FIDOHIGHWATER YES\nORIGIN Test origin\n" + extra +
                                  "AREA ECHO \"An echo\" S " + site.path() + "/echo/\n");
   }
-  // The road of one message in the pane: `start` the reader's command
-  // key, then the header form (`form` keys), the editing menu's internal
-  // editor, the body, Alt-S and Yes in the save menu.
-  static void write(ReaderPane& p, const std::string& start, const std::vector<std::string>& form,
-                    const std::string& body) {
+  // Into the editor: `start` the reader's command key, then the header
+  // form (`form` keys; "text:..." is typed) and the editing menu's internal
+  // editor.
+  static void open_editor(ReaderPane& p, const std::string& start, const std::vector<std::string>& form) {
     p.keys(start);
     ASSERT_TRUE(p.shows("Edit Header Data"));
     for (const std::string& k : form) {
@@ -51,6 +50,12 @@ class PostingProgram : public ::testing::Test {
     }
     ASSERT_TRUE(p.shows(" Editing "));
     p.keys("Enter");
+  }
+  // The road of one message in the pane: into the editor, the body, Alt-S
+  // and Yes in the save menu.
+  static void write(ReaderPane& p, const std::string& start, const std::vector<std::string>& form,
+                    const std::string& body) {
+    open_editor(p, start, form);
     ASSERT_TRUE(p.shows("Edit 1,1."));
     p.session().type(body);
     ASSERT_TRUE(p.shows(body));
@@ -132,13 +137,7 @@ TEST_F(PostingProgram, AnUnfinishedMessageSurvivesAKill) {
     ReaderPane p(site.path(), "-EECHO");
     ASSERT_TRUE(p.ok());
     ASSERT_TRUE(p.shows("Msg 0 of 0"));
-    p.keys("e");
-    ASSERT_TRUE(p.shows("Edit Header Data"));
-    p.keys("Enter");
-    p.session().type("Unfinished");
-    p.keys("Enter");
-    ASSERT_TRUE(p.shows(" Editing "));
-    p.keys("Enter");
+    open_editor(p, "e", {"Enter", "text:Unfinished", "Enter"});
     p.session().type("Words that must not be lost.");
     ASSERT_TRUE(p.shows("Words that must not be lost."));
     // An idle second or two: the auto-save writes the text with the marker.
@@ -153,13 +152,7 @@ TEST_F(PostingProgram, AnUnfinishedMessageSurvivesAKill) {
   ReaderPane p(site.path(), "-EECHO");
   ASSERT_TRUE(p.ok());
   ASSERT_TRUE(p.shows("Msg 0 of 0"));
-  p.keys("e");
-  ASSERT_TRUE(p.shows("Edit Header Data"));
-  p.keys("Enter");
-  p.session().type("Recovered");
-  p.keys("Enter");
-  ASSERT_TRUE(p.shows(" Editing "));
-  p.keys("Enter");
+  open_editor(p, "e", {"Enter", "text:Recovered", "Enter"});
   ASSERT_TRUE(p.shows(" Unfinished message found! "));
   p.keys("Space");
   ASSERT_TRUE(p.shows("Words that must not be lost."));
