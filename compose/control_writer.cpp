@@ -48,16 +48,20 @@ void add(Line*& last, uint32_t bit, const std::string& text) {
   last->kludge = bit;
 }
 
-// A control line as printf makes it: at most 4095 characters (a thread's
-// References run far past the 511 of strprintf).
+// A control line as printf makes it, whole: a long thread's References run
+// far past any fixed buffer, and a value cut short names another message.
 std::string ctl(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string ctl(const char* format, ...) {
-  char buf[4096];
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(buf, sizeof buf, format, ap);
+  va_list again;
+  va_copy(again, ap);
+  const int n = std::vsnprintf(nullptr, 0, format, ap);
   va_end(ap);
-  return buf;
+  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, again);
+  va_end(again);
+  return out;
 }
 
 std::string v(const char* text) { return BlankLineBreaks(text ? text : ""); }

@@ -2,6 +2,7 @@
 // and the MSGID numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include "compose/control_writer.h"
 #include "compose/text_services.h"
 #include "foundation/util/dates.h"
+#include "foundation/util/mem_alloc.h"
 #include "foundation/util/strings.h"
 #include "reader/line_list.h"
 #include "reader/reader_msg.h"
@@ -277,6 +279,21 @@ TEST(RfcLines, NewsHeadersInOrderWithEnglishDate) {
   EXPECT_EQ(rfc[3], "\x01" "Date: Mon, 08 Jan 2024 00:00:00 +0000");
   EXPECT_EQ(rfc[4], "\x01X-To: you@example.org");
   EXPECT_EQ(texts(m).back(), "Body");
+}
+
+// A cut References line would name another message: a long thread's is
+// written whole.
+TEST(RfcLines, ALongThreadsReferencesAreWrittenWhole) {
+  ReaderEnv env;
+  env.plain_area(AREA_NEWS, "COMP.LANG");
+  ReaderMsg m;
+  env.format(m, "Body\r", 79);
+  std::string refs;
+  for (int i = 0; i < 300; ++i) refs += (i ? " <" : "<") + std::to_string(i) + ".thread@example.org>";
+  m.references = mem_strdup(refs.c_str(), __FILE__, __LINE__);
+  WriteControlLines(256, m);
+  const auto k = kludges(m);
+  EXPECT_NE(std::find(k.begin(), k.end(), "\x01References: " + refs), k.end()) << refs.size();
 }
 
 }  // namespace
