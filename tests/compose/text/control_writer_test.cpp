@@ -43,21 +43,27 @@ bool has_prefix(const ReaderMsg& m, const std::string& prefix) {
   return false;
 }
 
-class Netmail : public ::testing::Test {
+// An area of `kind` written from our one address, 2:345/6.
+class FromOurAddress : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void area(uint32_t kind, const char* name) {
     AkaEntry main;
     main.addr = ftn_addr{2, 345, 6, 0};
     env.cfg.cfg.aka = {main};
-    env.plain_area(AREA_NET, "NETMAIL").driver->aka = main.addr;
+    env.plain_area(kind, name).driver->aka = main.addr;
     AreaDefaultSettings(*AA);
   }
+  ReaderEnv env;
+};
+
+class Netmail : public FromOurAddress {
+ protected:
+  void SetUp() override { area(AREA_NET, "NETMAIL"); }
   void message(ReaderMsg& m, ftn_addr from, ftn_addr to) {
     env.format(m, "Hello\r", 79);
     m.orig = m.orig_stored = from;
     m.dest = m.dest_stored = to;
   }
-  ReaderEnv env;
 };
 
 TEST_F(Netmail, IntlByTheSettingAndTheZones) {
@@ -170,20 +176,13 @@ TEST(Msgid, DamagedSerialFileFallsBackToTheClock) {
   EXPECT_GE(NextMsgidSerial(), static_cast<uint32_t>(unix_now()));
 }
 
-class Echomail : public ::testing::Test {
+class Echomail : public FromOurAddress {
  protected:
-  void SetUp() override {
-    AkaEntry main;
-    main.addr = ftn_addr{2, 345, 6, 0};
-    env.cfg.cfg.aka = {main};
-    env.plain_area(AREA_ECHO, "ECHO0").driver->aka = main.addr;
-    AreaDefaultSettings(*AA);
-  }
+  void SetUp() override { area(AREA_ECHO, "ECHO0"); }
   void body(ReaderMsg& m, const std::string& text) {
     env.format(m, text, 79);
     m.orig = m.orig_stored = ftn_addr{2, 345, 6, 0};
   }
-  ReaderEnv env;
 };
 
 TEST_F(Echomail, TearlinePidAndTheSeparator) {
