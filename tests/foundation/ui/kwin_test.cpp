@@ -1,5 +1,6 @@
 #include "ui_fixture.h"
 
+#include "foundation/ui/win_frame.h"
 #include "foundation/ui/win_text.h"
 
 namespace {
@@ -151,6 +152,49 @@ TEST_F(WinTest, CellsOffTheScreenStayWithTheWindow) {
   EXPECT_EQ(vid_get_cell(11, 38), 0x2720);   // interior fill
   win_close();
   EXPECT_EQ(snap(), background);
+}
+
+// What the window operations write into a window while part of it lies off
+// the screen stays with it: moved back, it shows the same cells as a window
+// that was written in place. Off the right edge, the bottom edge and both.
+TEST_F(WinTest, TextWrittenOffTheScreenShowsWhenTheWindowComesBack) {
+  static const char kTitle[] = " a title that ends far right ";
+  auto write_everything = [] {
+    win_title(kTitle, 3, 0x1E);
+    win_border_text("bottom", 1, 18, 0x1C);
+    win_print(0, 15, 0x1A, "printed past col 15");
+    win_putc_at(1, 23, 0x4F, '#');
+    win_hrun(2, 12, 0x1B, '=', 20);
+    win_fill(3, 20, 4, 23, '%', 0x5E);
+    win_goto(4, 10);
+    win_puts("teletype text that wraps\x1b" "Fand\n\x1b" "ELscrolls\n");
+    win_scroll(1, 1);
+    win_hline(1, 0, 24, 0, 0x1F);  // joins both borders with tees
+    win_vline(0, 21, 5, 0, 0x1F);
+    win_print_into(win_handle(), 0, 20, 0x2F, "into");
+    win_print_in(win_handle(), 4, 19, 0x3F, "in");
+    win_goto(4, 0);
+    win_clear_eol();
+  };
+  paint_background();
+  win_open(10, 50, 16, 75, 1, 0x1F, 0x17, -1, -1);
+  write_everything();
+  auto written_in_place = snap();
+  win_close();
+
+  struct {
+    int32_t row, col;
+  } places[] = {{10, 66}, {21, 50}, {22, 70}};
+  for (auto at : places) {
+    SCOPED_TRACE(std::to_string(at.row) + "," + std::to_string(at.col));
+    paint_background();
+    win_open(10, 50, 16, 75, 1, 0x1F, 0x17, -1, -1);
+    win_move(at.row, at.col);
+    write_everything();
+    win_move(10, 50);
+    EXPECT_EQ(snap(), written_in_place);
+    win_close();
+  }
 }
 
 TEST_F(WinTest, HideUnhideAndUnlink) {

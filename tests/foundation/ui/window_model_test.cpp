@@ -167,7 +167,15 @@ class WindowModelTest : public UiTest {
         w.c2 += dc;
         what = "slide";
       } else if (op == 6) {
-        win_print(pick(0, 3), pick(0, 5), pick(1, 0x7F), "text");
+        ModelWindow& w = open_.back();
+        int row = pick(0, 3), col = pick(0, 5), attr = pick(1, 0x7F);
+        const char* text = "text";
+        win_print(row, col, attr, text);
+        // The window takes the text, also where it lies off the screen.
+        if (!win_bad_row(kwin.active, row) && !win_bad_col(kwin.active, col))
+          for (int i = 0; text[i] && w.c1 + w.bw + col + i <= w.c2 - w.bw; ++i)
+            w.at(w.r1 + w.bw + row, w.c1 + w.bw + col + i) =
+                static_cast<uint16_t>((attr << 8) | static_cast<uint8_t>(text[i]));
         take_top_from_screen();
         what = "print";
       } else if (op == 7) {
@@ -191,12 +199,12 @@ class WindowModelTest : public UiTest {
         int attr = pick(1, 0x7F);
         const char* text = "into";
         win_print_into(w.handle, row, col, attr, text);
-        // An open window's text lands on the screen or in the blocks of the
-        // windows over it: off the screen it is lost. A hidden window takes
-        // all of it.
+        // The text lands on the screen or in the blocks of the windows over
+        // it, and off the screen in the window's own cells; a hidden window
+        // takes all of it.
         for (int i = 0; text[i] && w.c1 + w.bw + col + i <= w.c2 - w.bw; ++i) {
           int32_t r = w.r1 + w.bw + row, c = w.c1 + w.bw + col + i;
-          if (from_hidden || on_screen(r, c)) w.at(r, c) = static_cast<uint16_t>((attr << 8) | static_cast<uint8_t>(text[i]));
+          w.at(r, c) = static_cast<uint16_t>((attr << 8) | static_cast<uint8_t>(text[i]));
         }
         what = "print_into";
       }
