@@ -185,6 +185,98 @@ void exchange_cell(win_rec* W, uint16_t& wcell, int32_t r, int32_t c, bool shado
   }
 }
 
+// The bottom window of the stack; null when none is open.
+win_rec* bottom_window() {
+  win_rec* w = kwin.active;
+  while (w && w->below) w = w->below;
+  return w;
+}
+
+// Window W's own cell at (r, c) of its box: kept where it lies off the
+// screen, else in the block of the first window or shadow over it there,
+// else on the screen.
+uint16_t own_cell(const win_rec* W, int32_t r, int32_t c) {
+  if (!vid_on_screen(r, c)) return W->outside ? vid_save_cell(W->outside, r, c) : platform::Console::kBlank;
+  for (const win_rec* s = W->above; s; s = s->above) {
+    if (box_holds(s, r, c)) return vid_save_cell(s->saved, r, c);
+    int32_t si = shadow_index(s, r, c);
+    if (si >= 0) return s->shadow[si];
+  }
+  return vid_get_cell(r, c);
+}
+
+// While the screen changes size: each open window's own cells over its
+// whole box, and the size the screen had.
+struct OwnCells {
+  win_rec* w;
+  vid_save* own;
+};
+std::vector<OwnCells> g_resizing;
+int32_t g_old_rows = 0, g_old_cols = 0;
+
+// Lays the stack at (r, c) again from the bottom up, each window's own
+// cells being in `outside`: every block takes what lies beneath it, the
+// screen what the top shows. What lay beneath the bottom window stays
+// where the screen kept it; where the screen has just grown, and off the
+// screen, it is blank.
+void relay_cell(int32_t r, int32_t c) {
+  bool on = vid_on_screen(r, c);
+  bool kept = on && r < g_old_rows && c < g_old_cols;
+  uint16_t v = platform::Console::kBlank;
+  bool covered = false;
+  for (win_rec* s = bottom_window(); s; s = s->above) {
+    uint16_t* slot = nullptr;
+    bool box = box_holds(s, r, c);
+    if (box) {
+      slot = &vid_save_cell(s->saved, r, c);
+    } else if (int32_t si = shadow_index(s, r, c); si >= 0) {
+      slot = &s->shadow[static_cast<size_t>(si)];
+    } else {
+      continue;
+    }
+    if (!covered && kept) v = *slot;
+    covered = true;
+    *slot = v;
+    v = box ? vid_save_cell(s->outside, r, c) : static_cast<uint16_t>((v & 0xFF) | (s->shadow_attr << 8));
+  }
+  if (on && covered) vid_put_cell(r, c, v);
+}
+
+// The console's resize listener. Cells that leave the screen would be lost
+// with it, and cells that come onto it would be blank: the windows keep
+// theirs across the change and show them wherever the new screen has room.
+void follow_screen_size(bool before) {
+  if (before) {
+    for (OwnCells& k : g_resizing) delete k.own;
+    g_resizing.clear();
+    g_old_rows = platform::console().rows();
+    g_old_cols = platform::console().cols();
+    for (win_rec* w = kwin.active; w; w = w->below) {
+      vid_save* own = vid_save_box_exact(w->row1, w->col1, w->row2, w->col2);
+      for (int32_t r = w->row1; r <= w->row2; ++r)
+        for (int32_t c = w->col1; c <= w->col2; ++c) vid_save_cell(own, r, c) = own_cell(w, r, c);
+      g_resizing.push_back({w, own});
+    }
+    return;
+  }
+  for (OwnCells& k : g_resizing) {
+    delete k.w->outside;
+    k.w->outside = k.own;
+  }
+  g_resizing.clear();
+  for (win_rec* w = kwin.active; w; w = w->below) {
+    for (int32_t r = w->row1; r <= w->row2; ++r)
+      for (int32_t c = w->col1; c <= w->col2; ++c) relay_cell(r, c);
+    if (!w->shadow.empty()) for_shadow_cells(w, [](int32_t r, int32_t c, int32_t) { relay_cell(r, c); });
+  }
+  for (win_rec* w = kwin.active; w; w = w->below) {
+    if (box_on_screen(w)) {
+      delete w->outside;
+      w->outside = nullptr;
+    }
+  }
+}
+
 }  // namespace
 
 bool win_bad_row(const win_rec* w, int32_t row) {
@@ -217,6 +309,7 @@ int32_t win_open(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t
     win_set_error(WERR_MEMORY);
     return 0;
   }
+  platform::console().set_resize_listener(follow_screen_size);
   rec->saved = vid_save_box_exact(row1, col1, row2, col2);
   push_on_top(rec);
   if (!kwin.no_draw) {

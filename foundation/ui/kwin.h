@@ -13,7 +13,10 @@
 // border). Where a window lies outside the screen it keeps its own cells
 // (as win_open drew them, as they were when it was slid or moved off or
 // hidden, and whatever the window operations write there while it lies
-// off), so a window slid off the screen and back shows them again. Shadows
+// off), so a window slid off the screen and back shows them again. The
+// same holds when the screen itself changes size (the terminal was resized
+// and kvid.refresh_state() took the new size): the open windows keep the
+// cells that leave the screen and show them again where it grows. Shadows
 // and what lies beneath a window count as blanks outside the screen.
 // Nothing is written outside the window's own blocks.
 //

@@ -197,6 +197,53 @@ TEST_F(WinTest, TextWrittenOffTheScreenShowsWhenTheWindowComesBack) {
   }
 }
 
+// The terminal shrinks to one cell and grows again (also past where it
+// was): every window shows all its cells, those written while the screen
+// was small too, and closing them leaves what lay beneath where the screen
+// kept it, blanks where it did not.
+TEST_F(WinTest, WindowsKeepTheirCellsWhileTheScreenShrinksAndGrows) {
+  auto resize = [](int rows, int cols) {
+    platform::console().resize(rows, cols);
+    kvid.refresh_state();
+  };
+  auto draw = [] {
+    vid_clear(0x07);
+    vid_putc(0, 0, 0x0E, 'k');  // the one cell of the background a 1 x 1 screen keeps
+    win_open(2, 30, 12, 70, 0, 0x1F, 0x17, -1, -1);
+    win_puts("lower window");
+    win_shadow(0x08);
+    win_open(5, 10, 20, 50, 1, 0x2F, 0x27, -1, -1);
+    win_title(" Upper ", 2, 0x2E);
+    win_shadow(0x08);
+  };
+  auto write_more = [] {
+    win_print(3, 2, 0x2E, "written later");
+    win_activate(1);
+    win_print(8, 20, 0x1E, "under the upper one");
+    win_activate(2);
+  };
+  draw();
+  write_more();
+  auto in_place = snap();
+
+  reset_ui();
+  draw();
+  resize(1, 1);
+  write_more();
+  resize(3, 200);
+  resize(25, 80);
+  EXPECT_EQ(snap(), in_place);
+
+  resize(40, 120);
+  EXPECT_EQ(row_text(9, 13, 13), "written later");
+  win_close();
+  win_close();
+  EXPECT_EQ(vid_get_cell(0, 0), 0x0E6B);
+  for (int r = 0; r < 40; ++r)
+    for (int c = r == 0 ? 1 : 0; c < 120; ++c) ASSERT_EQ(vid_get_cell(r, c), 0x0720) << r << "," << c;
+  resize(25, 80);
+}
+
 TEST_F(WinTest, HideUnhideAndUnlink) {
   paint_background();
   auto before = snap();
