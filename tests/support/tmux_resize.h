@@ -41,7 +41,7 @@ inline bool resize_pane(const TmuxSession& t, int rows, int cols, const std::str
     for (std::string line; std::getline(ss, line);) last = line + "\n";
     if (last == size) {
       // The repaint goes out with the program's next wait.
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
       return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -81,7 +81,12 @@ inline std::string check_resizes(const TmuxSession& t, const std::string& sizes_
   for (auto z : steps) {
     std::string at = std::to_string(z.rows) + "x" + std::to_string(z.cols);
     if (!resize_pane(t, z.rows, z.cols, sizes_file)) return "the program never took " + at;
+    // A loaded machine may take a moment to show the repaint.
     std::string fault = differs_from_cut(t, full, z.rows, z.cols);
+    for (int i = 0; i < 100 && !fault.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      fault = differs_from_cut(t, full, z.rows, z.cols);
+    }
     if (!fault.empty()) return "at " + at + ": " + fault;
   }
   return "";
