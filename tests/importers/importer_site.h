@@ -483,6 +483,8 @@ inline void expect_no_stray_addresses(const Manifest& m, const KestroCfg& cfg, c
 inline void expect_bases_open(const Manifest& m, const KestroCfg& cfg, const std::string& what) {
   const AppHooks saved = app_hooks();
   app_hooks().error_exit = [](int) { ++g_exits; };
+  // A file that does not open is a failure at once, not a wait for it.
+  app_hooks().retry_locked_file = [](uint32_t attempt, int, const char*) { return attempt == 0 ? 1 : 0; };
   g_exits = 0;
   kmb_settings = kmb_settings_t{};
   kmb_settings.user_names = {"Test User"};
@@ -492,8 +494,8 @@ inline void expect_bases_open(const Manifest& m, const KestroCfg& cfg, const std
   auto any_base = [&want](const char* base) {
     return std::any_of(want.begin(), want.end(), [base](const SiteArea& a) { return a.base == base; });
   };
-  // A site starts the drivers of the bases it holds; the Hudson start-up
-  // would wait for the files of a Hudson path that holds none.
+  // A site starts the drivers of the bases it holds: a Hudson path that
+  // holds no base is no fault of the import.
   const bool squish = any_base("squish"), hudson = any_base("hudson");
   if (squish) SquishInit(cfg.squish_path.c_str(), cfg.squish_user, 0, 1);
   if (hudson) {
