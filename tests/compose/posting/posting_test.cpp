@@ -10,6 +10,7 @@
 #include "compose/control_writer.h"
 #include "compose/internal_editor.h"
 #include "config/edit_settings.h"
+#include "msgbase/squish/squish_area.h"
 #include "reader/side_files.h"
 #include "tests/compose/posting/posting_fixture.h"
 #include "tests/support/file_bytes.h"
@@ -131,6 +132,40 @@ TEST_F(Echomail, ReplyChainsThatLoopOrBreakEnd) {
   write_reply(t, "in a loop");
   f.driver->scan();
   EXPECT_EQ(f.msgnos.count(), 3u);
+}
+
+// A Squish header keeps nine reply numbers: a reply takes the first free
+// one, and a reply beyond them is saved all the same, unlinked.
+TEST_F(Echomail, SquishRepliesTakeTheFreeSlotsAndNoMore) {
+  SquishInit(dir.c_str(), 0, 0, 1);
+  env.cfg.cfg.reply_link_mode = 1;
+  Area& a = env.area(std::make_unique<SquishArea>(), AREA_ECHO, "SQ");
+  a.driver->msgbase_type = MT_SQUISH;
+  a.driver->strings[kmb_area::STR_PATH] = dir + "/sq";
+  ready(open(a));
+  KMsg m{};
+  std::strcpy(m.from_name, "Ann");
+  std::strcpy(m.subject, "top");
+  const uint32_t top = post(a, m, "x\r");
+  a.driver->scan();
+  SaveStoredHeader(a, top, KMSG_KEEP, [](KMsg& s) {
+    for (uint32_t i = 0; i < 8; ++i) s.replies[i] = 1000 + i;
+  });
+  write_reply(top, "the ninth");
+  a.driver->scan();
+  ASSERT_EQ(a.msgnos.count(), 2u);
+  const uint32_t ninth = a.msgnos.at(2);
+  EXPECT_EQ(stored(a, top).header.replies[8], ninth);
+  write_reply(top, "the tenth");
+  a.driver->scan();
+  ASSERT_EQ(a.msgnos.count(), 3u);
+  const Stored after = stored(a, top);
+  for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(after.header.replies[i], 1000 + i);
+  EXPECT_EQ(after.header.replies[8], ninth);
+  EXPECT_EQ(after.header.replies[9], 0u);
+  EXPECT_NE(stored(a, a.msgnos.at(3)).text.find("the tenth"), std::string::npos);
+  while (a.driver->refcount > 0) AreaClose(a);
+  SquishExit();
 }
 
 class Netmail : public PostingTest {
