@@ -22,6 +22,12 @@ std::vector<uint32_t> offsets_of(const std::string& index) {
 
 TEST(TextIndex, EachTextGivesTheOffsetsOfItsEntries) {
   const std::string long_line(300, 'x');
+  // Lines about the size of a 256-byte line buffer, and lines ending where
+  // a block of 64 KiB or of 1 MiB ends: a reader that takes a piece of a
+  // line for the whole would see the line end left over as a blank line.
+  const std::string l254(254, 'x'), l255(255, 'y');
+  const std::string block(64 * 1024, 'z'), mega(1024 * 1024, 'w');
+  const std::string block_less_1 = block.substr(1), block_less_3 = block.substr(3);
   const struct {
     const char* what;
     std::string text;
@@ -37,6 +43,19 @@ TEST(TextIndex, EachTextGivesTheOffsetsOfItsEntries) {
       // A line longer than any piece a line reader might take at once: its
       // line end is no blank line.
       {"a 300-character line", long_line + "\nnext\n\nlast", {0, 307}, {long_line + "\nnext", "last"}},
+      {"a 254-character line", l254 + "\nnext\n\nlast", {0, 261}, {l254 + "\nnext", "last"}},
+      {"a 255-character line", l255 + "\nnext\n\nlast", {0, 262}, {l255 + "\nnext", "last"}},
+      {"a 255-character line before a blank line", l255 + "\n\nlast", {0, 257}, {l255, "last"}},
+      {"a 254-character line with CR LF", l254 + "\r\nnext\r\n\r\nlast", {0, 264}, {l254 + "\nnext", "last"}},
+      {"the LF first in the second 64 KiB block", block + "\nnext\n\nlast", {0, 65536 + 7}, {block + "\nnext", "last"}},
+      {"the CR last in the first 64 KiB block, its LF first in the second", block_less_1 + "\r\nnext\n\nlast",
+       {0, 65536 + 7}, {block_less_1 + "\nnext", "last"}},
+      {"the LF first in the second 64 KiB block of the second entry", "a\n\n" + block + "\nnext\n\nlast",
+       {0, 3, 3 + 65536 + 7}, {"a", block + "\nnext", "last"}},
+      {"a blank line across the 64 KiB mark", block_less_3 + "\n  \nlast", {0, 65536 + 1}, {block_less_3, "last"}},
+      {"blanks before the 64 KiB mark, text after it", block_less_3 + "\n  x\n\nlast", {0, 65536 + 3},
+       {block_less_3 + "\n  x", "last"}},
+      {"the LF first in the second 1 MiB block", mega + "\nnext\n\nlast", {0, 1048576 + 7}, {mega + "\nnext", "last"}},
       {"a final ^Z", "a\n\nb\n\x1A", {0, 3}, {"a", "b"}},
       {"a ^Z ends the text", "a\n\nb\x1A\n\nignored\n", {0, 3}, {"a", "b"}},
       {"no line end at the end", "a\n\nb", {0, 3}, {"a", "b"}},
