@@ -25,13 +25,6 @@ namespace {
 
 std::string home_file(const char* made_up) { return CfgFullPath(platform::generated_name(made_up).c_str()); }
 
-std::string upper(const std::string& s) {
-  std::string u = s;
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return u;
-}
-
 // A decimal number of the marks file: an optional sign and digits, nothing
 // else. False for anything that is no number.
 bool number(const char* text, int64_t& out) {
@@ -129,9 +122,9 @@ bool AreaList::read_last_list() {
     char* token;
     get_token(token, rest);
     if (!*token) return;
-    const auto it = by_area_echoid_.find(upper(token));
-    if (it == by_area_echoid_.end()) return;
-    Area* a = items_[it->second.front()];
+    const uint32_t pos = echoid_position(token, false);
+    if (pos == AreaIndex::kNone) return;
+    Area* a = items_[pos];
     int64_t v[6];
     int fields = 0;
     for (; fields < 6; ++fields) {
