@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,59 @@ TEST(TextIndex, EachTextGivesTheOffsetsOfItsEntries) {
       entries.push_back(e);
     }
     EXPECT_EQ(entries, c.entries);
+  }
+}
+
+// The offsets of `text` taken line by line, the plain way.
+std::vector<uint32_t> offsets_line_by_line(std::string text) {
+  if (const size_t z = text.find('\x1A'); z != std::string::npos) text.resize(z);
+  std::vector<uint32_t> out;
+  uint32_t entry = 0;
+  bool last_blank = false;
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t nl = text.find('\n', pos);
+    const size_t end = nl == std::string::npos ? text.size() : nl + 1;
+    const std::string line = text.substr(pos, (nl == std::string::npos ? text.size() : nl) - pos);
+    last_blank = line.find_first_not_of(" \t\r\v\f") == std::string::npos;
+    if (last_blank) {
+      out.push_back(entry);
+      entry = static_cast<uint32_t>(end);
+    }
+    pos = end;
+  }
+  if (text.empty() || !last_blank) out.push_back(entry);
+  return out;
+}
+
+// Random texts of blanks, line ends, control characters and other bytes,
+// short ones (blank lines at every place of a 64-byte step) and ones whose
+// end crosses the 1 MiB block, with a line of blanks, a line end or a ^Z on
+// either side of it.
+TEST(TextIndex, RandomTextsGiveTheOffsetsOfReadingThemLineByLine) {
+  ktr_test::TempDir dir;
+  const std::string text_file = dir.file("random.txt");
+  const std::string index = dir.file("random.mdx");
+  std::mt19937 rng(1234);
+  const char bytes[] = {'a', 'b', ' ', ' ', '\t', '\r', '\n', '\n', '\n', '\v', '\f', '\xE9', '\x89', '\x01', '\x1F', '!', '\x1A'};
+  auto random_bytes = [&](size_t n, bool with_eof) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) {
+      char c = bytes[rng() % sizeof bytes];
+      if (c == '\x1A' && (!with_eof || rng() % 8)) c = 'c';
+      s += c;
+    }
+    return s;
+  };
+  std::string filler;
+  while (filler.size() < 1024 * 1024 - 48) filler += "filler line\n";
+  filler.resize(1024 * 1024 - 48);
+  filler.back() = '\n';
+  for (int round = 0; round < 430; ++round) {
+    std::string text = round < 400 ? random_bytes(rng() % 300, true) : filler + random_bytes(96, round % 3 == 0);
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(ktr_test::write_file(text_file, text));
+    ASSERT_TRUE(BuildTextIndex(text_file.c_str(), index.c_str()));
+    ASSERT_EQ(offsets_of(ktr_test::read_file(index)), offsets_line_by_line(text));
   }
 }
 
