@@ -546,10 +546,9 @@ load_result AreaList::read_cfg(kfile& f) {
     scan_bag.reset();
     return why;
   };
-  std::vector<char> raw;
   for (int32_t i = 0; i < count; ++i) {
-    if ((r = store_read_bytes(f, raw, kHeadSize)) != load_result::ok) return fail(r);
-    const uint8_t* head = reinterpret_cast<const uint8_t*>(raw.data());
+    uint8_t head[kHeadSize];
+    if ((r = store_read_exact(f, head, kHeadSize)) != load_result::ok) return fail(r);
     const uint32_t type = static_cast<uint32_t>(store_get_i32(head + 12));
     if (!known_type(type)) return fail(load_result::damaged);
     KStrSet3 texts;

@@ -208,14 +208,25 @@ load_result KStrSet3::load(kfile& f) {
   if (r == load_result::ok) r = store_read_i32(f, o3);
   if (r != load_result::ok) return r;
   if (size < 3 || o2 < 1 || o3 <= o2 || o3 >= size) return load_result::damaged;
-  std::vector<char> raw;
-  r = store_read_bytes(f, raw, static_cast<uint64_t>(size));
-  if (r != load_result::ok) return r;
-  if (raw[static_cast<size_t>(o2 - 1)] != '\0' || raw[static_cast<size_t>(o3 - 1)] != '\0' ||
-      raw[static_cast<size_t>(size - 1)] != '\0')
+  // A usual block (an area's three texts) is read straight into its place;
+  // only a size larger than any such block is taken in steps, so a damaged
+  // size ends as truncated before it is allocated whole.
+  constexpr int32_t kDirect = 1 << 16;
+  std::unique_ptr<char[]> block;
+  if (size <= kDirect) {
+    block.reset(new char[static_cast<size_t>(size)]);
+    if ((r = store_read_exact(f, block.get(), static_cast<size_t>(size))) != load_result::ok) return r;
+  } else {
+    std::vector<char> raw;
+    r = store_read_bytes(f, raw, static_cast<uint64_t>(size));
+    if (r != load_result::ok) return r;
+    block.reset(new char[static_cast<size_t>(size)]);
+    std::memcpy(block.get(), raw.data(), static_cast<size_t>(size));
+  }
+  if (block[static_cast<size_t>(o2 - 1)] != '\0' || block[static_cast<size_t>(o3 - 1)] != '\0' ||
+      block[static_cast<size_t>(size - 1)] != '\0')
     return load_result::damaged;
-  block_.reset(new char[static_cast<size_t>(size)]);
-  std::memcpy(block_.get(), raw.data(), static_cast<size_t>(size));
+  block_ = std::move(block);
   size_ = size;
   off2_ = o2;
   off3_ = o3;
