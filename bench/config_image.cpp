@@ -123,6 +123,10 @@ void BM_LoadImage(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     s.start();
+    // A program starts with no areas: the list the last round loaded is
+    // let go outside the measure.
+    AREAS.reset();
+    AREAS.release_drivers();
     state.ResumeTiming();
     int force = 0;
     if (!LoadConfigImage(&force)) state.SkipWithError("the image was not loaded");
