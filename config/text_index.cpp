@@ -32,12 +32,17 @@ void put_offset(std::string& out, uint32_t v) {
   out.append(b, 4);
 }
 
-// The first position j in (from, n) where p[j - 1] is a line end and p[j]
-// may start a blank line (a blank, a line end, or another control
-// character, which the caller then finds to be none); n when there is
-// none. A text of entries has few such places (the blank lines
-// themselves), so the bytes are looked at 64 at a time and only a hit is
-// looked at closer.
+// Whether the line end at p[k] may be followed by a blank line: the next
+// byte is a blank, a line end, or another control character (which the
+// caller then finds to start no blank line).
+bool may_start_blank_line(const char* p, size_t k) {
+  return p[k] == '\n' && static_cast<unsigned char>(p[k + 1]) <= ' ';
+}
+
+// The first position j in (from, n) where p[j - 1] is a line end that
+// may_start_blank_line() accepts; n when there is none. A text of entries
+// has few such places (the blank lines themselves), so the bytes are looked
+// at 64 at a time and only a hit is looked at closer.
 size_t next_possible_blank_line(const char* p, size_t from, size_t n) {
   size_t k = from;  // the position of the line end before j
 #if defined(__SSE2__)
@@ -48,24 +53,18 @@ size_t next_possible_blank_line(const char* p, size_t from, size_t n) {
     const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 1));
     // The bytes up to the space, taken unsigned.
     const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(after, space), after);
-    return _mm_and_si128(_mm_cmpeq_epi8(here, lf), low);
+    return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, lf), low))));
   };
-  // Each step reads 64 bytes from k and one past them, all before n.
-  for (; k + 64 < n; k += 64) {
-    const __m128i a = hits(k), b = hits(k + 16), c = hits(k + 32), d = hits(k + 48);
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
-    const uint64_t mask = static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(a))) |
-                          static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(b))) << 16 |
-                          static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(c))) << 32 |
-                          static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(d))) << 48;
-    return k + static_cast<size_t>(__builtin_ctzll(mask)) + 1;
-  }
+  // Each step reads p[k] to p[k + 64], all before n.
+  for (; k + 64 < n; k += 64)
+    if (const uint64_t mask = hits(k) | hits(k + 16) << 16 | hits(k + 32) << 32 | hits(k + 48) << 48)
+      return k + static_cast<size_t>(__builtin_ctzll(mask)) + 1;
 #endif
   while (k + 1 < n) {
     const void* nl = std::memchr(p + k, '\n', n - 1 - k);
     if (!nl) break;
     k = static_cast<size_t>(static_cast<const char*>(nl) - p);
-    if (static_cast<unsigned char>(p[k + 1]) <= ' ') return k + 1;
+    if (may_start_blank_line(p, k)) return k + 1;
     ++k;
   }
   return n;
