@@ -202,11 +202,10 @@ bool KStrSet3::save(kfile& f) const {
 }
 
 load_result KStrSet3::load(kfile& f) {
-  int32_t size = 0, o2 = 0, o3 = 0;
-  load_result r = store_read_i32(f, size);
-  if (r == load_result::ok) r = store_read_i32(f, o2);
-  if (r == load_result::ok) r = store_read_i32(f, o3);
+  unsigned char head[12];
+  load_result r = store_read_exact(f, head, sizeof head);
   if (r != load_result::ok) return r;
+  const int32_t size = store_get_i32(head), o2 = store_get_i32(head + 4), o3 = store_get_i32(head + 8);
   if (size < 3 || o2 < 1 || o3 <= o2 || o3 >= size) return load_result::damaged;
   // A usual block (an area's three texts) is read straight into its place;
   // only a size larger than any such block is taken in steps, so a damaged
