@@ -42,6 +42,12 @@ class AreaIndex {
   // filed); kNone after the last.
   uint32_t next(uint32_t position) const { return next_[position]; }
 
+  // Asks the processor to fetch the slot where a look-up of `hash` starts;
+  // changes nothing.
+  void prefetch(uint64_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[short_hash(hash) & (slots_.size() - 1)]);
+  }
+
   // Files `position` under its key (hash and is_key as for first()). A
   // position is filed under one key at a time; it must not be filed yet.
   template <class IsKey>

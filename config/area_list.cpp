@@ -235,13 +235,17 @@ uint64_t path_hash(std::string_view path, uint32_t board) { return AreaKeyHash(p
 
 void AreaList::index_add(uint32_t pos) {
   const kmb_area& d = *items_[pos]->driver;
+  index_add(pos, AreaKeyHash(d.echo_id()), path_hash(d.base_path(), d.board));
+}
+
+void AreaList::index_add(uint32_t pos, uint64_t echoid_hash, uint64_t path_hash) {
+  const kmb_area& d = *items_[pos]->driver;
   // One hash of the echo id serves both look-ups by echo id.
-  const uint64_t h = AreaKeyHash(d.echo_id());
   const EchoidKey echoid{items_, d.echo_id()};
-  by_echoid_.add(h, pos, echoid);
+  by_echoid_.add(echoid_hash, pos, echoid);
   if (d.msgbase_type == MT_SEPARATOR) return;
-  by_area_echoid_.add(h, pos, echoid);
-  by_path_.add(path_hash(d.base_path(), d.board), pos, PathKey{items_, d.base_path(), d.board});
+  by_area_echoid_.add(echoid_hash, pos, echoid);
+  by_path_.add(path_hash, pos, PathKey{items_, d.base_path(), d.board});
 }
 
 void AreaList::index_remove(uint32_t pos) {
@@ -257,7 +261,26 @@ void AreaList::index_rebuild() {
   by_echoid_.clear(items_.size());
   by_area_echoid_.clear(items_.size());
   by_path_.clear(items_.size());
-  for (uint32_t i = 0; i < items_.size(); ++i) index_add(i);
+  // The hashes first, then the slots they name fetched a few areas ahead of
+  // their use: a list of thousands of areas keeps its tables outside the
+  // nearer caches, and otherwise every area would wait for its three slots.
+  constexpr uint32_t kAhead = 8;
+  const uint32_t n = static_cast<uint32_t>(items_.size());
+  std::vector<uint64_t> hashes(2 * static_cast<size_t>(n));
+  for (uint32_t i = 0; i < n; ++i) {
+    const kmb_area& d = *items_[i]->driver;
+    hashes[2 * i] = AreaKeyHash(d.echo_id());
+    hashes[2 * i + 1] = path_hash(d.base_path(), d.board);
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) {
+      const uint64_t* ahead = &hashes[2 * (i + kAhead)];
+      by_echoid_.prefetch(ahead[0]);
+      by_area_echoid_.prefetch(ahead[0]);
+      by_path_.prefetch(ahead[1]);
+    }
+    index_add(i, hashes[2 * i], hashes[2 * i + 1]);
+  }
 }
 
 uint32_t AreaList::echoid_position(std::string_view echoid, bool any) const {
