@@ -34,7 +34,6 @@ uint32_t g_echo_counter = 1;
 uint32_t g_local_counter = 1;
 bool g_first_net_seen = false;
 
-
 bool matches_any(const std::string& echoid, const std::vector<std::string>& patterns) {
   for (const std::string& p : patterns)
     if (strwildmatch(echoid.c_str(), p.c_str())) return true;
@@ -238,14 +237,14 @@ void AreaList::index_add(uint32_t pos) {
   index_add(pos, AreaKeyHash(d.echo_id()), path_hash(d.base_path(), d.board));
 }
 
-void AreaList::index_add(uint32_t pos, uint64_t echoid_hash, uint64_t path_hash) {
+void AreaList::index_add(uint32_t pos, uint64_t echoid_hash, uint64_t path_and_board_hash) {
   const kmb_area& d = *items_[pos]->driver;
   // One hash of the echo id serves both look-ups by echo id.
   const EchoidKey echoid{items_, d.echo_id()};
   by_echoid_.add(echoid_hash, pos, echoid);
   if (d.msgbase_type == MT_SEPARATOR) return;
   by_area_echoid_.add(echoid_hash, pos, echoid);
-  by_path_.add(path_hash, pos, PathKey{items_, d.base_path(), d.board});
+  by_path_.add(path_and_board_hash, pos, PathKey{items_, d.base_path(), d.board});
 }
 
 void AreaList::index_remove(uint32_t pos) {

@@ -174,7 +174,7 @@ class AreaList {
   void index_add(uint32_t position);
   // As index_add(position), with the hashes of its echo id and of its path
   // and board already known.
-  void index_add(uint32_t position, uint64_t echoid_hash, uint64_t path_hash);
+  void index_add(uint32_t position, uint64_t echoid_hash, uint64_t path_and_board_hash);
   // Takes the keys the area at `position` has now out of the look-ups.
   void index_remove(uint32_t position);
   void index_rebuild();
