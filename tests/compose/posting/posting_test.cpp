@@ -75,22 +75,20 @@ TEST_F(Echomail, ANewMessageAndAReplyWithTheirControlLinesAndLinks) {
 TEST_F(Echomail, TheReprefixSetting) {
   Area& a = jam_area("echo", AREA_ECHO);
   env.cfg.edit.flags |= EDIT_RE_PREFIX;
-  KMsg q{};
-  std::strcpy(q.from_name, "Ann");
-  std::strcpy(q.subject, "Re: Re: kept");
-  const uint32_t n = post(a, q, "x\r");
-  a.driver->scan();
-  write_reply(n, "y");
-  a.driver->scan();
-  EXPECT_STREQ(stored(a, a.msgnos.at(2)).header.subject, "Re: Re: kept");
-  KMsg p{};
-  std::strcpy(p.from_name, "Ann");
-  std::strcpy(p.subject, "plain");
-  const uint32_t m = post(a, p, "x\r");
-  a.driver->scan();
-  write_reply(m, "y");
-  a.driver->scan();
-  EXPECT_STREQ(stored(a, a.msgnos.at(4)).header.subject, "Re: plain");
+  const struct Case {
+    const char* subject;
+    const char* reply;
+  } cases[] = {{"Re: Re: kept", "Re: Re: kept"}, {"plain", "Re: plain"}};
+  for (const Case& c : cases) {
+    KMsg q{};
+    std::strcpy(q.from_name, "Ann");
+    std::strcpy(q.subject, c.subject);
+    const uint32_t n = post(a, q, "x\r");
+    a.driver->scan();
+    write_reply(n, "y");
+    a.driver->scan();
+    EXPECT_STREQ(stored(a, a.msgnos.at(a.msgnos.count())).header.subject, c.reply);
+  }
 }
 
 // Links another program wrote may loop or break: the reply is saved all
