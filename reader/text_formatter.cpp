@@ -328,32 +328,61 @@ const SpecialBytes kSpecial;
 
 LineBuilder::End LineBuilder::fill() {
   for (;;) {
-    // A run of plain text: every byte is one column (or its table entry's
-    // bytes), and the line holds at most width + 2 of them, far below the
-    // buffer's size.
+    // A run of plain text and blanks: every byte is one column (or its
+    // table entry's bytes), and the line holds at most width + 2 of them,
+    // far below the buffer's size. Blanks are taken here too (as blank()
+    // takes them): a word is only a few bytes, and leaving the run at each
+    // one cost more than the text itself.
     {
       // Locals: the stores into the line would otherwise make the compiler
       // reload the members at every byte.
       const unsigned char* p = p_;
-      char* out = buf_ + n_;
+      char* const buf = buf_;
+      char* out = buf + n_;
       int cols = cols_;
       const int width = width_;
+      const size_t wrap_from = last_prefix_len_;
+      const unsigned char* resume = wrap_resume_;
+      size_t resume_out = wrap_out_;
       if (table_ && (level_ & 3)) {
         const XlatTable& t = *table_;
-        while (cols < width && !kSpecial.is[*p]) {
-          const unsigned char c = *p++;
+        while (cols < width) {
+          const unsigned char c = *p;
+          if (kSpecial.is[c]) {
+            if (c != ' ') break;
+            if (static_cast<size_t>(cols) >= wrap_from) {
+              resume = p;
+              resume_out = static_cast<size_t>(out - buf);
+            }
+            *out++ = ' ';
+            ++cols;
+            ++p;
+            continue;
+          }
+          ++p;
           for (int i = 0; i < t.count[c]; ++i) *out++ = static_cast<char>(t.bytes[c][i]);
           cols += t.count[c];
         }
       } else {
-        while (cols < width && !kSpecial.is[*p]) {
-          *out++ = static_cast<char>(*p++);
+        while (cols < width) {
+          const unsigned char c = *p;
+          if (kSpecial.is[c]) {
+            if (c != ' ') break;
+            if (static_cast<size_t>(cols) >= wrap_from) {
+              resume = p;
+              resume_out = static_cast<size_t>(out - buf);
+            }
+          }
+          *out++ = static_cast<char>(c);
           ++cols;
+          ++p;
         }
       }
       p_ = p;
-      n_ = static_cast<size_t>(out - buf_);
+      n_ = static_cast<size_t>(out - buf);
       cols_ = cols;
+      wrap_resume_ = resume;
+      wrap_out_ = resume_out;
     }
     if (!*p_) return End::kText;
     if (cols_ >= width_) return End::kFull;
