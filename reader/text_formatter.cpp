@@ -1,5 +1,6 @@
 #include "reader/text_formatter.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -138,6 +139,7 @@ class LineBuilder {
 
   const unsigned char* p_ = nullptr;
   const unsigned char* start_ = nullptr;
+  const unsigned char* end_ = nullptr;  // the NUL ending the text
   Line* last_ = nullptr;
 
   // The paragraph.
@@ -326,6 +328,28 @@ struct SpecialBytes {
 };
 const SpecialBytes kSpecial;
 
+// Eight text bytes at a time. The word tests below read the bytes in
+// memory order from the lowest bit up.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "byte order of the word tests");
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+
+// True when some byte of `x` is below `n` (n at most 128).
+constexpr bool any_below(uint64_t x, uint64_t n) { return ((x - kOnes * n) & ~x & kHighs) != 0; }
+
+// True when one of the eight bytes may be special other than a blank: a
+// control byte, '=' or 0x8D (a few control bytes that are plain text are
+// taken one by one as well).
+constexpr bool may_hold_special(uint64_t x) {
+  return any_below(x, 0x20) || any_below(x ^ (kOnes * '='), 1) || any_below(x ^ (kOnes * 0x8D), 1);
+}
+
+// The high bit of every byte of `x` that is a blank, and no other bit.
+constexpr uint64_t blank_bits(uint64_t x) {
+  const uint64_t y = x ^ (kOnes * ' ');
+  return ~(((y & ~kHighs) + ~kHighs) | y | ~kHighs);
+}
+
 LineBuilder::End LineBuilder::fill() {
   for (;;) {
     // A run of plain text and blanks: every byte is one column (or its
@@ -364,7 +388,34 @@ LineBuilder::End LineBuilder::fill() {
           cols += t.count[c];
         }
       } else {
+        // Eight bytes without anything special but blanks are copied at
+        // once, with the last blank among them as the wrap point (an
+        // earlier one would be passed over by it anyway); others one by one.
+        int singles = 0;
+        const unsigned char* const end = end_;
         while (cols < width) {
+          if (singles == 0) {
+            if (width - cols >= 8 && end - p >= 8) {
+              uint64_t x;
+              std::memcpy(&x, p, sizeof x);
+              if (!may_hold_special(x)) {
+                std::memcpy(out, &x, sizeof x);
+                if (const uint64_t blanks = blank_bits(x)) {
+                  const int last = (63 - __builtin_clzll(blanks)) >> 3;
+                  if (static_cast<size_t>(cols + last) >= wrap_from) {
+                    resume = p + last;
+                    resume_out = static_cast<size_t>(out - buf) + static_cast<size_t>(last);
+                  }
+                }
+                p += 8;
+                out += 8;
+                cols += 8;
+                continue;
+              }
+            }
+            singles = 8;
+          }
+          --singles;
           const unsigned char c = *p;
           if (kSpecial.is[c]) {
             if (c != ' ') break;
@@ -577,6 +628,7 @@ void LineBuilder::header_block(Line* empty_line) {
 
 void LineBuilder::run() {
   start_ = p_ = reinterpret_cast<const unsigned char*>(msg_.text);
+  end_ = start_ + std::strlen(msg_.text);
   choose_area_charset();
   skip_line_noise();
   if (!*p_) return;
