@@ -97,6 +97,8 @@ class LineBuilder {
   uint32_t level() const { return level_; }
   bool qp() const { return qp_; }
   Line* last() const { return last_; }
+  // The lines whose text holds an '@', in list order.
+  const std::vector<const Line*>& marked() const { return marked_; }
 
  private:
   enum class End { kText, kHard, kFull };
@@ -159,6 +161,8 @@ class LineBuilder {
   uint32_t type_ = 0;
   const unsigned char* wrap_resume_ = nullptr;
   size_t wrap_out_ = 0;
+
+  std::vector<const Line*> marked_;
 };
 
 bool LineBuilder::load(const char* from, const char* name) {
@@ -570,6 +574,9 @@ void LineBuilder::store_text(Line* line) {
   buf_[n_] = '\0';
   line->txt = static_cast<char*>(mem_malloc(n_ + 10, __FILE__, __LINE__));
   if (line->txt) std::memcpy(line->txt, buf_, n_ + 1);
+  // Noted while the text is at hand, so indexing need not read every line
+  // again to look for "@position".
+  if (line->txt && std::memchr(buf_, '@', n_)) marked_.push_back(line);
   prev_first2_[0] = n_ > 0 ? buf_[0] : '\0';
   prev_first2_[1] = n_ > 1 ? buf_[1] : '\0';
   if ((type_ & LINE_QUOT) && !rule_.is_quote(buf_)) type_ &= ~LINE_QUOT;
@@ -731,6 +738,11 @@ bool has_letter(const char* text) {
   return false;
 }
 
+// BuildLineIndex; `marked`, when given, lists in order every line of the
+// list whose text holds an '@' (lines added since hold none).
+void index_lines(ReaderMsg& msg, int show_hidden, int show_kludges, int show_quotes,
+                 const std::vector<const Line*>* marked);
+
 }  // namespace
 
 void FormatLines(ReaderMsg& msg, int width, Area* area) {
@@ -762,10 +774,17 @@ void FormatLines(ReaderMsg& msg, int width, Area* area) {
   translate_field(msg.from_name, level, qp);
   translate_field(msg.to_name, level, qp);
   if (!(msg.attr.word[0] & (ATTR_ATT | ATTR_FRQ | ATTR_URQ))) translate_field(msg.subject, level, qp);
-  BuildLineIndex(msg, -1, -1, -1);
+  index_lines(msg, -1, -1, -1, &builder.marked());
 }
 
 void BuildLineIndex(ReaderMsg& msg, int show_hidden, int show_kludges, int show_quotes) {
+  index_lines(msg, show_hidden, show_kludges, show_quotes, nullptr);
+}
+
+namespace {
+
+void index_lines(ReaderMsg& msg, int show_hidden, int show_kludges, int show_quotes,
+                 const std::vector<const Line*>* marked) {
   const AreaSettings& settings = CurrentSettings();
   if (show_hidden < 0) show_hidden = settings.viewhidden;
   if (show_kludges < 0) show_kludges = settings.viewkludge;
@@ -781,9 +800,17 @@ void BuildLineIndex(ReaderMsg& msg, int show_hidden, int show_kludges, int show_
   bool in_run = false;
   bool run_shown = false;
   std::string run_prefix;
+  size_t next_marked = 0;
   for (Line* l = msg.line_list; l; l = l->next) {
-    if (!(l->type & LINE_QUOT) && l->next && l->txt && std::strchr(l->txt, '@') &&
-        remove_position_marks(l->txt) && (msg.attr.word[1] & ATTR1_POS))
+    bool has_at;
+    if (marked) {
+      has_at = next_marked < marked->size() && (*marked)[next_marked] == l;
+      if (has_at) ++next_marked;
+    } else {
+      has_at = l->txt && std::strchr(l->txt, '@');
+    }
+    if (has_at && !(l->type & LINE_QUOT) && l->next && remove_position_marks(l->txt) &&
+        (msg.attr.word[1] & ATTR1_POS))
       l->type |= LINE_POSI;
     if (spacing && l->next) {
       const bool a = (l->type & LINE_QUOT) != 0;
@@ -830,3 +857,5 @@ void BuildLineIndex(ReaderMsg& msg, int show_hidden, int show_kludges, int show_
   msg.line_index[shown.size()] = nullptr;
   msg.line_count = static_cast<int32_t>(shown.size());
 }
+
+}  // namespace
