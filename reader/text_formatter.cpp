@@ -372,16 +372,21 @@ LineBuilder::End LineBuilder::fill() {
       const size_t wrap_from = last_prefix_len_;
       const unsigned char* resume = wrap_resume_;
       size_t resume_out = wrap_out_;
+      // A blank read at `at` for column `col` and written at `written`:
+      // the wrap point, once past the quote prefix.
+      const auto blank_at = [&](const unsigned char* at, int col, const char* written) {
+        if (static_cast<size_t>(col) >= wrap_from) {
+          resume = at;
+          resume_out = static_cast<size_t>(written - buf);
+        }
+      };
       if (table_ && (level_ & 3)) {
         const XlatTable& t = *table_;
         while (cols < width) {
           const unsigned char c = *p;
           if (kSpecial.is[c]) {
             if (c != ' ') break;
-            if (static_cast<size_t>(cols) >= wrap_from) {
-              resume = p;
-              resume_out = static_cast<size_t>(out - buf);
-            }
+            blank_at(p, cols, out);
             *out++ = ' ';
             ++cols;
             ++p;
@@ -406,10 +411,7 @@ LineBuilder::End LineBuilder::fill() {
                 std::memcpy(out, &x, sizeof x);
                 if (const uint64_t blanks = blank_bits(x)) {
                   const int last = (63 - __builtin_clzll(blanks)) >> 3;
-                  if (static_cast<size_t>(cols + last) >= wrap_from) {
-                    resume = p + last;
-                    resume_out = static_cast<size_t>(out - buf) + static_cast<size_t>(last);
-                  }
+                  blank_at(p + last, cols + last, out + last);
                 }
                 p += 8;
                 out += 8;
@@ -423,10 +425,7 @@ LineBuilder::End LineBuilder::fill() {
           const unsigned char c = *p;
           if (kSpecial.is[c]) {
             if (c != ' ') break;
-            if (static_cast<size_t>(cols) >= wrap_from) {
-              resume = p;
-              resume_out = static_cast<size_t>(out - buf);
-            }
+            blank_at(p, cols, out);
           }
           *out++ = static_cast<char>(c);
           ++cols;
