@@ -15,6 +15,7 @@
 
 namespace {
 
+constexpr size_t kTableKludgeOffset = 29;
 constexpr size_t kTableEntriesOffset = 46;
 
 std::unique_ptr<XlatTable> g_current;
@@ -38,6 +39,8 @@ bool read_record(uint64_t offset, uint8_t* out, size_t size) {
 XlatTable decode_table(const uint8_t* rec) {
   XlatTable t;
   t.level = static_cast<uint32_t>(store_get_i32(rec + 8));
+  std::memcpy(t.kludge, rec + kTableKludgeOffset, sizeof t.kludge - 1);
+  t.kludge[sizeof t.kludge - 1] = '\0';
   for (int c = 0; c < 256; ++c) {
     const uint8_t* e = rec + kTableEntriesOffset + 4 * c;
     // A damaged count would make one byte three columns of anything.

@@ -11,6 +11,7 @@
 // 0 to 3 output bytes.
 struct XlatTable {
   uint32_t level = 0;           // 0: no translation; the low two bits select it
+  char kludge[17] = {};         // the text of the charset kludge of text translated by it
   uint8_t count[256] = {};      // output bytes of each code, 0 to 3
   uint8_t bytes[256][3] = {};
 };

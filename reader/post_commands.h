@@ -1,7 +1,7 @@
 // The reader commands that write a message, and the posting services the
-// save and header menus use. Posting builds them; until it does, the
-// bodies in post_commands_stub.cpp stand in (they do nothing, and the
-// services leave the message as it is).
+// save and header menus use. The commands are in post_commands.cpp; the
+// services are posting's (compose/text_services.h, compose/header_editor.h,
+// compose/file_list.h, compose/control_writer.h).
 #pragma once
 
 #include <cstdint>

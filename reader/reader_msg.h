@@ -39,6 +39,10 @@ struct MsgAppFields {
   char tagline[80];
   char tearline[80];
   char origin[160];
+  // The tagline, tearline and origin hold final text: their @-tokens were
+  // expanded (or they came from a stored message), so nothing expands them
+  // again.
+  bool tokens_expanded;
   Line* line_list;          // first line; owned
   Line** line_index;        // visible lines, null-terminated; owned (untracked)
   int32_t line_count;       // entries of line_index

@@ -48,9 +48,7 @@ bool read_whole(const std::string& path, std::string& out) {
   if (platform::stat_path(path.c_str(), &info) != 0) return true;
   kfile f;
   if (!f.fopen(path.c_str(), "rb", share_mode())) return false;
-  char buf[4096];
-  for (size_t n; (n = f.fread(buf, 1, sizeof buf)) > 0;) out.append(buf, n);
-  return f.okay();
+  return f.read_rest(out);
 }
 
 bool write_beside(const std::string& path, const std::string& text) {

@@ -265,6 +265,9 @@ void winput::carry_out(kkey key) {
       return;
     case kEnter: {
       if (!validate()) return;
+      // A validate hook may have moved the form on itself (a name resolved
+      // fills the next field): Enter leaves the field it left it in.
+      f = current;
       after_field();
       field* n = f ? f->next : nullptr;
       while (n && !n->enterable()) n = n->next;

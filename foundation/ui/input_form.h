@@ -82,7 +82,9 @@ class winput {
 
   // Hooks. handle_key returns 0 when it did not take the key (its character
   // is then typed); it may change the key before returning 0. validate
-  // returns 1 when Enter may leave the current field.
+  // returns 1 when Enter may leave the current field; Enter then moves on
+  // from the field that is current after validate (which may itself have
+  // moved the form on with next_field).
   virtual int32_t handle_key(kkey* key);
   virtual int32_t validate();
   virtual void before_field();

@@ -303,6 +303,12 @@ size_t kfile::fread(void* buffer, size_t size, size_t count) {
   return n;
 }
 
+bool kfile::read_rest(std::string& out) {
+  char buf[8192];
+  for (size_t n; (n = fread(buf, 1, sizeof buf)) > 0;) out.append(buf, n);
+  return stream_ != nullptr && okay();
+}
+
 size_t kfile::fwrite(const void* buffer, size_t size, size_t count) {
   if (stream_ == nullptr) return no_stream(size_t{0});
   size_t n = ::fwrite_unlocked(buffer, size, count, stream_);

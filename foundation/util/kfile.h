@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/file.h"
 
@@ -127,6 +128,9 @@ class kfile {
   // stream's error flag is set (the end of the file is no error); fwrite
   // sets it whenever fewer items than asked were written.
   size_t fread(void* buffer, size_t size, size_t count);
+  // Appends what is left of the stream to `out`; true when it was read to
+  // its end without an error.
+  bool read_rest(std::string& out);
   size_t fwrite(const void* buffer, size_t size, size_t count);
 
   // One character: the character or EOF; the status is set from the stream's

@@ -28,14 +28,19 @@ FidoMsgHeader header_of(const KMsg& m, bool opus) {
   h.from_name.assign(m.from_name, strnlen(m.from_name, sizeof m.from_name));
   h.to_name.assign(m.to_name, strnlen(m.to_name, sizeof m.to_name));
   h.subject.assign(m.subject, strnlen(m.subject, sizeof m.subject));
-  h.orig_zone = static_cast<uint16_t>(m.orig.zone);
-  h.orig_net = static_cast<uint16_t>(m.orig.net);
-  h.orig_node = static_cast<uint16_t>(m.orig.node);
-  h.orig_point = static_cast<uint16_t>(m.orig.point);
-  h.dest_zone = static_cast<uint16_t>(m.dest.zone);
-  h.dest_net = static_cast<uint16_t>(m.dest.net);
-  h.dest_node = static_cast<uint16_t>(m.dest.node);
-  h.dest_point = static_cast<uint16_t>(m.dest.point);
+  // The header holds the addresses as stored (a point under its fakenet
+  // address, a netmail routed to a zone gate); a record that sets only the
+  // addresses as shown stores those.
+  const ftn_addr& o = m.orig_stored.net ? m.orig_stored : m.orig;
+  const ftn_addr& d = m.dest_stored.net ? m.dest_stored : m.dest;
+  h.orig_zone = static_cast<uint16_t>(o.zone);
+  h.orig_net = static_cast<uint16_t>(o.net);
+  h.orig_node = static_cast<uint16_t>(o.node);
+  h.orig_point = static_cast<uint16_t>(o.point);
+  h.dest_zone = static_cast<uint16_t>(d.zone);
+  h.dest_net = static_cast<uint16_t>(d.net);
+  h.dest_node = static_cast<uint16_t>(d.node);
+  h.dest_point = static_cast<uint16_t>(d.point);
   h.reply_to = static_cast<uint16_t>(m.reply_to);
   h.next_reply = static_cast<uint16_t>(m.replies[0]);
   h.cost = static_cast<uint16_t>(m.cost);

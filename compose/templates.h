@@ -1,0 +1,18 @@
+// Message templates: the text a template file puts into a new message (the
+// greeting, the quoted original, the signature) and the choice of the
+// template. Templates come with their own part of the program; until then
+// a posting runs the template step and nothing changes.
+#pragma once
+
+#include <cstdint>
+
+struct ReaderMsg;
+
+// 1 while the user picked a template for this posting (set by the template
+// pick list); posting clears it at its end.
+extern int32_t picked_template;
+
+// Expands the template `file` into `msg` for posting mode `mode`, reading
+// `original` and the area of `area_id`. Nonzero when it changed the header.
+// For now: changes nothing, 0.
+int32_t ExpandTemplate(int32_t mode, ReaderMsg& msg, ReaderMsg& original, const char* file, uint32_t area_id);
