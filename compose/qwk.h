@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <cstring>
@@ -121,6 +122,17 @@ class Qwk {
   const std::string& tosslog() const { return tosslog_; }
   const std::vector<Bbs>& bbs() const { return bbs_; }
 
+  // Exchanges every setting and the BBS table with `other`.
+  void swap(Qwk& other) noexcept {
+    bad_echo_.swap(other.bad_echo_);
+    reply_path_.swap(other.reply_path_);
+    import_path_.swap(other.import_path_);
+    reply_linker_.swap(other.reply_linker_);
+    tosslog_.swap(other.tosslog_);
+    bbs_.swap(other.bbs_);
+    std::swap(current_bbs_, other.current_bbs_);
+    std::swap(current_conf_, other.current_conf_);
+  }
   // The stored form inside the compiled configuration: the settings block,
   // the BBS count, the BBS records, then each BBS's conference records.
   // True when all was written.

@@ -18,8 +18,6 @@
 
 namespace {
 
-std::vector<FileDependency> g_dependencies;
-
 std::string cut(const char* text, size_t n) {
   std::string s = text ? text : "";
   if (s.size() > n) s.resize(n);
@@ -145,26 +143,6 @@ int AreaDef::set_origin(const char* text) {
   // Inside a GROUP block the origin went to the group, not to the list.
   if (CFG->origins.size() > before) origin_index = static_cast<uint32_t>(CFG->origins.size() - 1);
   return static_cast<int>(origin_index);
-}
-
-// ---- dependencies ------------------------------------------------------------------
-
-std::vector<FileDependency>& CfgDependencies() { return g_dependencies; }
-
-void AddFileDependency(const char* path, uint8_t flag) {
-  FileDependency d;
-  d.path = path ? path : "";
-  d.flag = flag;
-  kfile f;
-  if (f.open(d.path.c_str(), platform::open_rdonly, platform::share_deny_none) != -1) {
-    uint16_t pair[2];
-    if (f.getftime(pair) == 0) d.stamp = file_stamp::from_words(pair[0], pair[1]);
-  }
-  g_dependencies.push_back(std::move(d));
-}
-
-void AddFileDependencyOpt(const char* path, const char* options) {
-  if (!HasOptionWord(options, "NOCHK")) AddFileDependency(path, 0);
 }
 
 // ---- area lines ----------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config/file_dependencies.h"
 #include "foundation/util/attr.h"
 #include "foundation/util/dates.h"
 #include "foundation/util/ftn_addr.h"
@@ -50,23 +51,6 @@ struct AreaDef {
 };
 
 inline constexpr size_t kAreaDescLen = 44;
-
-// One file the compiled configuration depends on.
-struct FileDependency {
-  file_stamp stamp{};
-  std::string path;
-  uint8_t flag = 0;
-};
-
-// The dependency list of this compile, in the order of recording.
-std::vector<FileDependency>& CfgDependencies();
-
-// Appends a dependency entry for `path` with its current time stamp (0 when
-// the file cannot be found); no duplicate check.
-void AddFileDependency(const char* path, uint8_t flag);
-// AddFileDependency(path, 0) unless `options` holds the option word NOCHK
-// ("-NOCHK" or "/NOCHK", any case).
-void AddFileDependencyOpt(const char* path, const char* options);
 
 // The handlers of the area lines; `text` is the writable rest of the line.
 void CfgArea(AreaList& list, char* text);

@@ -259,6 +259,9 @@ void AreaList::index_rebuild() {
   by_echoid_.clear();
   by_area_echoid_.clear();
   by_path_.clear();
+  by_echoid_.reserve(items_.size());
+  by_area_echoid_.reserve(items_.size());
+  by_path_.reserve(items_.size());
   for (uint32_t i = 0; i < items_.size(); ++i) index_add(i);
 }
 
@@ -544,8 +547,8 @@ load_result AreaList::read_cfg(kfile& f) {
     scan_bag.reset();
     return why;
   };
+  std::vector<char> raw;
   for (int32_t i = 0; i < count; ++i) {
-    std::vector<char> raw;
     if ((r = store_read_bytes(f, raw, kHeadSize)) != load_result::ok) return fail(r);
     const uint8_t* head = reinterpret_cast<const uint8_t*>(raw.data());
     const uint32_t type = static_cast<uint32_t>(store_get_i32(head + 12));

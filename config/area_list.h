@@ -38,6 +38,22 @@ class Area {
   uint32_t scan_count = 0;
   uint32_t unread = 0;
   uint8_t flags = 0;  // 0x01 unread changed, 0x08 has unread, 0x10 counts known
+
+  // Brings the unread count up to date, only when the counts are known
+  // (flag 0x10): the new count is the message count (the second count of
+  // msgnos) less the driver's lastread_index (0 when that lies above it);
+  // on the first update the old count is taken to be the new one. Counts
+  // the update in scan_count, sets flag 0x01 when the count changed (clears
+  // it otherwise) and flag 0x08 when the message count differs from
+  // lastread_index. Returns the flag 0x08 value.
+  uint8_t update_unread();
+};
+
+// Flags of Area::flags that the area list and the marks file use.
+enum : uint8_t {
+  AREA_FLAG_UNREAD_CHANGED = 0x01,
+  AREA_FLAG_HAS_UNREAD = 0x08,
+  AREA_FLAG_COUNTS_KNOWN = 0x10,
 };
 
 // The list of areas. Owns its Area objects; searches take the first hit and
@@ -79,6 +95,38 @@ class AreaList {
   // areas are taken only when the whole list was read; anything but ok leaves
   // the list empty.
   load_result read_cfg(kfile& f);
+
+  // ---- the last-read marks file and the area-list export ----
+
+  // Writes the marks file "KESTLAST.LST" in the home directory (spelled
+  // "kestlast.lst" unless a file of another case exists): one line per area
+  // that is no separator, "echoid lastread count unread scans changed pm"
+  // (an echo id with a blank in double quotes; scans -1 when the counts are
+  // not known). The new file is written beside the old one and synced; only
+  // then do the generations move: KESTLAST.BK1 becomes KESTLAST.BK2, the old
+  // KESTLAST.LST becomes KESTLAST.BK1 and the new file KESTLAST.LST. A crash
+  // at any moment leaves the last good marks readable under one of the
+  // three names. Returns true when the new marks are in place; on failure
+  // (reported in the log) the files are as they were.
+  bool write_last_list();
+  // Reads "KESTLAST.LST" of the home directory back, whole lines however
+  // long: each line's echo id (quotes removed) finds its area by a hashed
+  // look-up (ignoring case, separators passed over; lines of areas that no
+  // longer exist are passed over) and gives it its lastread_index, message
+  // count, unread count and scan count (-1: counts not known), then the
+  // unread count is brought up to date; a sixth field sets the changed flag,
+  // a seventh the personal-mail count. A line without four numbers after
+  // its echo id is passed over; an area without a line keeps its values.
+  // Returns false when there is no marks file to read.
+  bool read_last_list();
+  // Writes the area-list export: one AREADEF line per area and one AREASEP
+  // line per separator, in list order, aligned in columns, such that the
+  // file read back as configuration lines defines the same areas. Echo ids,
+  // paths and (always) descriptions and origins are written as words the
+  // configuration reads back whole (ConfigWord, config/cfg_quote.h).
+  // Written beside and renamed over `file_name` (a DOS or Linux path, used
+  // as given). Returns true when in place; a failure is logged.
+  bool write_areadef_file(const char* file_name);
 
   // Sorts areas [first, end) by `spec` (null: the configured sort keys; end
   // -1: the count). The keys are kept, at most 19 characters.
@@ -139,6 +187,11 @@ class AreaList {
 
 // The one area list of the program.
 extern AreaList AREAS;
+
+// The full name start-up gives AreaList::write_areadef_file on -W:
+// "KESTAREA.INC" in the home directory ("kestarea.inc" unless a file of
+// another case exists).
+std::string AreaExportPath();
 
 // PCBoard start-up: a PCBoard area with this board and no path takes the
 // path; otherwise one with this path takes the board.

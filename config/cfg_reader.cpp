@@ -198,11 +198,13 @@ int ProcessKeyword(uint16_t hash, char first, char* rest) {
 
 int ReadCfgFile(const char* name) {
   const std::string full = CfgFullPath(name);
+  // A file that cannot be read is recorded all the same (as missing), so
+  // that creating it later makes the next start compile.
+  AddFileDependency(full.c_str(), 0);
   platform::path_info info;
   if (!regular_file(full, &info)) return 0;
   kfile file;
   if (!file.fopen(full.c_str(), "rt", CFG->share_mode)) return 0;
-  AddFileDependency(full.c_str(), 0);
   g_open_files.emplace_back(info.device, info.inode);
 
   if (g_depth == 0) CfgPrintf(" ... ");
@@ -353,10 +355,14 @@ int ReadCfgFile(const char* name) {
 
   if (g_depth == 1) {
     CFG->rand_source = CfgFullPath(CFG->rand_source.c_str());
-    if (CfgGroupCount() == 0 && file_exists(CFG->rand_source.c_str())) {
-      ReadCfgFile(CFG->rand_source.c_str());
-      g_file_name = short_name;
-      CfgSetGroupCount(-1);
+    if (CfgGroupCount() == 0) {
+      if (file_exists(CFG->rand_source.c_str())) {
+        ReadCfgFile(CFG->rand_source.c_str());
+        g_file_name = short_name;
+        CfgSetGroupCount(-1);
+      } else {
+        AddFileDependency(CFG->rand_source.c_str(), 0);
+      }
     }
   }
   file.fclose();

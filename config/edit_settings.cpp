@@ -1,6 +1,7 @@
 #include "config/edit_settings.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "foundation/util/kfile.h"
@@ -12,6 +13,29 @@ KestroCfgEdit::KestroCfgEdit() {
   texts.add("KESTRO.MSG");
   texts.add("<<");
   texts.add("");
+}
+
+void KestroCfgEdit::swap(KestroCfgEdit& o) noexcept {
+  std::swap(flags, o.flags);
+  std::swap(save_interval, o.save_interval);
+  std::swap(lineend_char, o.lineend_char);
+  std::swap(blank_char, o.blank_char);
+  std::swap(name_field, o.name_field);
+  std::swap(address_field, o.address_field);
+  std::swap(message_kinds, o.message_kinds);
+  std::swap(margin, o.margin);
+  std::swap(text_limit, o.text_limit);
+  std::swap(quote_margin, o.quote_margin);
+  std::swap(softcr_char, o.softcr_char);
+  std::swap(undelete_size, o.undelete_size);
+  std::swap(editor_cmd, o.editor_cmd);
+  std::swap(msg_file, o.msg_file);
+  std::swap(hardline_mark, o.hardline_mark);
+  std::swap(spellcheck_cmd, o.spellcheck_cmd);
+  texts.swap(o.texts);
+  comment_triggers.swap(o.comment_triggers);
+  completion_triggers.swap(o.completion_triggers);
+  save_items.swap(o.save_items);
 }
 
 namespace {

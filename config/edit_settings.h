@@ -44,6 +44,9 @@ class KestroCfgEdit {
   KestroCfgEdit(const KestroCfgEdit&) = delete;
   KestroCfgEdit& operator=(const KestroCfgEdit&) = delete;
 
+  // Exchanges every setting and bag with `other`.
+  void swap(KestroCfgEdit& other) noexcept;
+
   // Writes the 61-byte head and the four bags. True when all was written.
   bool write_cfg(kfile& f) const;
   // Reads what write_cfg wrote over the current values. Anything but ok

@@ -144,6 +144,14 @@ struct XlatEntry {
   bool operator==(const XlatEntry&) const = default;
 };
 
+// A drive letter of configured paths that stands for a directory on Linux
+// (MAPDRIVELETTER with a directory; stored as 261 bytes).
+struct DriveDirEntry {
+  char letter = 0;   // upper case
+  std::string dir;   // at most 259 characters
+  bool operator==(const DriveDirEntry&) const = default;
+};
+
 // Area-kind rank table slots (indexed by the low byte of area_kind).
 inline constexpr size_t kAreaKindSlots = 17;
 // The colour table (config/colours.h gives its groups and slots).
@@ -180,6 +188,11 @@ struct KestroCfg {
   // Program identification, set by start-up.
   std::string version;
   std::string program_name = "Kestro/2";
+
+  // The main configuration file as it was compiled: its time stamp and its
+  // full path (the compiled image's header).
+  file_stamp compiled_cfg_stamp{};
+  std::string compiled_cfg_path;  // at most 260 characters
 
   // The file-name block: names relative to the home directory unless they
   // hold a path. The old keywords KESTHELP, KESTKEYS, KESTLANG, KESTRAND and
@@ -398,6 +411,7 @@ struct KestroCfg {
   // ---- M ----
   std::vector<MailingListEntry> mailing_lists;  // MAILLISTENTRY
   std::array<uint8_t, 256> drive_map{};         // MAPDRIVELETTER: letter -> replacement letter; identity
+  std::vector<DriveDirEntry> drive_dirs;        //   and letters that stand for a directory
   int32_t mark_selection = -1;                  // MARKSELECTION: -1 (Marked 1, Current 0, Previous 2)
   int32_t drop_default = 0;                     // MSGDROPDEFAULT
   int32_t list_date = 1;                        // MSGLISTDATEFIELD (grp 21): 1 (Written 1, Arrived 2, Received 3)

@@ -250,10 +250,12 @@ void SetDefaultKeys() {
 int ReadKeys(int force, int default_keys) {
   const std::string full = CfgFullPath(CFG->key_file.c_str());
   const int anew = force || FileChanged(CFG->key_file_stamp, full.c_str()) ? 1 : 0;
+  // The compiled configuration records the file as it stands, also when it
+  // is missing, so that creating it later compiles.
+  AddFileDependency(full.c_str(), 0);
   if (anew) {
     kfile f;
     if (f.fopen(full.c_str(), "rt", CFG->share_mode)) {
-      AddFileDependency(full.c_str(), 0);
       CFG->key_file_stamp = get_file_stamp(full.c_str());
       if (!CfgOptions.quiet) CfgPrintf("\n\376 Reading %s", full.c_str());
       CFG->key_macros.clear();

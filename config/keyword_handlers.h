@@ -408,7 +408,8 @@ void CfgSetGroupCount(int count);
 // Clears the group state at the start of a compile.
 void CfgResetGroupState();
 // Ends the group definitions after the top-level file: the group table
-// prepares its items and the file that took the item bytes is closed.
+// prepares its items, and the file that took the item bytes is synced and
+// closed; GRP then reads its items from it.
 void CfgFinishGroups();
 
 class Grp;
@@ -416,7 +417,29 @@ class kfile;
 // The group table of the configuration (53 item types, 81-character names);
 // null until start-up creates it.
 extern Grp* GRP;
-// The file that receives the group items while the configuration is
-// compiled: the random-system image. Open only between the first GROUP
-// keyword and the end of the top-level file.
+// The file GRP reads its items from: the random-system image ("KESTRAND.KSO")
+// once a compiled configuration was loaded, or the new one a compile wrote.
 extern kfile GroupFile;
+
+// While compiling, the group items go into a new random-system image
+// beside the old one; the compiled configuration puts it into place when it
+// writes itself (CfgInstallGroupImage). Until then the old image is
+// untouched.
+//
+// True when no group item of this compile was lost: no group was defined,
+// or every item reached the new file.
+bool CfgGroupImageOk();
+// True when this compile wrote a new random-system image that is not yet
+// in place.
+bool CfgGroupImagePending();
+// The CRC-32 and size of the new image (both 0 when none is pending).
+void CfgGroupImageSum(uint32_t& crc, int64_t& size);
+// Renames the new image over "KESTRAND.KSO"; true when it is in place (or
+// when none is pending).
+bool CfgInstallGroupImage();
+// Drops a new image that is not in place (a compile whose compiled
+// configuration was not written).
+void CfgDiscardGroupImage();
+// The CRC-32 and size of the file at `path` (0 and -1 when it cannot be
+// read), as the compiled configuration records its group image.
+void CfgFileSum(const char* path, uint32_t& crc, int64_t& size);

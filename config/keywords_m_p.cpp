@@ -103,16 +103,30 @@ void CfgMapDrive() {
   // A later line for a letter replaces what an earlier one set, in both
   // maps: the letter map of the configuration and the one every open goes
   // through.
+  // The directory targets are kept in the record too, so that a loaded
+  // configuration can give the library its map again.
+  auto& dirs = CFG->drive_dirs;
+  auto forget_dir = [&dirs, from] {
+    for (size_t i = 0; i < dirs.size(); ++i)
+      if (dirs[i].letter == from) {
+        dirs.erase(dirs.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+      }
+  };
   if (*p == '/') {
+    forget_dir();
     std::string target = p;
     strtrim(target);
+    if (target.size() > 259) target.resize(259);
     CFG->drive_map[static_cast<unsigned char>(from)] = static_cast<uint8_t>(from);
+    dirs.push_back(DriveDirEntry{from, target});
     set_drive_map(from, target);
     return;
   }
   char to = p[0];
   if (to >= 'a' && to <= 'z') to = static_cast<char>(to - 32);
   if (to < 'A' || to > 'Z') return;
+  forget_dir();
   CFG->drive_map[static_cast<unsigned char>(from)] = static_cast<uint8_t>(to);
   set_drive_map(from, to != from ? std::string(1, to) : std::string());
 }

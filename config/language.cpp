@@ -298,6 +298,9 @@ int ReadLanguage(int force) {
   if (!LANG) InitLanguage();
   const std::string source = CfgFullPath(CFG->lang_source.c_str());
   const std::string image = CfgFullPath(CFG->lang_image.c_str());
+  // The compiled configuration records the source as it stands, also when
+  // it is missing, so that creating it later compiles.
+  AddFileDependency(source.c_str(), 0);
   if (!force && !FileChanged(CFG->lang_source_stamp, source.c_str()) && load_compiled(image)) {
     SetDateNames();
     return 0;
@@ -305,7 +308,6 @@ int ReadLanguage(int force) {
   LANG->reset_to_defaults();
   kfile f;
   if (f.fopen(source.c_str(), "rt", CFG->share_mode)) {
-    AddFileDependency(source.c_str(), 0);
     CFG->lang_source_stamp = get_file_stamp(source.c_str());
     if (!CfgOptions.quiet) CfgPrintf("\n\376 Reading %s", source.c_str());
     compile_source(f, source);

@@ -62,6 +62,8 @@ bool Console::open(ConsoleKind kind, int rows, int cols) {
   return kind != ConsoleKind::kTerminal;
 }
 
+void Console::install_guards() { install_terminal_guards(restore_terminal); }
+
 void Console::close() {
   if (!terminal_) return;
   flush();

@@ -61,6 +61,13 @@ class Console {
   // SIGTERM and SIGHUP once a terminal was opened.
   void close();
 
+  // Installs now the guards that open() installs with the first terminal:
+  // the signal handlers and the at-exit handler that give the terminal
+  // back. At-exit handlers run newest first, so a handler the program
+  // registers after this call runs while the terminal is still taken.
+  // Harmless to call again; until a terminal is open the guards do nothing.
+  void install_guards();
+
   bool is_terminal() const { return terminal_; }
   int rows() const { return rows_; }
   int cols() const { return cols_; }

@@ -99,9 +99,11 @@ struct ShareClaim {
 };
 
 std::mutex g_claims_mutex;
+// Never destroyed: files are still opened and closed by at-exit handlers,
+// which may run after the destructors of statics made late in the run.
 std::unordered_map<int, ShareClaim>& claims() {
-  static std::unordered_map<int, ShareClaim> m;
-  return m;
+  static auto* m = new std::unordered_map<int, ShareClaim>;
+  return *m;
 }
 
 // Opens (creating it when missing) the lock file of the data file open as
@@ -280,8 +282,8 @@ int cookie_close(void* c);
 
 std::mutex g_streams_mutex;
 std::unordered_map<std::FILE*, int>& streams() {
-  static std::unordered_map<std::FILE*, int> m;
-  return m;
+  static auto* m = new std::unordered_map<std::FILE*, int>;  // never destroyed, as claims()
+  return *m;
 }
 
 int cookie_close(void* c) {
@@ -518,6 +520,9 @@ int describe_path(const char* path, path_info* info, bool follow) {
   info->read_only = (st.st_mode & S_IWUSR) == 0;
   info->size = st.st_size;
   info->mtime = st.st_mtim.tv_sec;
+  info->mtime_nsec = st.st_mtim.tv_nsec;
+  info->ctime = st.st_ctim.tv_sec;
+  info->ctime_nsec = st.st_ctim.tv_nsec;
   info->device = static_cast<uint64_t>(st.st_dev);
   info->inode = static_cast<uint64_t>(st.st_ino);
   return 0;
@@ -576,6 +581,11 @@ int create_exclusive(const char* path, int permission) {
 
 int create_unique(const std::string& directory, const char* prefix, const char* suffix,
                   std::string* path_out) {
+  return create_unique(directory, prefix, suffix, path_out, perm_rw);
+}
+
+int create_unique(const std::string& directory, const char* prefix, const char* suffix,
+                  std::string* path_out, int permission) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string dir = resolve_path_case(directory.empty() ? std::string(".") : directory);
   if (!dir.empty() && dir.back() != '/') dir += '/';
@@ -585,7 +595,7 @@ int create_unique(const std::string& directory, const char* prefix, const char* 
     name += suffix ? suffix : "";
     int fd;
     do {
-      fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, perm_rw);
+      fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permission);
     } while (fd == -1 && errno == EINTR);
     if (fd != -1) {
       if (path_out) *path_out = name;
@@ -595,6 +605,24 @@ int create_unique(const std::string& directory, const char* prefix, const char* 
   }
   errno = EEXIST;
   return -1;
+}
+
+int link_path(const char* from, const char* to) {
+  std::string a = resolve_path_case(from);
+  std::string b = resolve_path_case(to);
+  return ::link(a.c_str(), b.c_str());
+}
+
+int commit_directory(const char* path) {
+  std::string name = resolve_path_case(path && *path ? path : ".");
+  int fd;
+  do {
+    fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd == -1 && errno == EINTR);
+  if (fd == -1) return -1;
+  const int r = ::fsync(fd);
+  ::close(fd);
+  return r;
 }
 
 int set_read_only(const char* path, bool read_only) {

@@ -156,6 +156,9 @@ struct path_info {
   bool read_only = false;   // no write permission for its owner
   int64_t size = 0;
   int64_t mtime = 0;        // UTC seconds
+  int64_t mtime_nsec = 0;   // and the nanoseconds within that second
+  int64_t ctime = 0;        // the last change of the file or its inode, UTC
+  int64_t ctime_nsec = 0;   // seconds and nanoseconds (nobody can set it)
   bool is_link = false;     // lstat_path only: the name is a symbolic link
   uint64_t device = 0;      // with inode: the file's identity, whatever its name
   uint64_t inode = 0;
@@ -191,6 +194,18 @@ int create_exclusive(const char* path, int permission);
 // path in *path_out. The handle or -1.
 int create_unique(const std::string& directory, const char* prefix, const char* suffix,
                   std::string* path_out);
+// The same with the permission of the new file (less the umask), e.g. 0600
+// for a file that holds a secret.
+int create_unique(const std::string& directory, const char* prefix, const char* suffix,
+                  std::string* path_out, int permission);
+
+// Makes `to` a second name of the file `from` (a hard link); fails with
+// EEXIST when `to` exists. 0 or -1.
+int link_path(const char* from, const char* to);
+
+// Writes the directory's entries through to the disk, so that a rename
+// into it outlives a crash; 0 or -1.
+int commit_directory(const char* path);
 
 // Sets or clears the read-only state (the owner's write permission, and the
 // group's and others' where they had it); 0 or -1.

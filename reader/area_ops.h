@@ -7,14 +7,14 @@
 
 #include <cstdint>
 
-class Area;
+#include "config/area_list.h"
+
 struct KMsg;
 
-// Area flag bits (Area::flags).
-inline constexpr uint8_t AREA_FLAG_UNREAD_CHANGED = 0x01;
+// Area flag bits (Area::flags) beside those of config/area_list.h
+// (AREA_FLAG_UNREAD_CHANGED 0x01, AREA_FLAG_HAS_UNREAD 0x08).
 inline constexpr uint8_t AREA_FLAG_READ_MARKED = 0x02;
 inline constexpr uint8_t AREA_FLAG_PERSONAL = 0x04;
-inline constexpr uint8_t AREA_FLAG_HAS_UNREAD = 0x08;
 inline constexpr uint8_t AREA_FLAG_SCANNED = 0x10;
 inline constexpr uint8_t AREA_FLAG_PM_SCANNED = 0x20;
 inline constexpr uint8_t AREA_FLAG_GOT_MAIL = 0x40;

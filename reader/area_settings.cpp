@@ -257,10 +257,15 @@ void AreaResolveSettings(Area& area, int mode) {
       if (!take_key) GRP->select(echoid.c_str());
     }
     if (GRP->current_group() >= 0) {
-      kfile file;
+      // The items are read from the file the configuration left open for
+      // the groups (the image it loaded, or the one a compile just wrote
+      // beside it); only without one is the image opened here.
+      kfile own;
+      kfile* file = GroupFile.isopen() ? &GroupFile : nullptr;
       const std::string image = CfgFullPath(CFG->rand_image.c_str());
-      if (file.fopen(image.c_str(), "rb", CFG->share_mode)) {
-        GRP->set_file(&file);
+      if (!file && own.fopen(image.c_str(), "rb", CFG->share_mode)) file = &own;
+      if (file) {
+        GRP->set_file(file);
         GroupItems items(*GRP);
         std::vector<char> raw;
         std::string text;
@@ -322,7 +327,7 @@ void AreaResolveSettings(Area& area, int mode) {
         items.text(GRP_DEFAULT_TO, s.defaultto, 127);
         items.text(GRP_XLAT_EXPORT, s.xlatexport, 16);
         items.text(GRP_XLAT_IMPORT, s.xlatimport, 16);
-        GRP->set_file(nullptr);
+        GRP->set_file(GroupFile.isopen() ? &GroupFile : nullptr);
       }
     }
   }

@@ -1,8 +1,16 @@
-// The program's entry point. Start-up and the reader arrive with the
-// application shell; until then the program only says what it is.
-#include <cstdio>
+// The program's entry: start-up to the first screen, the reader until the
+// user leaves, then the exit code. Everything that has to be tidied up is
+// done by the at-exit handlers start-up registers (Shutdown first).
+#include "reader/build_info.h"
+#include "reader/globals.h"
+#include "reader/reader_loop.h"
+#include "reader/shutdown.h"
+#include "reader/startup.h"
 
-int main() {
-  std::puts("KTR2 - The Kestro Msg Editor");
-  return 0;
+int main(int argc, char** argv) {
+  SetBuildNumberFromDate(BUILD);
+  StartUp(argc, argv);
+  Reader();
+  NoteExitStarted();
+  return errorlevel;
 }

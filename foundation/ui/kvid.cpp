@@ -46,6 +46,11 @@ bool KVid::start(platform::ConsoleKind kind) {
 
 void KVid::stop() { con().close(); }
 
+void KVid::register_exit_order() {
+  AddExitHook(give_back_terminal);
+  con().install_guards();
+}
+
 void KVid::flush() { con().flush(); }
 
 void KVid::suspend() {

@@ -78,6 +78,14 @@ class KVid {
   // program and on an uncaught exception).
   void stop();
 
+  // Registers now, before start(), what start() registers to give the
+  // terminal back at exit (the exit hook and the console's guards), so that
+  // an at-exit handler the program registers after this call runs while the
+  // terminal is still taken: such a handler draws its last screen steps and
+  // then gives the terminal back itself (RunExitHooks) before it writes to
+  // the console. Harmless to call more than once.
+  void register_exit_order();
+
   // Sends what was drawn since the last update to the terminal now (one
   // update: the changed cells, then the cursor). Headless: nothing.
   void flush();

@@ -56,13 +56,7 @@ int default_retry_locked_file(uint32_t attempt, int kind, const char* name) {
     ShowInfoWindow(nullptr);
     return 1;
   }
-  std::string shown = name ? name : "";
-  const int width = columns();
-  if (static_cast<int>(shown.size()) > width - 25) {
-    size_t keep = width > 30 ? static_cast<size_t>(width - 30) : 0;
-    if (keep > shown.size()) keep = shown.size();
-    shown = "[..]" + shown.substr(shown.size() - keep);
-  }
+  const std::string shown = RetryShownName(name, columns());
   ShowInfoWindowf(" Wait: %s is locked ", shown.c_str());
   SetStatusLinef("%s retry (%lu). Press ESC to exit Kestro.", kind == 1 ? "Lock" : "Open",
                  static_cast<unsigned long>(attempt));
@@ -84,6 +78,15 @@ int default_retry_locked_file(uint32_t attempt, int kind, const char* name) {
 }  // namespace
 
 AppHooks& app_hooks() { return g_hooks; }
+
+std::string RetryShownName(const char* name, int columns) {
+  std::string shown = name ? name : "";
+  if (static_cast<int>(shown.size()) > columns - 25) {
+    const size_t keep = columns > 30 ? static_cast<size_t>(columns - 30) : 0;
+    shown = "[..]" + shown.substr(0, keep);
+  }
+  return shown;
+}
 
 int ErrorExitCode(int kind) {
   if (kind == 0) return 0;

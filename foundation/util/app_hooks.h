@@ -11,6 +11,7 @@
 #define KTR_FOUNDATION_UTIL_APP_HOOKS_H_
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/util/error_text.h"
 
@@ -116,13 +117,17 @@ void RunExitHooks();
 // to retry, 0 when the user chose to exit (the driver then writes its fatal
 // report). By default: attempt 0 closes the information window and returns
 // 1; attempt 1 or more shows " Wait: %s is locked " in the information window
-// (a name longer than the screen width less 25 is shown as "[..]" and its
-// last screen-width-less-30 characters) and the status line
+// (the name as RetryShownName gives it) and the status line
 // "%s retry (%lu). Press ESC to exit Kestro." with "Open" or "Lock" and the
 // attempt; when the waiting key is Esc and the user answers yes to
 // " Really exit? ", closes the window and returns 0; otherwise sleeps 1000 ms
 // and returns 1.
 int RetryLockedFile(uint32_t attempt, int kind, const char* name);
+
+// The file name as the retry window shows it on a screen `columns` wide: a
+// name longer than columns - 25 characters becomes "[..]" followed by its
+// first columns - 30 characters (none on a screen of 30 columns or less).
+std::string RetryShownName(const char* name, int columns);
 
 // Copies at most 127 characters of `text` into the status line and paints it.
 void SetStatusLine(const char* text);

@@ -1,5 +1,7 @@
 #include "foundation/util/grp.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
@@ -232,4 +234,19 @@ load_result Grp::load(kfile& f) {
   offset_ = 0;
   for (const Item& i : items_) offset_ = std::max<int64_t>(offset_, int64_t{i.offset} + i.size);
   return load_result::ok;
+}
+
+void Grp::swap(Grp& other) noexcept {
+  std::swap(types_, other.types_);
+  std::swap(name_size_, other.name_size_);
+  names_.swap(other.names_);
+  members_.swap(other.members_);
+  group_names_.swap(other.group_names_);
+  std::swap(current_, other.current_);
+  std::swap(matched_name_, other.matched_name_);
+  cells_.swap(other.cells_);
+  items_.swap(other.items_);
+  std::swap(last_chosen_, other.last_chosen_);
+  std::swap(file_, other.file_);
+  std::swap(offset_, other.offset_);
 }

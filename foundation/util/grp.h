@@ -30,6 +30,10 @@ class Grp {
   Grp(const Grp&) = delete;
   Grp& operator=(const Grp&) = delete;
 
+  // Exchanges the whole state of two tables (with their item files); both
+  // must have the same types and name size.
+  void swap(Grp& other) noexcept;
+
   // Where item bytes go to and come from; null detaches.
   void set_file(kfile* f) { file_ = f; }
 

@@ -12,9 +12,10 @@
 
 namespace {
 
+// Never destroyed: at-exit handlers still open files through it.
 std::array<std::string, 26>& drive_map() {
-  static std::array<std::string, 26> map;
-  return map;
+  static auto* map = new std::array<std::string, 26>;
+  return *map;
 }
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }

@@ -1,5 +1,7 @@
 #include "foundation/util/strbag.h"
 
+#include <utility>
+
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -218,4 +220,12 @@ load_result KStrSet3::load(kfile& f) {
   off2_ = o2;
   off3_ = o3;
   return load_result::ok;
+}
+
+void KStrBag::swap(KStrBag& other) noexcept {
+  std::swap(buf_, other.buf_);
+  std::swap(data_, other.data_);
+  std::swap(items_, other.items_);
+  std::swap(current_, other.current_);
+  std::swap(capacity_, other.capacity_);
 }

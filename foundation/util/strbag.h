@@ -30,6 +30,8 @@ class KStrBag {
 
   // Releases the buffer; the bag is empty.
   void reset();
+  // Exchanges the contents (items, buffer, iteration index) of two bags.
+  void swap(KStrBag& other) noexcept;
 
   // Adds `text` with its NUL (null adds an empty text). Returns the new item's
   // number, or -1 when the bag would outgrow 2 GiB (nothing is added).

@@ -264,15 +264,18 @@ TEST(CfgEchoList, ReadsCrashexportForwardList) {
   EXPECT_EQ(drv("FIDO.TEST").description(), "Test echo of the fidonet");
   EXPECT_EQ(drv("LINUX.GENERAL").description(), "Linux talk");
   EXPECT_EQ(drv("OTHER").description(), "keep");
-  ASSERT_EQ(CfgDependencies().size(), 2u);
+  // The configuration, the list, and the random-system file that was
+  // looked for and not found (so that creating it later compiles).
+  ASSERT_EQ(CfgDependencies().size(), 3u);
   EXPECT_EQ(CfgDependencies()[1].path, list);
+  EXPECT_EQ(CfgDependencies()[2].size, -1);
 
   // With /NOCHK the list is read but is no dependency; a Linux path that
   // begins with '/' is never taken for an option.
   CfgEnv nochk;
   nochk.compile("AREA FIDO.TEST old J /x\nAREAFILE ECHOLIST /NOCHK " + list + "\n");
   EXPECT_EQ(drv("FIDO.TEST").description(), "Test echo of the fidonet");
-  EXPECT_EQ(CfgDependencies().size(), 1u);
+  for (const FileDependency& d : CfgDependencies()) EXPECT_NE(d.path, list);
 }
 
 TEST(CfgAreaLines, DriveMapAppliesToDriveLetters) {

@@ -92,13 +92,13 @@ const GroupCase kCases[] = {
 };
 
 // The file that took the group items.
-uint64_t item_file_size(const fs::path& dir) {
-  for (const auto& f : fs::directory_iterator(dir)) {
-    std::string n = f.path().filename().string();
-    for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (n == "KESTRAND.KSO") return fs::file_size(f.path());
-  }
-  return 0;
+// The size of the random-system image the compile wrote (it waits beside
+// the old one until the compiled configuration puts it into place).
+uint64_t item_file_size(const fs::path&) {
+  uint32_t crc = 0;
+  int64_t size = 0;
+  CfgGroupImageSum(crc, size);
+  return static_cast<uint64_t>(size);
 }
 
 TEST(GroupKeywords, InsideABlockAnItemOutsideTheField) {

@@ -50,8 +50,8 @@ class Sample {
     compiled = ReadCfgFile((home + "kestro.cfg").c_str());
     xlat_written = CompileXlat();
     image = ktr_test::read_file(home + "kestxlat.kso");
-    group_file.fopen((home + "KESTRAND.KSO").c_str(), "rb", platform::share_deny_none);
-    env.grp.set_file(&group_file);
+    // The group table reads its items from the random-system image that the
+    // compile wrote.
   }
   ~Sample() {
     env.grp.set_file(nullptr);
@@ -78,7 +78,6 @@ class Sample {
   std::vector<std::string> iconv;
   int compiled = 0;
   bool xlat_written = false;
-  kfile group_file;
 };
 
 ftn_addr addr(int z, int n, int f, int p) {

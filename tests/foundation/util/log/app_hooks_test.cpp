@@ -200,7 +200,8 @@ TEST_F(AppHooksTest, RetryLockedFileShortensNamesTooWideForTheScreen) {
   RetryLockedFile(1, 0, name56.c_str());
   ASSERT_EQ(RetryWorld::info.size(), 2u);
   EXPECT_EQ(RetryWorld::info[0], " Wait: " + name55 + " is locked ");
-  EXPECT_EQ(RetryWorld::info[1], " Wait: [..]" + name56.substr(6) + " is locked ");
+  // The start of a path names where it lies; the window keeps it.
+  EXPECT_EQ(RetryWorld::info[1], " Wait: [..]" + name56.substr(0, 50) + " is locked ");
 }
 
 TEST_F(AppHooksTest, StatusAndInfoTextsAreCutToTheirBuffers) {

@@ -1,0 +1,185 @@
+// The last-read marks file: per area the last-read position and the counts
+// the area selection screen shows, kept across runs with two older
+// generations.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/area_list.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_quote.h"
+#include "config/kestro_cfg.h"
+#include "foundation/util/beside_file.h"
+#include "foundation/util/error_text.h"
+#include "foundation/util/kfile.h"
+#include "foundation/util/klog.h"
+#include "foundation/util/strings.h"
+#include "foundation/util/tokens.h"
+#include "platform/file.h"
+#include "platform/path_case.h"
+
+namespace {
+
+std::string home_file(const char* made_up) { return CfgFullPath(platform::generated_name(made_up).c_str()); }
+
+std::string upper(const std::string& s) {
+  std::string u = s;
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return u;
+}
+
+// A decimal number of the marks file: an optional sign and digits, nothing
+// else. False for anything that is no number.
+bool number(const char* text, int64_t& out) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(text, &end, 10);
+  if (*end || errno) return false;
+  out = v;
+  return true;
+}
+
+uint32_t as_count(int64_t v) { return v < 0 ? 0u : (v > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(v)); }
+
+void report(const char* what, const std::string& path, int code) {
+  LOG.printf("! The last-read marks could not be %s.", what);
+  LOG.printf(": %s: %s", path.c_str(), os_error_string(os_error_from_errno(code ? code : EIO)));
+}
+
+}  // namespace
+
+uint8_t Area::update_unread() {
+  if (!(flags & AREA_FLAG_COUNTS_KNOWN)) return flags & AREA_FLAG_HAS_UNREAD;
+  const uint32_t count = msgnos.second_count();
+  const uint32_t lastread = driver->lastread_index;
+  const uint32_t now = count > lastread ? count - lastread : 0;
+  const uint32_t before = scan_count == 0 ? now : unread;
+  ++scan_count;
+  if (now != before)
+    flags |= AREA_FLAG_UNREAD_CHANGED;
+  else
+    flags &= static_cast<uint8_t>(~AREA_FLAG_UNREAD_CHANGED);
+  unread = now;
+  if (count != lastread)
+    flags |= AREA_FLAG_HAS_UNREAD;
+  else
+    flags &= static_cast<uint8_t>(~AREA_FLAG_HAS_UNREAD);
+  return flags & AREA_FLAG_HAS_UNREAD;
+}
+
+bool AreaList::write_last_list() {
+  const std::string lst = home_file("KESTLAST.LST");
+  const std::string bk1 = home_file("KESTLAST.BK1");
+  const std::string bk2 = home_file("KESTLAST.BK2");
+
+  std::string text;
+  text.reserve(items_.size() * 48);
+  char nums[96];
+  for (const Area* a : items_) {
+    const kmb_area* d = a->driver;
+    if (d->msgbase_type == MT_SEPARATOR) continue;
+    const long long scans = (a->flags & AREA_FLAG_COUNTS_KNOWN) ? static_cast<long long>(a->scan_count) : -1;
+    std::snprintf(nums, sizeof nums, " %u %u %u %lld %d %u\n", d->lastread_index, a->msgnos.second_count(),
+                  a->unread, scans, (a->flags & AREA_FLAG_UNREAD_CHANGED) ? 1 : 0, a->pm.second_count());
+    text += ConfigWord(d->echo_id());
+    text += nums;
+  }
+
+  // The new marks are complete on disk before any generation moves, so a
+  // crash at any step leaves the last good marks under one of the names.
+  BesideFile out;
+  if (!out.create(lst.c_str()) || out.file().fwrite(text.data(), 1, text.size()) != text.size() || !out.finish()) {
+    report("written", lst, out.error());
+    return false;
+  }
+  platform::rename_path(bk1.c_str(), bk2.c_str());
+  // The current marks become the first generation while they stay in place
+  // (a second name for the same file); where the file system has no second
+  // names, they move there for the moment of the rename below.
+  if (platform::path_exists(lst.c_str()) && platform::link_path(lst.c_str(), bk1.c_str()) != 0)
+    platform::rename_path(lst.c_str(), bk1.c_str());
+  if (!out.install()) {
+    report("put into place", lst, out.error());
+    return false;
+  }
+  return true;
+}
+
+bool AreaList::read_last_list() {
+  const std::string lst = home_file("KESTLAST.LST");
+  kfile f;
+  if (f.open(lst.c_str(), platform::open_rdonly, CFG ? CFG->share_mode : platform::share_deny_none) == -1)
+    return false;
+  // Read in blocks and split at line ends; a line is taken whole however
+  // long it is, and a CR before its LF is dropped.
+  std::vector<char> block(64 * 1024);
+  std::string line;
+  std::string pending;
+  auto take_line = [this](std::string& l) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    char* rest = l.data();
+    char* token;
+    get_token(token, rest);
+    if (!*token) return;
+    const auto it = by_area_echoid_.find(upper(token));
+    if (it == by_area_echoid_.end()) return;
+    Area* a = items_[it->second.front()];
+    int64_t v[6];
+    int fields = 0;
+    for (; fields < 6; ++fields) {
+      get_token(token, rest);
+      if (!number(token, v[fields])) break;
+    }
+    if (fields < 4) {
+      // The first four fields belong together; a line without them is not
+      // taken at all.
+      return;
+    }
+    a->driver->lastread_index = as_count(v[0]);
+    a->msgnos.set_second_count(as_count(v[1]));
+    a->unread = as_count(v[2]);
+    if (v[3] == -1) {
+      a->flags &= static_cast<uint8_t>(~AREA_FLAG_COUNTS_KNOWN);
+    } else {
+      a->scan_count = as_count(v[3]);
+      a->flags |= AREA_FLAG_COUNTS_KNOWN;
+    }
+    a->update_unread();
+    if (fields > 4) {
+      if (v[4] & 1)
+        a->flags |= AREA_FLAG_UNREAD_CHANGED;
+      else
+        a->flags &= static_cast<uint8_t>(~AREA_FLAG_UNREAD_CHANGED);
+    }
+    if (fields > 5) a->pm.set_second_count(as_count(v[5]));
+  };
+  for (;;) {
+    const int32_t got = f.read(block.data(), static_cast<uint32_t>(block.size()));
+    if (got <= 0) break;
+    const char* p = block.data();
+    const char* end = p + got;
+    while (p < end) {
+      const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      if (!nl) {
+        pending.append(p, end);
+        break;
+      }
+      if (pending.empty()) {
+        line.assign(p, nl);
+      } else {
+        pending.append(p, nl);
+        line.swap(pending);
+        pending.clear();
+      }
+      take_line(line);
+      p = nl + 1;
+    }
+  }
+  if (!pending.empty()) take_line(pending);
+  return true;
+}
