@@ -40,12 +40,13 @@ class Area {
   uint8_t flags = 0;  // 0x01 unread changed, 0x08 has unread, 0x10 counts known
 
   // Brings the unread count up to date, only when the counts are known
-  // (flag 0x10): the new count is the message count (the second count of
-  // msgnos) less the driver's lastread_index (0 when that lies above it);
-  // on the first update the old count is taken to be the new one. Counts
-  // the update in scan_count, sets flag 0x01 when the count changed (clears
-  // it otherwise) and flag 0x08 when the message count differs from
-  // lastread_index. Returns the flag 0x08 value.
+  // (flag 0x10): the new count is the message count (the count of msgnos
+  // while the area is open, its second count while not) less the driver's
+  // lastread_index (0 when that lies above it); on the first update the old
+  // count is taken to be the new one. Counts the update in scan_count, sets
+  // flag 0x01 when the count changed (clears it otherwise) and flag 0x08
+  // when messages are unread. Returns the flag 0x08 value (0x08 or 0); 0 for
+  // an area whose counts are not known, which is left alone.
   uint8_t update_unread();
 };
 

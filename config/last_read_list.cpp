@@ -54,8 +54,10 @@ void report(const char* what, const std::string& path, int code) {
 }  // namespace
 
 uint8_t Area::update_unread() {
-  if (!(flags & AREA_FLAG_COUNTS_KNOWN)) return flags & AREA_FLAG_HAS_UNREAD;
-  const uint32_t count = msgnos.second_count();
+  if (!(flags & AREA_FLAG_COUNTS_KNOWN)) return 0;
+  // An open area's list holds every number (saves add to it); a closed
+  // area's scan only counts.
+  const uint32_t count = driver->refcount > 0 ? msgnos.count() : msgnos.second_count();
   const uint32_t lastread = driver->lastread_index;
   const uint32_t now = count > lastread ? count - lastread : 0;
   const uint32_t before = scan_count == 0 ? now : unread;
@@ -65,7 +67,9 @@ uint8_t Area::update_unread() {
   else
     flags &= static_cast<uint8_t>(~AREA_FLAG_UNREAD_CHANGED);
   unread = now;
-  if (count != lastread)
+  // A last-read position beyond the count (a marks file older than a pack
+  // of the base) leaves nothing unread.
+  if (now != 0)
     flags |= AREA_FLAG_HAS_UNREAD;
   else
     flags &= static_cast<uint8_t>(~AREA_FLAG_HAS_UNREAD);

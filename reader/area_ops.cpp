@@ -16,10 +16,6 @@ namespace {
 constexpr int32_t kFreqNoWazooMsg = 0x10;
 constexpr int32_t kStatusWaitMs = 5000;
 
-uint32_t message_count(const Area& area) {
-  return area.driver->refcount > 0 ? area.msgnos.count() : area.msgnos.second_count();
-}
-
 // Outbound requests are made for file requests written here: a copied or
 // received one would put another system's names and passwords into our
 // outbound.
@@ -55,24 +51,7 @@ void AreaClose(Area& area) {
   area.work = nullptr;
 }
 
-int UpdateUnread(Area& area) {
-  if (!(area.flags & AREA_FLAG_SCANNED)) return 0;
-  const uint32_t total = message_count(area);
-  const uint32_t pos = area.driver->lastread_index;
-  const uint32_t unread = total > pos ? total - pos : 0;
-  if (area.scan_count == 0) area.unread = unread;
-  ++area.scan_count;
-  if (unread != area.unread)
-    area.flags |= AREA_FLAG_UNREAD_CHANGED;
-  else
-    area.flags &= static_cast<uint8_t>(~AREA_FLAG_UNREAD_CHANGED);
-  area.unread = unread;
-  if (unread)
-    area.flags |= AREA_FLAG_HAS_UNREAD;
-  else
-    area.flags &= static_cast<uint8_t>(~AREA_FLAG_HAS_UNREAD);
-  return unread ? AREA_FLAG_HAS_UNREAD : 0;
-}
+int UpdateUnread(Area& area) { return area.update_unread(); }
 
 int AreaSaveMsg(Area& area, int mode, KMsg& msg) {
   if (CFG && !CFG->outbound_path.empty() && composed_file_request(mode, msg)) {
