@@ -27,6 +27,7 @@
 #include "reader/area_settings.h"
 #include "reader/current_area.h"
 #include "reader/globals.h"
+#include "reader/info_windows.h"
 #include "reader/main_windows.h"
 #include "reader/semaphores.h"
 #include "reader/startup.h"
@@ -56,9 +57,13 @@ class ScanSite : public ::testing::Test {
     g_scan_clock_step = nullptr;
     kbd_set_clock(scan_test_clock);
     kkbd.quit = 0;
+    app_hooks().set_status_line = SetStatusLineText;
+    app_hooks().show_info_window = InfoWindowShow;
+    info_row = 12;
   }
   void TearDown() override {
     stop_drivers();
+    InfoWindowShow(nullptr);
     FreeAreaListWindows();
     win_close_all();
     status_window = 0;
