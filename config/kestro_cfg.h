@@ -311,7 +311,7 @@ struct KestroCfg {
   int32_t header_name_column = 8;   // DISPLAYNAMEFIELD: 8
   int32_t header_name_width = 36;   //   and 36
   int32_t real_msg_numbers = 0;     // DISPLAYREALMSGNO
-  int32_t scroll_bar_column = 1;    // DISPLAYSCROLLBAR: 1, kept as 0 or 1
+  int32_t scroll_bar_column = 1;    // DISPLAYSCROLLBAR: 1 (0 none, 1 when needed, 2 always)
   int32_t shell_prompt = 1;         // DISPLAYSHELLPROMPT: 1
   int32_t show_soft_cr = 0;         // DISPLAYSOFTCR
   int32_t status_update = 1;        // DISPLAYSTATUSUPDATE: 1

@@ -8,6 +8,7 @@
 #include "config/keyword_args.h"
 #include "config/keyword_handlers.h"
 #include "config/kestro_cfg.h"
+#include "foundation/util/strings.h"
 
 namespace {
 
@@ -88,8 +89,13 @@ void CfgTabWidth() { CFG->tab_width = CfgNumber(KeywordArg); }
 void CfgHighlightLocal() { CFG->highlight_local = CfgYesNo(KeywordArg); }
 void CfgStatusUpdate() { CFG->status_update = CfgYesNo(KeywordArg); }
 void CfgStartAfterLastread() { CFG->start_after_lastread = CfgYesNo(KeywordArg); }
-// The display width is the margin less this column, so it is 0 or 1.
-void CfgScrollBarColumn() { CFG->scroll_bar_column = CfgYesNo(KeywordArg) ? 1 : 0; }
+// 0 no scroll bar, 1 one for a message longer than the window, 2 one for
+// every message ("ALWAYS"). The display width is the margin less one
+// column for any value but 0.
+void CfgScrollBarColumn() {
+  const bool always = CfgEqualNoCase(strfirstword(KeywordArg).c_str(), "ALWAYS");
+  CFG->scroll_bar_column = always ? 2 : CfgYesNo(KeywordArg) ? 1 : 0;
+}
 void CfgHeaderDateField() { CfgTwoNumbers(KeywordArg, CFG->header_date_column, CFG->header_date_width); }
 void CfgHeaderNameField() { CfgTwoNumbers(KeywordArg, CFG->header_name_column, CFG->header_name_width); }
 void CfgHeaderAddressField() { CfgTwoNumbers(KeywordArg, CFG->header_addr_column, CFG->header_addr_width); }

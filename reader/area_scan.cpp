@@ -21,12 +21,14 @@
 #include "msgbase/xbbs/xbbs_area.h"
 #include "reader/area_ops.h"
 #include "reader/current_area.h"
+#include "reader/globals.h"
 #include "reader/lang_text.h"
 #include "reader/options.h"
 #include "reader/status_line.h"
 
 namespace {
 
+constexpr int32_t kPmStartup = 1;
 constexpr int32_t kPmListOnly = 4;
 constexpr int kListLineChars = 512;
 // A scan tests the keyboard for Esc at most this often: each test brings the
@@ -143,7 +145,7 @@ int32_t run_scan(AreaList& list, const ScanRequest& r, int32_t* pm_total, int32_
   int32_t last_test_ms = 0;
   for (uint32_t i = 0; i < list.count(); ++i) {
     if (esc_waiting(last_test_ms, i == 0)) break;
-    AreaListSetCurrent(list, i);
+    list.set_current(i);
     Area& a = *list.area_at(i);
     if (is_separator(a) || !selected(req, a, i, group)) continue;
     const bool open = a.driver->refcount > 0;
@@ -255,4 +257,11 @@ int32_t AreaListScan(AreaList& list, int32_t kind, int32_t index, int32_t pm, in
   r.index = index;
   r.pm = pm != 0;
   return run_scan(list, r, pm_total, pm_areas);
+}
+
+void StartupScan() {
+  if (OPTIONS.trace) LOG.printf("- AreaScan during startup");
+  const int32_t pm = CFG && (CFG->pm_options & kPmStartup) ? 1 : 0;
+  AreaListScan(AREAS, SCAN_STARTUP, 0, pm, nullptr, nullptr, nullptr);
+  startup_scanned = 1;
 }

@@ -69,3 +69,7 @@ std::vector<std::string> ReadScanListFile(const std::string& path);
 // could not be read (nothing is then deleted).
 int32_t AreaListScanFile(AreaList& list, const std::string& path, bool delete_after, int32_t pm,
                          int32_t* pm_total, int32_t* pm_areas);
+
+// The scan of the reader's start: kind 0 (the scan lists), with personal
+// mail when the personal-mail option STARTUP is set. Sets startup_scanned.
+void StartupScan();

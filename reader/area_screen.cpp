@@ -23,6 +23,7 @@
 #include "msgbase/kmb_area.h"
 #include "reader/area_columns.h"
 #include "reader/area_menus.h"
+#include "reader/prompts.h"
 #include "reader/area_ops.h"
 #include "reader/area_scan.h"
 #include "reader/current_area.h"
@@ -429,7 +430,7 @@ void heat_or_zap(list_browser* lb, bool heat) {
 
 void area_work(list_browser* lb) {
   KMnu menu;
-  const int32_t kind = ScanAreasMenu(menu, g_pm_flag);
+  const int32_t kind = ScanAreasMenu(menu, g_pm_flag != 0);
   if (kind != 99) {
     ShowInfoWindow(LangText(LANG_WAIT_BOX));
     const std::string echoid = area_at(lb->current_index).driver->echo_id();
@@ -450,7 +451,7 @@ void area_work(list_browser* lb) {
     }
     ShowInfoWindow(nullptr);
     const int i = AREAS.find_area_id(bar_id);
-    if (i >= 0) AreaListSetCurrent(AREAS, static_cast<uint32_t>(i));
+    if (i >= 0) AREAS.set_current(static_cast<uint32_t>(i));
     if (changed) {
       AREAS.sort(nullptr);
       NumberAreas();

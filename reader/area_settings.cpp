@@ -257,15 +257,15 @@ void AreaResolveSettings(Area& area, int mode) {
       if (!take_key) GRP->select(echoid.c_str());
     }
     if (GRP->current_group() >= 0) {
-      // The items are read from the file the configuration left open for
-      // the groups (the image it loaded, or the one a compile just wrote
-      // beside it); only without one is the image opened here.
-      kfile own;
-      kfile* file = GroupFile.isopen() ? &GroupFile : nullptr;
-      const std::string image = CfgFullPath(CFG->rand_image.c_str());
-      if (!file && own.fopen(image.c_str(), "rb", CFG->share_mode)) file = &own;
-      if (file) {
-        GRP->set_file(file);
+      // The items come from the file the group table reads (the image that
+      // was loaded, or the one this run's compile wrote); only without one
+      // open is the image on disk read.
+      kfile file;
+      kfile* items_file = GroupFile.isopen() ? &GroupFile : nullptr;
+      if (!items_file && file.fopen(CfgFullPath(CFG->rand_image.c_str()).c_str(), "rb", CFG->share_mode))
+        items_file = &file;
+      if (items_file) {
+        GRP->set_file(items_file);
         GroupItems items(*GRP);
         std::vector<char> raw;
         std::string text;

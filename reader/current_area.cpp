@@ -2,17 +2,21 @@
 
 #include "config/area_list.h"
 #include "reader/area_settings.h"
+#include "reader/reader_state.h"
 
 Area* AA = nullptr;
-uint32_t current_area_id = 0;
-uint32_t reader_area_id = 0;
 
-uint32_t AreaListSetCurrent(AreaList& list, uint32_t index) {
-  Area* a = list.area_at(index);
-  AA = a;
-  SettingsChoice.origin = static_cast<int32_t>(a->driver->origin_index);
-  current_area_id = a->driver->area_id;
+uint32_t AreaList::set_current(uint32_t index) {
+  AA = area_at(index);
+  SettingsChoice.origin = static_cast<int32_t>(AA->driver->origin_index);
+  current_area_id = area_id(index);
   return current_area_id;
+}
+
+int AreaList::set_current_id(uint32_t id) {
+  const int index = find_area_id(id);
+  if (index >= 0) set_current(static_cast<uint32_t>(index));
+  return index;
 }
 
 namespace {

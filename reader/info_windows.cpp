@@ -167,7 +167,8 @@ int32_t InputString(char* buffer, int32_t max_length, const char* title, int32_t
   ShowWindowShadow();
   int32_t accepted;
   {
-    winput form(handle);
+    kwindow owner(handle);
+    winput form(&owner);
     form.set_colors(c[SLOT_WINDOW], c[SLOT_WINDOW], c[SLOT_INPUT], static_cast<char>(176));
     form.add_field(1, 0, 1, kBarCells, buffer, max_length + 1, winput::CASE_NONE, input_field_mode);
     accepted = form.run(help_category);

@@ -8,6 +8,7 @@
 #include "foundation/util/app_hooks.h"
 #include "reader/event_sounds.h"
 #include "reader/info_windows.h"
+#include "reader/lang_text.h"
 
 namespace {
 
@@ -47,4 +48,69 @@ bool AskReallyExit(const char* question, const char* explanation) {
                                 kHelpReallyExit, true);
   ShowInfoWindow(nullptr);
   return yes == 1;
+}
+
+namespace {
+
+constexpr int32_t kHelpQuit = 1002;
+constexpr int32_t kHelpReadOnly = 4002;
+constexpr int32_t kHelpChangeMsg = 3001;
+constexpr int32_t kHelpDeleteOriginal = 4001;
+constexpr int32_t kHelpDropMsg = 1001;
+constexpr int32_t kHelpZoneGate = 4003;
+constexpr int32_t kHelpFwdKludges = 4009;
+constexpr int32_t kHelpReceipt = 3014;
+
+const char* text(LangId id) { return LangText(id); }
+
+// A prompt at row 6, column 0 with the information window `notice` above
+// it (closed again before the result is returned).
+int32_t ask_with_notice(KMnu& menu, const char* notice, LangId title, LangId yes, LangId no, int32_t help) {
+  ShowInfoWindow(notice);
+  const int32_t result = YesNoMenu(menu, 6, 0, text(title), text(yes), text(no), help, true);
+  ShowInfoWindow(nullptr);
+  return result;
+}
+
+}  // namespace
+
+int32_t AskQuit(KMnu& menu) {
+  return YesNoMenu(menu, 1, 2, text(LANG_ASK_QUIT), text(LANG_ASK_QUIT_YES), text(LANG_ASK_QUIT_NO), kHelpQuit, true)
+             ? 2048
+             : 0;
+}
+
+int32_t AskReadOnly(KMnu& menu) {
+  return ask_with_notice(menu, text(LANG_READ_ONLY_NOTICE), LANG_ASK_WRITE_ANYWAY, LANG_ASK_WRITE_ANYWAY_YES,
+                         LANG_ASK_WRITE_ANYWAY_NO, kHelpReadOnly);
+}
+
+int32_t AskChangeMsg(KMnu& menu, const char* notice) {
+  return ask_with_notice(menu, notice, LANG_ASK_CHANGE_MSG, LANG_ASK_CHANGE_MSG_YES, LANG_ASK_CHANGE_MSG_NO,
+                         kHelpChangeMsg);
+}
+
+int32_t AskDeleteOriginal(KMnu& menu) {
+  return YesNoMenu(menu, 6, 0, text(LANG_ASK_DELETE_ORIGINAL), text(LANG_ASK_DELETE_ORIGINAL_YES),
+                   text(LANG_ASK_DELETE_ORIGINAL_NO), kHelpDeleteOriginal, true);
+}
+
+int32_t AskDropMsg(KMnu& menu) {
+  return YesNoMenu(menu, 6, 0, text(LANG_ASK_DROP_MSG), text(LANG_ASK_DROP_MSG_YES), text(LANG_ASK_DROP_MSG_NO),
+                   kHelpDropMsg, CFG->drop_default != 0);
+}
+
+int32_t AskZoneGate(KMnu& menu) {
+  return YesNoMenu(menu, 6, 0, text(LANG_ASK_ZONEGATE), text(LANG_ASK_ZONEGATE_YES), text(LANG_ASK_ZONEGATE_NO),
+                   kHelpZoneGate, true);
+}
+
+int32_t AskFwdKludges(KMnu& menu) {
+  return YesNoMenu(menu, 6, 0, " Use FWD kludges? ", "Y       Yes Please.      ", "N           No!          ",
+                   kHelpFwdKludges, true);
+}
+
+int32_t AskReceipt(KMnu& menu) {
+  return ask_with_notice(menu, text(LANG_RECEIPT_REQUEST_NOTICE), LANG_ASK_RECEIPT, LANG_ASK_RECEIPT_YES,
+                         LANG_ASK_RECEIPT_NO, kHelpReceipt);
 }

@@ -1,95 +1,502 @@
 #include "reader/reader_loop.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "config/area_list.h"
 #include "config/colours.h"
 #include "config/command_codes.h"
 #include "config/key_bindings.h"
-#include "config/key_names.h"
 #include "config/kestro_cfg.h"
+#include "foundation/ui/help_categories.h"
 #include "foundation/ui/kkbd.h"
 #include "foundation/ui/kvid.h"
 #include "foundation/ui/kwin.h"
-#include "foundation/ui/win_frame.h"
+#include "foundation/ui/menu_builder.h"
 #include "foundation/ui/win_text.h"
 #include "foundation/util/app_hooks.h"
+#include "foundation/util/klog.h"
+#include "foundation/util/mem_alloc.h"
+#include "reader/area_commands.h"
+#include "reader/area_ops.h"
+#include "reader/area_settings.h"
+#include "reader/body_colours.h"
+#include "reader/current_area.h"
 #include "reader/event_sounds.h"
 #include "reader/globals.h"
 #include "reader/idle_handler.h"
+#include "reader/lang_text.h"
+#include "reader/main_menu.h"
+#include "reader/main_windows.h"
+#include "reader/message_loading.h"
+#include "reader/msg_body_view.h"
+#include "reader/msg_header_view.h"
+#include "reader/options.h"
+#include "reader/pick_lists.h"
+#include "reader/post_commands.h"
+#include "reader/reader_commands.h"
+#include "reader/reader_msg.h"
+#include "reader/reader_navigation.h"
+#include "reader/reader_state.h"
 #include "reader/status_line.h"
+#include "reader/twit_filter.h"
 
 namespace {
 
 constexpr uint16_t kEventExit = 24720;
+constexpr uint16_t kEventTwit = 50278;
+constexpr uint16_t kEventToYou = 64375;
+constexpr uint16_t kEventFromYou = 47819;
+constexpr uint16_t kEventLocal = 11222;
+constexpr int32_t kHelpReader = 3000;
+constexpr uint32_t kFromUser = 0x40;  // word 1: the message is from the user
 
-void paint_area_list() {
-  const int32_t* c = &CFG->colours[COLOUR_AREA];
-  win_open(0, 0, kvid.screen_rows - 2, kvid.screen_cols - 1, c[SLOT_BORDER_TYPE], c[SLOT_BORDER], c[SLOT_WINDOW],
-           -1, -1);
-  win_title(" Mail Areas ", 2, c[SLOT_TITLE]);
-  const int32_t rows = kvid.screen_rows - 3;
-  const int32_t width = kvid.screen_cols - 2;
-  char line[512];
-  std::snprintf(line, sizeof line, " %-20.20s %-*.*s %6s %6s", "Area", width > 38 ? width - 38 : 0,
-                width > 38 ? width - 38 : 0, "Description", "Msgs", "Unread");
-  win_print(0, 0, c[SLOT_TEXT], line);
-  int32_t row = 1;
-  for (uint32_t i = 0; i < AREAS.count() && row < rows; ++i) {
-    const Area* a = AREAS.area_at(i);
-    const kmb_area* d = a->driver;
-    if (d->msgbase_type == MT_SEPARATOR) {
-      std::snprintf(line, sizeof line, " %s", d->description().c_str());
+// A resize was laid out; the repaint that follows reloads the message at
+// the new width.
+bool g_resized = false;
+
+int32_t colour_or(int32_t c, int32_t fallback) { return c == -1 ? fallback : c; }
+
+bool screen_size_changed() {
+  const int32_t rows = kvid.screen_rows, cols = kvid.screen_cols;
+  kvid.refresh_state();
+  return rows != kvid.screen_rows || cols != kvid.screen_cols;
+}
+
+// Everything the reader shows, again at the screen's new size: the status
+// line and the background (whose windows start-up opened) and both views.
+void lay_out_again() {
+  char text[sizeof status_text];
+  std::memcpy(text, status_text, sizeof text);
+  CloseReaderViews();
+  win_close_all();
+  OpenMainWindows();
+  std::memcpy(status_text, text, sizeof text);
+  if (CFG->display_margin <= 0 || CFG->display_margin_now > kvid.screen_cols)
+    CFG->display_margin_now = CFG->display_margin <= 0 ? kvid.screen_cols + CFG->display_margin : kvid.screen_cols;
+  OpenReaderViews();
+  PaintStatusLine();
+  g_resized = true;
+}
+
+// The body window blanked, with the twit notice on its second row.
+void show_twit_notice(int twit, int to_twit, int subject_twit) {
+  const char* notice;
+  if (twit == TWIT_SKIP)
+    notice = LangText(LANG_TWIT_SKIPPING);
+  else if (twit == TWIT_KILL)
+    notice = "Killing Twit Message...";
+  else if (to_twit)
+    notice = "Message to Twit - Press <Home> to read.";
+  else if (subject_twit)
+    notice = "Message with Twit subject - Press <Home> to read.";
+  else
+    notice = LangText(LANG_TWIT_FROM_NOTICE);
+  const int32_t rows = body_view.window.interior_rows();
+  for (int32_t r = 0; r < rows; ++r) body_view.paint_line(r, nullptr);
+  body_view.window.print(1, 0, colour_or(BodyColour(SLOT_QUOTE), body_view.window_colour), notice);
+}
+
+// The twit filter's skip: the command that passes the message over in the
+// direction of the last move, unless the reader stands at that end or a
+// key already waits.
+void skip_twit(const ReaderMsg& msg) {
+  const uint32_t position = AA->driver->lastread_index, count = AA->msgnos.count();
+  if (kkbd.queue_head) return;
+  if (direction == 1 && position < count) {
+    if (prev_cmd == CMD_READER_PICK_REPLY || prev_cmd == CMD_READER_FIRST_REPLY || prev_cmd == CMD_READER_NEXT_REPLY) {
+      if (FindReplyLink(msg)) {
+        kbd_stuff(CMD_READER_PICK_REPLY);
+      } else {
+        ErrorBeep();
+        kbd_stuff(CMD_READER_REPLY_TO);
+      }
     } else {
-      const uint32_t total = a->msgnos.second_count();
-      const uint32_t unread = total > d->lastread_index ? total - d->lastread_index : 0;
-      std::snprintf(line, sizeof line, " %-20.20s %-*.*s %6u %6u", d->echo_id().c_str(), width > 38 ? width - 38 : 0,
-                    width > 38 ? width - 38 : 0, d->description().c_str(), total, unread);
+      kbd_stuff(CMD_READER_NEXT_MSG);
     }
-    win_print(row++, 0, c[SLOT_WINDOW], line);
+  } else if (direction == -1 && position > 1) {
+    if (prev_cmd == CMD_READER_REPLY_TO) {
+      if (msg.reply_to && AA->msgnos.index_of(msg.reply_to)) {
+        kbd_stuff(CMD_READER_REPLY_TO);
+      } else {
+        ErrorBeep();
+        kbd_stuff(CMD_READER_PICK_REPLY);
+      }
+    } else {
+      kbd_stuff(CMD_READER_PREV_MSG);
+    }
   }
 }
 
-bool leaves(kkey key) {
-  if (RunMacro(key, KC_AREA_LIST)) return false;
-  const CmdCode cmd = LookupKey(AreaListKeys, key < KKEY_COMMAND_FIRST ? kbd_key_tolower(key) : key);
-  const CmdCode code = key >= 0xFEE0 ? key : cmd;
-  return code == CMD_AREALIST_ASK_QUIT || code == CMD_AREALIST_QUIT_NOW;
+void play_message_sounds(const ReaderMsg& msg) {
+  if (to_you) {
+    if (CFG->sound_to_you == 2 || (CFG->sound_to_you == 1 && to_you == 2)) PlayEventSound(kEventToYou);
+    to_you = 0;
+  } else if (msg.attr.word[1] & kFromUser) {
+    PlayEventSound(kEventFromYou);
+  }
+  if ((msg.attr.word[0] & ATTR_LOC) && CFG->sound_local) PlayEventSound(kEventLocal);
+}
+
+// One message: loaded once, then shown and its commands dispatched until
+// one of them moves away.
+void show_message(ReaderMsg& msg) {
+  help_set(kHelpReader);
+  Area& area = *AA;
+  if (!(area.driver->default_attr.word[1] & ATTR1_HEX)) body_top = 0;
+  if (area.msgnos.count() && area.driver->lastread_index == 0) area.driver->lastread_index = 1;
+  LoadMessage(msg, DisplayWidth());
+  do {
+    header_view.set_msg(AA, &msg);
+    header_view.paint();
+    ShowReaderStatus();
+    area_change = 0;
+    redisplay = 0;
+    AA->driver->lastread_index = AA->msgnos.index_of(msg.msgno);
+    UpdateUnread(*AA);
+    int to_twit = 0, subject_twit = 0;
+    int twit = CheckTwit(msg, &to_twit, &subject_twit);
+    if (twit) PlayEventSound(kEventTwit);
+    if (twit == TWIT_SKIP) skip_twit(msg);
+    body_view.set_msg(AA, &msg, body_top);
+    if (twit >= TWIT_BLANK)
+      show_twit_notice(twit, to_twit, subject_twit);
+    else
+      body_view.paint();
+    play_message_sounds(msg);
+    CmdCode command;
+    if (twit == TWIT_KILL) {
+      TwitDeleteMsg(msg);
+      break;
+    }
+    // The skip takes its command through the body-view key getter too: at
+    // either end of the area the blanked message stays, and Home shows it.
+    command = GetCmdCode(twit);
+    body_top = body_view.top_index;
+    if (receipt_pending) {
+      ConfirmReceipt();
+      receipt_pending = 0;
+    }
+    prev_cmd = command;
+    DispatchReaderCommand(command);
+  } while (redisplay && !kkbd.quit);
+}
+
+void enter_area(ReaderMsg& msg) {
+  if (AA) AA->flags &= static_cast<uint8_t>(~(AREA_FLAG_READ_MARKED | AREA_FLAG_PERSONAL));
+  direction = 1;
+  if (AREAS.set_current_id(current_area_id) < 0) {
+    reader_quit = 1;
+    return;
+  }
+  reader_area_id = current_area_id;
+  Area& area = *AA;
+  AreaOpen(area);
+  AreaResolveSettings(area, RESOLVE_PLAIN);
+  // The starting position. It is the area's bookmark; it goes into no list
+  // of the area (the export list belongs to the packet exports).
+  if (area.pm.count() > 0) {
+    area.bookmark = area.msgnos.at(area.driver->lastread_index);
+    msg.msgno = area.bookmark;
+    ToggleReadMode();
+  } else {
+    if (CFG->start_after_lastread || area.driver->lastread_index == 0) StepMsg(+1);
+    area.bookmark = area.msgnos.at(area.driver->lastread_index);
+  }
+  area_change = 0;
+  while (!kkbd.quit && !area_change) show_message(msg);
+  if (AA && AA->driver->refcount > 0) AreaClose(*AA);
 }
 
 }  // namespace
 
-void StartupScan() {
-  for (uint32_t i = 0; i < AREAS.count(); ++i) {
-    Area* a = AREAS.area_at(i);
-    kmb_area* d = a->driver;
-    if (d->msgbase_type == MT_SEPARATOR) continue;
-    d->msgno_list = &a->msgnos;
-    d->pm_list = &a->pm;
-    d->scan_area();
-    a->flags |= 0x10;
+void OpenReaderViews() {
+  const int32_t* h = &CFG->colours[COLOUR_HEADER];
+  header_view.row = 0;
+  header_view.col = 0;
+  header_view.width = kvid.screen_cols;
+  header_view.height = 6;
+  header_view.border_colour = h[SLOT_BORDER];
+  header_view.window_colour = h[SLOT_WINDOW];
+  header_view.title_colour = h[SLOT_TITLE];
+  header_view.highlight_colour = h[SLOT_HIGHLIGHT];
+  header_view.from_colour = h[SLOT_FROM];
+  header_view.to_colour = h[SLOT_TO];
+  header_view.subject_colour = h[SLOT_SUBJECT];
+  header_view.open();
+  const int32_t* b = &CFG->colours[COLOUR_BODY];
+  body_view.row = 6;
+  body_view.col = 0;
+  body_view.width = kvid.screen_cols;
+  body_view.height = kvid.screen_rows - 7;
+  body_view.border_colour = b[SLOT_BORDER];
+  body_view.window_colour = b[SLOT_WINDOW];
+  body_view.scroll_bar_colour = b[SLOT_SCROLL_BAR];
+  body_view.highlight_colour = b[SLOT_HIGHLIGHT];
+  body_view.open();
+}
+
+void CloseReaderViews() {
+  body_view.close();
+  header_view.close();
+}
+
+void ShowReaderStatus() {
+  if (!AA) return;
+  const Area& a = *AA;
+  const AreaSettings& s = CurrentSettings();
+  const char* twit = "";
+  switch (s.twitmode) {
+    case 4: twit = "Ti"; break;
+    case 3: twit = "Ts"; break;
+    case 2: twit = "Tb"; break;
+    case 5: twit = "Tk"; break;
+    default: break;
   }
-  startup_scanned = 1;
+  const std::string flags = std::string(s.viewhidden ? "H" : "") + (s.viewkludge ? "K" : "") + twit;
+  const bool marked = (a.flags & (AREA_FLAG_READ_MARKED | AREA_FLAG_PERSONAL)) != 0;
+  std::string format = std::string(LangText(marked ? LANG_STATUS_READ_MARKED : LANG_STATUS_READ_ALL)) + " [" + flags + "]";
+  uint32_t place, total;
+  if (marked) {
+    const KTag& list = (a.flags & AREA_FLAG_PERSONAL) ? a.pm : a.marks;
+    place = reader_msg ? list.index_of(reader_msg->msgno) : 0;
+    total = list.count();
+  } else {
+    place = a.driver->lastread_index;
+    total = a.msgnos.count();
+  }
+  SetStatusLinef(format.c_str(), place, total, total > place ? total - place : 0);
+}
+
+CmdCode GetKeyCmd() {
+  for (;;) {
+    if (screen_size_changed()) {
+      lay_out_again();
+      last_cmd = CMD_READER_REPAINT;
+      return last_cmd;
+    }
+    const kkey key = kbd_read(1);
+    if (key == KKEY_IDLE_TICK || (key == KKEY_NONE && kbd_input_gone())) {
+      HandleKeyIdle(CMD_READER_LEAVE);
+      continue;
+    }
+    if (key >= 0xFEE0) {
+      last_cmd = key;
+      return last_cmd;
+    }
+    const kkey folded = kbd_key_tolower(key);
+    const CmdCode bound = LookupKey(ReaderKeys, folded);
+    last_cmd = bound ? bound : folded;
+    return last_cmd;
+  }
+}
+
+CmdCode GetCmdCode(int twit) {
+  for (;;) {
+    const CmdCode command = GetKeyCmd();
+    const bool blanked = twit >= TWIT_BLANK;
+    switch (command) {
+      case CMD_READER_PAGE_OR_NEXT:
+        if (blanked || !body_view.page_down_if_more()) return command;
+        break;
+      case CMD_READER_BODY_END:
+        body_view.bottom();
+        twit = TWIT_NONE;
+        break;
+      case CMD_READER_BODY_TOP:
+        body_view.top(blanked ? 1 : 0);
+        twit = TWIT_NONE;
+        break;
+      case CMD_READER_LINE_DOWN:
+        if (!blanked) body_view.line_down();
+        break;
+      case CMD_READER_LINE_UP:
+        if (!blanked) body_view.line_up();
+        break;
+      case CMD_READER_PAGE_DOWN:
+        if (!blanked) body_view.page_down();
+        break;
+      case CMD_READER_PAGE_UP:
+        if (!blanked) body_view.page_up();
+        break;
+      default:
+        return command;
+    }
+  }
+}
+
+void DispatchReaderCommand(CmdCode command) {
+  ReaderMsg& msg = *reader_msg;
+  const bool has_messages = AA && AA->msgnos.count() > 0;
+  const bool digit = command < KKEY_COMMAND_FIRST && (command & 0xFF) >= '0' && (command & 0xFF) <= '9' &&
+                     (command >> 8) >= 0x02 && (command >> 8) <= 0x0B;
+  if (digit || command == CMD_READER_GOTO_MSGNO) {
+    GotoMsgNo();
+    return;
+  }
+  if (command >= CMD_READER_UTILITY1 && command <= CMD_READER_UTILITY1 + 23) {
+    redisplay = RunExternUtil(msg, command - CMD_READER_UTILITY1 + 1);
+    return;
+  }
+  KMnu menu;
+  int32_t repaint = 0;
+  switch (command) {
+    case CMD_READER_ASK_QUIT: ConfirmQuit(); break;
+    case CMD_READER_PICK_AKA: PickAka(); redisplay = 1; break;
+    case CMD_READER_CHANGE_ATTRS: ChangeMsgAttrs(); break;
+    case CMD_READER_CHANGE_MSG: ChangeMsg(); break;
+    case CMD_READER_PICK_ORIGIN: PickOrigin(); redisplay = 1; break;
+    case CMD_READER_PICK_TEMPLATE: PickTemplate(); redisplay = 1; break;
+    case CMD_READER_PICK_USERNAME: PickUserName(); redisplay = 1; break;
+    case CMD_READER_COMMENT: CommentMsg(); break;
+    case CMD_READER_COPY_MOVE: CopyMsgsCmd(); break;
+    case CMD_READER_NARROW_MARGIN: DecMargin(); break;
+    case CMD_READER_DELETE:
+      if (has_messages)
+        DelMsgsCmd();
+      else
+        redisplay = 1;
+      break;
+    case CMD_READER_SHELL: Shell(); break;
+    case CMD_READER_RENUMBER: AreaRenumber(); break;
+    case CMD_READER_FILE_REQUEST: FileRequest(msg); break;
+    case CMD_READER_SEARCH_TEXT:
+      FindHeaderText(msg, &body_top, &repaint);
+      redisplay = repaint;
+      break;
+    case CMD_READER_SEARCH_HEADER:
+      FindHeader(msg, &body_top, &repaint);
+      redisplay = repaint;
+      break;
+    case CMD_READER_GO_BOOKMARK: GotoBookmark(); break;
+    case CMD_READER_FIRST_MSG: FirstMsg(); break;
+    case CMD_READER_LAST_MSG: LastMsg(); break;
+    case CMD_READER_NEXT_AREA: NextArea(); break;
+    case CMD_READER_NEXT_MSG: NextMsg(); break;
+    case CMD_READER_PREV_AREA: PrevArea(); break;
+    case CMD_READER_PREV_MSG: PrevMsg(); break;
+    case CMD_READER_PICK_REPLY: PickReply(); break;
+    case CMD_READER_FIRST_REPLY: GotoFirstReply(); break;
+    case CMD_READER_NEXT_REPLY: GotoNextReply(); break;
+    case CMD_READER_REPLY_TO: GotoReplyTo(); break;
+    case CMD_READER_WIDEN_MARGIN: IncMargin(); break;
+    case CMD_READER_LOOKUP_DEST:
+      LookupNodeInfo(msg, nullptr, 0);
+      redisplay = 1;
+      break;
+    case CMD_READER_LOOKUP_ORIG:
+      LookupNodeInfo(msg, nullptr, 1);
+      redisplay = 1;
+      break;
+    case CMD_READER_MENU: {
+      const int32_t chosen = MainMenu(menu);
+      if (chosen != 1 && chosen != -1) kbd_stuff(static_cast<kkey>(chosen));
+      redisplay = 1;
+      break;
+    }
+    case CMD_READER_USERLIST: MakeUserList(); break;
+    case CMD_READER_MARK_MENU:
+      if (has_messages)
+        MarkMsgsCmd();
+      else
+        redisplay = 1;
+      break;
+    case CMD_READER_LISTER:
+      if (has_messages)
+        ListerCmd();
+      else
+        redisplay = 1;
+      break;
+    case CMD_READER_COMMENT_IN_AREA: CommentInArea(); break;
+    case CMD_READER_QUOTE_IN_AREA: QuoteInArea(); break;
+    case CMD_READER_PAGE_OR_NEXT: NextMsg(); break;
+    case CMD_READER_AREA_LIST: ChangeArea(); break;
+    case CMD_READER_NEW_MSG: NewMsg(); break;
+    case CMD_READER_LEAVE: LeaveReader(); break;
+    case CMD_READER_QUOTE_BUFFER:
+      if (has_messages) WriteQuoteBuffer(msg);
+      redisplay = 1;
+      break;
+    case CMD_READER_QUOTE_REPLY: QuoteMsg(); break;
+    case CMD_READER_REPLY: ReplyMsg(); break;
+    case CMD_READER_STOP_SOUND:
+      PlayEventSound(kEventStopSound);
+      redisplay = 1;
+      break;
+    case CMD_READER_TOGGLE_BOOKMARK: ToggleBookmark(); break;
+    case CMD_READER_TOGGLE_HEX: ToggleHexDump(); break;
+    case CMD_READER_TOGGLE_HIDDEN: ToggleHidden(); break;
+    case CMD_READER_TOGGLE_ALL_HIDDEN: ToggleHiddenKludges(); break;
+    case CMD_READER_TOGGLE_KLUDGES: ToggleKludges(); break;
+    case CMD_READER_TOGGLE_MARK: ToggleMark(); break;
+    case CMD_READER_TOGGLE_MARKED_MODE: ToggleReadMode(); break;
+    case CMD_READER_TOGGLE_SCROLLBAR: ToggleScrollBar(); break;
+    case CMD_READER_TOGGLE_QUOTES: ToggleQuotes(); break;
+    case CMD_READER_TOGGLE_REAL_NUMBERS: ToggleRealMsgno(); break;
+    case CMD_READER_TOGGLE_ROT13: ToggleRot13(); break;
+    case CMD_READER_NEXT_TWIT_MODE: CycleTwitMode(); break;
+    case CMD_READER_TOUCH_NETSCAN:
+      TouchNetscan(1);
+      redisplay = 1;
+      break;
+    case CMD_READER_WRITE_MSG:
+      if (has_messages)
+        WriteMsgs(msg);
+      else
+        redisplay = 1;
+      break;
+    case CMD_READER_NOOP: redisplay = 1; break;
+    case CMD_READER_PICK_TAGLINE: PickTagline(); redisplay = 1; break;
+    case CMD_READER_UUDECODE: UUDecodeMsg(); break;
+    case CMD_READER_PICK_CHARSET: PickXlatImport(); redisplay = 1; break;
+    case CMD_READER_REPAINT:
+      // After a resize the message is loaded again, at the new width.
+      redisplay = g_resized ? 0 : 1;
+      g_resized = false;
+      break;
+    case CMD_READER_TOUCH_SEMAPHORE:
+      TouchSemaphore();
+      redisplay = 1;
+      break;
+    default:
+      if (!RunMacro(command, KC_READER)) ErrorBeep();
+      redisplay = 1;
+      break;
+  }
 }
 
 void Reader() {
+  ReaderMsg* msg = new ReaderMsg;
+  reader_msg = msg;
+  reader_quit = 0;
+  AREAS.sort(nullptr, 0, -1);
+  if (OPTIONS.trace) LOG.printf("- AreaScan during startup");
   StartupScan();
-  info_row = (kvid.screen_rows - 1) / 2;
-  paint_area_list();
-  area_list_shown = 1;
-  SetStatusLine("");
-  for (;;) {
-    const kkey key = kbd_read(1);
-    if (key == KKEY_IDLE_TICK) {
-      HandleKeyIdle(CMD_AREALIST_QUIT_NOW);
-      continue;
-    }
-    // The terminal is gone: the program ends as on a time-out.
-    if (key == KKEY_NONE && kbd_input_gone()) break;
-    if (leaves(key)) break;
-    ErrorBeep();
+  if (OPTIONS.import_soup) {
+    ImportSoupPacket();
+    AREAS.sort(nullptr, 0, -1);
   }
-  area_list_shown = 0;
+  const int start = OPTIONS.start_echoid.empty() ? -1 : AREAS.find_echoid(OPTIONS.start_echoid.c_str());
+  mem_check_all(__FILE__, __LINE__);
+  info_row = (kvid.screen_rows - 1) / 2;
+  if (kwin.active) win_clear(kwin.active->window_attr);
+  if (start < 0) {
+    if (AREAS.count()) AREAS.set_current(0);
+    ChangeArea();
+  } else {
+    AREAS.set_current(static_cast<uint32_t>(start));
+    AreaResolveSettings(*AA, RESOLVE_PLAIN);
+    const AreaSettings* s = SettingsOf(*AA);
+    if (s && s->listfirst) kbd_stuff(CMD_READER_LISTER);
+  }
+  if (!reader_quit) {
+    OpenReaderViews();
+    while (!reader_quit && !kkbd.quit) enter_area(*msg);
+  }
+  CloseReaderViews();
+  ResetMsg(*msg);
+  reader_msg = nullptr;
+  delete msg;
   PlayEventSound(kEventExit);
 }

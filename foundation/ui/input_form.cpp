@@ -39,7 +39,7 @@ void load_text(winput::field* f) {
 
 }  // namespace
 
-winput::winput(int32_t owner_handle) : owner(owner_handle) {}
+winput::winput(kwindow* owner_window) : owner(owner_window) {}
 
 winput::~winput() = default;
 
@@ -120,7 +120,7 @@ void winput::apply_case(field* f) {
 
 void winput::draw_from(field* f, int32_t k) {
   if (!f || !f->enterable() || k > f->width_m1) return;
-  if (!kwin.active || kwin.active->handle != owner) win_set_active(owner);
+  if (owner && !owner->on_top()) win_set_active(owner->handle);
   int32_t from = std::min(f->first_shown + k, f->length);
   win_print_width(f->row, f->col + k, static_cast<int32_t>(f->attr), f->buffer.data() + from,
                   f->width() - k, static_cast<uint8_t>(f->fill));
@@ -128,7 +128,7 @@ void winput::draw_from(field* f, int32_t k) {
 
 void winput::place_cursor(field* f) {
   if (!f || !f->enterable()) return;
-  if (!kwin.active || kwin.active->handle != owner) win_set_active(owner);
+  if (owner && !owner->on_top()) win_set_active(owner->handle);
   win_goto(f->row, f->col + f->cursor_col);
 }
 

@@ -9,8 +9,8 @@
 // the field never holds more, an initial text longer than that is cut, and
 // nothing is written past that size.
 //
-// The form draws into the window whose handle it is given (its owner); it
-// makes that window active for output while it draws, without redrawing it.
+// The form draws into the window its owner holds (a kwindow); it makes that
+// window active for output while it draws, without redrawing it.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "foundation/ui/kkey.h"
+#include "foundation/ui/kwindow.h"
 
 class winput {
  public:
@@ -56,8 +57,9 @@ class winput {
     void update();
   };
 
-  // owner: the handle of the window the fields are drawn in.
-  explicit winput(int32_t owner);
+  // owner: the holder of the window the fields are drawn in; it must
+  // outlive the form.
+  explicit winput(kwindow* owner);
   virtual ~winput();
   winput(const winput&) = delete;
   winput& operator=(const winput&) = delete;
@@ -95,7 +97,7 @@ class winput {
   int32_t cancelled = 0;
   int32_t initial_field_id = 0;  // 0: the first field
   int32_t cursor_was_hidden = 0;
-  int32_t owner = 0;
+  kwindow* owner = nullptr;
 
  protected:
   // Field operations for subclasses and the key table.

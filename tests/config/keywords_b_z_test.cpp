@@ -187,6 +187,8 @@ TEST(CfgKeywordsBToZ, WordsAndTheirFallbacks) {
                 {"FIDOMSGTYPE opus", FIELD(fidomsgtype), 16},
                 {"ZONEGATEMODE yes", FIELD(zone_gate), 1},
                 {"DISPLAYSCROLLBAR 7", FIELD(scroll_bar_column), 1},
+                {"DISPLAYSCROLLBAR always", FIELD(scroll_bar_column), 2},
+                {"DISPLAYSCROLLBAR no", FIELD(scroll_bar_column), 0},
             });
 }
 

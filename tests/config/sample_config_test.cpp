@@ -169,7 +169,7 @@ const Expect kExpected[] = {
        EXPECT_EQ(s.env.cfg.header_name_width, 35);
      }},
     {"DISPLAYREALMSGNO", CFG_EQ(real_msg_numbers, 1)},
-    {"DISPLAYSCROLLBAR", CFG_EQ(scroll_bar_column, 1)},
+    {"DISPLAYSCROLLBAR", CFG_EQ(scroll_bar_column, 2)},
     {"DISPLAYSHELLPROMPT", CFG_EQ(shell_prompt, 0)},
     {"DISPLAYSOFTCR", CFG_EQ(show_soft_cr, 1)},
     {"DISPLAYSTATUSUPDATE", CFG_EQ(status_update, 0)},

@@ -42,7 +42,8 @@ int run_form() {
   win_print(1, 0, 0x1F, "Node:");
   char name[21] = "";
   char node[21] = "2:240/1";
-  winput form(w);
+  kwindow owner(w);
+  winput form(&owner);
   form.set_colors(0x1F, 0x1E, 0x70, ' ');
   form.add_field(1, 0, 6, 20, name, 21, winput::CASE_PROPER, winput::MODE_EMPTY);
   form.add_field(2, 1, 6, 20, node, 21, winput::CASE_NONE, winput::MODE_REPLACE);

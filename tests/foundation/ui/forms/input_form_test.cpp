@@ -63,7 +63,8 @@ class InputForm : public UiTest {
 
 TEST_F(InputForm, AFullFieldRefusesACharacterAndEndStandsOnTheLast) {
   char text[5] = "";
-  winput f(handle_);
+  kwindow f_owner(handle_);
+  winput f(&f_owner);
   f.set_colors(0x17, 0x1E, 0x70, '.');
   f.add_field(1, 0, 0, 10, text, 5, winput::CASE_NONE, winput::MODE_EMPTY);
   watch(0, 0, 10);
@@ -103,7 +104,8 @@ TEST_F(InputForm, EditingKeys) {
   for (const Case& c : cases) {
     char text[40];
     std::strcpy(text, c.start);
-    winput f(handle_);
+    kwindow f_owner(handle_);
+    winput f(&f_owner);
     f.add_field(1, 0, 0, 30, text, 40, winput::CASE_NONE, winput::MODE_KEEP);
     keys(c.keys);
     keys({kEnter});
@@ -114,7 +116,8 @@ TEST_F(InputForm, EditingKeys) {
 
 TEST_F(InputForm, ModeTwoReplacesTheTextOnTheFirstCharacter) {
   char text[20] = "Fido";
-  winput f(handle_);
+  kwindow f_owner(handle_);
+  winput f(&f_owner);
   f.set_colors(0x17, 0x1E, 0x70, ' ');
   f.add_field(1, 0, 0, 10, text, 20, winput::CASE_NONE, winput::MODE_REPLACE);
   watch(0, 0, 10);
@@ -125,7 +128,8 @@ TEST_F(InputForm, ModeTwoReplacesTheTextOnTheFirstCharacter) {
   EXPECT_STREQ(text, "Z");
 
   std::strcpy(text, "Fido");
-  winput g(handle_);
+  kwindow g_owner(handle_);
+  winput g(&g_owner);
   g.set_colors(0x17, 0x1E, 0x70, ' ');
   g.add_field(1, 0, 0, 10, text, 20, winput::CASE_NONE, winput::MODE_REPLACE);
   keys({kLeft, kF10, 'x', kEnter});  // Left first keeps the text
@@ -138,7 +142,8 @@ TEST_F(InputForm, AnInitialTextLongerThanTheFieldIsCut) {
   char big[32];
   std::memset(big, 'q', sizeof big);
   std::strcpy(big, "abcdefghij");
-  winput f(handle_);
+  kwindow f_owner(handle_);
+  winput f(&f_owner);
   f.add_field(1, 0, 0, 20, big, 5, winput::CASE_NONE, winput::MODE_KEEP);
   EXPECT_STREQ(f.first->buffer.data(), "abcd");
   keys({kEnd, 'x', kEnter});
@@ -149,7 +154,8 @@ TEST_F(InputForm, AnInitialTextLongerThanTheFieldIsCut) {
 
   // A buffer holding no terminator within the field's size.
   char raw[4] = {'w', 'x', 'y', 'z'};
-  winput g(handle_);
+  kwindow g_owner(handle_);
+  winput g(&g_owner);
   g.add_field(1, 0, 0, 20, raw, 4, winput::CASE_NONE, winput::MODE_KEEP);
   EXPECT_STREQ(g.first->buffer.data(), "wxy");
   keys({kEnter});
@@ -159,7 +165,8 @@ TEST_F(InputForm, AnInitialTextLongerThanTheFieldIsCut) {
 
 TEST_F(InputForm, ANarrowFieldScrollsUnderTheCursor) {
   char text[20] = "abcdefgh";
-  winput f(handle_);
+  kwindow f_owner(handle_);
+  winput f(&f_owner);
   f.add_field(1, 0, 0, 3, text, 20, winput::CASE_NONE, winput::MODE_KEEP);
   watch(0, 0, 3);
   keys({kEnd, kF10, kEsc});
@@ -175,7 +182,8 @@ TEST_F(InputForm, ANarrowFieldScrollsUnderTheCursor) {
 
 TEST_F(InputForm, MovingBetweenFields) {
   char a[10] = "", b[10] = "", c[10] = "", hidden[10] = "keep", d[10] = "";
-  winput f(handle_);
+  kwindow f_owner(handle_);
+  winput f(&f_owner);
   f.add_field(1, 0, 0, 5, a, 10, winput::CASE_NONE, winput::MODE_EMPTY);
   f.add_field(2, 0, 10, 5, b, 10, winput::CASE_NONE, winput::MODE_EMPTY);
   f.add_field(9, 0, 20, 0, hidden, 10, winput::CASE_NONE, winput::MODE_KEEP);  // width 0
@@ -196,7 +204,8 @@ TEST_F(InputForm, MovingBetweenFields) {
   EXPECT_STREQ(hidden, "keep");
 
   std::strcpy(a, "orig");
-  winput g(handle_);
+  kwindow g_owner(handle_);
+  winput g(&g_owner);
   g.add_field(1, 0, 0, 5, a, 10, winput::CASE_NONE, winput::MODE_KEEP);
   keys({kDel, 'z', kEsc});
   EXPECT_EQ(g.run(0), 0);
@@ -208,7 +217,8 @@ TEST_F(InputForm, MovingBetweenFields) {
 
 TEST_F(InputForm, CaseConversions) {
   char up[20] = "MiXed", low[20] = "", proper[20] = "";
-  winput f(handle_);
+  kwindow f_owner(handle_);
+  winput f(&f_owner);
   f.add_field(1, 0, 0, 15, up, 20, winput::CASE_UPPER, winput::MODE_KEEP);
   f.add_field(2, 1, 0, 15, low, 20, winput::CASE_LOWER, winput::MODE_EMPTY);
   f.add_field(3, 2, 0, 15, proper, 20, winput::CASE_PROPER, winput::MODE_EMPTY);
@@ -245,7 +255,8 @@ class Checked : public winput {
 
 TEST_F(InputForm, SubclassHooks) {
   char a[10] = "", b[10] = "";
-  Checked f(handle_);
+  kwindow f_owner(handle_);
+  Checked f(&f_owner);
   f.add_field(1, 0, 0, 5, a, 10, winput::CASE_NONE, winput::MODE_EMPTY);
   f.add_field(2, 1, 0, 5, b, 10, winput::CASE_NONE, winput::MODE_EMPTY);
   keys({kEnter, '#', '%', kEnter, kEnter, 'x', kEnter});

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
   win_print(1, 0, 0x1F, "Node:");
   char name[5] = "";
   char node[20] = "2:240/1";
-  winput form(w);
+  kwindow owner(w);
+  winput form(&owner);
   form.set_colors(0x1F, 0x1E, 0x70, ' ');
   form.add_field(1, 0, 6, 10, name, 5, winput::CASE_PROPER, winput::MODE_EMPTY);
   form.add_field(2, 1, 6, 12, node, 20, winput::CASE_NONE, winput::MODE_REPLACE);

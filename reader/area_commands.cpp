@@ -1,0 +1,96 @@
+#include "reader/area_commands.h"
+
+#include "config/area_list.h"
+#include "config/command_codes.h"
+#include "foundation/ui/kkbd.h"
+#include "foundation/ui/menu_builder.h"
+#include "reader/area_ops.h"
+#include "reader/area_settings.h"
+#include "reader/current_area.h"
+#include "reader/event_sounds.h"
+#include "reader/lang_text.h"
+#include "reader/options.h"
+#include "reader/prompts.h"
+#include "reader/reader_commands.h"
+#include "reader/reader_state.h"
+
+namespace {
+
+constexpr uint16_t kEventEndOfMsgs = 38332;
+
+void hex_dump_off() {
+  if (AA) AA->driver->default_attr.word[1] &= ~ATTR1_HEX;
+}
+
+// The index of the next area in `step`'s direction that is no separator,
+// or -1.
+int neighbour(int from, int step) {
+  for (int i = from + step; i >= 0 && i < static_cast<int>(AREAS.count()); i += step)
+    if (AREAS.area_at(static_cast<uint32_t>(i))->driver->msgbase_type != MT_SEPARATOR) return i;
+  return -1;
+}
+
+void step_area(int step) {
+  hex_dump_off();
+  if (!AA) return;
+  const int index = AREAS.find_area_id(current_area_id);
+  const int target = index < 0 ? -1 : neighbour(index, step);
+  if (target < 0) {
+    PlayEventSound(kEventEndOfMsgs);
+    // The same area again, where the reader stood (opened afresh, so that
+    // what a tosser added meanwhile shows).
+    if (AA->driver->refcount > 0) AreaClose(*AA);
+    AreaOpen(*AA);
+    AreaResolveSettings(*AA, RESOLVE_PLAIN);
+    AA->bookmark = AA->msgnos.at(AA->driver->lastread_index);
+    return;
+  }
+  // The area loop enters the new area (opening it, setting the bookmark,
+  // personal-mail mode when it has personal mail).
+  if (AA->driver->refcount > 0) AreaClose(*AA);
+  AREAS.set_current(static_cast<uint32_t>(target));
+  previous_area_id = current_area_id;
+  area_change = 1;
+}
+
+}  // namespace
+
+void NextArea() { step_area(1); }
+void PrevArea() { step_area(-1); }
+
+void ChangeArea() {
+  hex_dump_off();
+  if (AA && AA->driver->refcount > 0) AreaClose(*AA);
+  uint32_t under_bar = current_area_id;
+  const int32_t chosen = PickArea(LangText(LANG_PROMPT_PICK_AREA), 0, &under_bar);
+  if (chosen != -1) current_area_id = static_cast<uint32_t>(chosen);
+  AREAS.sort(nullptr, 0, -1);
+  area_change = 1;
+  if (kkbd.quit) {
+    LeaveReader();
+    return;
+  }
+  if (AREAS.set_current_id(current_area_id) < 0) {
+    LeaveReader();
+    return;
+  }
+  OPTIONS.start_echoid = AA->driver->echo_id();
+  previous_area_id = current_area_id;
+  AreaResolveSettings(*AA, RESOLVE_PLAIN);
+  const AreaSettings* s = SettingsOf(*AA);
+  if (s && s->listfirst) kbd_stuff(CMD_READER_LISTER);
+}
+
+void LeaveReader() {
+  hex_dump_off();
+  reader_quit = 1;
+  area_change = 1;
+}
+
+void ConfirmQuit() {
+  hex_dump_off();
+  KMnu menu;
+  const int32_t answer = AskQuit(menu);
+  reader_quit = answer;
+  area_change = answer;
+}

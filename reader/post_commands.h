@@ -1,0 +1,30 @@
+// The reader commands that write a message, and the posting services the
+// save and header menus use. Posting builds them; until it does, the
+// bodies in post_commands_stub.cpp stand in (they do nothing, and the
+// services leave the message as it is).
+#pragma once
+
+#include <cstdint>
+
+class KMsgHeaderView;
+struct ReaderMsg;
+
+// The commands that start the editor on the current message (AA and
+// reader_msg): change it, write a new one, reply, reply with quotes,
+// comment.
+void ChangeMsg();
+void NewMsg();
+void ReplyMsg();
+void QuoteMsg();
+void CommentMsg();
+
+// ROT13 of the body lines of `msg`; twice gives the text back.
+void Rot13Body(ReaderMsg& msg);
+// The header form over `view`'s message in posting mode `mode`: 1 when the
+// user cancelled it (or the program is quitting), 0 when it was accepted.
+int EditMsgHeader(int mode, KMsgHeaderView& view);
+// Rebuilds the file list of an attach, request or update-request message
+// from `subject` and rewrites the subject.
+void SubjectToFileList(ReaderMsg& msg, const char* subject);
+// Sets msg.origin from the origin text and the address prefix; returns it.
+const char* BuildOriginText(ReaderMsg& msg, const char* origin, const char* prefix);

@@ -1,0 +1,60 @@
+// Stand-ins for the reader commands whose parts of the program come later.
+// Each changes nothing and lets the reader show the message again; the
+// part that builds a command replaces its body here.
+#include "reader/reader_commands.h"
+
+#include <cstdio>
+#include <string>
+
+#include "config/area_list.h"
+#include "config/colours.h"
+#include "config/command_codes.h"
+#include "config/key_bindings.h"
+#include "config/kestro_cfg.h"
+#include "foundation/ui/kkbd.h"
+#include "foundation/ui/kvid.h"
+#include "foundation/ui/kwindow.h"
+#include "foundation/ui/win_frame.h"
+#include "foundation/ui/win_text.h"
+#include "foundation/util/app_hooks.h"
+#include "reader/event_sounds.h"
+#include "reader/globals.h"
+#include "reader/idle_handler.h"
+#include "reader/reader_msg.h"
+#include "reader/reader_state.h"
+
+void GotoMsgNo() { redisplay = 1; }
+void ChangeMsgAttrs() { redisplay = 1; }
+void DecMargin() { redisplay = 1; }
+void IncMargin() { redisplay = 1; }
+void ToggleHexDump() { redisplay = 1; }
+void ToggleMark() { redisplay = 1; }
+void ToggleBookmark() { redisplay = 1; }
+void ToggleHidden() { redisplay = 1; }
+void ToggleKludges() { redisplay = 1; }
+void ToggleHiddenKludges() { redisplay = 1; }
+void ToggleQuotes() { redisplay = 1; }
+void ToggleRot13() { redisplay = 1; }
+void ToggleScrollBar() { redisplay = 1; }
+void ToggleRealMsgno() { redisplay = 1; }
+void CycleTwitMode() { redisplay = 1; }
+void Shell() { redisplay = 1; }
+void TouchSemaphore() { redisplay = 1; }
+int RunExternUtil(ReaderMsg&, int) { return 1; }
+void UUDecodeMsg() { redisplay = 1; }
+void MakeUserList() { redisplay = 1; }
+void QuoteInArea() { redisplay = 1; }
+void CommentInArea() { redisplay = 1; }
+void ConfirmReceipt() {}
+int ImportSoupPacket() { return 0; }
+void FindHeaderText(ReaderMsg&, int32_t*, int32_t* repaint) { *repaint = 1; }
+void FindHeader(ReaderMsg&, int32_t*, int32_t* repaint) { *repaint = 1; }
+void MarkMsgsCmd() { redisplay = 1; }
+void DelMsgsCmd() { redisplay = 1; }
+void CopyMsgsCmd() { redisplay = 1; }
+void TwitDeleteMsg(ReaderMsg&) {}
+void ListerCmd() { redisplay = 1; }
+void WriteMsgs(ReaderMsg&) { redisplay = 1; }
+void WriteQuoteBuffer(ReaderMsg&) { redisplay = 1; }
+void LookupNodeInfo(ReaderMsg&, const char*, int) {}
+void FileRequest(ReaderMsg&) { redisplay = 1; }

@@ -1,0 +1,46 @@
+// The state of the reader that its loop, its commands and the screens it
+// starts share: the one current message, the flags through which a command
+// tells the loop what to do next, and the areas the reader stands in.
+#pragma once
+
+#include <cstdint>
+
+#include "config/command_codes.h"
+
+struct ReaderMsg;
+
+// The current message; owned by Reader while it runs, null otherwise.
+extern ReaderMsg* reader_msg;
+
+// Set by the quit and leave commands: the reader ends.
+extern int32_t reader_quit;
+// Set when the current area is to be left (next or previous area, the area
+// selection, leaving); cleared each time a message is shown.
+extern int32_t area_change;
+// Set by a command that leaves the message in place: it is painted again
+// without being loaded again. Cleared each time a message is shown.
+extern int32_t redisplay;
+// The direction of the last move: +1 forward, -1 backward.
+extern int32_t direction;
+// The command just fetched, and the one before the dispatch (read by the
+// twit filter of the next message).
+extern CmdCode last_cmd;
+extern CmdCode prev_cmd;
+// The body view's top line, kept across the repaints of one message.
+extern int32_t body_top;
+
+// The area where messages are written (AA's id) and the area the reader
+// itself entered; they differ while a reply is written into another area.
+extern uint32_t current_area_id;
+extern uint32_t reader_area_id;
+// The area that was current before the last change of area (the area
+// selection screen starts there).
+extern uint32_t previous_area_id;
+
+// The width the reader formats messages at: the display margin less the
+// scroll-bar column.
+int32_t DisplayWidth();
+
+// The columns the scroll bar takes from the display: 0 with the scroll-bar
+// setting 0, else 1.
+int32_t ScrollBarColumns();
