@@ -21,6 +21,7 @@
 #include "foundation/util/klog.h"
 #include "foundation/util/strings.h"
 #include "msgbase/kmb_area.h"
+#include "platform/console.h"
 #include "reader/area_columns.h"
 #include "reader/area_menus.h"
 #include "reader/prompts.h"
@@ -505,6 +506,11 @@ int32_t AreaListKey(list_browser* lb, kkey* keyp) {
   } else {
     cmd = key;
   }
+  // Without a terminal nobody can answer the quit question: the Esc the
+  // console offers once its input is used up ends the program as the end of
+  // a terminal's input does.
+  if (cmd == CMD_AREALIST_ASK_QUIT && !kkbd.last_from_queue && !platform::console().is_terminal())
+    cmd = CMD_AREALIST_QUIT_NOW;
   bool leave = false;
   switch (cmd) {
     case CMD_AREALIST_CANCEL:
