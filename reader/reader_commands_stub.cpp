@@ -23,26 +23,7 @@
 #include "reader/reader_msg.h"
 #include "reader/reader_state.h"
 
-void GotoMsgNo() { redisplay = 1; }
-void ChangeMsgAttrs() { redisplay = 1; }
-void DecMargin() { redisplay = 1; }
-void IncMargin() { redisplay = 1; }
-void ToggleHexDump() { redisplay = 1; }
-void ToggleMark() { redisplay = 1; }
-void ToggleBookmark() { redisplay = 1; }
-void ToggleHidden() { redisplay = 1; }
-void ToggleKludges() { redisplay = 1; }
-void ToggleHiddenKludges() { redisplay = 1; }
-void ToggleQuotes() { redisplay = 1; }
-void ToggleRot13() { redisplay = 1; }
-void ToggleScrollBar() { redisplay = 1; }
-void ToggleRealMsgno() { redisplay = 1; }
-void CycleTwitMode() { redisplay = 1; }
-void Shell() { redisplay = 1; }
-void TouchSemaphore() { redisplay = 1; }
 int RunExternUtil(ReaderMsg&, int) { return 1; }
-void UUDecodeMsg() { redisplay = 1; }
-void MakeUserList() { redisplay = 1; }
 void QuoteInArea() { redisplay = 1; }
 void CommentInArea() { redisplay = 1; }
 void ConfirmReceipt() {}

@@ -1,0 +1,392 @@
+#include "reader/message_commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+
+#include "config/cfg_paths.h"
+#include "config/colours.h"
+#include "config/area_list.h"
+#include "config/edit_settings.h"
+#include "config/kestro_cfg.h"
+#include "foundation/ui/input_form.h"
+#include "foundation/ui/kkbd.h"
+#include "foundation/ui/kvid.h"
+#include "foundation/ui/kwin.h"
+#include "foundation/ui/kwindow.h"
+#include "foundation/ui/win_frame.h"
+#include "foundation/util/app_hooks.h"
+#include "foundation/util/kfile.h"
+#include "foundation/util/paths.h"
+#include "foundation/util/strings.h"
+#include "foundation/util/uudecode.h"
+#include "msgbase/kmb_area.h"
+#include "reader/area_settings.h"
+#include "reader/current_area.h"
+#include "reader/event_sounds.h"
+#include "reader/globals.h"
+#include "reader/info_windows.h"
+#include "reader/lang_text.h"
+#include "reader/message_loading.h"
+#include "reader/msg_body_view.h"
+#include "reader/msg_header_view.h"
+#include "reader/pick_lists.h"
+#include "reader/post_commands.h"
+#include "reader/reader_commands.h"
+#include "reader/reader_msg.h"
+#include "reader/reader_state.h"
+#include "reader/shell_command.h"
+#include "reader/status_line.h"
+#include "reader/text_formatter.h"
+#include "reader/write_msg.h"
+
+int32_t goto_prompt_window = 0;
+void (*message_attribute_editor)(ReaderMsg& msg) = ChangeAttrsCmd;
+
+namespace {
+
+constexpr int32_t kHelpGoto = 3007;
+constexpr int32_t kGotoFieldCol = 8;
+constexpr int32_t kGotoFieldWidth = 5;
+constexpr int32_t kGotoMaxChars = 20;
+constexpr int32_t kTwitNoticeMs = 3000;
+constexpr int32_t kNoticeMs = 10000;
+constexpr int32_t kPathChars = 259;
+constexpr int32_t kKeyTestMs = 100;
+constexpr kkey kEsc = 0x011B;
+
+uint32_t message_count() { return AA ? AA->msgnos.count() : 0; }
+
+bool have_message() { return AA && reader_msg && message_count() > 0; }
+
+void hex_dump_off() {
+  if (AA) AA->driver->default_attr.word[1] &= ~ATTR1_HEX;
+}
+
+void repaint_header() {
+  if (!AA || !reader_msg) return;
+  header_view.set_msg(AA, reader_msg);
+  header_view.paint();
+}
+
+// The editor's message file: its configured name in the home directory.
+std::string message_file_path() {
+  const char* name = EDIT ? EDIT->texts.get(EDIT->msg_file) : nullptr;
+  return CfgFullPath(name && *name ? name : "KESTRO.MSG");
+}
+
+void notice(const std::string& text, int32_t ms) {
+  ShowInfoWindow(text.c_str());
+  kbd_wait_ms(ms);
+  ShowInfoWindow(nullptr);
+}
+
+// A typed Esc between messages of a long run: true when it asks to stop.
+bool esc_waiting(int32_t& last_test_ms) {
+  const int32_t now = kbd_now_ms();
+  if (now - last_test_ms < kKeyTestMs) return false;
+  last_test_ms = now;
+  const kkey k = kbd_keyhit();
+  if (k == 0 || (k == KKEY_NONE && kbd_input_gone())) return false;
+  kbd_getkey(0);
+  if (k == kEsc) return true;
+  kbd_stuff(k);
+  return false;
+}
+
+}  // namespace
+
+// ---- the goto prompt ----------------------------------------------------------------------
+
+std::string GotoPromptText(const ReaderMsg& msg) {
+  const bool real = CFG && CFG->real_msg_numbers;
+  char head[64];
+  std::snprintf(head, sizeof head, " %-5.5s:       %s %u", LangText(real ? LANG_LIST_COL_MSGNO : LANG_LIST_COL_MSG),
+                LangText(LANG_WORD_OF), message_count());
+  std::string text = head;
+  auto shown = [real](uint32_t link) -> uint32_t {
+    if (!AA || link == 0) return 0;
+    const uint32_t pos = AA->msgnos.index_of(link);
+    if (pos == 0) return 0;
+    return real ? link : pos;
+  };
+  if (const uint32_t n = shown(msg.reply_to)) text += " -" + std::to_string(n);
+  bool first = true;
+  for (uint32_t link : msg.replies) {
+    const uint32_t n = shown(link);
+    if (!n) continue;
+    text += std::string(first ? " +" : " ") + std::to_string(n);
+    first = false;
+  }
+  if (const uint32_t n = shown(msg.reply_next)) text += " *" + std::to_string(n);
+  return text;
+}
+
+uint32_t GotoTarget(const char* typed, uint32_t count, bool real_numbers) {
+  long n = std::atol(typed ? typed : "");
+  if (real_numbers && n > 0) n = AA ? static_cast<long>(AA->msgnos.index_of(static_cast<uint32_t>(n))) : 0;
+  if (n < 0 && static_cast<long>(count) + n > 0) n += static_cast<long>(count);
+  if (n >= 1 && n <= static_cast<long>(count)) return static_cast<uint32_t>(n);
+  return 0;
+}
+
+void GotoMsgNo() {
+  if (!have_message()) return;
+  if (last_cmd < KKEY_COMMAND_FIRST && !kkbd.queue_head) kbd_stuff(last_cmd);
+  const std::string prompt = GotoPromptText(*reader_msg);
+  char typed[kGotoMaxChars + 1] = "";
+  const int32_t* ask = &CFG->colours[COLOUR_ASK];
+  const int32_t before = win_handle();
+  int32_t accepted = 0;
+  if (goto_prompt_window) {
+    // The window is as wide as the prompt, but never wider than the screen.
+    kwindow w;
+    w.row1 = 0;
+    w.col1 = 0;
+    w.row2 = 2;
+    w.col2 = std::min<int32_t>(static_cast<int32_t>(prompt.size()) + 1, kvid.screen_cols - 1);
+    w.border_type = ask[SLOT_BORDER_TYPE];
+    w.border_attr = ask[SLOT_BORDER];
+    w.window_attr = ask[SLOT_WINDOW];
+    if (w.open()) {
+      win_title(LangText(LANG_ASK_MSGNO), 2, ask[SLOT_TITLE]);
+      w.print(0, 0, ask[SLOT_WINDOW], prompt.c_str());
+      winput form(&w);
+      form.set_colors(ask[SLOT_WINDOW], ask[SLOT_WINDOW], ask[SLOT_INPUT], ' ');
+      form.add_field(1, 0, kGotoFieldCol, kGotoFieldWidth, typed, kGotoMaxChars + 1, winput::CASE_NONE,
+                     input_field_mode);
+      accepted = form.run(kHelpGoto);
+      w.close();
+    }
+  } else if (header_view.is_open()) {
+    kwindow& w = header_view.window;
+    std::string row = prompt;
+    row.resize(static_cast<size_t>(std::max<int32_t>(w.interior_cols(), 0)), ' ');
+    w.print(1, 0, header_view.window_colour, row.c_str());
+    winput form(&w);
+    form.set_colors(header_view.window_colour, header_view.highlight_colour, ask[SLOT_INPUT], ' ');
+    form.add_field(1, 1, kGotoFieldCol, kGotoFieldWidth, typed, kGotoMaxChars + 1, winput::CASE_NONE,
+                   input_field_mode);
+    accepted = form.run(kHelpGoto);
+  }
+  if (before) win_set_active(before);
+  if (!accepted) typed[0] = '\0';
+  const uint32_t target = GotoTarget(typed, message_count(), CFG->real_msg_numbers != 0);
+  if (target) {
+    AA->driver->lastread_index = target;
+  } else {
+    redisplay = 1;
+  }
+}
+
+// ---- the view ---------------------------------------------------------------------------
+
+void DecMargin() {
+  int32_t& margin = CFG->display_margin_now;
+  if (kvid.screen_cols / 3 < margin) {
+    --margin;
+    return;
+  }
+  ErrorBeep();
+  redisplay = 1;
+}
+
+void IncMargin() {
+  int32_t& margin = CFG->display_margin_now;
+  if (margin < kvid.screen_cols) {
+    ++margin;
+    return;
+  }
+  ErrorBeep();
+  redisplay = 1;
+}
+
+void ToggleHexDump() {
+  if (AA) AA->driver->default_attr.word[1] ^= ATTR1_HEX;
+}
+
+void ToggleMark() {
+  if (!have_message()) {
+    redisplay = 1;
+    return;
+  }
+  if (!AA->marks.del(reader_msg->msgno)) AA->marks.add(reader_msg->msgno);
+  repaint_header();
+  redisplay = 1;
+}
+
+void ToggleBookmark() {
+  if (!have_message()) {
+    redisplay = 1;
+    return;
+  }
+  AA->bookmark = AA->bookmark == reader_msg->msgno ? 0 : reader_msg->msgno;
+  repaint_header();
+  redisplay = 1;
+}
+
+namespace {
+
+void toggle_view(bool hidden, bool kludges, bool quotes) {
+  redisplay = 1;
+  AreaSettings* s = AA ? SettingsOf(*AA) : nullptr;
+  if (!s || !reader_msg) return;
+  if (hidden) s->viewhidden = !s->viewhidden;
+  if (kludges) s->viewkludge = !s->viewkludge;
+  if (quotes) s->viewquote = !s->viewquote;
+  BuildLineIndex(*reader_msg, s->viewhidden, s->viewkludge, s->viewquote);
+  body_top = 0;
+}
+
+}  // namespace
+
+void ToggleHidden() { toggle_view(true, false, false); }
+void ToggleKludges() { toggle_view(false, true, false); }
+void ToggleHiddenKludges() { toggle_view(true, true, false); }
+void ToggleQuotes() { toggle_view(false, false, true); }
+
+void ToggleRot13() {
+  redisplay = 1;
+  if (!have_message()) return;
+  reader_msg->attr.word[1] ^= ATTR1_ROT;
+  Rot13Body(*reader_msg);
+}
+
+void ToggleScrollBar() { CFG->scroll_bar_column = CFG->scroll_bar_column ? 0 : 1; }
+
+void ToggleRealMsgno() {
+  CFG->real_msg_numbers = CFG->real_msg_numbers ? 0 : 1;
+  repaint_header();
+  redisplay = 1;
+}
+
+void CycleTwitMode() {
+  redisplay = 1;
+  AreaSettings* s = AA ? SettingsOf(*AA) : nullptr;
+  if (!s) return;
+  LangId text = LANG_TWIT_MODE_DISPLAYED;
+  bool known = true;
+  switch (s->twitmode) {
+    case 1: s->twitmode = 2; text = LANG_TWIT_MODE_BLANKED; break;
+    case 2: s->twitmode = 3; text = LANG_TWIT_MODE_SKIPPED; break;
+    case 3: s->twitmode = 4; text = LANG_TWIT_MODE_IGNORED; break;
+    case 4: s->twitmode = 1; text = LANG_TWIT_MODE_DISPLAYED; break;
+    default: known = false; break;
+  }
+  if (known) notice(LangText(text), kTwitNoticeMs);
+  CFG->twit_mode = s->twitmode;
+}
+
+// ---- changing the attributes ------------------------------------------------------------
+
+void ChangeMsgAttrs() {
+  if (!AA || !reader_msg || reader_msg->msgno == 0) {
+    redisplay = 1;
+    return;
+  }
+  ReaderMsg& msg = *reader_msg;
+  if (AA->driver->default_attr.word[1] & ATTR1_HEX) {
+    hex_dump_off();
+    AreaLoadMsg(*AA, msg, msg.msgno, DisplayWidth(), 0);
+  }
+  const Attr before = msg.attr;
+  message_attribute_editor(msg);
+  const uint32_t flip0 = before.word[0] ^ msg.attr.word[0];
+  const uint32_t flip1 = before.word[1] ^ msg.attr.word[1];
+  if (!flip0 && !flip1) {
+    redisplay = 1;
+    return;
+  }
+  // Only the attributes changed: the stored header takes exactly the bits
+  // the user switched, and the stored text stays as it is (the shown lines
+  // are translated, perhaps ROT13'd, and wrapped for the screen).
+  SaveStoredHeader(*AA, msg.msgno, KMSG_KEEP, [flip0, flip1](KMsg& stored) {
+    stored.attr.word[0] ^= flip0;
+    stored.attr.word[1] ^= flip1;
+  });
+}
+
+// ---- the shell, semaphores and uudecode -------------------------------------------------
+
+void Shell() {
+  RunShellCommand("", LangText(LANG_SHELL_BANNER), 7, 1, 1, 0);
+  redisplay = 1;
+}
+
+void TouchSemaphore() {
+  char name[kPathChars + 1] = "";
+  if (InputString(name, kPathChars, LangText(LANG_ASK_SEMAPHORE), 0)) touch_file(name);
+  redisplay = 1;
+}
+
+void UUDecodeMsg() {
+  redisplay = 1;
+  if (!have_message()) return;
+  const std::string dir = CFG->uudecode_path;
+  if (dir.empty() || !is_directory(dir.c_str())) {
+    notice(" Invalid path for uudecoding - file not written ", kNoticeMs);
+    return;
+  }
+  ShowInfoWindow(LangText(LANG_UUDECODE_WAIT));
+  const std::string file = message_file_path();
+  std::string written;
+  if (WriteMsg(WRITE_ALL_LINES, file.c_str(), *reader_msg)) written = uudecode_file(file.c_str(), dir.c_str());
+  char text[400];
+  if (!written.empty())
+    std::snprintf(text, sizeof text, LangText(LANG_UUDECODE_DONE), written.c_str());
+  else
+    std::snprintf(text, sizeof text, "%s", LangText(LANG_UUDECODE_NOTHING));
+  notice(text, kNoticeMs);
+}
+
+// ---- the user list ----------------------------------------------------------------------
+
+bool WriteUserList(const char* path) {
+  if (!AA) return false;
+  kfile f;
+  if (!path || !f.fopen(path, "ab", CFG->share_mode)) return false;
+  const uint32_t count = AA->msgnos.count();
+  const int32_t bar = CFG->colours[COLOUR_PROGRESS + SLOT_PROGRESS_DONE];
+  ShowProgress(PROGRESS_OPEN, bar, 0, static_cast<int32_t>(count), LangText(LANG_USERLIST_GENERATING));
+  std::unordered_set<std::string> seen;
+  int32_t last_test_ms = kbd_now_ms();
+  int32_t last_cell = -1;
+  ReaderMsg m;
+  for (uint32_t pos = 1; pos <= count; ++pos) {
+    if (esc_waiting(last_test_ms)) break;
+    std::snprintf(status_text, sizeof status_text, LangText(LANG_STATUS_READING_MSG), pos, count);
+    PaintStatusLine();
+    const int32_t cell = static_cast<int32_t>(uint64_t(pos) * 58 / count);
+    if (cell != last_cell) {
+      ShowProgress(PROGRESS_DRAW, bar, static_cast<int32_t>(pos), static_cast<int32_t>(count), nullptr);
+      last_cell = cell;
+    }
+    if (!AreaLoadHdr(*AA, m, AA->msgnos.at(pos))) continue;
+    std::string key = m.from_name;
+    for (char& c : key)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (!seen.insert(key).second) continue;
+    char line[128];
+    std::snprintf(line, sizeof line, "%-36.36s%24.24s\r\n", name_last_first(m.from_name).c_str(),
+                  m.orig.make_string().c_str());
+    f.fputs(line);
+  }
+  ResetMsg(m);
+  ShowProgress(PROGRESS_CLOSE, bar, 0, 0, nullptr);
+  return f.fclose() == 0;
+}
+
+void MakeUserList() {
+  redisplay = 1;
+  if (!have_message()) return;
+  char name[kPathChars + 1];
+  std::snprintf(name, sizeof name, "%s", CFG->user_list_file.c_str());
+  if (!InputString(name, kPathChars, LangText(LANG_USERLIST_ASK_FILE), 0)) return;
+  CFG->user_list_file = name;
+  const uint32_t position = AA->driver->lastread_index;
+  WriteUserList(CfgFullPath(name).c_str());
+  AA->driver->lastread_index = position;
+}
