@@ -29,6 +29,7 @@
 #include "config/cfg_reader.h"
 #include "config/keyword_handlers.h"
 #include "config/kestro_cfg.h"
+#include "foundation/util/byte_order.h"
 #include "foundation/util/grp.h"
 #include "importers/kareafile.h"
 
@@ -41,10 +42,7 @@ const fs::path& bench_dir() {
   return dir;
 }
 
-void put16(std::string& b, size_t at, uint16_t v) {
-  b[at] = static_cast<char>(v);
-  b[at + 1] = static_cast<char>(v >> 8);
-}
+void put16(std::string& b, size_t at, uint16_t v) { put_le16(reinterpret_cast<uint8_t*>(&b[at]), v); }
 
 void put_text(std::string& b, size_t at, const std::string& text) { std::memcpy(&b[at], text.data(), text.size()); }
 

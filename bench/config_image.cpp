@@ -23,6 +23,7 @@
 #include "config/kestro_cfg.h"
 #include "config/text_index.h"
 #include "foundation/util/grp.h"
+#include "tests/support/config_site.h"
 
 namespace {
 
@@ -42,65 +43,31 @@ size_t cat(const std::string& path) {
 // A home with a configuration of 10,000 areas, compiled and written once.
 class Site {
  public:
-  Site() : dir(fs::temp_directory_path() / ("ktr_bench_image_" + std::to_string(::getpid()))) {
-    fs::create_directories(dir);
-    std::ofstream out(dir / "kestro.cfg");
+  Site() {
+    std::ofstream out(conf.path("kestro.cfg"));
     out << "ADDRESS 2:280/464\nAKA 2:280/465\nUSERNAME Bench User\n";
     for (int i = 0; i < 10000; ++i)
       out << "AREADEF ECHO." << i << " \"Echo area number " << i << "\" A Echo Jam /var/spool/fido/jam/echo" << i
           << " . PVT\n";
     out.close();
-    SetCfgOutput([](const char*) {});
-    start();
-    int force = 0;
-    ReadConfig(&force);
+    conf.start();
+    conf.read();
     WriteConfig();
     image = ConfigImagePath();
     for (uint32_t i = 0; i < AREAS.count(); ++i) {
       Area* a = AREAS.area_at(i);
       a->msgnos.set_second_count(100 + i);
       a->driver->lastread_index = i % 100;
-      a->flags |= AREA_FLAG_COUNTS_KNOWN;
+      a->flags |= AREA_FLAG_SCANNED;
       a->update_unread();
     }
     AREAS.write_last_list();
-    marks = (dir / "kestlast.lst").string();
+    marks = conf.path("kestlast.lst");
   }
-  ~Site() {
-    stop();
-    SetCfgOutput(nullptr);
-    fs::remove_all(dir);
-  }
+  void start() { conf.start(); }
 
-  void start() {
-    stop();
-    cfg = std::make_unique<KestroCfg>();
-    ResetCfgDefaults(*cfg, dir.string() + "/");
-    cfg->cfg_file = "kestro.cfg";
-    edit = std::make_unique<KestroCfgEdit>();
-    grp = std::make_unique<Grp>(53, 81);
-    qwk = std::make_unique<Qwk>();
-    CFG = cfg.get();
-    EDIT = edit.get();
-    GRP = grp.get();
-    QWK = qwk.get();
-    FreeConfigDependencies();
-  }
-  void stop() {
-    AREAS.reset();
-    AREAS.release_drivers();
-    CFG = nullptr;
-    EDIT = nullptr;
-    GRP = nullptr;
-    QWK = nullptr;
-  }
-
-  fs::path dir;
+  ktr_test::ConfigSite conf;
   std::string image, marks;
-  std::unique_ptr<KestroCfg> cfg;
-  std::unique_ptr<KestroCfgEdit> edit;
-  std::unique_ptr<Grp> grp;
-  std::unique_ptr<Qwk> qwk;
 };
 
 Site& site() {

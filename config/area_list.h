@@ -37,24 +37,28 @@ class Area {
   uint32_t bookmark = 0;
   uint32_t scan_count = 0;
   uint32_t unread = 0;
-  uint8_t flags = 0;  // 0x01 unread changed, 0x08 has unread, 0x10 counts known
+  uint8_t flags = 0;  // AREA_FLAG_* below
 
-  // Brings the unread count up to date, only when the counts are known
-  // (flag 0x10): the new count is the message count (the count of msgnos
-  // while the area is open, its second count while not) less the driver's
-  // lastread_index (0 when that lies above it); on the first update the old
-  // count is taken to be the new one. Counts the update in scan_count, sets
-  // flag 0x01 when the count changed (clears it otherwise) and flag 0x08
-  // when messages are unread. Returns the flag 0x08 value (0x08 or 0); 0 for
-  // an area whose counts are not known, which is left alone.
+  // Brings the unread count up to date, only for a scanned area (flag 0x10;
+  // else it returns 0 and changes nothing): the new count is the message
+  // count (msgnos' working count while the area is open, its second count
+  // otherwise) less the driver's lastread_index, 0 when that lies above it;
+  // on the first update the old count is taken to be the new one. Counts
+  // the update in scan_count, sets flag 0x01 when the count changed (clears
+  // it otherwise) and flag 0x08 when any message is unread. Returns the
+  // flag 0x08 value.
   uint8_t update_unread();
 };
 
-// Flags of Area::flags that the area list and the marks file use.
+// Flags of Area::flags.
 enum : uint8_t {
-  AREA_FLAG_UNREAD_CHANGED = 0x01,
-  AREA_FLAG_HAS_UNREAD = 0x08,
-  AREA_FLAG_COUNTS_KNOWN = 0x10,
+  AREA_FLAG_UNREAD_CHANGED = 0x01,  // the last update changed the unread count
+  AREA_FLAG_READ_MARKED = 0x02,     // the reader is in read-marked mode
+  AREA_FLAG_PERSONAL = 0x04,        // the reader is in personal-mail mode
+  AREA_FLAG_HAS_UNREAD = 0x08,      // messages after the last-read position
+  AREA_FLAG_SCANNED = 0x10,         // counted by a scan (or by the marks file)
+  AREA_FLAG_PM_SCANNED = 0x20,      // personal mail counted
+  AREA_FLAG_GOT_MAIL = 0x40,        // the tosser's import list named it
 };
 
 // The list of areas. Owns its Area objects; searches take the first hit and
@@ -144,15 +148,6 @@ class AreaList {
   void set_area_desc(const char* echoid, const char* desc);
 
   uint32_t count() const { return static_cast<uint32_t>(items_.size()); }
-
-  // The one setter of the current area (AA, reader/current_area.h), which
-  // the application defines (reader/current_area.cpp): the area at `index`
-  // (below count()) becomes AA, its origin the origin in use for new
-  // messages and its id the current area id, which is returned.
-  uint32_t set_current(uint32_t index);
-  // set_current for the area with that id. Returns its index, or -1 (and
-  // changes nothing) when no area has the id.
-  int set_current_id(uint32_t id);
 
   // The first/next walk over the list in list order (the image writer's):
   // first_area() starts it at index 0, next_area() moves on; each returns

@@ -42,7 +42,11 @@ const char* type_word(uint32_t type) {
 }
 
 std::string group_text(uint32_t group) {
-  if (group >= 0x8000) return "#" + std::to_string(group - 0x8000);
+  if (group >= 0x8000) {
+    std::string s = "#";
+    s += std::to_string(group - 0x8000);
+    return s;
+  }
   if (group >= 'A' && group <= 'Z') return std::string(1, static_cast<char>(group));
   return "0";
 }
@@ -70,10 +74,12 @@ Row row_of(const kmb_area& d) {
   // An area without an address of its own (no address was configured yet)
   // has the main address too: an empty column would shift the ones after it.
   if (d.aka.net == 0 || (main && main->addr == d.aka))
-    r.aka = ".";
+    r.aka.assign(1, '.');
   else
     r.aka = d.aka.make_string();
-  r.attrs = "(" + attr_text(d.default_attr) + ")";
+  r.attrs.assign(1, '(');
+  r.attrs += attr_text(d.default_attr);
+  r.attrs += ')';
   if (d.origin_index != 0 && CFG && d.origin_index < CFG->origins.size())
     r.origin = ConfigWord(CFG->origins[d.origin_index], true);
   return r;

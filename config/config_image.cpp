@@ -379,11 +379,13 @@ bool read_block(kfile& f, int64_t file_size, std::vector<uint8_t>& out, uint64_t
 // Everything an image holds, read aside; taken over only when all of it
 // was read and checked.
 struct LoadedImage {
+  // The group table takes the form of the program's own.
+  LoadedImage(uint32_t types, uint32_t name_size) : grp(types, name_size) {}
   KestroCfg cfg;
   NodeFlagNames names;
   std::vector<FileDependency> deps;
   KestroCfgEdit edit;
-  Grp grp{53, 81};
+  Grp grp;
   Qwk qwk;
 };
 
@@ -661,7 +663,7 @@ std::string ConfigImageNameFor(const std::string& cfg_path) {
 bool LoadConfigImage(int* force) {
   int unused = 0;
   if (!force) force = &unused;
-  auto img = std::make_unique<LoadedImage>();
+  auto img = std::make_unique<LoadedImage>(GRP ? GRP->types() : 53, GRP ? GRP->name_size() : 81);
   if (read_image(ConfigImagePath(), force, *img) != Verdict::load) return false;
   take_image(*img);
   return true;

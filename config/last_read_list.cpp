@@ -54,22 +54,21 @@ void report(const char* what, const std::string& path, int code) {
 }  // namespace
 
 uint8_t Area::update_unread() {
-  if (!(flags & AREA_FLAG_COUNTS_KNOWN)) return 0;
-  // An open area's list holds every number (saves add to it); a closed
-  // area's scan only counts.
-  const uint32_t count = driver->refcount > 0 ? msgnos.count() : msgnos.second_count();
-  const uint32_t lastread = driver->lastread_index;
-  const uint32_t now = count > lastread ? count - lastread : 0;
-  const uint32_t before = scan_count == 0 ? now : unread;
+  if (!(flags & AREA_FLAG_SCANNED)) return 0;
+  // An open area counts its working list; a closed one what the scan found.
+  const uint32_t total = driver->refcount > 0 ? msgnos.count() : msgnos.second_count();
+  const uint32_t pos = driver->lastread_index;
+  // A position from the marks file can lie past a base that was packed
+  // since: nothing is unread then, never a wrapped count.
+  const uint32_t now = total > pos ? total - pos : 0;
+  if (scan_count == 0) unread = now;
   ++scan_count;
-  if (now != before)
+  if (now != unread)
     flags |= AREA_FLAG_UNREAD_CHANGED;
   else
     flags &= static_cast<uint8_t>(~AREA_FLAG_UNREAD_CHANGED);
   unread = now;
-  // A last-read position beyond the count (a marks file older than a pack
-  // of the base) leaves nothing unread.
-  if (now != 0)
+  if (now)
     flags |= AREA_FLAG_HAS_UNREAD;
   else
     flags &= static_cast<uint8_t>(~AREA_FLAG_HAS_UNREAD);
@@ -87,7 +86,7 @@ bool AreaList::write_last_list() {
   for (const Area* a : items_) {
     const kmb_area* d = a->driver;
     if (d->msgbase_type == MT_SEPARATOR) continue;
-    const long long scans = (a->flags & AREA_FLAG_COUNTS_KNOWN) ? static_cast<long long>(a->scan_count) : -1;
+    const long long scans = (a->flags & AREA_FLAG_SCANNED) ? static_cast<long long>(a->scan_count) : -1;
     std::snprintf(nums, sizeof nums, " %u %u %u %lld %d %u\n", d->lastread_index, a->msgnos.second_count(),
                   a->unread, scans, (a->flags & AREA_FLAG_UNREAD_CHANGED) ? 1 : 0, a->pm.second_count());
     text += ConfigWord(d->echo_id());
@@ -148,10 +147,10 @@ bool AreaList::read_last_list() {
     a->msgnos.set_second_count(as_count(v[1]));
     a->unread = as_count(v[2]);
     if (v[3] == -1) {
-      a->flags &= static_cast<uint8_t>(~AREA_FLAG_COUNTS_KNOWN);
+      a->flags &= static_cast<uint8_t>(~AREA_FLAG_SCANNED);
     } else {
       a->scan_count = as_count(v[3]);
-      a->flags |= AREA_FLAG_COUNTS_KNOWN;
+      a->flags |= AREA_FLAG_SCANNED;
     }
     a->update_unread();
     if (fields > 4) {

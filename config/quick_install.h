@@ -15,10 +15,11 @@
 
 // Looks for the other programs. The main configuration file is CFG->cfg_file
 // resolved against CFG->home_dir. An existing one is first renamed to a
-// backup: "KESTRO.BAK" beside it (the configuration's own name with the
-// extension .BAK), or, when that name is taken already, the first free of
-// "KESTRO.B01" ... "KESTRO.B99"; a backup is never deleted or overwritten.
-// The name used is printed. The new file is created exclusively (never
+// backup beside it: the configuration's own name with the extension ".bak"
+// ("kestro.bak"), or, when that name is taken already in any case, the
+// first free of ".b01" ... ".b99"; a backup is never deleted or
+// overwritten. The name used is printed; when none is free, nothing is
+// changed and nothing is detected. The new file is created exclusively (never
 // through a symbolic link or over a file that appeared meanwhile).
 //
 // `install_dir` (null or empty: none) becomes AREAPATH (written as the
@@ -52,8 +53,9 @@ int InstallPrompt();
 
 // Prints "\n<prompt>\n> " and reads one answer of at most `max` characters
 // into `buffer` (which must hold max + 1 bytes), key by key in raw mode:
-// Enter ends it, Backspace (whichever byte the terminal sends for it) takes
-// the last character back, Esc or Ctrl-C give up. The terminal's modes are
+// Enter ends it, Backspace (whichever byte the terminal sends for it, 0x7F
+// or ^H) takes the last character back, Esc or Ctrl-C give up; keys that
+// would type a control character are not taken. The terminal's modes are
 // restored before it returns, on every way out.
 //
 // Returns 0 when the answer is not empty, 1 when it is empty, -1 on Esc or

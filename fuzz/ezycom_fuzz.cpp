@@ -14,12 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "foundation/util/app_hooks.h"
+#include "foundation/util/byte_order.h"
 #include "foundation/util/ktag.h"
-#include "foundation/util/le_bytes.h"
+#include "fuzz/driver_fuzz.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/ezycom/ezycom_area.h"
 
@@ -27,22 +26,8 @@ namespace {
 
 std::string g_dir;
 
-void no_exit(int) {}
-int give_up(uint32_t attempt, int, const char*) { return attempt == 0 ? 1 : 0; }
-
-void put(const std::string& path, const uint8_t* data, size_t n) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), std::streamsize(n));
-}
-
 void setup() {
-  char tmpl[] = "/tmp/ktr_ezycom_fuzz_XXXXXX";
-  if (!mkdtemp(tmpl)) std::abort();
-  g_dir = tmpl;
-  static std::string dir = tmpl;
-  std::atexit([] { std::filesystem::remove_all(dir); });
-  app_hooks().error_exit = no_exit;
-  app_hooks().retry_locked_file = give_up;
+  g_dir = ktr_fuzz::start_driver_fuzzing("ezycom");
   kmb_settings.user_names = {"Sysop One", "Other Alias"};
   kmb_settings.max_msg_size = 65536;
   setenv("EZY", g_dir.c_str(), 1);
@@ -55,12 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (g_dir.empty()) setup();
   if (size < 19) return 0;
   const bool v110 = data[0] & 1;
-  const uint32_t board = le_get16(data + 1) % 1600;
+  const uint32_t board = get_le16(data + 1) % 1600;
   std::filesystem::remove_all(g_dir + "/msgbase");
   std::filesystem::remove_all(g_dir + "/userbase");
   std::filesystem::create_directories(g_dir + "/userbase");
   const std::string version = v110 ? "\x04" "1.10" : "\x04" "1.02";
-  put(g_dir + "/config.ezy", reinterpret_cast<const uint8_t*>(version.data()), version.size());
+  ktr_fuzz::put_file(g_dir + "/config.ezy", reinterpret_cast<const uint8_t*>(version.data()), version.size());
   EzyBoardFiles f = ezy_board_files(v110 ? 110 : 102, board);
   std::string area_dir = g_dir + "/msgbase/" + f.dir;
   for (char& c : area_dir) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -74,36 +59,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                area_dir + "/" + lower(f.text)};
   size_t pos = 19;
   for (int i = 0; i < 5; ++i) {
-    size_t n = i == 4 ? size - pos : std::min<size_t>(le_get32(data + 3 + 4 * i), size - pos);
-    put(files[i], data + pos, n);
+    size_t n = i == 4 ? size - pos : std::min<size_t>(get_le32(data + 3 + 4 * i), size - pos);
+    ktr_fuzz::put_file(files[i], data + pos, n);
     pos += n;
   }
   const std::string msgbase = g_dir + "/msgbase", userbase = g_dir + "/userbase";
   EzycomInit(msgbase.c_str(), userbase.c_str(), -1);
   EzycomArea area;
   KTag list, pm;
-  area.strings = {"FUZZ", "", std::to_string(board)};
-  area.area_kind = (data[0] & 2) ? AREA_NET : AREA_ECHO;
-  area.msgbase_type = MT_EZYCOM;
-  area.board = board;
-  area.msgno_list = &list;
-  area.pm_list = &pm;
+  ktr_fuzz::set_up_area(area, list, pm, std::to_string(board), MT_EZYCOM,
+                        (data[0] & 2) ? AREA_NET : AREA_ECHO, board);
   area.scan_area_pm();
   area.open();
-  uint32_t n = list.count() < 32 ? list.count() : 32;
-  for (uint32_t p = 1; p <= n; ++p) {
-    KMsg m{};
-    m.msgno = list.at(p);
-    if (area.load_msg(&m)) {
-      if (p == 1) area.save_msg(KMSG_KEEP, &m);
-      if (p == 2) area.save_hdr(KMSG_KEEP, &m);
-      if (p == 3) area.del_msg(&m);
-    }
-    kmsg_reset(m);
-    m.msgno = list.at(p);
-    area.dump_lines(&m);
-    kmsg_reset(m);
-  }
+  ktr_fuzz::load_save_and_dump_first(area, list);
   KMsg fresh{};
   std::strcpy(fresh.to_name, "Sysop One");
   fresh.attr.word[0] = ATTR_UNS;

@@ -11,12 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
-#include "foundation/util/app_hooks.h"
 #include "foundation/util/ktag.h"
+#include "fuzz/driver_fuzz.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/hudson/hudson_area.h"
 
@@ -24,22 +23,8 @@ namespace {
 
 std::string g_dir;
 
-void no_exit(int) {}
-int give_up(uint32_t attempt, int, const char*) { return attempt == 0 ? 1 : 0; }
-
-void put(const std::string& path, const uint8_t* data, size_t n) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), std::streamsize(n));
-}
-
 void setup() {
-  char tmpl[] = "/tmp/ktr_hudson_fuzz_XXXXXX";
-  if (!mkdtemp(tmpl)) std::abort();
-  g_dir = tmpl;
-  static std::string dir = tmpl;
-  std::atexit([] { std::filesystem::remove_all(dir); });
-  app_hooks().error_exit = no_exit;
-  app_hooks().retry_locked_file = give_up;
+  g_dir = ktr_fuzz::start_driver_fuzzing("hudson");
   kmb_settings.user_names = {"Sysop One", "Other Alias"};
   kmb_settings.pm_mode = 2;
   kmb_settings.max_msg_size = 65536;
@@ -56,12 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* stems[] = {"msghdr", "msgidx", "msgtoidx", "msginfo", "lastread", "msgtxt"};
   size_t pos = 22;
   for (int i = 0; i < 6; ++i) {
-    uint32_t want = huds_get(data + 2 + 4 * i, 4);
-    size_t n = i == 5 ? size - pos : std::min<size_t>(want, size - pos);
-    put(g_dir + "/" + stems[i] + ext, data + pos, n);
+    // Five lengths follow the two flag bytes; the text file takes the rest.
+    size_t n = i == 5 ? size - pos : std::min<size_t>(huds_get(data + 2 + 4 * i, 4), size - pos);
+    ktr_fuzz::put_file(g_dir + "/" + stems[i] + ext, data + pos, n);
     pos += n;
   }
-  put(g_dir + "/users" + std::string(ext), nullptr, 0);
+  ktr_fuzz::put_file(g_dir + "/users" + std::string(ext), nullptr, 0);
   if (kest)
     KestWideInit(g_dir.c_str(), g_dir.c_str(), 0, 0, 0);
   else
@@ -74,12 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   else
     area = std::make_unique<HudsArea>();
   KTag list, pm;
-  area->strings = {"FUZZ", "", g_dir};
-  area->area_kind = (data[0] & 2) ? AREA_NET : AREA_ECHO;
-  area->msgbase_type = L.type;
-  area->board = data[1];
-  area->msgno_list = &list;
-  area->pm_list = &pm;
+  ktr_fuzz::set_up_area(*area, list, pm, g_dir, L.type, (data[0] & 2) ? AREA_NET : AREA_ECHO, data[1]);
 
   kest ? KestWideOpenAll() : HudsWideOpenAll();
   area->scan_area_pm();

@@ -10,11 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "foundation/util/app_hooks.h"
 #include "foundation/util/ktag.h"
+#include "fuzz/driver_fuzz.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/jam/jam_area.h"
 
@@ -22,26 +21,13 @@ namespace {
 
 std::string g_base;
 
-void no_exit(int) {}
-int give_up(uint32_t attempt, int, const char*) { return attempt == 0 ? 1 : 0; }
-
-void put(const std::string& path, const uint8_t* data, size_t n) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), std::streamsize(n));
-}
-
 void setup() {
-  char tmpl[] = "/tmp/ktr_jam_fuzz_XXXXXX";
-  if (!mkdtemp(tmpl)) std::abort();
-  g_base = std::string(tmpl) + "/area";
-  static std::string dir = tmpl;
-  std::atexit([] { std::filesystem::remove_all(dir); });
-  app_hooks().error_exit = no_exit;
-  app_hooks().retry_locked_file = give_up;
+  const std::string dir = ktr_fuzz::start_driver_fuzzing("jam");
+  g_base = dir + "/area";
   kmb_settings.user_names = {"Sysop Name", "Other Name"};
   kmb_settings.pm_mode = 2;
   kmb_settings.max_msg_size = 65536;
-  JamInit(tmpl, 0);
+  JamInit(dir.c_str(), 0);
 }
 
 }  // namespace
@@ -52,18 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* exts[] = {".jhr", ".jdx", ".jlr", ".jdt"};
   size_t pos = 17;
   for (int i = 0; i < 4; ++i) {
-    uint32_t want = jam_get32(data + 4 * i);
+    uint32_t want = get_le32(data + 4 * i);
     size_t n = i == 3 ? size - pos : std::min<size_t>(want, size - pos);
-    put(g_base + exts[i], data + pos, n);
+    ktr_fuzz::put_file(g_base + exts[i], data + pos, n);
     pos += n;
   }
   JamArea area;
   KTag list, pm;
-  area.strings = {"FUZZ", "", g_base};
-  area.area_kind = (data[16] & 1) ? AREA_NET : AREA_ECHO;
-  area.msgbase_type = MT_JAM;
-  area.msgno_list = &list;
-  area.pm_list = &pm;
+  ktr_fuzz::set_up_area(area, list, pm, g_base, MT_JAM, (data[16] & 1) ? AREA_NET : AREA_ECHO);
 
   area.scan_area_pm();
   area.open();
@@ -79,9 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kmsg_reset(m);
   }
   KMsg fresh{};
-  fresh.text = kmsg_alloc_text(8);
-  std::memcpy(fresh.text, "hi\r", 3);
-  area.save_msg(KMSG_NEW, &fresh);
+  ktr_fuzz::save_with(area, fresh, "hi\r", KMSG_NEW);
   kmsg_reset(fresh);
   area.lastread_index = list.count();
   if (area.refcount) area.close();

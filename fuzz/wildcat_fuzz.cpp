@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <string>
 
+#include "foundation/util/byte_order.h"
 #include "foundation/util/ktag.h"
-#include "foundation/util/store_io.h"
 #include "fuzz/driver_fuzz.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/wildcat/wildcat_area.h"
@@ -41,33 +41,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* exts[] = {".ix", ".dat", ".lrd"};
   for (int i = 0; i < 3; ++i) {
     size_t n = i == 2 ? size - pos
-                      : std::min<size_t>(uint32_t(store_get_i32(data + 1 + 4 * i)), size - pos);
+                      : std::min<size_t>(get_le32(data + 1 + 4 * i), size - pos);
     ktr_fuzz::put_file(g_base + exts[i], data + pos, n);
     pos += n;
   }
   {
     WCatArea area;
     KTag list, pm;
-    area.strings = {"FUZZ", "", g_base};
-    area.area_kind = (data[0] & 1) ? AREA_NET : AREA_ECHO;
-    area.msgbase_type = MT_WILDCAT;
-    area.msgno_list = &list;
-    area.pm_list = &pm;
+    ktr_fuzz::set_up_area(area, list, pm, g_base, MT_WILDCAT, (data[0] & 1) ? AREA_NET : AREA_ECHO);
 
     area.scan_area_pm();
     area.open();
     const uint32_t n = list.count() < 32 ? list.count() : 32;
     const uint32_t first = list.at(1), last = list.at(list.count());
-    for (uint32_t p = 1; p <= n; ++p) {
-      KMsg m{};
-      m.msgno = list.at(p);
-      area.load_hdr(&m);
-      kmsg_reset(m);
-      m.msgno = list.at(p);
-      area.load_msg(&m);
-      area.dump_lines(&m);
-      kmsg_reset(m);
-    }
+    for (uint32_t p = 1; p <= n; ++p) ktr_fuzz::load_and_dump(area, list.at(p));
     KMsg m{};
     m.msgno = first;
     if (area.load_msg(&m)) {

@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <string>
 
+#include "foundation/util/byte_order.h"
 #include "foundation/util/ktag.h"
-#include "foundation/util/store_io.h"
 #include "fuzz/driver_fuzz.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/xbbs/xbbs_area.h"
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t pos = head;
   for (int i = 0; i < 6; ++i) {
     size_t n = i == 5 ? size - pos
-                      : std::min<size_t>(uint32_t(store_get_i32(data + 1 + 4 * i)), size - pos);
+                      : std::min<size_t>(get_le32(data + 1 + 4 * i), size - pos);
     ktr_fuzz::put_file(names[i], data + pos, n);
     pos += n;
   }
@@ -53,28 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     XbbsArea area;
     KTag list, pm;
-    area.strings = {"FUZZ", "", base};
-    area.area_kind = (data[0] & 1) ? AREA_NET : AREA_ECHO;
-    area.msgbase_type = MT_XBBS;
-    area.board = 1;
-    area.msgno_list = &list;
-    area.pm_list = &pm;
+    ktr_fuzz::set_up_area(area, list, pm, base, MT_XBBS, (data[0] & 1) ? AREA_NET : AREA_ECHO, 1);
 
     area.scan_area_pm();
     area.open();
     char name[36] = "s*";
     area.user_lookup(name);
     const uint32_t n = list.count() < 32 ? list.count() : 32;
-    for (uint32_t p = 1; p <= n; ++p) {
-      KMsg m{};
-      m.msgno = p;
-      area.load_hdr(&m);
-      kmsg_reset(m);
-      m.msgno = p;
-      area.load_msg(&m);
-      area.dump_lines(&m);
-      kmsg_reset(m);
-    }
+    for (uint32_t p = 1; p <= n; ++p) ktr_fuzz::load_and_dump(area, p);
     KMsg m{};
     m.msgno = 1;
     if (area.load_msg(&m)) {

@@ -55,7 +55,9 @@ void take_line(kareafile& af, std::string& line, std::string& origin) {
 void kareafile::load_areas_bbs(const char* file, std::string& origin, const char* options) {
   std::string name = file ? file : "";
   if (name.size() > 259) name.resize(259);
-  const std::string path = ImportRun::join(areapath ? *areapath : std::string(), name.c_str());
+  // A full path (a Linux one, or a DOS one from the root) stands as it is;
+  // only a relative name lies in AREAPATH.
+  const std::string path = CfgFullPathIn(areapath ? *areapath : std::string(), name.c_str());
   // The options are the whole line's, for the NOCHK test.
   ImportRun run(*this, "AREAS.BBS", options);
   kfile f;

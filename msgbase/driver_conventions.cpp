@@ -164,6 +164,31 @@ bool kmb_check_close(kmb_area& area, const char* format, kmb_where where) {
   return true;
 }
 
+bool kmb_begin_open(kmb_area& area, const char* format, kmb_where where,
+                    const std::function<bool()>& attach) {
+  if (!kmb_enter_open(area, format, where)) return false;
+  if (area.refcount > 1) return false;
+  if (!attach()) {
+    --area.refcount;
+    return false;
+  }
+  return true;
+}
+
+bool kmb_check_started(bool started, const char* driver, const std::string& name,
+                       kmb_where where) {
+  if (started) return true;
+  kmb_fatal(int(err_kind::test), where, nullptr,
+            std::string("! The ") + driver + " driver was used before it was started.", name, 0);
+  return false;
+}
+
+void kmb_read_when_unlocked(int fd, const std::function<void()>& read) {
+  bool held = kmb_settings.locking && platform::lock_region(fd, 0, 1) == 0;
+  read();
+  if (held) platform::unlock_region(fd, 0, 1);
+}
+
 void kmb_set_add_line(kmb_add_line_fn fn) { g_add_line = fn; }
 
 Line* kmb_add_lines(Line** head, const std::vector<std::string>& lines) {

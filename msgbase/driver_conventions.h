@@ -169,6 +169,27 @@ bool kmb_enter_open(kmb_area& area, const char* format, kmb_where where);
 // writes the close report of `format` with kind Test and returns false.
 bool kmb_check_close(kmb_area& area, const char* format, kmb_where where);
 
+// The first steps of a driver's open(): counts the nested open of `area`
+// (kmb_enter_open) and, when it is the first, takes the area's slot through
+// `attach`. True when the open goes on with the slot held; false when it
+// was too deep, the area was open already, or `attach` failed (the depth
+// is then given back).
+bool kmb_begin_open(kmb_area& area, const char* format, kmb_where where,
+                    const std::function<bool()>& attach);
+
+// Checks that a driver kind was started before an area of it is used: true
+// when `started`; otherwise writes the fatal report (kind Test) "! The
+// <driver> driver was used before it was started." naming `name` and
+// returns false.
+bool kmb_check_started(bool started, const char* driver, const std::string& name,
+                       kmb_where where);
+
+// Runs `read` (a driver's look at its files at open) under the write lock
+// of byte 0 of `fd` when that lock is free at once, so that a writer's work
+// half done is not taken for damage; a busy base is read as it stands and
+// judged again at the driver's first lock. Without locking `read` just runs.
+void kmb_read_when_unlocked(int fd, const std::function<void()>& read);
+
 // The reader's display lines, which the diagnostic dumps are built into. The
 // reader installs its AddLine (make a line holding a copy of `text`, link it
 // after `after`, or start a new list when `after` is null; return it); until

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "foundation/util/byte_order.h"
 #include "foundation/util/mem_alloc.h"
 
 // Message texts are tracked blocks, so a text left behind shows in the
@@ -30,17 +31,12 @@ size_t kmsg_copy_field(char* dst, size_t size, const char* src, size_t len) {
 
 uint32_t kmsg_scratch_u32(const KMsg& msg, size_t offset) {
   assert(offset + 4 <= sizeof msg.scratch);
-  const unsigned char* p = msg.scratch + offset;
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+  return get_le32(msg.scratch + offset);
 }
 
 void kmsg_set_scratch_u32(KMsg& msg, size_t offset, uint32_t value) {
   assert(offset + 4 <= sizeof msg.scratch);
-  unsigned char* p = msg.scratch + offset;
-  p[0] = uint8_t(value);
-  p[1] = uint8_t(value >> 8);
-  p[2] = uint8_t(value >> 16);
-  p[3] = uint8_t(value >> 24);
+  put_le32(msg.scratch + offset, value);
 }
 
 std::string kmsg_scratch_text(const KMsg& msg, size_t offset, size_t size) {

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "foundation/util/byte_order.h"
 #include "foundation/util/kfile.h"
-#include "foundation/util/store_io.h"
 #include "msgbase/driver_conventions.h"
 #include "platform/file.h"
 
@@ -17,7 +17,7 @@ uint32_t kmb_read_lastread(const std::string& path, uint64_t offset, const char*
   }
   uint8_t b[4] = {0, 0, 0, 0};
   if (f.lseek(int64_t(offset), SEEK_SET) < 0 || f.read(b, 4) != 4) return 0;
-  return uint32_t(store_get_i32(b));
+  return get_le32(b);
 }
 
 bool kmb_write_lastread(const std::string& path, uint64_t offset, uint32_t value,
@@ -29,7 +29,7 @@ bool kmb_write_lastread(const std::string& path, uint64_t offset, uint32_t value
     return false;
   }
   uint8_t b[4];
-  store_put_i32(b, int32_t(value));
+  put_le32(b, value);
   if (f.lseek(int64_t(offset), SEEK_SET) < 0 || f.write(b, 4) != 4) {
     kmb_report_file_error(write_what, path, f.status());
     return false;

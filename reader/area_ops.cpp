@@ -32,7 +32,7 @@ void AreaOpen(Area& area) {
   area.driver->pm_list = &area.pm;
   area.driver->open();
   area.flags |= AREA_FLAG_SCANNED;
-  UpdateUnread(area);
+  area.update_unread();
 }
 
 void AreaClose(Area& area) {
@@ -43,15 +43,13 @@ void AreaClose(Area& area) {
   area.pm.resize(0);
   area.flags &= static_cast<uint8_t>(~AREA_FLAG_READ_MARKED);
   area.driver->close();
-  UpdateUnread(area);
+  area.update_unread();
   area.reader_b.resize(0);
   // A nested open keeps the area open: its settings stay until the last close.
   if (area.driver->refcount > 0) return;
   delete SettingsOf(area);
   area.work = nullptr;
 }
-
-int UpdateUnread(Area& area) { return area.update_unread(); }
 
 int AreaSaveMsg(Area& area, int mode, KMsg& msg) {
   if (CFG && !CFG->outbound_path.empty() && composed_file_request(mode, msg)) {
@@ -63,7 +61,7 @@ int AreaSaveMsg(Area& area, int mode, KMsg& msg) {
   // A save that wrote nothing leaves no trace: no exit bit, no list line.
   if (!result) return 0;
   if ((mode & KMSG_COPY) && !(msg.attr.word[0] & ATTR_UNS)) return result;
-  UpdateUnread(area);
+  area.update_unread();
   if (msg.attr.word[0] & ATTR_LOC) NoteNewMail(area);
   if (msg.attr.word[0] & ATTR_UNS) {
     const uint32_t kind = area.driver->area_kind;

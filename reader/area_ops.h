@@ -7,17 +7,9 @@
 
 #include <cstdint>
 
-#include "config/area_list.h"
+#include "config/area_list.h"  // Area and its AREA_FLAG_ bits
 
 struct KMsg;
-
-// Area flag bits (Area::flags) beside those of config/area_list.h
-// (AREA_FLAG_UNREAD_CHANGED 0x01, AREA_FLAG_HAS_UNREAD 0x08).
-inline constexpr uint8_t AREA_FLAG_READ_MARKED = 0x02;
-inline constexpr uint8_t AREA_FLAG_PERSONAL = 0x04;
-inline constexpr uint8_t AREA_FLAG_SCANNED = 0x10;
-inline constexpr uint8_t AREA_FLAG_PM_SCANNED = 0x20;
-inline constexpr uint8_t AREA_FLAG_GOT_MAIL = 0x40;
 
 // Area::open: gives the area a settings record (from the configuration's
 // defaults) when it has none, hands the driver the area's number and
@@ -30,12 +22,6 @@ void AreaOpen(Area& area);
 // mode; closes the driver; updates the unread count; empties the fifth list;
 // frees the settings record once the last nested open is closed.
 void AreaClose(Area& area);
-
-// Area::update_unread: for a scanned area, the unread count (messages after
-// the last-read position) becomes its last unread count; flag 0x01 tells
-// whether it changed, 0x08 whether any is unread. Returns 8 when messages
-// are unread, else 0 (also for an area not scanned, which is left alone).
-int UpdateUnread(Area& area);
 
 // Area::save_msg: saves one message with `mode` (KMSG_NEW, KMSG_KEEP, or
 // KMSG_NEW | KMSG_COPY) and returns the driver's result: 1 when it was

@@ -179,7 +179,7 @@ void ScanArea(Area& area) {
   else
     d.scan_area();
   area.flags |= AREA_FLAG_SCANNED;
-  UpdateUnread(area);
+  area.update_unread();
 }
 
 void ScanAreaPM(Area& area) {
@@ -189,7 +189,7 @@ void ScanAreaPM(Area& area) {
   d.pm_list = &area.pm;
   d.scan_area_pm();
   area.flags |= AREA_FLAG_SCANNED | AREA_FLAG_PM_SCANNED;
-  UpdateUnread(area);
+  area.update_unread();
 }
 
 std::vector<std::string> ReadScanListFile(const std::string& path) {

@@ -23,7 +23,7 @@ enum : int32_t {
 };
 
 // Area::scan_area through the driver: the area's message count and
-// last-read position, then its unread count (UpdateUnread); the area counts
+// last-read position, then its unread count (Area::update_unread); the area counts
 // as scanned. An area whose files are open (the reader stands in it) is
 // rescanned in place instead, so its message list stays whole. With the -X
 // option the log gets "- ScanArea: <echo id>".

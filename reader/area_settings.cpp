@@ -257,15 +257,9 @@ void AreaResolveSettings(Area& area, int mode) {
       if (!take_key) GRP->select(echoid.c_str());
     }
     if (GRP->current_group() >= 0) {
-      // The items come from the file the group table reads (the image that
-      // was loaded, or the one this run's compile wrote); only without one
-      // open is the image on disk read.
-      kfile file;
-      kfile* items_file = GroupFile.isopen() ? &GroupFile : nullptr;
-      if (!items_file && file.fopen(CfgFullPath(CFG->rand_image.c_str()).c_str(), "rb", CFG->share_mode))
-        items_file = &file;
-      if (items_file) {
-        GRP->set_file(items_file);
+      // The configuration keeps the group items' file open: the one the
+      // compile just wrote, or the one the loaded image names.
+      if (GRP->file()) {
         GroupItems items(*GRP);
         std::vector<char> raw;
         std::string text;
@@ -327,7 +321,6 @@ void AreaResolveSettings(Area& area, int mode) {
         items.text(GRP_DEFAULT_TO, s.defaultto, 127);
         items.text(GRP_XLAT_EXPORT, s.xlatexport, 16);
         items.text(GRP_XLAT_IMPORT, s.xlatimport, 16);
-        GRP->set_file(GroupFile.isopen() ? &GroupFile : nullptr);
       }
     }
   }

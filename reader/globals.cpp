@@ -14,7 +14,6 @@
 #include "reader/build_info.h"
 
 NodelistCheckRecord* NODECHECK = nullptr;
-int32_t errorlevel = 0;
 int32_t last_error_kind = 0;
 int32_t posting_active = 0;
 int32_t startup_scanned = 0;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "reader/side_files.h"  // errorlevel, the exit code main returns
+
 // The working record of the nodelist check: a count, its buffer and two
 // paths. Zero-filled at start-up; the nodelist check fills it.
 struct NodelistCheckRecord {
@@ -16,12 +18,6 @@ struct NodelistCheckRecord {
   char path2[260] = {};
 };
 extern NodelistCheckRecord* NODECHECK;
-
-// The process exit code that main returns: the OR of 1 (local mail), 2
-// (netmail) and 4 (echo, news or e-mail) after normal work; 32 noted at the
-// start-up stops (the process still ends with 0); 33 and 34 after a fatal
-// error.
-extern int32_t errorlevel;
 
 // The kind of the last fatal error (ErrorExit), 0 while none happened.
 extern int32_t last_error_kind;

@@ -58,7 +58,7 @@ bool AreaLoadMsg(Area& area, ReaderMsg& msg, uint32_t msgno, int width, int mode
 
 int AreaSaveHdr(Area& area, int mode, KMsg& msg) {
   const int result = area.driver->save_hdr(mode, &msg);
-  UpdateUnread(area);
+  area.update_unread();
   return result;
 }
 

@@ -154,7 +154,7 @@ void show_message(ReaderMsg& msg) {
     area_change = 0;
     redisplay = 0;
     AA->driver->lastread_index = AA->msgnos.index_of(msg.msgno);
-    UpdateUnread(*AA);
+    AA->update_unread();
     int to_twit = 0, subject_twit = 0;
     int twit = CheckTwit(msg, &to_twit, &subject_twit);
     if (twit) PlayEventSound(kEventTwit);

@@ -19,17 +19,21 @@
 #include "foundation/util/grp.h"
 #include "foundation/util/klog.h"
 #include "foundation/util/paths.h"
+#include "msgbase/ezycom/ezycom_area.h"
 #include "msgbase/fido/fido_area.h"
 #include "msgbase/hudson/hudson_area.h"
 #include "msgbase/jam/jam_area.h"
+#include "msgbase/pcboard/pcb_area.h"
 #include "msgbase/squish/squish_area.h"
+#include "msgbase/wildcat/wildcat_area.h"
+#include "msgbase/xbbs/xbbs_area.h"
 #include "platform/console_text.h"
+#include "reader/charset_xlat.h"
 #include "reader/event_sounds.h"
 #include "reader/globals.h"
+#include "reader/side_files.h"
 #include "reader/startup.h"
 #include "reader/startup_files.h"
-
-WrittenMail written_mail;
 
 namespace {
 
@@ -57,6 +61,7 @@ void release_configuration() {
   CFG->templates.clear();
   CFG->taglines.clear();
   FreeConfigDependencies();
+  FreeXlatTables();
   EchoTossList.clear();
   ImportList.clear();
 }
@@ -117,7 +122,7 @@ std::string CapturedLinesText(const KLog& log, const std::string& log_file) {
   return out;
 }
 
-std::vector<std::string> ScanSemaphoresToTouch(int32_t exit_code, const WrittenMail& mail) {
+std::vector<std::string> ScanSemaphoresToTouch(int32_t exit_code, const NewMailCounts& mail) {
   std::vector<std::string> out;
   if (!CFG || exit_code == 33) return out;
   auto add = [&out](int kind) {
@@ -133,18 +138,24 @@ void Shutdown() {
   g_exit_started = true;
   if (CFG) {
     if (CFG->keep_marks && startup_scanned) AREAS.write_last_list();
+    // Every kind, started or not: an exit of a kind never started does
+    // nothing.
+    XbbsExit();
+    EzycomExit();
     FidoExit();
     KestExit();
     HudsExit();
     JamExit();
+    PcbExit();
     SquishExit();
+    WCatExit();
     AREAS.reset();
     release_configuration();
     delete GRP;
     GRP = nullptr;
     delete QWK;
     QWK = nullptr;
-    for (const std::string& s : ScanSemaphoresToTouch(errorlevel, written_mail)) touch_file(s.c_str());
+    for (const std::string& s : ScanSemaphoresToTouch(errorlevel, new_mail)) touch_file(s.c_str());
     // The screen steps only undo what start-up did to the screen; before
     // it took the screen they would only wipe the console text.
     if (g_screen_taken) give_screen_back();

@@ -10,6 +10,7 @@
 #include <vector>
 
 class KLog;
+struct NewMailCounts;
 
 // The fatal error exit as the program installs it (app_hooks error_exit;
 // ErrorExit calls it once its first-call guard has passed): kind 0 ends the
@@ -37,15 +38,8 @@ void NoteScreenTaken();
 void NoteExitStarted();
 bool ExitStarted();
 
-// Counters of the messages written in this run, by the kind that decides
-// which scan semaphore Shutdown touches.
-struct WrittenMail {
-  uint32_t netmail = 0;
-  uint32_t echo = 0;  // echo, news and e-mail areas
-};
-extern WrittenMail written_mail;
-
 // Which scan semaphores Shutdown touches (not after exit code 33): NETSCAN
-// when netmail was written, ECHOSCAN when echo, news or e-mail was; the
-// paths (resolved against AREAPATH) of those to touch.
-std::vector<std::string> ScanSemaphoresToTouch(int32_t exit_code, const WrittenMail& mail);
+// when netmail was written, ECHOSCAN when echo, news or e-mail was (the
+// counters of this run, new_mail in reader/side_files.h); the paths
+// (resolved against AREAPATH) of those to touch.
+std::vector<std::string> ScanSemaphoresToTouch(int32_t exit_code, const NewMailCounts& mail);

@@ -11,6 +11,7 @@
 #include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"
 #include "foundation/util/strings.h"
+#include "foundation/util/text_lines.h"
 #include "platform/file.h"
 #include "platform/path_case.h"
 #include "reader/aka_select.h"
@@ -20,6 +21,9 @@ NewMailCounts new_mail;
 namespace {
 
 constexpr int kFreqAllowedLength = 255;
+constexpr size_t kEchoIdMax = 80;
+// Lines of any length are read whole; nothing longer than this is kept.
+constexpr int kEchoListLineMax = 1 << 16;
 constexpr int32_t kFreqUseFlowFile = 0x20;
 
 int share_mode() { return CFG ? CFG->share_mode : platform::share_deny_none; }
@@ -114,12 +118,15 @@ void ReadEchoIdList(const std::string& path, std::vector<std::string>& list) {
   if (path.empty()) return;
   kfile f;
   if (!f.fopen(path.c_str(), "rt", share_mode())) return;
-  char line[256];
-  while (f.fgets(line, sizeof line)) {
-    if (strisblank(line)) continue;
-    if (std::strlen(line) > 80) line[80] = '\0';
-    strtrimws(line);
-    list.emplace_back(line);
+  // Lines are read whole: the tail of a long one must not become an id.
+  TextLineReader reader(f, kEchoListLineMax);
+  std::string line;
+  for (int got; (got = reader.read(line)) != 0;) {
+    if (strisblank(line.c_str())) continue;
+    if (line.size() > kEchoIdMax) line.resize(kEchoIdMax);
+    strtrimws(line.data());
+    line.resize(std::strlen(line.c_str()));
+    if (!line.empty()) list.push_back(line);
   }
 }
 
@@ -139,7 +146,7 @@ void NoteNewMail(Area& area) {
   ++new_mail.echo;
   const std::string& id = area.driver->echo_id();
   if (FindEchoId(EchoTossList, id.c_str()) < EchoTossList.size()) return;
-  EchoTossList.push_back(id.size() > 80 ? id.substr(0, 80) : id);
+  EchoTossList.push_back(id.size() > kEchoIdMax ? id.substr(0, kEchoIdMax) : id);
   const std::string path = EchoTossListPath();
   if (path.empty()) return;
   // The tosser may have emptied the list since start-up, or another program

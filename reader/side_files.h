@@ -17,8 +17,10 @@
 
 class Area;
 
-// The process exit code: 1 local mail, 2 netmail, 4 mail in an echo, news
-// or e-mail area were written (ORed), or the codes of the fatal exits.
+// The process exit code that main returns: the OR of 1 (local mail), 2
+// (netmail) and 4 (echo, news or e-mail) after normal work; 32 noted at the
+// start-up stops (the process still ends with 0); 33 and 34 after a fatal
+// error.
 extern int32_t errorlevel;
 
 // The new messages written in this run, by kind.
@@ -30,7 +32,7 @@ struct NewMailCounts {
 extern NewMailCounts new_mail;
 
 // The echo ids of the echo-toss list as read at start-up and extended by
-// this run. Start-up fills it (ReadEchoTossList).
+// this run. Start-up fills it (ReadEcholistFiles, reader/startup_files.h).
 extern std::vector<std::string> EchoTossList;
 
 // The echo-toss list file: the EXPORTLIST semaphore setting resolved
@@ -38,8 +40,9 @@ extern std::vector<std::string> EchoTossList;
 std::string EchoTossListPath();
 
 // Reads the echo ids of `path` into `list`: each line that is not blank,
-// cut to 80 characters and stripped of trailing white space. A file that
-// does not open leaves the list empty.
+// read whole (a long line is one entry, not several), cut to 80 characters
+// and stripped of trailing white space. A file that does not open leaves
+// the list empty.
 void ReadEchoIdList(const std::string& path, std::vector<std::string>& list);
 
 // The new-mail bookkeeping of a saved local message of `area`: the exit-code

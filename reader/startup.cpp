@@ -31,21 +31,29 @@
 #include "foundation/util/paths.h"
 #include "foundation/util/sysversion.h"
 #include "msgbase/driver_conventions.h"
+#include "msgbase/ezycom/ezycom_area.h"
 #include "msgbase/fido/fido_area.h"
 #include "msgbase/hudson/hudson_area.h"
 #include "msgbase/jam/jam_area.h"
+#include "msgbase/pcboard/pcb_area.h"
 #include "msgbase/squish/squish_area.h"
+#include "msgbase/wildcat/wildcat_area.h"
+#include "msgbase/xbbs/xbbs_area.h"
 #include "platform/console_text.h"
 #include "platform/file.h"
 #include "reader/area_columns.h"
 #include "reader/build_info.h"
+#include "reader/charset_xlat.h"
 #include "reader/config_search.h"
+#include "reader/current_area.h"
 #include "reader/event_sounds.h"
 #include "reader/globals.h"
 #include "reader/info_windows.h"
+#include "reader/line_list.h"
 #include "reader/main_windows.h"
 #include "reader/options.h"
 #include "reader/prompts.h"
+#include "reader/shell_command.h"
 #include "reader/shutdown.h"
 #include "reader/startup_files.h"
 #include "reader/status_line.h"
@@ -233,6 +241,10 @@ void StartDrivers() {
   kmb_settings.pm_mode = static_cast<uint32_t>(CFG->pm_options);
   const uint32_t types = AREAS.types_in_use;
   auto status = [checking](const char* format) { SetStatusLinef("%s %s", checking, format); };
+  if (types & MT_EZYCOM) {
+    status("Ezycom");
+    EzycomInit(CFG->ezycom_msgpath.c_str(), CFG->ezycom_userpath.c_str(), CFG->ezycom_user);
+  }
   if (types & (MT_OPUS | MT_FTS1)) {
     status("Fido");
     FidoInit(CFG->lastread_name.c_str(), CFG->fido_highwater, CFG->fido_nul_to_lf, CFG->fido_user,
@@ -251,9 +263,23 @@ void StartDrivers() {
     status("JAM");
     JamInit(CFG->jampath.c_str(), CFG->jam_hard_delete);
   }
+  if (types & MT_PCBOARD) {
+    status("PCBoard");
+    PcbInit(CFG->pcboardpath.c_str(), CFG->pcboard_user);
+  }
   if (types & MT_SQUISH) {
     status("Squish");
     SquishInit(CFG->squish_path.c_str(), CFG->squish_user, CFG->squish_dir_as_crash, CFG->squish_reuse);
+  }
+  if (types & MT_WILDCAT) {
+    status("WildCat!");
+    // WILDCATOPTION is the one number the configuration gives the WildCat!
+    // driver; the driver takes it as the user number.
+    WCatInit(CFG->wildcat_option);
+  }
+  if (types & MT_XBBS) {
+    status("AdeptXBBS");
+    XbbsInit(CFG->adept_path.c_str(), CFG->adept_user);
   }
 }
 
@@ -279,8 +305,9 @@ void StartUp(int argc, const char* const* argv) {
   app_hooks().error_exit = AppErrorExit;
   InitGlobals();
   // The drivers' diagnostic dumps build their lines with the text model's
-  // AddLine (kmb_set_add_line); it is installed here once the text model
-  // is part of the program.
+  // AddLine; a shell-out closes the current area's files while it runs.
+  InstallDumpLineBuilder();
+  SetShellAreaSource([]() -> kmb_area* { return AA ? AA->driver : nullptr; });
   func_track_set_trace(OPTIONS.trace != 0);
   func_track_set_heavy(OPTIONS.heavy != 0);
   func_track_init(OPTIONS.ring_size);
@@ -410,8 +437,7 @@ void StartUp(int argc, const char* const* argv) {
   paint_status();
   ReadNicknameFile();
   paint_status();
-  // The escape tables of the character-set translation load with the text
-  // model (LoadXlatEscapeTables); their call belongs here.
+  LoadXlatEscapeTables();
   paint_status();
 
   // 33, 34.

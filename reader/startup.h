@@ -36,8 +36,7 @@ bool CheckSetup();
 // Fills the settings the drivers share (share mode, locking, user names,
 // personal-mail mode, the log) and calls the start entry of each format
 // whose type bit the area list holds, in their order, each after its
-// status text "Checking <format>". Formats without a driver yet are passed
-// over.
+// status text "Checking <format>".
 void StartDrivers();
 
 // Writes `text` to the console (code page mapping). The sink of the

@@ -14,13 +14,12 @@
 #include "foundation/util/paths.h"
 #include "foundation/util/strings.h"
 #include "foundation/util/text_lines.h"
+#include "reader/side_files.h"
 
 std::vector<std::string> ImportList;
-std::vector<std::string> EchoTossList;
 
 namespace {
 
-constexpr size_t kEchoIdMax = 80;
 // Lines of any length are read whole; nothing longer than this is kept.
 constexpr int kLineMax = 1 << 16;
 
@@ -31,34 +30,21 @@ std::string semaphore_path(int kind) {
   return add_path(CFG->area_path.c_str(), name.c_str());
 }
 
+void read_list(const std::string& path, std::vector<std::string>& list) {
+  if (!path.empty() && file_exists(path.c_str())) SetStatusLine((*LANG)[LANG_STATUS_READING_ECHOLISTS]);
+  ReadEchoIdList(path, list);
+}
 
 }  // namespace
 
-std::vector<std::string> ReadEchoIdFile(const std::string& path) {
-  std::vector<std::string> out;
-  if (path.empty()) return out;
-  kfile f;
-  if (!f.fopen(path.c_str(), "rt", CFG->share_mode)) return out;
-  SetStatusLine((*LANG)[LANG_STATUS_READING_ECHOLISTS]);
-  TextLineReader reader(f, kLineMax);
-  std::string line;
-  for (int got; (got = reader.read(line)) != 0;) {
-    if (strisblank(line.c_str())) continue;
-    if (line.size() > kEchoIdMax) line.resize(kEchoIdMax);
-    strtrim(line);
-    if (!line.empty()) out.push_back(line);
-  }
-  return out;
-}
-
 void ReadEcholistFiles() {
-  ImportList = ReadEchoIdFile(semaphore_path(SEM_IMPORTLIST));
-  EchoTossList = ReadEchoIdFile(semaphore_path(SEM_EXPORTLIST));
+  read_list(semaphore_path(SEM_IMPORTLIST), ImportList);
+  read_list(EchoTossListPath(), EchoTossList);
   for (uint32_t i = 0; i < AREAS.count(); ++i) {
     Area* a = AREAS.area_at(i);
     for (const std::string& id : ImportList) {
       if (CfgEqualNoCase(id.c_str(), a->driver->echo_id().c_str())) {
-        a->flags |= 0x08;
+        a->flags |= AREA_FLAG_HAS_UNREAD;
         break;
       }
     }

@@ -7,18 +7,13 @@
 #include <string>
 #include <vector>
 
-// The echo ids of the IMPORTLIST file (areas that got new mail) and of the
-// EXPORTLIST file (the echo-toss list, which saving extends), as read.
+// The echo ids of the IMPORTLIST file (areas that got new mail), as read.
+// The EXPORTLIST file's (the echo-toss list, which saving extends) are
+// EchoTossList (reader/side_files.h).
 extern std::vector<std::string> ImportList;
-extern std::vector<std::string> EchoTossList;
-
-// Reads the echo ids of a list file: every line that is not blank, read
-// whole (a long line is one entry, not several), cut to 80 characters and
-// stripped of trailing white space. A file that does not open gives none.
-std::vector<std::string> ReadEchoIdFile(const std::string& path);
 
 // Fills ImportList and EchoTossList from their semaphore files (resolved
-// against AREAPATH) and gives every area whose echo id the import list
+// against AREAPATH, read by ReadEchoIdList) and gives every area whose echo id the import list
 // names (in any case) its has-unread flag. Shows "Reading Echolist Files"
 // on the status line while a file is read.
 void ReadEcholistFiles();

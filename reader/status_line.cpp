@@ -15,7 +15,6 @@
 #include "reader/build_info.h"
 #include "reader/event_sounds.h"
 
-unsigned char own_msg_mark = ' ';
 char status_text[128] = "";
 char status_separator = ' ';
 int32_t status_window = 0;

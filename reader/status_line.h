@@ -8,9 +8,7 @@
 #include <cstdint>
 #include <string>
 
-// The character between the program name and the version: a blank, or
-// 0xFD while the message shown was written with this program.
-extern unsigned char own_msg_mark;
+#include "reader/control_lines.h"  // own_msg_mark, shown between name and version
 
 // The status text (at most 127 characters).
 extern char status_text[128];

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "foundation/util/byte_order.h"
+
 namespace {
 
 struct Keyword {
@@ -83,15 +85,12 @@ std::string attr_text(const Attr& set) {
 }
 
 void Attr::encode(uint8_t out[8]) const {
-  for (int w = 0; w < 2; ++w)
-    for (int b = 0; b < 4; ++b) out[4 * w + b] = static_cast<uint8_t>(word[w] >> (8 * b));
+  for (int w = 0; w < 2; ++w) put_le32(out + 4 * w, word[w]);
 }
 
 Attr Attr::decode(const uint8_t in[8]) {
   Attr a;
-  for (int w = 0; w < 2; ++w)
-    a.word[w] = static_cast<uint32_t>(in[4 * w]) | static_cast<uint32_t>(in[4 * w + 1]) << 8 |
-                static_cast<uint32_t>(in[4 * w + 2]) << 16 | static_cast<uint32_t>(in[4 * w + 3]) << 24;
+  for (int w = 0; w < 2; ++w) a.word[w] = get_le32(in + 4 * w);
   return a;
 }
 

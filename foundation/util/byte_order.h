@@ -1,6 +1,9 @@
-// Little- and big-endian numbers inside byte buffers read from files that
-// other programs wrote. The caller has checked that the bytes are there; no
-// alignment is needed.
+// Fixed-width numbers inside byte buffers: the records of files that other
+// programs wrote (message bases, user files, nodelist indexes, our own stored
+// blocks) are decoded and encoded field by field through these, never by
+// casting a buffer to a struct. Little-endian unless the name says `be`.
+// The caller has checked that the bytes lie inside its buffer; no alignment
+// is needed. Compilers turn each into one load or store.
 #pragma once
 
 #include <cstdint>
@@ -13,3 +16,14 @@ inline uint32_t get_le32(const uint8_t* p) {
 }
 inline int32_t get_le32s(const uint8_t* p) { return static_cast<int32_t>(get_le32(p)); }
 inline uint16_t get_be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+
+inline void put_le16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void put_le32(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+  p[2] = static_cast<uint8_t>(v >> 16);
+  p[3] = static_cast<uint8_t>(v >> 24);
+}

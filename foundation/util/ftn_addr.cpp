@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/util/byte_order.h"
+
 void ftn_addr::set(int16_t z, int16_t n, int16_t nd, int16_t p) {
   zone = z;
   net = n;
@@ -205,17 +207,11 @@ std::string ftn_addr::make_string(const char* domain, int kind) const {
 
 void ftn_addr::encode(uint8_t out[8]) const {
   const int16_t f[4] = {zone, net, node, point};
-  for (int i = 0; i < 4; ++i) {
-    const uint16_t v = static_cast<uint16_t>(f[i]);
-    out[2 * i] = static_cast<uint8_t>(v & 0xFF);
-    out[2 * i + 1] = static_cast<uint8_t>(v >> 8);
-  }
+  for (int i = 0; i < 4; ++i) put_le16(out + 2 * i, static_cast<uint16_t>(f[i]));
 }
 
 ftn_addr ftn_addr::decode(const uint8_t in[8]) {
-  auto get = [in](int i) {
-    return static_cast<int16_t>(static_cast<uint16_t>(in[2 * i] | (in[2 * i + 1] << 8)));
-  };
+  auto get = [in](int i) { return get_le16s(in + 2 * i); };
   ftn_addr a;
   a.set(get(0), get(1), get(2), get(3));
   return a;

@@ -36,6 +36,8 @@ class Grp {
 
   // Where item bytes go to and come from; null detaches.
   void set_file(kfile* f) { file_ = f; }
+  // The item file set last (null: none, so no item can be read).
+  kfile* file() const { return file_; }
 
   // Appends a name entry (cut to name_size - 1 characters). Returns its index.
   int32_t add_name(const char* text);

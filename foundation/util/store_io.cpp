@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/util/byte_order.h"
 #include "foundation/util/kfile.h"
 
 const char* load_result_text(load_result r) {
@@ -18,28 +19,13 @@ const char* load_result_text(load_result r) {
   return "damaged";
 }
 
-int32_t store_get_i32(const void* p) {
-  const unsigned char* b = static_cast<const unsigned char*>(p);
-  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-}
+int32_t store_get_i32(const void* p) { return get_le32s(static_cast<const uint8_t*>(p)); }
 
-void store_put_i32(void* p, int32_t v) {
-  unsigned char* b = static_cast<unsigned char*>(p);
-  const uint32_t u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) b[i] = static_cast<unsigned char>(u >> (8 * i));
-}
+void store_put_i32(void* p, int32_t v) { put_le32(static_cast<uint8_t*>(p), static_cast<uint32_t>(v)); }
 
-uint16_t store_get_u16(const void* p) {
-  const unsigned char* b = static_cast<const unsigned char*>(p);
-  return static_cast<uint16_t>(b[0] | b[1] << 8);
-}
+uint16_t store_get_u16(const void* p) { return get_le16(static_cast<const uint8_t*>(p)); }
 
-void store_put_u16(void* p, uint16_t v) {
-  unsigned char* b = static_cast<unsigned char*>(p);
-  b[0] = static_cast<unsigned char>(v);
-  b[1] = static_cast<unsigned char>(v >> 8);
-}
+void store_put_u16(void* p, uint16_t v) { put_le16(static_cast<uint8_t*>(p), v); }
 
 bool store_write_i32(kfile& f, int32_t v) {
   unsigned char b[4];

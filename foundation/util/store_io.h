@@ -34,7 +34,9 @@ load_result store_read_i32(kfile& f, int32_t& v);
 // ends as `truncated` without a huge allocation.
 load_result store_read_bytes(kfile& f, std::vector<char>& out, uint64_t n);
 
-// Little-endian int32 at `p` (no alignment needed).
+// Little-endian int32 at `p` (no alignment needed), for buffers of any
+// byte type; they are foundation/util/byte_order.h's get_le32s and friends,
+// which new code calls directly.
 int32_t store_get_i32(const void* p);
 void store_put_i32(void* p, int32_t v);
 // Little-endian uint16 at `p` (no alignment needed).

@@ -18,16 +18,16 @@
 #include <string>
 #include <vector>
 
+#include "msgbase/base_file.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/ezycom/ezycom_format.h"
-#include "msgbase/jam/jam_file.h"
 #include "msgbase/kmb_area.h"
 #include "msgbase/users/ezycom_user.h"
 
 // EzycomSlot: one area's board files and state from its attach to its
 // detach.
 struct EzycomSlot {
-  JamFile hdr, txt;      // the board's pair; closed while suspended
+  BaseFile hdr, txt;      // the board's pair; closed while suspended
   int access = 0;        // platform access: read-only, read-write while locked
   int share = 0;         // deny none, deny write while locked
   uint32_t posted = 0;   // messages added since the last-read value was saved

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "foundation/util/app_hooks.h"
+#include "foundation/util/byte_order.h"
 #include "foundation/util/error_text.h"
 #include "foundation/util/func_track.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/ktag.h"
-#include "foundation/util/le_bytes.h"
 #include "foundation/util/paths.h"
 #include "foundation/util/strings.h"
 #include "msgbase/ezycom/ezycom_area.h"
@@ -111,12 +111,7 @@ std::string EzycomArea::user_file(const char* name) const {
 }
 
 bool EzycomArea::attach() {
-  if (!g_wide) {
-    kmb_fatal(int(err_kind::test), KMB_HERE(), nullptr,
-              "! The Ezycom driver was used before it was started.",
-              echo_id() + ", board " + std::to_string(board), 0);
-    return false;
-  }
+  if (!kmb_check_started(g_wide != nullptr, "Ezycom", echo_id() + ", board " + std::to_string(board), KMB_HERE())) return false;
   wide_ref_ = g_wide;
   wide = wide_ref_.get();
   data = wide->slots.attach();
@@ -233,12 +228,7 @@ int EzycomArea::open_base_file(const std::string& path, int access, int share) {
 
 void EzycomArea::open() {
   FuncTrackScope track("EzycomOpen");
-  if (!kmb_enter_open(*this, kFormat, KMB_HERE())) return;
-  if (refcount > 1) return;
-  if (!attach()) {
-    --refcount;
-    return;
-  }
+  if (!kmb_begin_open(*this, kFormat, KMB_HERE(), [this] { return attach(); })) return;
   if (data->usable && !open_with_retry()) {
     detach();
     --refcount;
@@ -323,7 +313,7 @@ void EzycomArea::raw_scan(bool fill) {
                           platform::share_deny_none) >= 0) {
     uint8_t v[2] = {0, 0};
     uint64_t at = ezy_lastcomb_offset(wide->version, wide->user_number, board);
-    uint32_t value = lc.lseek(int64_t(at), SEEK_SET) == int64_t(at) && lc.read(v, 2) == 2 ? le_get16(v) : 0;
+    uint32_t value = lc.lseek(int64_t(at), SEEK_SET) == int64_t(at) && lc.read(v, 2) == 2 ? get_le16(v) : 0;
     uint32_t mark = value ? value - 1 : 0;
     // The numbers are 1 to n: the rule of the first number at or above
     // the mark needs no walk.
@@ -371,7 +361,7 @@ void EzycomArea::save_lastread() {
   kfile lc(fd);
   uint32_t number = msgno_list ? msgno_list->at(lastread_index) : 0;
   uint8_t v[2];
-  le_put16(v, uint16_t(number + 1));
+  put_le16(v, uint16_t(number + 1));
   uint64_t at = ezy_lastcomb_offset(wide->version, wide->user_number, board);
   if (lc.lseek(int64_t(at), SEEK_SET) != int64_t(at) || lc.write(v, 2) != 2)
     report_write_error(path);

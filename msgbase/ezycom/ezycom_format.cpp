@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/util/byte_order.h"
 #include "foundation/util/crc.h"
-#include "foundation/util/le_bytes.h"
 
 namespace {
 
@@ -69,18 +69,18 @@ uint64_t ezy_lastcomb_offset(int version, uint32_t user, uint32_t board) {
 
 EzyHeader EzyHeader::decode(const uint8_t* p) {
   EzyHeader h;
-  h.prev_reply = le_get16(p);
-  h.next_reply = le_get16(p + 2);
-  h.start = le_get32(p + 4);
-  h.length = le_get32(p + 8);
+  h.prev_reply = get_le16(p);
+  h.next_reply = get_le16(p + 2);
+  h.start = get_le32(p + 4);
+  h.length = get_le32(p + 8);
   h.dest = ftn_addr::decode(p + 12);
   h.orig = ftn_addr::decode(p + 20);
-  h.cost = le_get16(p + 28);
+  h.cost = get_le16(p + 28);
   h.msg_attr = p[30];
   h.net_attr = p[31];
   h.ext_attr = p[32];
-  h.written = le_get32(p + 33);
-  h.received = le_get32(p + 37);
+  h.written = get_le32(p + 33);
+  h.received = get_le32(p + 37);
   h.to = get_counted(p + 41, 35);
   h.from = get_counted(p + 77, 35);
   h.subject = get_counted(p + 113, 72);
@@ -89,18 +89,18 @@ EzyHeader EzyHeader::decode(const uint8_t* p) {
 
 void EzyHeader::encode(uint8_t* p) const {
   std::memset(p, 0, EZY_HDR_SIZE);
-  le_put16(p, prev_reply);
-  le_put16(p + 2, next_reply);
-  le_put32(p + 4, start);
-  le_put32(p + 8, length);
+  put_le16(p, prev_reply);
+  put_le16(p + 2, next_reply);
+  put_le32(p + 4, start);
+  put_le32(p + 8, length);
   dest.encode(p + 12);
   orig.encode(p + 20);
-  le_put16(p + 28, cost);
+  put_le16(p + 28, cost);
   p[30] = msg_attr;
   p[31] = net_attr;
   p[32] = ext_attr;
-  le_put32(p + 33, written);
-  le_put32(p + 37, received);
+  put_le32(p + 33, written);
+  put_le32(p + 37, received);
   put_counted(p + 41, 35, to);
   put_counted(p + 77, 35, from);
   put_counted(p + 113, 72, subject);
@@ -139,8 +139,8 @@ void ezy_attr_to_header(const Attr& a, bool netmail, bool echomail, uint8_t& msg
 std::array<uint8_t, EZY_FAST_SIZE> ezy_fast_record(const std::string& to, uint16_t board,
                                                    uint16_t msgno) {
   std::array<uint8_t, EZY_FAST_SIZE> r{};
-  le_put32(r.data(), strcrc32(to, true, 0xFFFFFFFFu));
-  le_put16(r.data() + 4, board);
-  le_put16(r.data() + 6, msgno);
+  put_le32(r.data(), strcrc32(to, true, 0xFFFFFFFFu));
+  put_le16(r.data() + 4, board);
+  put_le16(r.data() + 6, msgno);
   return r;
 }

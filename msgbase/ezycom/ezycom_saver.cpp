@@ -9,12 +9,12 @@
 #include <string>
 
 #include "foundation/util/app_hooks.h"
+#include "foundation/util/byte_order.h"
 #include "foundation/util/dates.h"
 #include "foundation/util/error_text.h"
 #include "foundation/util/func_track.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/ktag.h"
-#include "foundation/util/le_bytes.h"
 #include "msgbase/ezycom/ezycom_area.h"
 #include "platform/file.h"
 
@@ -178,7 +178,7 @@ bool EzycomArea::update_base_files(int count_fd, const std::string& count_path, 
     platform::close_file(fd);
   }
   uint8_t v[2];
-  le_put16(v, uint16_t(s.hdr.size() / EZY_HDR_SIZE));
+  put_le16(v, uint16_t(s.hdr.size() / EZY_HDR_SIZE));
   if (platform::write_file_at(count_fd, v, 2, int64_t(board - 1) * 2) != 2) {
     report_write_error(count_path);
     ok = false;

@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include "foundation/util/app_hooks.h"
+#include "foundation/util/byte_order.h"
 #include "foundation/util/error_text.h"
 #include "foundation/util/ktag.h"
 #include "foundation/util/paths.h"
 #include "msgbase/driver_conventions.h"
+#include "msgbase/users/user_file_lookup.h"
 #include "platform/dir.h"
 #include "platform/file.h"
 #include "platform/path_case.h"
@@ -37,7 +39,7 @@ uint16_t read_lastread_entry(int fd, uint32_t user) {
   uint8_t b[2] = {0, 0};
   if (platform::seek_file(fd, int64_t{user} * 2, SEEK_SET) < 0) return 0;
   if (platform::read_file(fd, b, 2) != 2) return 0;
-  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+  return get_le16(b);
 }
 
 }  // namespace
@@ -52,30 +54,8 @@ void FidoInit(const char* lastread_name, int highwater, int nul_to_lf, int32_t u
   w.system_path = system_path ? system_path : "";
   w.user = std::make_unique<MaximusUser>();
   w.user_number = user_number < 0 ? 0 : static_cast<uint32_t>(user_number);
-  if (user_number != -1) return;
-
-  const std::string& name = kmb_settings.main_user();
-  std::string path = user_file_path(w);
-  int fd = platform::open_file(path.c_str(),
-                               platform::open_rdwr | platform::open_creat | platform::open_binary,
-                               kmb_settings.share_mode, platform::perm_rw);
-  if (fd < 0 || name.empty()) {
-    if (fd >= 0) platform::close_file(fd);
-    return;
-  }
-  w.user->handle = fd;
-  bool found = w.user->find(name.c_str(), nullptr, 0, false);
-  if (!w.user->problem().empty()) kmb_log("! " + path + ": " + w.user->problem() + ".");
-  if (!found) {
-    kmb_log("* User \"" + name + "\" not found in " + path + ".");
-    if (w.user->add(name.c_str()))
-      kmb_log("* Now added with user number " + std::to_string(w.user->user_number()) + ".");
-    else
-      kmb_log("! The user could not be added: " + w.user->problem() + ".");
-  }
-  w.user_number = w.user->is_found() ? w.user->user_number() : 0;
-  platform::close_file(fd);
-  w.user->handle = -1;
+  if (user_number == -1)
+    w.user_number = kuser_find_or_add(*w.user, user_file_path(w), kmb_settings.main_user());
 }
 
 void FidoExit() { g_wide.reset(); }
@@ -167,7 +147,8 @@ void FidoArea::save_lastread() {
                                kmb_settings.share_mode, platform::perm_rw);
   if (fd < 0) return;
   uint32_t number = msgno_list->at(lastread_index);
-  uint8_t b[2] = {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8)};
+  uint8_t b[2];
+  put_le16(b, static_cast<uint16_t>(number));
   if (platform::seek_file(fd, int64_t{wide->user_number} * 2, SEEK_SET) >= 0)
     platform::write_file(fd, b, 2);
   platform::close_file(fd);
@@ -269,15 +250,7 @@ char* FidoArea::user_lookup(char* name) {
   if (!name) return nullptr;
   if (!g_wide) return nullptr;
   FidoWide& w = *g_wide;
-  std::string path = user_file_path(w);
-  int fd = platform::open_file(path.c_str(), platform::open_rdonly | platform::open_binary,
-                               kmb_settings.share_mode, platform::perm_rw);
-  if (fd < 0) return nullptr;
-  w.user->handle = fd;
   // The found name replaces the pattern typed into the To field; user names
   // hold at most 35 characters, which every name field has room for.
-  bool found = w.user->find_name(name, name, FIDO_NAME_MAX + 1);
-  platform::close_file(fd);
-  w.user->handle = -1;
-  return found ? name : nullptr;
+  return kuser_complete_name(*w.user, user_file_path(w), name, FIDO_NAME_MAX + 1) ? name : nullptr;
 }

@@ -3,18 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/util/byte_order.h"
 #include "foundation/util/dates.h"
 
 namespace {
 
 constexpr size_t kFromOff = 0, kToOff = 36, kSubjOff = 72, kDateOff = 144;
 constexpr size_t kNameField = 36, kSubjField = 72, kDateField = 20;
-
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-void put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
 
 // Takes a text field up to its NUL. Returns false when the field holds no NUL,
 // in which case the text is cut to the width less one, as every reader of the
@@ -57,19 +52,19 @@ unsigned decode_fido_header(const uint8_t* data, size_t size, FidoMsgHeader* out
   if (!get_text(b + kToOff, kNameField, &out->to_name)) problems |= FIDO_HDR_TO_UNTERMINATED;
   if (!get_text(b + kSubjOff, kSubjField, &out->subject)) problems |= FIDO_HDR_SUBJECT_UNTERMINATED;
   if (!get_text(b + kDateOff, kDateField, &out->date_text)) problems |= FIDO_HDR_DATE_UNTERMINATED;
-  out->times_read = get16(b + 164);
-  out->dest_node = get16(b + 166);
-  out->orig_node = get16(b + 168);
-  out->cost = get16(b + 170);
-  out->orig_net = get16(b + 172);
-  out->dest_net = get16(b + 174);
-  out->dest_zone = get16(b + 176);
-  out->orig_zone = get16(b + 178);
-  out->dest_point = get16(b + 180);
-  out->orig_point = get16(b + 182);
-  out->reply_to = get16(b + 184);
-  out->attr = get16(b + 186);
-  out->next_reply = get16(b + 188);
+  out->times_read = get_le16(b + 164);
+  out->dest_node = get_le16(b + 166);
+  out->orig_node = get_le16(b + 168);
+  out->cost = get_le16(b + 170);
+  out->orig_net = get_le16(b + 172);
+  out->dest_net = get_le16(b + 174);
+  out->dest_zone = get_le16(b + 176);
+  out->orig_zone = get_le16(b + 178);
+  out->dest_point = get_le16(b + 180);
+  out->orig_point = get_le16(b + 182);
+  out->reply_to = get_le16(b + 184);
+  out->attr = get_le16(b + 186);
+  out->next_reply = get_le16(b + 188);
   return problems;
 }
 
@@ -79,19 +74,19 @@ void encode_fido_header(const FidoMsgHeader& h, uint8_t out[FIDO_HDR_SIZE]) {
   put_text(out + kToOff, kNameField, h.to_name);
   put_text(out + kSubjOff, kSubjField, h.subject);
   put_text(out + kDateOff, kDateField, h.date_text);
-  put16(out + 164, h.times_read);
-  put16(out + 166, h.dest_node);
-  put16(out + 168, h.orig_node);
-  put16(out + 170, h.cost);
-  put16(out + 172, h.orig_net);
-  put16(out + 174, h.dest_net);
-  put16(out + 176, h.dest_zone);
-  put16(out + 178, h.orig_zone);
-  put16(out + 180, h.dest_point);
-  put16(out + 182, h.orig_point);
-  put16(out + 184, h.reply_to);
-  put16(out + 186, h.attr);
-  put16(out + 188, h.next_reply);
+  put_le16(out + 164, h.times_read);
+  put_le16(out + 166, h.dest_node);
+  put_le16(out + 168, h.orig_node);
+  put_le16(out + 170, h.cost);
+  put_le16(out + 172, h.orig_net);
+  put_le16(out + 174, h.dest_net);
+  put_le16(out + 176, h.dest_zone);
+  put_le16(out + 178, h.orig_zone);
+  put_le16(out + 180, h.dest_point);
+  put_le16(out + 182, h.orig_point);
+  put_le16(out + 184, h.reply_to);
+  put_le16(out + 186, h.attr);
+  put_le16(out + 188, h.next_reply);
 }
 
 std::string fido_header_problem_text(unsigned problems, size_t size) {

@@ -10,21 +10,12 @@
 #include <vector>
 
 #include "foundation/util/app_hooks.h"
+#include "foundation/util/byte_order.h"
 #include "foundation/util/error_text.h"
 #include "foundation/util/ktag.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/fido/fido_area.h"
 #include "platform/file.h"
-
-namespace {
-
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-void put16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-}  // namespace
 
 int FidoArea::renumber() {
   if (!data) return 1;
@@ -96,7 +87,7 @@ int FidoArea::renumber() {
     if (fd >= 0) {
       uint8_t raw[FIDO_HDR_SIZE];
       if (platform::read_file(fd, raw, sizeof raw) == static_cast<int64_t>(sizeof raw)) {
-        uint16_t reply = get16(raw + 184), next = get16(raw + 188);
+        uint16_t reply = get_le16(raw + 184), next = get_le16(raw + 188);
         uint32_t new_reply = reply, new_next = next;
         if (j == 0 && mark_in_first) {
           // The high-water mark of 1.msg: the highest message at or below it
@@ -109,8 +100,8 @@ int FidoArea::renumber() {
         }
         if (next) new_next = new_number(next);
         if (new_reply != reply || new_next != next) {
-          put16(raw + 184, new_reply);
-          put16(raw + 188, new_next);
+          put_le16(raw + 184, static_cast<uint16_t>(new_reply));
+          put_le16(raw + 188, static_cast<uint16_t>(new_next));
           if (platform::seek_file(fd, 0, SEEK_SET) != 0 ||
               platform::write_file(fd, raw, sizeof raw) != static_cast<int64_t>(sizeof raw)) {
             save_os_error();

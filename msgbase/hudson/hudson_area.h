@@ -13,6 +13,7 @@
 
 #include "foundation/util/kfile.h"
 #include "msgbase/hudson/hudson_format.h"
+#include "msgbase/hudson/hudson_index.h"
 #include "msgbase/kmb_area.h"
 #include "msgbase/users/kuser.h"
 
@@ -23,7 +24,8 @@ struct HudsFile {
   int fd() const { return f.handle(); }
   // Current length; 0 when closed.
   uint64_t size();
-  // Reads up to `n` bytes at `offset`; the count read (short at the end).
+  // Reads up to `n` bytes at `offset`, leaving the position alone; the count
+  // read (short at the end).
   size_t read_at(uint64_t offset, void* buf, size_t n);
   // Writes all `n` bytes at `offset`; false on any failure.
   bool write_at(uint64_t offset, const void* buf, size_t n);
@@ -41,17 +43,34 @@ struct HudsBoardStats {
   uint32_t personal = 0;      // entries of this board in the personal-mail list
 };
 
+// A record of the personal-mail scan addressed to the user, with its
+// position among its board's active records.
+struct HudsPmCandidate {
+  HudsIndexRec rec;
+  uint32_t pos = 0;
+};
+
+// The running figures of one board during a wide scan's pass over the
+// index, kept small so that the pass touches little memory.
+struct HudsBoardTally {
+  uint32_t count = 0;      // active records so far: the latest one's position
+  uint32_t last = 0;       // the latest number
+  uint32_t threshold = 0;  // numbers at or above it take the pass's slow step
+};
+
 // HudsWide: the whole-base state of one layout, owned by the driver from the
 // start entry to the exit entry.
 struct HudsWide {
-  const HudsLayout* L = nullptr;
+  explicit HudsWide(const HudsLayout& layout) : L(&layout), index(layout) {}
+
+  const HudsLayout* L;
   HudsFile txt, hdr, idx, info, lastread, toidx, users;
   int32_t openers = 0;     // areas of the base that are open
   int32_t wide_opens = 0;  // wide opens in force; files stay open while either counts
   int32_t locked = 0;      // the lock byte is held
   int32_t wide_locked = 0; // the lock was taken by the wide open
   uint32_t posted = 0;     // messages added since the last-read pointer was saved
-  std::vector<HudsIndexRec> index;  // MSGIDX as the last refresh read it
+  HudsIndex index;                  // MSGIDX as the last refresh read it
   uint64_t idx_bytes = 0;           // its length then
   HudsInfo base_info;
   std::vector<uint32_t> lastread_rec;  // the user's pointers, board 1 first
@@ -65,6 +84,12 @@ struct HudsWide {
   std::vector<HudsBoardStats> stats;      // empty until the wide scan made them
   std::vector<HudsIndexRec> personal;     // the wide personal-mail list
   int32_t wide_open = 0, pm_scanned = 0, stats_made = 0;
+  // Room the wide scans reuse, so that one area-list scan after another
+  // allocates nothing.
+  std::vector<uint8_t> scan_chunk;                // addressee-index records
+  std::vector<HudsBoardTally> scan_tally;         // per board
+  std::vector<uint32_t> scan_start;               // per board: first personal entry
+  std::vector<HudsPmCandidate> scan_candidates;
   std::string base_path;    // ends with a separator
   std::string export_dir;   // ends with a separator (or empty)
   int32_t size_warning = 0; // Hudson: bytes of MSGTXT above which start-up warns
@@ -86,7 +111,7 @@ void HudsExit();
 void KestExit();
 // The wide open and close of the area-list scan: between them the base is
 // locked and read once, and the scans of its areas copy their board's
-// figures from one pass over the index and one over the addressee index.
+// figures from one pass over the index and the addressee index together.
 void HudsWideOpenAll();
 void HudsWideCloseAll();
 void KestWideOpenAll();

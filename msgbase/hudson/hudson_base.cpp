@@ -42,10 +42,10 @@ uint64_t HudsFile::size() {
 
 size_t HudsFile::read_at(uint64_t offset, void* buf, size_t n) {
   if (!is_open() || n == 0) return 0;
-  if (platform::seek_file(fd(), int64_t(offset), SEEK_SET) != int64_t(offset)) return 0;
   size_t done = 0;
   while (done < n) {
-    int64_t r = platform::read_file(fd(), static_cast<char*>(buf) + done, n - done);
+    int64_t r = platform::read_file_at(fd(), static_cast<char*>(buf) + done, n - done,
+                                       int64_t(offset + done));
     if (r <= 0) break;
     done += size_t(r);
   }
@@ -131,17 +131,9 @@ void refresh(HudsWide& w) {
   FuncTrackScope track(tn(*w.L, "HudsRefresh", "KestRefresh"));
   const HudsLayout& L = *w.L;
   w.idx_bytes = w.idx.size();
-  size_t want = size_t(w.idx_bytes / L.idx_size * L.idx_size);
-  std::unique_ptr<uint8_t[]> raw(new uint8_t[want + 1]);
-  size_t got = w.idx.read_at(0, raw.get(), want);
-  size_t n = got / L.idx_size;
-  w.index.resize(n);
-  const uint8_t* p = raw.get();
-  if (L.idx_size == 3) {
-    for (size_t i = 0; i < n; ++i, p += 3) w.index[i] = {uint32_t(p[0] | p[1] << 8), p[2]};
-  } else {
-    for (size_t i = 0; i < n; ++i, p += L.idx_size) w.index[i] = HudsIndexRec::decode(L, p);
-  }
+  size_t n = size_t(w.idx_bytes / L.idx_size);
+  size_t got = w.idx.read_at(0, w.index.fill(n), n * L.idx_size);
+  w.index.truncate(got / L.idx_size);
   w.by_number.clear();
   w.by_number_made = false;
 
@@ -345,8 +337,7 @@ bool init(HudsWide& w, int user) {
 
 void start(const HudsLayout& L, const char* path, const char* export_dir, int user,
            int size_warning, int user_kind) {
-  auto w = std::make_unique<HudsWide>();
-  w->L = &L;
+  auto w = std::make_unique<HudsWide>(L);
   w->base_path = with_separator(path);
   w->export_dir = with_separator(export_dir);
   w->size_warning = size_warning;
@@ -455,8 +446,7 @@ void HudsonArea::close() {
   if (!hudson::in_use(w)) {
     hudson::unlock(w);
     hudson::raw_close(w);
-    w.index.clear();
-    w.index.shrink_to_fit();
+    w.index.release();
     w.by_number.clear();
     w.by_number_made = false;
   }

@@ -23,8 +23,10 @@ int64_t find_record(HudsWide& w, uint32_t msgno) {
     // Made once per refresh, so loading every message stays linear.
     w.by_number.clear();
     w.by_number.reserve(w.index.size());
-    for (size_t i = 0; i < w.index.size(); ++i)
-      if (w.index[i].msgno != w.L->deleted) w.by_number.emplace(w.index[i].msgno, uint32_t(i));
+    const uint32_t deleted = w.L->deleted;
+    w.index.walk([&](size_t i, uint32_t msgno, uint32_t) {
+      if (msgno != deleted) w.by_number.emplace(msgno, uint32_t(i));
+    });
     w.by_number_made = true;
   }
   auto it = w.by_number.find(msgno);

@@ -241,7 +241,7 @@ int HudsonArea::save(int mode, KMsg* msg) {
     w.index.push_back(ir);
     w.idx_bytes += L.idx_size;
   } else {
-    w.index[size_t(rec)] = ir;
+    w.index.set(size_t(rec), ir);
   }
   w.by_number_made = false;
   uint8_t ibuf[8];
@@ -265,15 +265,15 @@ int HudsonArea::save(int mode, KMsg* msg) {
       if (info.total) --info.total;
       if (active) --active;
       if (number == info.low)
-        for (const HudsIndexRec& r : w.index)
-          if (r.msgno != L.deleted) {
-            info.low = r.msgno;
+        for (size_t i = 0; i < w.index.size(); ++i)
+          if (w.index[i].msgno != L.deleted) {
+            info.low = w.index[i].msgno;
             break;
           }
       if (number == info.high)
-        for (auto r = w.index.rbegin(); r != w.index.rend(); ++r)
-          if (r->msgno != L.deleted) {
-            info.high = r->msgno;
+        for (size_t i = w.index.size(); i-- > 0;)
+          if (w.index[i].msgno != L.deleted) {
+            info.high = w.index[i].msgno;
             break;
           }
     } else {

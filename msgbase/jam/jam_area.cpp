@@ -47,12 +47,7 @@ JamArea::~JamArea() {
 std::string JamArea::file_name(const char* ext) const { return native_path(base_path()) + ext; }
 
 bool JamArea::attach() {
-  if (!g_wide) {
-    kmb_fatal(int(err_kind::test), KMB_HERE(), nullptr,
-              "! The JAM driver was used before it was started.",
-              echo_id() + ", " + base_path(), 0);
-    return false;
-  }
+  if (!kmb_check_started(g_wide != nullptr, "JAM", echo_id() + ", " + base_path(), KMB_HERE())) return false;
   wide_ref_ = g_wide;
   wide = wide_ref_.get();
   slot_ = std::make_unique<JamSlot>();
@@ -70,7 +65,7 @@ void JamArea::detach() {
 bool JamArea::raw_open() {
   KmbFileReport report{KMB_HERE(), kOpenText, [this] { raw_close(); }};
   struct Want {
-    JamFile* file;
+    BaseFile* file;
     const char* ext;
   };
   const Want files[] = {{&data->jhr, ".jhr"}, {&data->jdx, ".jdx"}, {&data->jlr, ".jlr"},
@@ -162,12 +157,7 @@ bool JamArea::open_area() {
 
 void JamArea::open() {
   FuncTrackScope track("JamArea::open");
-  if (!kmb_enter_open(*this, "JAM", KMB_HERE())) return;
-  if (refcount > 1) return;
-  if (!attach()) {
-    --refcount;
-    return;
-  }
+  if (!kmb_begin_open(*this, "JAM", KMB_HERE(), [this] { return attach(); })) return;
   if (!open_area()) {
     raw_close();
     detach();
@@ -239,7 +229,7 @@ void JamArea::lock() {
     s.locked = 1;
   }
   // What another program wrote while we did not hold the lock.
-  for (JamFile* f : {&s.jhr, &s.jdx, &s.jdt, &s.jlr}) f->refresh();
+  for (BaseFile* f : {&s.jhr, &s.jdx, &s.jdt, &s.jlr}) f->refresh();
   JamBaseHeader fresh;
   s.jhr.read_at(0, fresh.raw.data(), JAM_BASE_HDR_SIZE);
   if (fresh.has_signature())
@@ -337,7 +327,7 @@ void JamArea::raw_scan(bool fill, bool personal) {
     uint64_t whole = got / JAM_IDX_SIZE;
     for (uint64_t k = 0; k < whole; ++k) {
       const uint8_t* rec = &idx[size_t(k) * JAM_IDX_SIZE];
-      uint32_t off = jam_get32(rec + 4);
+      uint32_t off = get_le32(rec + 4);
       if (off == JAM_NONE) continue;
       if (uint64_t(count) + bad >= holds) {
         too_long = true;
@@ -349,7 +339,7 @@ void JamArea::raw_scan(bool fill, bool personal) {
       }
       uint32_t num = base + uint32_t(at + k);
       nums.push_back(num);
-      if (personal) user_crcs.push_back(jam_get32(rec));
+      if (personal) user_crcs.push_back(get_le32(rec));
       if (!count) first = num;
       highest = num;
       finder.add(num);
@@ -422,7 +412,7 @@ void JamArea::raw_scan(bool fill, bool personal) {
         if (!is_mine(user_crcs[p - 1])) continue;
         uint8_t hdr[JAM_MSG_HDR_SIZE] = {};
         s.jhr.read_at(r.hdr_offset, hdr, sizeof hdr);
-        attr = jam_get32(hdr + 52);
+        attr = get_le32(hdr + 52);
       }
       if (!(attr & (JAM_READ | JAM_DELETED))) pm_list->append(num);
     }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "msgbase/jam/jam_file.h"
+#include "msgbase/base_file.h"
 #include "msgbase/jam/jam_format.h"
 #include "msgbase/kmb_area.h"
 
@@ -25,7 +25,7 @@ struct JamWide {
 // open, or an area-list scan of a closed area) to its detach. Each area owns
 // its own, so areas may close in any order and outlive JamExit.
 struct JamSlot {
-  JamFile jhr, jdt, jdx, jlr;
+  BaseFile jhr, jdt, jdx, jlr;
   int32_t locked = 0;        // byte 0 of ".jhr" is held
   uint32_t new_count = 0;    // new messages since the last last-read write
   int32_t lastread_pos = 0;  // record index of the user in ".jlr"

@@ -31,7 +31,7 @@ std::vector<std::string> JamArea::dump_lines(KMsg* msg) {
   std::vector<std::string> out;
   if (!data || !data->jhr.is_open()) return out;
   JamSlot& s = *data;
-  for (JamFile* f : {&s.jhr, &s.jdx, &s.jdt}) f->refresh();  // what is stored now
+  for (BaseFile* f : {&s.jhr, &s.jdx, &s.jdt}) f->refresh();  // what is stored now
 
   JamBaseHeader base;
   s.jhr.read_at(0, base.raw.data(), JAM_BASE_HDR_SIZE);
@@ -121,8 +121,8 @@ std::vector<std::string> JamArea::dump_lines(KMsg* msg) {
                         h.subfield_len));
       break;
     }
-    uint16_t lo = jam_get16(&sf[pos]);
-    uint32_t len = jam_get32(&sf[pos + 4]);
+    uint16_t lo = get_le16(&sf[pos]);
+    uint32_t len = get_le32(&sf[pos + 4]);
     size_t dpos = pos + JAM_SUBFIELD_HEAD;
     uint32_t room = uint32_t(sf_len - dpos);
     if (len > room) {

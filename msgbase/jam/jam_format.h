@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/util/byte_order.h"
+
 inline constexpr size_t JAM_BASE_HDR_SIZE = 1024;
 inline constexpr size_t JAM_MSG_HDR_SIZE = 76;
 inline constexpr size_t JAM_IDX_SIZE = 8;
@@ -69,42 +71,26 @@ enum : uint16_t {
   JAMSF_TZUTCINFO = 2004,
 };
 
-// Little-endian field access on byte buffers.
-inline uint16_t jam_get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t jam_get32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-inline void jam_put16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-inline void jam_put32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
-
 // The 1024-byte base header at offset 0 of ".jhr". The reserved bytes are
 // kept as read so that a rewrite gives back what other programs stored there.
 struct JamBaseHeader {
   std::array<uint8_t, JAM_BASE_HDR_SIZE> raw{};
 
   bool has_signature() const;
-  uint32_t date_created() const { return jam_get32(&raw[4]); }
-  uint32_t mod_counter() const { return jam_get32(&raw[8]); }
-  uint32_t active_msgs() const { return jam_get32(&raw[12]); }
-  uint32_t password_crc() const { return jam_get32(&raw[16]); }
-  uint32_t base_msg_num() const { return jam_get32(&raw[20]); }
+  uint32_t date_created() const { return get_le32(&raw[4]); }
+  uint32_t mod_counter() const { return get_le32(&raw[8]); }
+  uint32_t active_msgs() const { return get_le32(&raw[12]); }
+  uint32_t password_crc() const { return get_le32(&raw[16]); }
+  uint32_t base_msg_num() const { return get_le32(&raw[20]); }
   // BaseMsgNum as used: a stored 0 counts as 1.
   uint32_t base() const { return base_msg_num() ? base_msg_num() : 1; }
-  uint32_t high_water_mark() const { return jam_get32(&raw[24]); }
+  uint32_t high_water_mark() const { return get_le32(&raw[24]); }
 
-  void set_date_created(uint32_t v) { jam_put32(&raw[4], v); }
-  void set_mod_counter(uint32_t v) { jam_put32(&raw[8], v); }
-  void set_active_msgs(uint32_t v) { jam_put32(&raw[12], v); }
-  void set_password_crc(uint32_t v) { jam_put32(&raw[16], v); }
-  void set_base_msg_num(uint32_t v) { jam_put32(&raw[20], v); }
+  void set_date_created(uint32_t v) { put_le32(&raw[4], v); }
+  void set_mod_counter(uint32_t v) { put_le32(&raw[8], v); }
+  void set_active_msgs(uint32_t v) { put_le32(&raw[12], v); }
+  void set_password_crc(uint32_t v) { put_le32(&raw[16], v); }
+  void set_base_msg_num(uint32_t v) { put_le32(&raw[20], v); }
 
   // Puts a fresh signature, DateCreated = now, PasswordCRC 0xFFFFFFFF and
   // BaseMsgNum 1 into the header; the other bytes stay as they are.
@@ -146,10 +132,10 @@ struct JamIndexRec {
   uint32_t hdr_offset = JAM_NONE;
 
   bool exists() const { return hdr_offset != JAM_NONE; }
-  static JamIndexRec decode(const uint8_t* buf) { return {jam_get32(buf), jam_get32(buf + 4)}; }
+  static JamIndexRec decode(const uint8_t* buf) { return {get_le32(buf), get_le32(buf + 4)}; }
   void encode(uint8_t out[JAM_IDX_SIZE]) const {
-    jam_put32(out, user_crc);
-    jam_put32(out + 4, hdr_offset);
+    put_le32(out, user_crc);
+    put_le32(out + 4, hdr_offset);
   }
 };
 
@@ -161,13 +147,13 @@ struct JamLastread {
   uint32_t highread = 0;
 
   static JamLastread decode(const uint8_t* buf) {
-    return {jam_get32(buf), jam_get32(buf + 4), jam_get32(buf + 8), jam_get32(buf + 12)};
+    return {get_le32(buf), get_le32(buf + 4), get_le32(buf + 8), get_le32(buf + 12)};
   }
   void encode(uint8_t out[JAM_LR_SIZE]) const {
-    jam_put32(out, user_crc);
-    jam_put32(out + 4, user_id);
-    jam_put32(out + 8, lastread);
-    jam_put32(out + 12, highread);
+    put_le32(out, user_crc);
+    put_le32(out + 4, user_id);
+    put_le32(out + 8, lastread);
+    put_le32(out + 12, highread);
   }
 };
 

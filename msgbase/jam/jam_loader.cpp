@@ -232,7 +232,7 @@ int JamArea::load(KMsg* msg, int mode) {
     if (!read_index(next, r) || !r.exists() || !header_in_file(r.hdr_offset)) break;
     uint8_t b[JAM_MSG_HDR_SIZE] = {};
     s.jhr.read_at(r.hdr_offset, b, sizeof b);
-    next = jam_get32(b + 32);
+    next = get_le32(b + 32);
     if (!next) break;
     msg->replies[k] = next;
   }

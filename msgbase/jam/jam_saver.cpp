@@ -200,9 +200,9 @@ int JamArea::save(int mode, KMsg* msg) {
       if (f.lo_id == JAMSF_DADDRESS) keep = keep || seen_d, seen_d = true;
       if (!keep) return;
       uint8_t head[JAM_SUBFIELD_HEAD];
-      jam_put16(head, f.lo_id);
-      jam_put16(head + 2, f.hi_id);
-      jam_put32(head + 4, uint32_t(f.data.size()));
+      put_le16(head, f.lo_id);
+      put_le16(head + 2, f.hi_id);
+      put_le32(head + 4, uint32_t(f.data.size()));
       carried.emplace_back(reinterpret_cast<const char*>(head), sizeof head);
       carried.back().append(f.data);
     });

@@ -22,15 +22,15 @@
 #include <vector>
 
 #include "foundation/util/kfile.h"
+#include "msgbase/base_file.h"
 #include "msgbase/driver_conventions.h"
-#include "msgbase/jam/jam_file.h"
 #include "msgbase/kmb_area.h"
 #include "msgbase/pcboard/pcb_format.h"
 #include "msgbase/users/pcb_user.h"
 
 // PcbSlot: one area's open state from its attach to its detach.
 struct PcbSlot {
-  JamFile msg, idx;  // the message file; the index (base path + ".IDX")
+  BaseFile msg, idx;  // the message file; the index (base path + ".IDX")
   int32_t locked = 0;
   PcbBaseHeader base = PcbBaseHeader::blank();
   bool damaged = false;  // the files do not add up: nothing is written

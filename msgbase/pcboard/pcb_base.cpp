@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "foundation/util/app_hooks.h"
+#include "foundation/util/byte_order.h"
 #include "foundation/util/convert.h"
 #include "foundation/util/error_text.h"
 #include "foundation/util/func_track.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/ktag.h"
-#include "foundation/util/le_bytes.h"
 #include "foundation/util/paths.h"
 #include "foundation/util/strings.h"
 #include "msgbase/pcboard/pcb_area.h"
@@ -86,7 +86,7 @@ void read_conference_list(PcbWide& w) {
   uint8_t head[2];
   int64_t length = f.filelength();
   if (length < 2 || f.read(head, 2) != 2) return none("is empty");
-  const uint32_t rec_len = le_get16(head);
+  const uint32_t rec_len = get_le16(head);
   if (rec_len == 0 || uint64_t(length - 2) < rec_len) return none("holds no conference");
   // Each record names its message file from offset 27 on.
   if (rec_len < 28) return none("has records too short to name a message file");
@@ -120,7 +120,7 @@ void read_user_files(PcbWide& w, int user_number) {
   }
   if (inf.read(w.inf_header.data(), 16) == 16) {
     w.inf_header_read = true;
-    w.inf_first = 16 + 34 * uint32_t(le_get16(&w.inf_header[10]));
+    w.inf_first = 16 + 34 * uint32_t(get_le16(&w.inf_header[10]));
     w.user->set_inf_header(w.inf_header.data(), w.inf_first, w.conferences);
   } else {
     kmb_log("! The PCBoard user file " + w.inf_path +
@@ -197,7 +197,7 @@ void open_user_files(PcbWide& w) {
   }
   const uint32_t low = std::min<uint32_t>(w.conferences, 40);
   for (uint32_t c = 0; c < low; ++c)
-    w.lastread[c] = uint32_t(msbin_to_long(le_get32(&w.user_record[225 + 4 * c])));
+    w.lastread[c] = uint32_t(msbin_to_long(get_le32(&w.user_record[225 + 4 * c])));
   uint64_t inf_at = 0;
   if (w.extra && w.conferences > 40 &&
       inf_place(w, uint64_t(w.bits) * 2 + uint64_t(w.extra) * 3, uint64_t(w.conferences - 40) * 4,
@@ -205,7 +205,7 @@ void open_user_files(PcbWide& w) {
     std::vector<uint8_t> v(size_t(w.conferences - 40) * 4);
     if (w.inf.lseek(int64_t(inf_at), SEEK_SET) == int64_t(inf_at) &&
         w.inf.read(v.data(), uint32_t(v.size())) == int32_t(v.size()))
-      for (uint32_t c = 40; c < w.conferences; ++c) w.lastread[c] = le_get32(&v[(c - 40) * 4]);
+      for (uint32_t c = 40; c < w.conferences; ++c) w.lastread[c] = get_le32(&v[(c - 40) * 4]);
   }
 }
 
@@ -217,9 +217,9 @@ void release_user_files(PcbWide& w) {
 
 bool inf_place(PcbWide& w, uint64_t within, uint64_t length, uint64_t& at) {
   if (!w.user_known || !w.inf_header_read || !w.inf.isopen()) return false;
-  const uint32_t record = le_get32(&w.user_record[385]);
-  const uint64_t fixed = le_get16(&w.inf_header[4]);
-  const uint64_t whole = le_get32(&w.inf_header[12]);
+  const uint32_t record = get_le32(&w.user_record[385]);
+  const uint64_t fixed = get_le16(&w.inf_header[4]);
+  const uint64_t whole = get_le32(&w.inf_header[12]);
   // Record numbers count from 1; a place past the record's end is another
   // field, or the next user's record.
   if (record == 0 || fixed + within + length > whole) return false;
@@ -290,12 +290,7 @@ PcbArea::~PcbArea() { detach(); }
 std::string PcbArea::index_path() const { return base_path() + generated_name(".IDX"); }
 
 bool PcbArea::attach() {
-  if (!g_wide) {
-    kmb_fatal(int(err_kind::test), KMB_HERE(), nullptr,
-              "! The PCBoard driver was used before it was started.",
-              echo_id() + ", " + base_path(), 0);
-    return false;
-  }
+  if (!kmb_check_started(g_wide != nullptr, "PCBoard", echo_id() + ", " + base_path(), KMB_HERE())) return false;
   wide_ref_ = g_wide;
   wide = wide_ref_.get();
   data = wide->slots.attach();
@@ -390,12 +385,7 @@ void PcbArea::read_base_header() {
 
 void PcbArea::open() {
   FuncTrackScope track("PcbOpen");
-  if (!kmb_enter_open(*this, kFormat, KMB_HERE())) return;
-  if (refcount > 1) return;
-  if (!attach()) {
-    --refcount;
-    return;
-  }
+  if (!kmb_begin_open(*this, kFormat, KMB_HERE(), [this] { return attach(); })) return;
   pcboard::open_user_files(*wide);
   if (!raw_open()) {
     pcboard::release_user_files(*wide);
@@ -506,8 +496,8 @@ void PcbArea::raw_scan(bool full, bool personal) {
   bool disorder = false;
   for (uint32_t i = 0; i < records; ++i) {
     const uint8_t* r = &index[size_t(i) * PCB_IDX_SIZE];
-    if (int32_t(le_get32(r)) <= 0) continue;
-    uint32_t number = le_get32(r + 4);
+    if (int32_t(get_le32(r)) <= 0) continue;
+    uint32_t number = get_le32(r + 4);
     if (!numbers.empty() && number <= numbers.back()) {
       disorder = true;
       continue;
@@ -580,7 +570,7 @@ void PcbArea::save_lastread() {
       return;
     }
     uint8_t v[4];
-    le_put32(v, long_to_msbin(int32_t(std::min<uint32_t>(value, INT32_MAX))));
+    put_le32(v, long_to_msbin(int32_t(std::min<uint32_t>(value, INT32_MAX))));
     int64_t at = int64_t(rec + 225 + 4 * c);
     if (w.users.lseek(at, SEEK_SET) != at || w.users.write(v, 4) != 4) {
       report_write_error(w.users_path);
@@ -594,7 +584,7 @@ void PcbArea::save_lastread() {
                             4, at))
       return;
     uint8_t v[4];
-    le_put32(v, value);
+    put_le32(v, value);
     if (w.inf.lseek(int64_t(at), SEEK_SET) != int64_t(at) || w.inf.write(v, 4) != 4) {
       report_write_error(w.inf_path);
       return;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/util/byte_order.h"
 #include "foundation/util/convert.h"
 #include "foundation/util/dates.h"
 #include "foundation/util/func_track.h"
 #include "foundation/util/strings.h"
-#include "foundation/util/le_bytes.h"
 #include "msgbase/pcboard/pcb_area.h"
 
 std::vector<std::string> PcbArea::dump_lines(KMsg* msg) {
@@ -91,7 +91,7 @@ std::vector<std::string> PcbArea::dump_lines(KMsg* msg) {
   out.push_back("Lastreads from the USERS file:");
   out.push_back("");
   for (uint32_t c = 0; c < std::min<uint32_t>(w.conferences, 40); ++c) {
-    uint32_t mbf = have_rec ? le_get32(&rec[225 + 4 * c]) : 0;
+    uint32_t mbf = have_rec ? get_le32(&rec[225 + 4 * c]) : 0;
     uint32_t v = uint32_t(msbin_to_long(mbf));
     out.push_back(strprintf("Board %4u : %10u / %08Xh / %08Xh", c, v, v, mbf));
   }
@@ -109,7 +109,7 @@ std::vector<std::string> PcbArea::dump_lines(KMsg* msg) {
       v.clear();
   }
   for (uint32_t c = 40; c < w.conferences && !v.empty(); ++c) {
-    uint32_t value = le_get32(&v[(c - 40) * 4]);
+    uint32_t value = get_le32(&v[(c - 40) * 4]);
     out.push_back(strprintf("Board %4u : %10u / %08Xh", c, value, value));
   }
   out.push_back("");

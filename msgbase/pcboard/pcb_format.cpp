@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "foundation/util/byte_order.h"
 #include "foundation/util/convert.h"
-#include "foundation/util/le_bytes.h"
 
 namespace {
 
@@ -29,50 +29,50 @@ PcbBaseHeader PcbBaseHeader::blank() {
 }
 
 void PcbBaseHeader::read_counts() {
-  high = msbin_to_long(le_get32(&raw[0]));
-  low = msbin_to_long(le_get32(&raw[4]));
-  active = msbin_to_long(le_get32(&raw[8]));
+  high = msbin_to_long(get_le32(&raw[0]));
+  low = msbin_to_long(get_le32(&raw[4]));
+  active = msbin_to_long(get_le32(&raw[8]));
 }
 
 void PcbBaseHeader::write_counts() {
-  le_put32(&raw[0], long_to_msbin(high));
-  le_put32(&raw[4], long_to_msbin(low));
-  le_put32(&raw[8], long_to_msbin(active));
+  put_le32(&raw[0], long_to_msbin(high));
+  put_le32(&raw[4], long_to_msbin(low));
+  put_le32(&raw[8], long_to_msbin(active));
 }
 
 void PcbBaseHeader::set_mark(bool locked) { std::memcpy(&raw[16], locked ? "LOCKED" : "      ", 6); }
 
 PcbIndexRec PcbIndexRec::decode(const uint8_t* p) {
   PcbIndexRec r;
-  r.offset = int32_t(le_get32(p));
-  r.number = int32_t(le_get32(p + 4));
+  r.offset = int32_t(get_le32(p));
+  r.number = int32_t(get_le32(p + 4));
   r.to = text_at(p + 8, 25);
   r.from = text_at(p + 33, 25);
   r.status = p[58];
-  r.date = le_get16(p + 59);
+  r.date = get_le16(p + 59);
   return r;
 }
 
 void PcbIndexRec::encode(uint8_t* p) const {
   std::memset(p, 0, PCB_IDX_SIZE);
-  le_put32(p, uint32_t(offset));
-  le_put32(p + 4, uint32_t(number));
+  put_le32(p, uint32_t(offset));
+  put_le32(p + 4, uint32_t(number));
   put_text(p + 8, to, 25);
   put_text(p + 33, from, 25);
   p[58] = status;
-  le_put16(p + 59, date);
+  put_le16(p + 59, date);
 }
 
 PcbMsgHeader PcbMsgHeader::decode(const uint8_t* p) {
   PcbMsgHeader h;
   h.status = p[0];
-  h.number = le_get32(p + 1);
-  h.refer = le_get32(p + 5);
+  h.number = get_le32(p + 1);
+  h.refer = get_le32(p + 5);
   h.blocks = p[9];
   h.date = text_at(p + 10, 8);
   h.time = text_at(p + 18, 5);
   h.to = text_at(p + 23, 25);
-  h.reply_date = le_get32(p + 48);
+  h.reply_date = get_le32(p + 48);
   h.reply_time = text_at(p + 52, 5);
   h.has_reply = p[57];
   h.from = text_at(p + 58, 25);
@@ -89,14 +89,14 @@ PcbMsgHeader PcbMsgHeader::decode(const uint8_t* p) {
 void PcbMsgHeader::encode(uint8_t* p) const {
   std::memset(p, 0, PCB_BLOCK);
   p[0] = status;
-  le_put32(p + 1, number);
-  le_put32(p + 5, refer);
+  put_le32(p + 1, number);
+  put_le32(p + 5, refer);
   p[9] = blocks;
   // The date keeps its own separator bytes (0xC4 marks a sent message).
   std::memcpy(p + 10, pcb_field(date, 8).data(), 8);
   put_text(p + 18, time, 5);
   put_text(p + 23, to, 25);
-  le_put32(p + 48, reply_date);
+  put_le32(p + 48, reply_date);
   put_text(p + 52, reply_time, 5);
   p[57] = has_reply;
   put_text(p + 58, from, 25);

@@ -7,10 +7,10 @@
 #include <ctime>
 #include <string>
 
+#include "foundation/util/byte_order.h"
 #include "foundation/util/convert.h"
 #include "foundation/util/dates.h"
 #include "foundation/util/func_track.h"
-#include "foundation/util/le_bytes.h"
 #include "foundation/util/strings.h"
 #include "msgbase/pcboard/pcb_area.h"
 

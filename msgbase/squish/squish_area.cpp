@@ -49,7 +49,7 @@ uint32_t ascending_prefix(const std::vector<SquishIndexRec>& index) {
 }
 
 // Reads `n` index records from the start of `f`; fewer when it holds fewer.
-std::vector<SquishIndexRec> read_index(JamFile& f, uint64_t n) {
+std::vector<SquishIndexRec> read_index(BaseFile& f, uint64_t n) {
   std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(n * SQ_IDX_SIZE) + 1]);
   size_t got = n ? f.read_at(0, bytes.get(), size_t(n * SQ_IDX_SIZE)) : 0;
   const size_t records = got / SQ_IDX_SIZE;
@@ -86,12 +86,7 @@ SquishArea::~SquishArea() { detach(); }
 std::string SquishArea::file_name(const char* ext) const { return base_path() + ext; }
 
 bool SquishArea::attach() {
-  if (!g_wide || !g_slots) {
-    kmb_fatal(int(err_kind::test), KMB_HERE(), nullptr,
-              "! The Squish driver was used before it was started.",
-              echo_id() + ", " + base_path(), 0);
-    return false;
-  }
+  if (!kmb_check_started(g_wide && g_slots, "Squish", echo_id() + ", " + base_path(), KMB_HERE())) return false;
   wide = g_wide.get();
   data = g_slots->attach();
   return true;
@@ -243,24 +238,14 @@ void SquishArea::verify_chains() {
 
 void SquishArea::open() {
   FuncTrackScope track("SquishOpen");
-  if (!kmb_enter_open(*this, kFormat, KMB_HERE())) return;
-  if (refcount > 1) return;
-  if (!attach()) {
-    --refcount;
-    return;
-  }
+  if (!kmb_begin_open(*this, kFormat, KMB_HERE(), [this] { return attach(); })) return;
   if (!raw_open()) {
     raw_close();
     detach();
     --refcount;
     return;
   }
-  // Read under the lock when it is free at once, so that a writer's work
-  // half done is not taken for damage; a busy base is read as it stands
-  // and judged again at the first lock.
-  bool held = kmb_settings.locking && platform::lock_region(data->sqd.fd(), 0, 1) == 0;
-  refresh();
-  if (held) data->sqd.unlock(0, 1);
+  kmb_read_when_unlocked(data->sqd.fd(), [this] { refresh(); });
   scan();
 }
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "msgbase/jam/jam_file.h"
+#include "msgbase/base_file.h"
 #include "msgbase/kmb_area.h"
 #include "msgbase/squish/squish_format.h"
 #include "msgbase/users/maximus_user.h"
@@ -36,7 +36,7 @@ struct SquishWide {
 // SquishSlot: one area's open state from its attach to its detach. The
 // positioned file of the JAM driver serves here as well.
 struct SquishSlot {
-  JamFile sqd, sqi;
+  BaseFile sqd, sqi;
   SquishBaseHeader base;
   std::vector<SquishIndexRec> index;  // the working copy of ".sqi"
   // Leading index records with ascending UMSGIDs: the messages of the area.

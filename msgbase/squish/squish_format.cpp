@@ -9,15 +9,6 @@
 #include "foundation/util/crc.h"
 #include "foundation/util/dates.h"
 
-void sq_put16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-
-void sq_put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
 std::string SquishBaseHeader::base_name() const {
   size_t n = 0;
   while (n < 80 && raw[24 + n]) ++n;
@@ -26,80 +17,80 @@ std::string SquishBaseHeader::base_name() const {
 
 SquishBaseHeader SquishBaseHeader::make_new(const std::string& base_name) {
   SquishBaseHeader h;
-  sq_put16(&h.raw[0], uint16_t(SQ_BASE_HDR_SIZE));
+  put_le16(&h.raw[0], uint16_t(SQ_BASE_HDR_SIZE));
   h.set_next_umsgid(1);
   size_t n = std::min<size_t>(base_name.size(), 79);
   std::memcpy(&h.raw[24], base_name.data(), n);
   h.set_end_frame(SQ_BASE_HDR_SIZE);
-  sq_put16(&h.raw[130], uint16_t(SQ_FRAME_HDR_SIZE));
+  put_le16(&h.raw[130], uint16_t(SQ_FRAME_HDR_SIZE));
   return h;
 }
 
 SquishFrameHeader SquishFrameHeader::decode(const uint8_t* p) {
   SquishFrameHeader f;
-  f.id = sq_get32(p);
-  f.next = sq_get32(p + 4);
-  f.prev = sq_get32(p + 8);
-  f.frame_len = sq_get32(p + 12);
-  f.msg_len = sq_get32(p + 16);
-  f.ctrl_len = sq_get32(p + 20);
-  f.type = sq_get16(p + 24);
-  f.reserved = sq_get16(p + 26);
+  f.id = get_le32(p);
+  f.next = get_le32(p + 4);
+  f.prev = get_le32(p + 8);
+  f.frame_len = get_le32(p + 12);
+  f.msg_len = get_le32(p + 16);
+  f.ctrl_len = get_le32(p + 20);
+  f.type = get_le16(p + 24);
+  f.reserved = get_le16(p + 26);
   return f;
 }
 
 void SquishFrameHeader::encode(uint8_t* p) const {
-  sq_put32(p, id);
-  sq_put32(p + 4, next);
-  sq_put32(p + 8, prev);
-  sq_put32(p + 12, frame_len);
-  sq_put32(p + 16, msg_len);
-  sq_put32(p + 20, ctrl_len);
-  sq_put16(p + 24, type);
-  sq_put16(p + 26, reserved);
+  put_le32(p, id);
+  put_le32(p + 4, next);
+  put_le32(p + 8, prev);
+  put_le32(p + 12, frame_len);
+  put_le32(p + 16, msg_len);
+  put_le32(p + 20, ctrl_len);
+  put_le16(p + 24, type);
+  put_le16(p + 26, reserved);
 }
 
 void SquishIndexRec::encode(uint8_t* p) const {
-  sq_put32(p, frame);
-  sq_put32(p + 4, umsgid);
-  sq_put32(p + 8, hash);
+  put_le32(p, frame);
+  put_le32(p + 4, umsgid);
+  put_le32(p + 8, hash);
 }
 
 SquishMsgHeader SquishMsgHeader::decode(const uint8_t* p) {
   SquishMsgHeader h;
-  h.attr = sq_get32(p);
+  h.attr = get_le32(p);
   std::memcpy(h.from.data(), p + 4, 36);
   std::memcpy(h.to.data(), p + 40, 36);
   std::memcpy(h.subject.data(), p + 76, 72);
   for (int i = 0; i < 4; ++i) {
-    h.orig[i] = sq_get16(p + 148 + 2 * i);
-    h.dest[i] = sq_get16(p + 156 + 2 * i);
+    h.orig[i] = get_le16(p + 148 + 2 * i);
+    h.dest[i] = get_le16(p + 156 + 2 * i);
   }
-  h.date_written = sq_get32(p + 164);
-  h.date_arrived = sq_get32(p + 168);
-  h.utc_offset = sq_get16(p + 172);
-  h.reply_to = sq_get32(p + 174);
-  for (int i = 0; i < 9; ++i) h.replies[i] = sq_get32(p + 178 + 4 * i);
-  h.umsgid = sq_get32(p + 214);
+  h.date_written = get_le32(p + 164);
+  h.date_arrived = get_le32(p + 168);
+  h.utc_offset = get_le16(p + 172);
+  h.reply_to = get_le32(p + 174);
+  for (int i = 0; i < 9; ++i) h.replies[i] = get_le32(p + 178 + 4 * i);
+  h.umsgid = get_le32(p + 214);
   std::memcpy(h.ascii_date.data(), p + 218, 20);
   return h;
 }
 
 void SquishMsgHeader::encode(uint8_t* p) const {
-  sq_put32(p, attr);
+  put_le32(p, attr);
   std::memcpy(p + 4, from.data(), 36);
   std::memcpy(p + 40, to.data(), 36);
   std::memcpy(p + 76, subject.data(), 72);
   for (int i = 0; i < 4; ++i) {
-    sq_put16(p + 148 + 2 * i, orig[i]);
-    sq_put16(p + 156 + 2 * i, dest[i]);
+    put_le16(p + 148 + 2 * i, orig[i]);
+    put_le16(p + 156 + 2 * i, dest[i]);
   }
-  sq_put32(p + 164, date_written);
-  sq_put32(p + 168, date_arrived);
-  sq_put16(p + 172, utc_offset);
-  sq_put32(p + 174, reply_to);
-  for (int i = 0; i < 9; ++i) sq_put32(p + 178 + 4 * i, replies[i]);
-  sq_put32(p + 214, umsgid);
+  put_le32(p + 164, date_written);
+  put_le32(p + 168, date_arrived);
+  put_le16(p + 172, utc_offset);
+  put_le32(p + 174, reply_to);
+  for (int i = 0; i < 9; ++i) put_le32(p + 178 + 4 * i, replies[i]);
+  put_le32(p + 214, umsgid);
   std::memcpy(p + 218, ascii_date.data(), 20);
 }
 

@@ -6,11 +6,11 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
+
+#include "foundation/util/byte_order.h"
 
 inline constexpr uint32_t SQ_BASE_HDR_SIZE = 256;
 inline constexpr uint32_t SQ_FRAME_HDR_SIZE = 28;
@@ -28,50 +28,37 @@ inline constexpr uint32_t SQ_ATTR_UID_VALID = 0x20000;
 inline constexpr uint32_t SQ_ATTR_PRINTED = 0x40000;
 inline constexpr uint32_t SQ_HASH_RECEIVED = 0x80000000;
 
-// Little-endian fields. Inline: the scans decode every index record.
-inline uint16_t sq_get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t sq_get32(const uint8_t* p) {
-  if constexpr (std::endian::native == std::endian::little) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-  }
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-void sq_put16(uint8_t* p, uint16_t v);
-void sq_put32(uint8_t* p, uint32_t v);
-
 // SquishBaseHeader: the base header, kept as its stored bytes so that the
 // fields this program does not use are written back as they were read.
 struct SquishBaseHeader {
   std::array<uint8_t, SQ_BASE_HDR_SIZE> raw{};
 
-  uint16_t header_len() const { return sq_get16(&raw[0]); }
-  uint32_t total_msgs() const { return sq_get32(&raw[4]); }
-  uint32_t highest_msg() const { return sq_get32(&raw[8]); }
-  uint32_t skip() const { return sq_get32(&raw[12]); }
-  uint32_t high_water() const { return sq_get32(&raw[16]); }
-  uint32_t next_umsgid() const { return sq_get32(&raw[20]); }
-  uint32_t first_frame() const { return sq_get32(&raw[104]); }
-  uint32_t last_frame() const { return sq_get32(&raw[108]); }
-  uint32_t first_free() const { return sq_get32(&raw[112]); }
-  uint32_t last_free() const { return sq_get32(&raw[116]); }
-  uint32_t end_frame() const { return sq_get32(&raw[120]); }
-  uint32_t max_msgs() const { return sq_get32(&raw[124]); }
-  uint16_t keep_days() const { return sq_get16(&raw[128]); }
-  uint16_t frame_header_len() const { return sq_get16(&raw[130]); }
+  uint16_t header_len() const { return get_le16(&raw[0]); }
+  uint32_t total_msgs() const { return get_le32(&raw[4]); }
+  uint32_t highest_msg() const { return get_le32(&raw[8]); }
+  uint32_t skip() const { return get_le32(&raw[12]); }
+  uint32_t high_water() const { return get_le32(&raw[16]); }
+  uint32_t next_umsgid() const { return get_le32(&raw[20]); }
+  uint32_t first_frame() const { return get_le32(&raw[104]); }
+  uint32_t last_frame() const { return get_le32(&raw[108]); }
+  uint32_t first_free() const { return get_le32(&raw[112]); }
+  uint32_t last_free() const { return get_le32(&raw[116]); }
+  uint32_t end_frame() const { return get_le32(&raw[120]); }
+  uint32_t max_msgs() const { return get_le32(&raw[124]); }
+  uint16_t keep_days() const { return get_le16(&raw[128]); }
+  uint16_t frame_header_len() const { return get_le16(&raw[130]); }
   // The base name, up to its first NUL (at most 80 bytes).
   std::string base_name() const;
 
-  void set_total_msgs(uint32_t v) { sq_put32(&raw[4], v); }
-  void set_highest_msg(uint32_t v) { sq_put32(&raw[8], v); }
-  void set_high_water(uint32_t v) { sq_put32(&raw[16], v); }
-  void set_next_umsgid(uint32_t v) { sq_put32(&raw[20], v); }
-  void set_first_frame(uint32_t v) { sq_put32(&raw[104], v); }
-  void set_last_frame(uint32_t v) { sq_put32(&raw[108], v); }
-  void set_first_free(uint32_t v) { sq_put32(&raw[112], v); }
-  void set_last_free(uint32_t v) { sq_put32(&raw[116], v); }
-  void set_end_frame(uint32_t v) { sq_put32(&raw[120], v); }
+  void set_total_msgs(uint32_t v) { put_le32(&raw[4], v); }
+  void set_highest_msg(uint32_t v) { put_le32(&raw[8], v); }
+  void set_high_water(uint32_t v) { put_le32(&raw[16], v); }
+  void set_next_umsgid(uint32_t v) { put_le32(&raw[20], v); }
+  void set_first_frame(uint32_t v) { put_le32(&raw[104], v); }
+  void set_last_frame(uint32_t v) { put_le32(&raw[108], v); }
+  void set_first_free(uint32_t v) { put_le32(&raw[112], v); }
+  void set_last_free(uint32_t v) { put_le32(&raw[116], v); }
+  void set_end_frame(uint32_t v) { put_le32(&raw[120], v); }
 
   // The header of a new base: lengths 256 and 28, the base name (cut to 79
   // characters), end frame 256, next UMSGID 1, everything else 0.
@@ -100,7 +87,7 @@ struct SquishIndexRec {
   uint32_t hash = 0;
 
   static SquishIndexRec decode(const uint8_t* p) {
-    return SquishIndexRec{sq_get32(p), sq_get32(p + 4), sq_get32(p + 8)};
+    return SquishIndexRec{get_le32(p), get_le32(p + 4), get_le32(p + 8)};
   }
   void encode(uint8_t* p) const;
 };

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "foundation/util/byte_order.h"
+
 bool EzycomUser::add_posted(uint32_t n) {
   // The extension records follow USERS.BBS record for record; while that
   // file is not whole, the current record may not be the user's.
@@ -9,9 +11,7 @@ bool EzycomUser::add_posted(uint32_t n) {
   std::vector<uint8_t> ext(ext_length(), 0);
   uint64_t off = uint64_t{current_} * ext.size();
   read_handle_at(ext_handle, off, ext.data(), ext.size());  // short: counts from 0
-  uint16_t posted = static_cast<uint16_t>((ext[34] | (ext[35] << 8)) + n);
-  ext[34] = static_cast<uint8_t>(posted);
-  ext[35] = static_cast<uint8_t>(posted >> 8);
+  put_le16(&ext[34], static_cast<uint16_t>(get_le16(&ext[34]) + n));
   return write_handle_at(ext_handle, off, ext.data(), ext.size());
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <random>
 
+#include "foundation/util/byte_order.h"
 #include "foundation/util/wildcard.h"
 #include "platform/file.h"
 
@@ -53,23 +54,13 @@ bool KUser::write_at(uint64_t offset, const void* buf, size_t n) const {
 
 int64_t KUser::file_length() const { return handle >= 0 ? platform::handle_length(handle) : -1; }
 
-uint16_t KUser::get16(size_t off) const {
-  return static_cast<uint16_t>(record_[off] | (record_[off + 1] << 8));
-}
+uint16_t KUser::get16(size_t off) const { return get_le16(&record_[off]); }
 
-uint32_t KUser::get32(size_t off) const {
-  return record_[off] | (uint32_t{record_[off + 1]} << 8) | (uint32_t{record_[off + 2]} << 16) |
-         (uint32_t{record_[off + 3]} << 24);
-}
+uint32_t KUser::get32(size_t off) const { return get_le32(&record_[off]); }
 
-void KUser::put16(size_t off, uint16_t v) {
-  record_[off] = static_cast<uint8_t>(v);
-  record_[off + 1] = static_cast<uint8_t>(v >> 8);
-}
+void KUser::put16(size_t off, uint16_t v) { put_le16(&record_[off], v); }
 
-void KUser::put32(size_t off, uint32_t v) {
-  for (int i = 0; i < 4; ++i) record_[off + i] = static_cast<uint8_t>(v >> (8 * i));
-}
+void KUser::put32(size_t off, uint32_t v) { put_le32(&record_[off], v); }
 
 std::string KUser::get_counted(size_t off, size_t max) const {
   size_t n = record_[off];

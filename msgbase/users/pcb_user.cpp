@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/util/byte_order.h"
 #include "platform/file.h"
 
 
@@ -39,9 +40,8 @@ bool PcbUser::set_mail_waiting(const char* name, uint32_t conference, bool on) {
   // Past the conferences' bits lie other fields of the record, or the next
   // user's record.
   if (conference >= inf_conferences_) return true;
-  uint32_t fixed = inf_header_[4] | (inf_header_[5] << 8);
-  uint32_t whole = inf_header_[12] | (inf_header_[13] << 8) | (uint32_t{inf_header_[14]} << 16) |
-                   (uint32_t{inf_header_[15]} << 24);
+  uint32_t fixed = get_le16(&inf_header_[4]);
+  uint32_t whole = get_le32(&inf_header_[12]);
   if (uint64_t{fixed} + conference / 8 >= whole) return false;
   uint64_t off = uint64_t{inf_record - 1} * whole + inf_first_ + fixed + conference / 8;
   int64_t length = platform::handle_length(inf_handle);

@@ -12,7 +12,6 @@
 #include "foundation/util/kfile.h"
 #include "foundation/util/ktag.h"
 #include "foundation/util/paths.h"
-#include "foundation/util/store_io.h"
 #include "msgbase/driver_conventions.h"
 #include "platform/file.h"
 
@@ -50,12 +49,7 @@ std::string WCatArea::file_name(const char* ext) const {
 }
 
 bool WCatArea::attach() {
-  if (!g_wide || !g_slots) {
-    kmb_fatal(int(err_kind::test), KMB_HERE(), nullptr,
-              "! The WildCat! driver was used before it was started.",
-              echo_id() + ", " + base_path(), 0);
-    return false;
-  }
+  if (!kmb_check_started(g_wide && g_slots, "WildCat!", echo_id() + ", " + base_path(), KMB_HERE())) return false;
   wide = g_wide.get();
   data = g_slots->attach();
   return true;
@@ -180,24 +174,14 @@ void WCatArea::refresh() {
 
 void WCatArea::open() {
   FuncTrackScope track("WCatOpen");
-  if (!kmb_enter_open(*this, kFormat, KMB_HERE())) return;
-  if (refcount > 1) return;
-  if (!attach()) {
-    --refcount;
-    return;
-  }
+  if (!kmb_begin_open(*this, kFormat, KMB_HERE(), [this] { return attach(); })) return;
   if (!raw_open()) {
     raw_close();
     detach();
     --refcount;
     return;
   }
-  // Read under the lock when it is free at once, so that a writer's work
-  // half done is not taken for damage; a busy base is read as it stands and
-  // judged again at the first lock.
-  bool held = kmb_settings.locking && platform::lock_region(data->ix.fd(), 0, 1) == 0;
-  refresh();
-  if (held) data->ix.unlock(0, 1);
+  kmb_read_when_unlocked(data->ix.fd(), [this] { refresh(); });
   scan();
 }
 

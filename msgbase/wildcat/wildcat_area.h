@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "msgbase/jam/jam_file.h"
+#include "msgbase/base_file.h"
 #include "msgbase/kmb_area.h"
 #include "msgbase/wildcat/wildcat_format.h"
 
@@ -39,7 +39,7 @@ struct WCatWide {
 // (positioned reads through the JAM driver's file), the index header and the
 // index records as the last refresh read them.
 struct WCatSlot {
-  JamFile ix, dat;
+  BaseFile ix, dat;
   WCatIndexHeader header;
   std::vector<WCatIndexRec> index;  // at most header.count records
   // Leading records with ascending numbers: the messages of the area.

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "foundation/util/byte_order.h"
 #include "foundation/util/dates.h"
 #include "foundation/util/func_track.h"
 #include "foundation/util/hexdump.h"
-#include "foundation/util/store_io.h"
 #include "foundation/util/strings.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/wildcat/wildcat_area.h"
 
 namespace {
 
-uint16_t u16(const uint8_t* raw, size_t off) { return store_get_u16(raw + off); }
-uint32_t u32(const uint8_t* raw, size_t off) { return uint32_t(store_get_i32(raw + off)); }
-long i32(const uint8_t* raw, size_t off) { return long(store_get_i32(raw + off)); }
+uint16_t u16(const uint8_t* raw, size_t off) { return get_le16(raw + off); }
+uint32_t u32(const uint8_t* raw, size_t off) { return get_le32(raw + off); }
+long i32(const uint8_t* raw, size_t off) { return long(get_le32s(raw + off)); }
 
 std::string stamp(uint32_t seconds) {
   char buf[64] = "";

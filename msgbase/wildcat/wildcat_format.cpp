@@ -5,13 +5,11 @@
 #include <iterator>
 #include <ctime>
 
+#include "foundation/util/byte_order.h"
 #include "foundation/util/dates.h"
-#include "foundation/util/store_io.h"
 
 namespace {
 
-uint32_t get32(const uint8_t* p) { return static_cast<uint32_t>(store_get_i32(p)); }
-void put32(uint8_t* p, uint32_t v) { store_put_i32(p, static_cast<int32_t>(v)); }
 
 // A counted string of a field of `size` bytes: at most size - 1 characters,
 // whatever its length byte claims.
@@ -37,74 +35,74 @@ constexpr AttrFlagBit kFlagBits[] = {
 }  // namespace
 
 WCatIndexHeader WCatIndexHeader::decode(const uint8_t* p) {
-  return WCatIndexHeader{store_get_u16(p), store_get_u16(p + 2), store_get_u16(p + 4)};
+  return WCatIndexHeader{get_le16(p), get_le16(p + 2), get_le16(p + 4)};
 }
 
 void WCatIndexHeader::encode(uint8_t* p) const {
-  store_put_u16(p, word);
-  store_put_u16(p + 2, count);
-  store_put_u16(p + 4, next);
+  put_le16(p, word);
+  put_le16(p + 2, count);
+  put_le16(p + 4, next);
 }
 
 WCatIndexRec WCatIndexRec::decode(const uint8_t* p) {
-  return WCatIndexRec{store_get_u16(p), get32(p + 2)};
+  return WCatIndexRec{get_le16(p), get_le32(p + 2)};
 }
 
 void WCatIndexRec::encode(uint8_t* p) const {
-  store_put_u16(p, number);
-  put32(p + 2, offset);
+  put_le16(p, number);
+  put_le32(p + 2, offset);
 }
 
 WCatHeader WCatHeader::decode(const uint8_t* p) {
   WCatHeader h;
-  h.magic = get32(p);
-  h.number = store_get_u16(p + 4);
+  h.magic = get_le32(p);
+  h.number = get_le16(p + 4);
   std::string* texts[8] = {&h.from,    &h.from_title, &h.to,         &h.to_title,
                            &h.subject, &h.network,    &h.int_attach, &h.ext_attach};
   for (size_t i = 0; i < kWCatStringFields.size(); ++i)
     *texts[i] = get_counted(p + kWCatStringFields[i].offset, kWCatStringFields[i].size);
-  h.from_id = get32(p + 88);
-  h.to_id = get32(p + 174);
-  h.date_written = store_get_u16(p + 258);
-  h.time_written = get32(p + 260);
-  h.date_read = store_get_u16(p + 264);
-  h.time_read = get32(p + 266);
-  h.flags = store_get_u16(p + 270);
-  h.reference = store_get_u16(p + 272);
+  h.from_id = get_le32(p + 88);
+  h.to_id = get_le32(p + 174);
+  h.date_written = get_le16(p + 258);
+  h.time_written = get_le32(p + 260);
+  h.date_read = get_le16(p + 264);
+  h.time_read = get_le32(p + 266);
+  h.flags = get_le16(p + 270);
+  h.reference = get_le16(p + 272);
   h.orig = ftn_addr::decode(p + 274);
   h.dest = ftn_addr::decode(p + 282);
-  h.text_length = store_get_u16(p + 290);
-  h.prev_unread = store_get_u16(p + 318);
-  h.next_unread = store_get_u16(p + 320);
-  h.fido_attr = store_get_u16(p + 322);
-  h.cost = get32(p + 324);
+  h.text_length = get_le16(p + 290);
+  h.prev_unread = get_le16(p + 318);
+  h.next_unread = get_le16(p + 320);
+  h.fido_attr = get_le16(p + 322);
+  h.cost = get_le32(p + 324);
   std::memcpy(h.reserved.data(), p + 328, h.reserved.size());
   return h;
 }
 
 void WCatHeader::encode(uint8_t* p) const {
   std::memset(p, 0, WCAT_HEADER_SIZE);
-  put32(p, magic);
-  store_put_u16(p + 4, number);
+  put_le32(p, magic);
+  put_le16(p + 4, number);
   const std::string* texts[8] = {&from,    &from_title, &to,         &to_title,
                                  &subject, &network,    &int_attach, &ext_attach};
   for (size_t i = 0; i < kWCatStringFields.size(); ++i)
     put_counted(p + kWCatStringFields[i].offset, kWCatStringFields[i].size, *texts[i]);
-  put32(p + 88, from_id);
-  put32(p + 174, to_id);
-  store_put_u16(p + 258, date_written);
-  put32(p + 260, time_written);
-  store_put_u16(p + 264, date_read);
-  put32(p + 266, time_read);
-  store_put_u16(p + 270, flags);
-  store_put_u16(p + 272, reference);
+  put_le32(p + 88, from_id);
+  put_le32(p + 174, to_id);
+  put_le16(p + 258, date_written);
+  put_le32(p + 260, time_written);
+  put_le16(p + 264, date_read);
+  put_le32(p + 266, time_read);
+  put_le16(p + 270, flags);
+  put_le16(p + 272, reference);
   orig.encode(p + 274);
   dest.encode(p + 282);
-  store_put_u16(p + 290, text_length);
-  store_put_u16(p + 318, prev_unread);
-  store_put_u16(p + 320, next_unread);
-  store_put_u16(p + 322, fido_attr);
-  put32(p + 324, cost);
+  put_le16(p + 290, text_length);
+  put_le16(p + 318, prev_unread);
+  put_le16(p + 320, next_unread);
+  put_le16(p + 322, fido_attr);
+  put_le32(p + 324, cost);
   std::memcpy(p + 328, reserved.data(), reserved.size());
 }
 

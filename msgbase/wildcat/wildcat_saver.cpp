@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/util/byte_order.h"
 #include "foundation/util/crc.h"
 #include "foundation/util/func_track.h"
 #include "foundation/util/ktag.h"
-#include "foundation/util/store_io.h"
 #include "foundation/util/strings.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/wildcat/wildcat_area.h"
@@ -162,7 +162,7 @@ int WCatArea::save_locked(int mode, KMsg* msg) {
     const uint32_t old = s.index[size_t(p)].offset;
     s.index[size_t(p)] = rec;
     uint8_t moved[4];
-    store_put_i32(moved, int32_t(WCAT_MAGIC_MOVED));
+    put_le32(moved, WCAT_MAGIC_MOVED);
     // The message is saved once the index points at the new copy; an old
     // header left unmarked is only a stale copy.
     if (!s.dat.write_at(old, moved, sizeof moved)) report_write_error(file_name(".DAT"));

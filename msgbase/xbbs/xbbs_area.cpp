@@ -10,7 +10,6 @@
 #include "foundation/util/func_track.h"
 #include "foundation/util/ktag.h"
 #include "foundation/util/paths.h"
-#include "foundation/util/store_io.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/users/user_file_lookup.h"
 #include "platform/file.h"
@@ -80,12 +79,7 @@ std::string XbbsArea::file_name(const char* ext) const {
 }
 
 bool XbbsArea::attach() {
-  if (!g_wide || !g_slots) {
-    kmb_fatal(int(err_kind::test), KMB_HERE(), nullptr,
-              "! The AdeptXBBS driver was used before it was started.",
-              echo_id() + ", " + base_path(), 0);
-    return false;
-  }
+  if (!kmb_check_started(g_wide && g_slots, "AdeptXBBS", echo_id() + ", " + base_path(), KMB_HERE())) return false;
   wide = g_wide.get();
   data = g_slots->attach();
   return true;
@@ -99,7 +93,7 @@ void XbbsArea::detach() {
 bool XbbsArea::raw_open() {
   FuncTrackScope track("XbbsRawOpen");
   KmbFileReport report{KMB_HERE(), kOpenText, [this] { raw_close(); }};
-  JamFile* files[3] = {&data->data, &data->index, &data->text};
+  BaseFile* files[3] = {&data->data, &data->index, &data->text};
   const char* exts[3] = {".Data", ".Index", ".Text"};
   for (int i = 0; i < 3; ++i) {
     if (files[i]->is_open()) continue;
@@ -148,12 +142,7 @@ void XbbsArea::refresh() {
 
 void XbbsArea::open() {
   FuncTrackScope track("XbbsOpen");
-  if (!kmb_enter_open(*this, kFormat, KMB_HERE())) return;
-  if (refcount > 1) return;
-  if (!attach()) {
-    --refcount;
-    return;
-  }
+  if (!kmb_begin_open(*this, kFormat, KMB_HERE(), [this] { return attach(); })) return;
   if (!raw_open()) {
     raw_close();
     detach();

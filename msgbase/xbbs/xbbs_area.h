@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "foundation/util/kfile.h"
-#include "msgbase/jam/jam_file.h"
+#include "msgbase/base_file.h"
 #include "msgbase/kmb_area.h"
 #include "msgbase/users/xbbs_user.h"
 #include "msgbase/xbbs/xbbs_format.h"
@@ -49,7 +49,7 @@ struct XbbsWide {
 // XbbsSlot: one area's open files from its attach to its detach, and the
 // record count of the last refresh.
 struct XbbsSlot {
-  JamFile data, index, text;
+  BaseFile data, index, text;
   uint32_t count = 0;
 };
 
@@ -128,7 +128,7 @@ class XbbsArea : public kmb_area {
   // Locks `length` bytes at `offset` of `f` (one of the three files, named
   // by `ext`), retrying through the retry window; false when given up
   // (after the fatal report).
-  bool lock_region(JamFile& f, const char* ext, uint64_t offset, uint64_t length, Held& held);
+  bool lock_region(BaseFile& f, const char* ext, uint64_t offset, uint64_t length, Held& held);
   // Takes the record a new message gets, its header region locked.
   bool claim_record(uint32_t* number, Held& held);
   // Takes the end of ".Text" for `length` bytes, locked.

@@ -4,16 +4,14 @@
 #include <iterator>
 #include <ctime>
 
+#include "foundation/util/byte_order.h"
 #include "foundation/util/convert.h"
 #include "foundation/util/crc.h"
 #include "foundation/util/dates.h"
-#include "foundation/util/store_io.h"
 #include "foundation/util/strings.h"
 
 namespace {
 
-uint32_t get32(const uint8_t* p) { return static_cast<uint32_t>(store_get_i32(p)); }
-void put32(uint8_t* p, uint32_t v) { store_put_i32(p, static_cast<int32_t>(v)); }
 
 // A NUL-terminated text in a field of `size` bytes: up to its NUL, or the
 // whole field when none ends it.
@@ -37,25 +35,25 @@ XbbsHeader XbbsHeader::decode(const uint8_t* p) {
   XbbsHeader h;
   h.version_major = p[0];
   h.version_minor = p[1];
-  h.struct_len = store_get_u16(p + 2);
+  h.struct_len = get_le16(p + 2);
   h.from = get_text(p + 4, 60);
   h.to = get_text(p + 64, 60);
   h.subject = get_text(p + 124, 70);
   h.date = get_text(p + 194, 35);
   std::memcpy(h.arrival.data(), p + 229, 4);
-  h.msgnum = get32(p + 233);
-  h.times_read = get32(p + 237);
-  h.time_received = get32(p + 241);
-  h.text_length = get32(p + 245);
-  h.text_offset = get32(p + 249);
-  for (int i = 0; i < 3; ++i) h.extra[i] = get32(p + 253 + 4 * i);
+  h.msgnum = get_le32(p + 233);
+  h.times_read = get_le32(p + 237);
+  h.time_received = get_le32(p + 241);
+  h.text_length = get_le32(p + 245);
+  h.text_offset = get_le32(p + 249);
+  for (int i = 0; i < 3; ++i) h.extra[i] = get_le32(p + 253 + 4 * i);
   h.orig = ftn_addr::decode(p + 265);
   h.dest = ftn_addr::decode(p + 273);
-  h.cost = store_get_u16(p + 281);
-  h.fflags = store_get_u16(p + 283);
-  h.xflags = store_get_u16(p + 285);
-  h.iflags = get32(p + 287);
-  h.oflags = get32(p + 291);
+  h.cost = get_le16(p + 281);
+  h.fflags = get_le16(p + 283);
+  h.xflags = get_le16(p + 285);
+  h.iflags = get_le32(p + 287);
+  h.oflags = get_le32(p + 291);
   return h;
 }
 
@@ -63,46 +61,46 @@ void XbbsHeader::encode(uint8_t* p) const {
   std::memset(p, 0, XBBS_HEADER_SIZE);
   p[0] = version_major;
   p[1] = version_minor;
-  store_put_u16(p + 2, struct_len);
+  put_le16(p + 2, struct_len);
   put_text(p + 4, 60, from);
   put_text(p + 64, 60, to);
   put_text(p + 124, 70, subject);
   put_text(p + 194, 35, date);
   std::memcpy(p + 229, arrival.data(), 4);
-  put32(p + 233, msgnum);
-  put32(p + 237, times_read);
-  put32(p + 241, time_received);
-  put32(p + 245, text_length);
-  put32(p + 249, text_offset);
-  for (int i = 0; i < 3; ++i) put32(p + 253 + 4 * i, extra[i]);
+  put_le32(p + 233, msgnum);
+  put_le32(p + 237, times_read);
+  put_le32(p + 241, time_received);
+  put_le32(p + 245, text_length);
+  put_le32(p + 249, text_offset);
+  for (int i = 0; i < 3; ++i) put_le32(p + 253 + 4 * i, extra[i]);
   orig.encode(p + 265);
   dest.encode(p + 273);
-  store_put_u16(p + 281, cost);
-  store_put_u16(p + 283, fflags);
-  store_put_u16(p + 285, xflags);
-  put32(p + 287, iflags);
-  put32(p + 291, oflags);
+  put_le16(p + 281, cost);
+  put_le16(p + 283, fflags);
+  put_le16(p + 285, xflags);
+  put_le32(p + 287, iflags);
+  put_le32(p + 291, oflags);
 }
 
 XbbsIndexRec XbbsIndexRec::decode(const uint8_t* p) {
-  return XbbsIndexRec{store_get_u16(p), store_get_u16(p + 2), store_get_u16(p + 4), get32(p + 6),
-                      get32(p + 10),    get32(p + 14),        get32(p + 18)};
+  return XbbsIndexRec{get_le16(p), get_le16(p + 2), get_le16(p + 4), get_le32(p + 6),
+                      get_le32(p + 10),    get_le32(p + 14),        get_le32(p + 18)};
 }
 
 void XbbsIndexRec::encode(uint8_t* p) const {
-  store_put_u16(p, to_sum);
-  store_put_u16(p + 2, from_sum);
-  store_put_u16(p + 4, subject_sum);
-  put32(p + 6, msgid_crc);
-  put32(p + 10, msgid_serial);
-  put32(p + 14, reply_crc);
-  put32(p + 18, reply_serial);
+  put_le16(p, to_sum);
+  put_le16(p + 2, from_sum);
+  put_le16(p + 4, subject_sum);
+  put_le32(p + 6, msgid_crc);
+  put_le32(p + 10, msgid_serial);
+  put_le32(p + 14, reply_crc);
+  put_le32(p + 18, reply_serial);
 }
 
 XbbsPmRecord XbbsPmRecord::decode(const uint8_t* p) {
   XbbsPmRecord r;
-  r.board = get32(p);
-  r.number = get32(p + 4);
+  r.board = get_le32(p);
+  r.number = get_le32(p + 4);
   r.from = get_text(p + 8, 60);
   r.subject = get_text(p + 68, 70);
   r.date = get_text(p + 138, 20);
@@ -111,8 +109,8 @@ XbbsPmRecord XbbsPmRecord::decode(const uint8_t* p) {
 
 void XbbsPmRecord::encode(uint8_t* p) const {
   std::memset(p, 0, XBBS_PM_SIZE);
-  put32(p, board);
-  put32(p + 4, number);
+  put_le32(p, board);
+  put_le32(p + 4, number);
   put_text(p + 8, 60, from);
   put_text(p + 68, 70, subject);
   put_text(p + 138, 20, date);

@@ -19,7 +19,7 @@
 // The regions a save holds, given back in any way out.
 struct XbbsArea::Held {
   struct Region {
-    JamFile* file;
+    BaseFile* file;
     uint64_t offset, length;
   };
   std::vector<Region> regions;
@@ -49,7 +49,7 @@ constexpr uint64_t kMaxFile = 0xFFFFFFFFull;
 std::string cut(const char* text, size_t n) { return std::string(text, strnlen(text, n)); }
 
 // Cuts `f` back to `length` when it grew past it.
-void cut_back(JamFile& f, uint64_t length) {
+void cut_back(BaseFile& f, uint64_t length) {
   f.refresh();
   if (f.size() > length) platform::truncate_file(f.fd(), int64_t(length));
   f.refresh();
@@ -65,7 +65,7 @@ void XbbsArea::report_write_error(const std::string& file) {
   kmb_report_file_error("! An AdeptXBBS msgbase file could not be written.", file, errno);
 }
 
-bool XbbsArea::lock_region(JamFile& f, const char* ext, uint64_t offset, uint64_t length,
+bool XbbsArea::lock_region(BaseFile& f, const char* ext, uint64_t offset, uint64_t length,
                            Held& held) {
   FuncTrackScope track("XbbsLockFile");
   KmbFileReport report{KMB_HERE(), kLockText, [this] { raw_close(); }};

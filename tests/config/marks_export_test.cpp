@@ -32,7 +32,7 @@ void set_counts(const char* id, uint32_t lastread, uint32_t count, uint32_t pm) 
   a->driver->lastread_index = lastread;
   a->msgnos.set_second_count(count);
   a->pm.set_second_count(pm);
-  a->flags |= AREA_FLAG_COUNTS_KNOWN;
+  a->flags |= AREA_FLAG_SCANNED;
   a->update_unread();
 }
 
@@ -86,7 +86,7 @@ TEST(MarksFile, LinesAreReadBackByTheirFieldsAndIds) {
   EXPECT_EQ(my->msgnos.second_count(), 10u);
   EXPECT_EQ(my->unread, 7u);
   EXPECT_EQ(my->scan_count, 6u);  // the stored 5, brought up to date once
-  EXPECT_TRUE(my->flags & AREA_FLAG_COUNTS_KNOWN);
+  EXPECT_TRUE(my->flags & AREA_FLAG_SCANNED);
   EXPECT_TRUE(my->flags & AREA_FLAG_UNREAD_CHANGED);  // the sixth field
   EXPECT_EQ(my->pm.second_count(), 4u);
 
@@ -107,7 +107,7 @@ TEST(MarksFile, LinesAreReadBackByTheirFieldsAndIds) {
   // A fifth field of -1: the counts are not known.
   env.write("kestlast.lst", "FIDO.TEST 1 2 1 -1\n");
   ASSERT_TRUE(AREAS.read_last_list());
-  EXPECT_FALSE(area("FIDO.TEST")->flags & AREA_FLAG_COUNTS_KNOWN);
+  EXPECT_FALSE(area("FIDO.TEST")->flags & AREA_FLAG_SCANNED);
 
   // What is written is what is read.
   set_counts("FIDO.TEST", 5, 50, 1);
@@ -158,27 +158,12 @@ TEST(MarksFile, AWriteThatFailsMidwayLeavesEveryGenerationAsItWas) {
 TEST(MarksFile, TheMarksOfAJamAreaCountWhatCrashmailTossed) {
   if (!ktr_test::have_crashmail()) GTEST_SKIP() << "no crashmail";
   ktr_test::TempDir dir;
-  ktr_test::CrashmailConfig c;
-  c.sysop = "Sysop Name";
-  c.aka = "2:250/1.0";
-  c.dupe_mode = "IGNORE";
-  c.lines = "DEFAULTZONE 2\nNOROUTE\nNODE 2:250/2 \"\" \"\"\n";
-  c.areas = {{"NETMAIL", "MSG", dir.path() + "/netmail", ""},
-             {"BAD", "MSG", dir.path() + "/bad", ""},
-             {"LINUX.ECHO", "JAM", dir.path() + "/jam/linux", "EXPORT 2:250/2\n"}};
-  ktr_test::CrashmailSite site(dir.path(), c);
-  fs::create_directories(dir.file("pkt"));
+  ktr_test::CrashmailSite site(dir.path(), ktr_test::point_site_config(dir.path()));
   const int n = 3;
-  for (int i = 0; i < n; ++i)
-    ASSERT_EQ(site.crashwrite(dir.file("pkt"), {"FROMNAME", "Ann Echo", "FROMADDR", "2:250/2", "TONAME", "All",
-                                                "SUBJECT", "Message " + std::to_string(i), "AREA", "LINUX.ECHO"},
-                              "Text " + std::to_string(i) + "\n"),
-              0)
-        << site.output();
-  ASSERT_EQ(site.crashmail({"TOSSDIR", dir.file("pkt"), "NOSECURITY"}), 0) << site.output();
+  ASSERT_TRUE(ktr_test::toss_echomail(site, dir.path(), n)) << site.output();
 
   CfgEnv env;
-  env.compile("ADDRESS 2:250/1\nAREA LINUX.ECHO Linux J " + dir.path() + "/jam/linux\n");
+  env.compile("ADDRESS 2:250/1\nAREA LINUX.ECHO Linux J " + dir.path() + "/Jam/Linux\n");
   const AppHooks saved = app_hooks();
   app_hooks().error_exit = [](int) {};
   kmb_settings = kmb_settings_t{};
@@ -188,7 +173,7 @@ TEST(MarksFile, TheMarksOfAJamAreaCountWhatCrashmailTossed) {
   a->driver->msgno_list = &a->msgnos;
   a->driver->pm_list = &a->pm;
   a->driver->scan_area();
-  a->flags |= AREA_FLAG_COUNTS_KNOWN;
+  a->flags |= AREA_FLAG_SCANNED;
   a->update_unread();
   ASSERT_TRUE(AREAS.write_last_list());
   JamExit();

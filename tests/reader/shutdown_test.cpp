@@ -9,6 +9,7 @@
 #include "foundation/util/klog.h"
 #include "reader/globals.h"
 #include "reader/shutdown.h"
+#include "reader/side_files.h"
 #include "tests/reader/reader_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -41,20 +42,20 @@ TEST_F(ReaderTest, TheScanSemaphoresFollowWhatWasWritten) {
   cfg_.semaphores[SEM_ECHOSCAN] = "echoscan.now";
   struct Case {
     int32_t exit_code;
-    WrittenMail mail;
+    NewMailCounts mail;
     std::vector<std::string> touched;
   };
   const Case cases[] = {
-      {1, {0, 0}, {}},  // local mail only
-      {2, {1, 0}, {"/srv/fido/netscan.now"}},
-      {4, {0, 3}, {"/srv/fido/echoscan.now"}},
-      {6, {2, 3}, {"/srv/fido/netscan.now", "/srv/fido/echoscan.now"}},
-      {33, {2, 3}, {}},  // the set-up is incomplete
-      {34, {2, 0}, {"/srv/fido/netscan.now"}},
+      {1, {1, 0, 0}, {}},  // local mail only
+      {2, {0, 1, 0}, {"/srv/fido/netscan.now"}},
+      {4, {0, 0, 3}, {"/srv/fido/echoscan.now"}},
+      {6, {0, 2, 3}, {"/srv/fido/netscan.now", "/srv/fido/echoscan.now"}},
+      {33, {1, 2, 3}, {}},  // the set-up is incomplete
+      {34, {0, 2, 0}, {"/srv/fido/netscan.now"}},
   };
   for (const Case& c : cases) EXPECT_EQ(ScanSemaphoresToTouch(c.exit_code, c.mail), c.touched) << c.exit_code;
   cfg_.semaphores[SEM_NETSCAN].clear();
-  EXPECT_TRUE(ScanSemaphoresToTouch(2, {1, 0}).empty());
+  EXPECT_TRUE(ScanSemaphoresToTouch(2, {0, 1, 0}).empty());
 }
 
 TEST(Shutdown, AFatalErrorWhileTheProcessEndsReturnsToItsCaller) {

@@ -177,3 +177,25 @@ TEST(Blanker, PlacesTheBoxOnScreensOfEverySize) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_help_runs = 0;
+void count_help() { ++g_help_runs; }
+
+TEST_F(ReaderTest, TheHelpKeyRunsTheHandlerOfF1Once) {
+  g_help_runs = 0;
+  ShowHelpKey();  // F1 not bound: nothing
+  EXPECT_EQ(g_help_runs, 0);
+  ASSERT_EQ(kbd_set_hotkey(0x3B00, count_help, 0), 0);
+  vid_goto(5, 7);
+  ShowHelpKey();
+  EXPECT_EQ(g_help_runs, 1);
+  int32_t row, col;
+  vid_get_cursor(row, col);
+  EXPECT_EQ(row, 5);
+  EXPECT_EQ(col, 7);
+  kbd_set_hotkey(0x3B00, nullptr, 0);
+}
+
+}  // namespace

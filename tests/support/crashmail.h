@@ -161,4 +161,33 @@ class CrashmailSite {
   std::string root_;
 };
 
+// The site of a point 2:250/1 whose hub 2:250/2 sends it echomail: a
+// netmail folder, a bad folder, the JAM echo LINUX.ECHO at dir/Jam/Linux
+// and the *.MSG echo FIDO.MSG at dir/Fido/Msg.
+inline CrashmailConfig point_site_config(const std::string& dir) {
+  CrashmailConfig c;
+  c.sysop = "Sysop Name";
+  c.aka = "2:250/1.0";
+  c.dupe_mode = "IGNORE";
+  c.lines = "DEFAULTZONE 2\nNOROUTE\nNODE 2:250/2 \"\" \"\"\n";
+  c.areas = {{"NETMAIL", "MSG", dir + "/Netmail", ""},
+             {"LINUX.ECHO", "JAM", dir + "/Jam/Linux", "EXPORT 2:250/2\n"},
+             {"FIDO.MSG", "MSG", dir + "/Fido/Msg", ""},
+             {"BAD", "MSG", dir + "/bad", ""}};
+  return c;
+}
+
+// crashmail tosses `n` messages from the hub into LINUX.ECHO (subjects
+// "Message 0" ...), through packets that crashwrite makes in dir/pkt.
+// True when every step ran.
+inline bool toss_echomail(CrashmailSite& site, const std::string& dir, int n) {
+  std::filesystem::create_directories(dir + "/pkt");
+  for (int i = 0; i < n; ++i)
+    if (site.crashwrite(dir + "/pkt", {"FROMNAME", "Ann Echo", "FROMADDR", "2:250/2", "TONAME", "All", "SUBJECT",
+                                       "Message " + std::to_string(i), "AREA", "LINUX.ECHO"},
+                        "Text " + std::to_string(i) + "\n") != 0)
+      return false;
+  return site.crashmail({"TOSSDIR", dir + "/pkt", "NOSECURITY"}) == 0;
+}
+
 }  // namespace ktr_test

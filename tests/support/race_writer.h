@@ -12,7 +12,9 @@
 
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/klog.h"
+#include "foundation/util/ktag.h"
 #include "msgbase/driver_conventions.h"
+#include "msgbase/kmb_area.h"
 #include "msgbase/kmsg.h"
 
 namespace ktr_test {
@@ -47,5 +49,28 @@ inline void race_message(KMsg& m, const std::string& tag, int i) {
   m.text = kmsg_alloc_text(text.size() + 1);
   std::memcpy(m.text, text.data(), text.size());
 }
+
+// The echo area "RACE" a writer saves into: stored at `path` as base type
+// `type` (and `board` of a shared base), over lists of its own, open from
+// construction to destruction. The driver must be started before and ended
+// only after it.
+template <class Area>
+struct RaceArea {
+  KTag list, pm;  // before `area`, which points at them until it is gone
+  Area area;
+
+  RaceArea(const std::string& path, uint32_t type, uint32_t board = 0) {
+    area.strings = {"RACE", "race", path};
+    area.area_kind = AREA_ECHO;
+    area.msgbase_type = type;
+    area.board = board;
+    area.msgno_list = &list;
+    area.pm_list = &pm;
+    area.open();
+  }
+  ~RaceArea() { area.close(); }
+  RaceArea(const RaceArea&) = delete;
+  RaceArea& operator=(const RaceArea&) = delete;
+};
 
 }  // namespace ktr_test

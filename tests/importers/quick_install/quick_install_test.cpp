@@ -248,23 +248,9 @@ TEST(InstallDetect, TheImporterFixtureSitesAreFoundAndImported) {
 TEST(InstallDetect, ACrashmailSiteIsFoundThroughTheAreasBbsCrashexportWrites) {
   if (!ktr_test::have_crashmail() || !ktr_test::have_program("crashexport")) GTEST_SKIP() << "no crashmail";
   TempDir dir;
-  ktr_test::CrashmailConfig c;
-  c.sysop = "Sysop Name";
-  c.aka = "2:250/1.0";
-  c.dupe_mode = "IGNORE";
-  c.lines = "DEFAULTZONE 2\nNOROUTE\nNODE 2:250/2 \"\" \"\"\n";
-  c.areas = {{"NETMAIL", "MSG", dir.path() + "/Netmail", ""},
-             {"LINUX.ECHO", "JAM", dir.path() + "/Jam/Linux", "EXPORT 2:250/2\n"},
-             {"FIDO.MSG", "MSG", dir.path() + "/Fido/Msg", ""},
-             {"BAD", "MSG", dir.path() + "/bad", ""}};
-  ktr_test::CrashmailSite site(dir.path(), c);
+  ktr_test::CrashmailSite site(dir.path(), ktr_test::point_site_config(dir.path()));
   ASSERT_EQ(site.run({"crashexport", site.prefs_path(), dir.file("areas.bbs"), "AREASBBS"}), 0) << site.output();
-  fs::create_directories(dir.file("pkt"));
-  ASSERT_EQ(site.crashwrite(dir.file("pkt"), {"FROMNAME", "Ann Echo", "FROMADDR", "2:250/2", "TONAME", "All",
-                                              "SUBJECT", "Tossed by crashmail", "AREA", "LINUX.ECHO"},
-                            "Hello from the peer.\n"),
-            0);
-  ASSERT_EQ(site.crashmail({"TOSSDIR", dir.file("pkt"), "NOSECURITY"}), 0) << site.output();
+  ASSERT_TRUE(ktr_test::toss_echomail(site, dir.path(), 1)) << site.output();
 
   ktr_test::ImportEnv env;
   env.cfg.cfg_file = "kestro.cfg";
@@ -292,7 +278,7 @@ TEST(InstallDetect, ACrashmailSiteIsFoundThroughTheAreasBbsCrashexportWrites) {
   KMsg msg{};
   msg.msgno = jam->msgnos.at(1);
   ASSERT_EQ(jam->driver->load_msg(&msg), 1);
-  EXPECT_STREQ(msg.subject, "Tossed by crashmail");
+  EXPECT_STREQ(msg.subject, "Message 0");
   kmsg_reset(msg);
   jam->driver->close();
   Area* fido = AREAS.area_by_echoid("FIDO.MSG");

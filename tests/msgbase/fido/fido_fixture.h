@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/util/app_hooks.h"
+#include "foundation/util/byte_order.h"
 #include "foundation/util/dates.h"
 #include "foundation/util/klog.h"
 #include "foundation/util/ktag.h"
@@ -44,12 +45,11 @@ inline int64_t mtime_seconds(const std::string& path) {
 }
 
 inline uint16_t u16(const std::string& s, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | (static_cast<uint8_t>(s[at + 1]) << 8));
+  return get_le16(reinterpret_cast<const uint8_t*>(s.data()) + at);
 }
 
 inline void put_u16(std::string& s, size_t at, uint16_t v) {
-  s[at] = static_cast<char>(v & 0xFF);
-  s[at + 1] = static_cast<char>(v >> 8);
+  put_le16(reinterpret_cast<uint8_t*>(&s[at]), v);
 }
 
 // A stored message file built from a header and a text (the NUL is added).

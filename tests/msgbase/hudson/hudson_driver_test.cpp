@@ -255,6 +255,51 @@ TEST_P(HudsonTest, LastReadTableAndPersonalMail) {
   EXPECT_EQ(g_exit_calls, 0) << log_text();
 }
 
+// The area-list scan of a base far larger than one read of its addressee
+// index: every board's count, last-read point and personal mail, the same
+// again with the addressee index cut short inside a later read.
+TEST_P(HudsonTest, AreaListScanOfALargeBase) {
+  build("many");
+  kmb_settings.user_names = {"sysop one"};  // addressees match without regard to case
+  start(0);
+  constexpr uint32_t kMessages = 20000, kBoards = 7;
+  std::vector<HArea*> boards;
+  for (uint32_t b = 1; b <= kBoards; ++b) boards.push_back(&area(b));
+  for (uint32_t covered : {kMessages, 10001u}) {
+    SCOPED_TRACE(covered);
+    if (covered < kMessages)
+      fs::resize_file(upper("MSGTOIDX"), uint64_t(covered) * HUDS_TOIDX_SIZE + 20);
+    wide_open();
+    for (HArea* a : boards) (*a)->scan_area_pm();
+    wide_close();
+    for (uint32_t b = 1; b <= kBoards; ++b) {
+      SCOPED_TRACE(b);
+      // What the scenario says board b holds, and what of it is new mail.
+      const uint32_t pointer = first() + 10000 + 3 * b;
+      uint32_t count = 0, pos = 0, num = 0;
+      V pm;
+      for (uint32_t i = b - 1; i < kMessages; i += kBoards) {
+        ++count;
+        uint32_t n = first() + i;
+        if (!num && n >= pointer) {
+          num = n;
+          pos = n == pointer ? count : count - 1;
+        }
+        if (n > pointer && i % 13 == 0 && i < covered) pm.push_back(n);
+      }
+      HArea& a = *boards[b - 1];
+      EXPECT_EQ(a.list.second_count(), count);
+      EXPECT_EQ(a->lastread_index, pos);
+      EXPECT_EQ(a->lastread_msgno, num);
+      EXPECT_EQ(a.personal(), pm);
+    }
+  }
+  EXPECT_NE(log_text().find(" ends at record 10001 of 20000; the personal-mail scan stops there."),
+            std::string::npos)
+      << log_text();
+  EXPECT_EQ(g_exit_calls, 0);
+}
+
 TEST_P(HudsonTest, IndexAndInfoMismatchReports) {
   build("mismatch");
   start(0);

@@ -28,26 +28,18 @@ namespace jamtest {
 using ktr_test::g_exit_calls;
 using ktr_test::g_exit_kind;
 using ktr_test::g_retry_calls;
+using ktr_test::g_retry_give_up_after;
+using ktr_test::g_retry_kinds;
 using ktr_test::Loaded;
 using ktr_test::read_file;
 using ktr_test::write_file;
 
 inline uint32_t u32(const std::string& s, size_t at) {
-  return jam_get32(reinterpret_cast<const uint8_t*>(s.data()) + at);
+  return get_le32(reinterpret_cast<const uint8_t*>(s.data()) + at);
 }
 
 inline void put_u32(std::string& s, size_t at, uint32_t v) {
-  jam_put32(reinterpret_cast<uint8_t*>(&s[at]), v);
-}
-
-inline int g_retry_give_up_after = 0;  // 0: give up at once
-inline std::vector<int> g_retry_kinds;
-
-inline int record_retry(uint32_t attempt, int kind, const char*) {
-  if (attempt == 0) return 1;
-  ++g_retry_calls;
-  g_retry_kinds.push_back(kind);
-  return int(attempt) <= g_retry_give_up_after ? 1 : 0;
+  put_le32(reinterpret_cast<uint8_t*>(&s[at]), v);
 }
 
 using TestArea = ktr_test::DriverTestArea<JamArea>;
@@ -59,9 +51,7 @@ class JamTest : public ktr_test::DriverTest<JamArea> {
   void SetUp() override {
     DriverTest::SetUp();
     if (HasFatalFailure()) return;
-    app_hooks().retry_locked_file = record_retry;
-    g_retry_give_up_after = 0;
-    g_retry_kinds.clear();
+    ktr_test::install_retry_recorder();
     JamInit(dir.c_str(), 0);
   }
 
@@ -82,13 +72,7 @@ class JamTest : public ktr_test::DriverTest<JamArea> {
   // A new message in `a` (open) with `text`; returns its number.
   static uint32_t post(TestArea& a, const char* from, const char* to, const char* subject,
                        const std::string& text, uint32_t attr0 = 0) {
-    KMsg m{};
-    std::strcpy(m.from_name, from);
-    std::strcpy(m.to_name, to);
-    std::strcpy(m.subject, subject);
-    m.written = 1700000000;
-    m.attr.word[0] = attr0;
-    return ktr_test::save_with_text(a, m, text);
+    return ktr_test::post_text(a, from, to, text, subject, attr0);
   }
 };
 

@@ -35,14 +35,8 @@ class Bytes {
   ~Bytes() { ktr_test::write_file(path_, data_); }
   uint8_t* at(size_t offset) { return reinterpret_cast<uint8_t*>(data_.data()) + offset; }
   size_t size() const { return data_.size(); }
-  void put16(size_t offset, uint16_t v) {
-    *at(offset) = static_cast<uint8_t>(v);
-    *at(offset + 1) = static_cast<uint8_t>(v >> 8);
-  }
-  void put32(size_t offset, uint32_t v) {
-    put16(offset, static_cast<uint16_t>(v));
-    put16(offset + 2, static_cast<uint16_t>(v >> 16));
-  }
+  void put16(size_t offset, uint16_t v) { put_le16(at(offset), v); }
+  void put32(size_t offset, uint32_t v) { put_le32(at(offset), v); }
   void cut(size_t length) { data_.resize(length); }
   std::string& data() { return data_; }
 

@@ -24,22 +24,14 @@ namespace sqtest {
 using ktr_test::g_exit_calls;
 using ktr_test::g_exit_kind;
 using ktr_test::g_retry_calls;
+using ktr_test::g_retry_give_up_after;
+using ktr_test::g_retry_kinds;
 using ktr_test::Loaded;
 using ktr_test::read_file;
 using ktr_test::write_file;
 
 inline const std::string kScript =
     std::string(KTR_SOURCE_DIR) + "/tests/fixtures/squish/squish_fixture.py";
-
-inline int g_retry_give_up_after = 0;  // 0: give up at once
-inline std::vector<int> g_retry_kinds;
-
-inline int record_retry(uint32_t attempt, int kind, const char*) {
-  if (attempt == 0) return 1;
-  ++g_retry_calls;
-  g_retry_kinds.push_back(kind);
-  return int(attempt) <= g_retry_give_up_after ? 1 : 0;
-}
 
 // What the checker printed about one base: its lines and whether it found
 // every rule kept.
@@ -77,9 +69,7 @@ class SquishTest : public ktr_test::DriverTest<SquishArea> {
   void SetUp() override {
     DriverTest::SetUp();
     if (HasFatalFailure()) return;
-    app_hooks().retry_locked_file = record_retry;
-    g_retry_give_up_after = 0;
-    g_retry_kinds.clear();
+    ktr_test::install_retry_recorder();
     SquishInit(dir.c_str(), 0, 0, 1);
   }
 
@@ -140,24 +130,12 @@ class SquishTest : public ktr_test::DriverTest<SquishArea> {
   // A new message in `a` (open) with `text`; returns its number (0: not saved).
   static uint32_t post(TestArea& a, const char* to, const std::string& text,
                        const char* subject = "Subject", uint32_t attr0 = 0) {
-    KMsg m{};
-    std::strcpy(m.from_name, "Sysop Name");
-    std::strcpy(m.to_name, to);
-    std::strcpy(m.subject, subject);
-    m.written = 1700000000;
-    m.attr.word[0] = attr0;
-    return ktr_test::save_with_text(a, m, text);
+    return ktr_test::post_text(a, "Sysop Name", to, text, subject, attr0);
   }
 
   // Loads message `n` of `a` and saves it again with `text` (a rewrite).
   static int rewrite(TestArea& a, uint32_t n, const std::string& text) {
-    KMsg m{};
-    m.msgno = n;
-    if (a->load_hdr(&m) != 1) return 0;
-    ktr_test::set_text(m, text);
-    int r = a->save_msg(KMSG_KEEP, &m);
-    kmsg_reset(m);
-    return r;
+    return ktr_test::rewrite_text(a, n, text, KMSG_KEEP);
   }
 
   // Deletes message `n` of `a`.
@@ -169,11 +147,7 @@ class SquishTest : public ktr_test::DriverTest<SquishArea> {
   }
 
   // The text of message `n` of `a` (open); "<none>" when it does not load.
-  static std::string text_of(TestArea& a, uint32_t n) {
-    Loaded m(n);
-    if (a->load_msg(m.get()) != 1) return "<none>";
-    return m->text ? m->text : "";
-  }
+  static std::string text_of(TestArea& a, uint32_t n) { return ktr_test::text_of(a, n); }
 };
 
 }  // namespace sqtest

@@ -53,27 +53,13 @@ TEST_F(SquishLock, TwoWritersAtOnceLoseNothing) {
                          dir + "/beta.out"));
   write_file(signal, "");
   // The limit only keeps a hung writer from hanging the test.
-  EXPECT_EQ(alpha.wait(300), 0) << read_file(base("race") + ".alpha.log");
-  EXPECT_EQ(beta.wait(300), 0) << read_file(base("race") + ".beta.log");
+  EXPECT_EQ(alpha.wait(300), 0) << read_file(signal + ".alpha.log");
+  EXPECT_EQ(beta.wait(300), 0) << read_file(signal + ".beta.log");
 
   Checked k = check("race");
   EXPECT_TRUE(k.ok) << k.text.substr(0, 4000);
   a->open();
-  ASSERT_EQ(a.list.count(), 2u * kEach);
-  std::map<std::string, int> seen;
-  for (uint32_t n : a.numbers()) {
-    Loaded m(n);
-    ASSERT_EQ(a->load_msg(m.get()), 1) << n;
-    ++seen[m->subject];
-    std::string line = std::string(m->subject) + " line\r";
-    std::string text = m->text;
-    ASSERT_FALSE(text.empty());
-    EXPECT_EQ(text.size() % line.size(), 0u) << n;
-    for (size_t at = 0; at < text.size(); at += line.size())
-      EXPECT_EQ(text.substr(at, line.size()), line) << "message " << n << " is whole";
-  }
-  EXPECT_EQ(seen.size(), 2u * kEach);
-  for (const auto& [subject, times] : seen) EXPECT_EQ(times, 1) << subject;
+  ktr_test::expect_race_result(a, 2u * kEach);
   a->close();
 }
 

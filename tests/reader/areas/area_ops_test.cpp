@@ -311,7 +311,7 @@ TEST_F(AreaOps, OpenCloseAndTheUnreadCount) {
   EXPECT_FALSE(a.flags & AREA_FLAG_UNREAD_CHANGED) << "the first count is no change";
   EXPECT_TRUE(a.flags & AREA_FLAG_HAS_UNREAD);
   a.driver->lastread_index = 3;
-  EXPECT_EQ(UpdateUnread(a), 0);
+  EXPECT_EQ(a.update_unread(), 0);
   EXPECT_TRUE(a.flags & AREA_FLAG_UNREAD_CHANGED);
   EXPECT_FALSE(a.flags & AREA_FLAG_HAS_UNREAD);
   save(a, local_message());

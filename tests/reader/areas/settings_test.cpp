@@ -14,6 +14,7 @@
 #include "reader/area_settings.h"
 #include "reader/random_line.h"
 #include "tests/reader/reader_test_env.h"
+#include "tests/support/config_site.h"
 #include "tests/support/file_bytes.h"
 
 namespace {
@@ -85,6 +86,30 @@ TEST_F(Settings, AnEarlierLetterGroupWins) {
   EXPECT_EQ(origin_of(area("FIDO.TEST", 'A')), "Origin of A");
   EXPECT_EQ(origin_of(area("FIDO.TEST2", 0x8000 | 7)), "Origin of B") << "#7 comes after B";
   EXPECT_EQ(origin_of(area("ELSE", 0x8000 | 7)), "Origin of seven");
+}
+
+// The program enters its areas after the configuration was loaded from its
+// image, not compiled: the group items then come from the loaded image.
+TEST(SettingsOfAnImage, GroupItemsComeFromTheLoadedImage) {
+  ktr_test::ConfigSite site;
+  site.write("kestro.cfg",
+             "ADDRESS 2:200/1\nUSERNAME Jim\nORIGIN Global origin\n"
+             "GROUP B\nMEMBERAREAS FIDO.*\nORIGIN Origin of B\nENDOFGROUP\n");
+  ASSERT_EQ(site.run(), 1) << ktr_test::ConfigSite::output();
+  ASSERT_TRUE(site.wrote && site.write_ok);
+  site.start();
+  ASSERT_EQ(site.read(), 0) << ktr_test::ConfigSite::output();
+  for (const char* id : {"FIDO.TEST", "FIDO.AGAIN"}) {
+    SepArea driver;
+    driver.area_kind = AREA_ECHO;
+    driver.strings = {id, "", ""};
+    driver.aka = ftn_addr{2, 200, 1, 0};
+    Area a(&driver);
+    AreaResolveSettings(a, RESOLVE_PLAIN);
+    EXPECT_EQ(SettingsOf(a)->origin, "Origin of B") << id;
+    delete SettingsOf(a);
+    a.work = nullptr;
+  }
 }
 
 TEST_F(Settings, UserNameWithAnAddressWhileReplying) {

@@ -14,8 +14,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "tests/support/fixture_script.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
@@ -439,6 +441,83 @@ TEST_F(ProgramTest, ABusyBaseShowsTheRetryWindow) {
     p.quit();
     EXPECT_EQ(p.status(), 0);
   }
+}
+
+// The message and unread counts the area list shows for `echoid`; -1, -1
+// when its row is not on the screen.
+std::pair<int, int> counts_of(const std::string& screen, const std::string& echoid) {
+  std::istringstream lines(screen);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" " + echoid + " ") == std::string::npos) continue;
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    // The row ends with the two counts and the frame.
+    if (w.size() >= 3) return {std::atoi(w[w.size() - 3].c_str()), std::atoi(w[w.size() - 2].c_str())};
+  }
+  return {-1, -1};
+}
+
+TEST_F(ProgramTest, EveryFormatOfTheAreaListIsStartedWithTheConfiguredUser) {
+  if (!ktr_test::have_program("python3")) GTEST_SKIP() << "no python3";
+  TempDir site;
+  const std::string d = site.path();
+  const std::string fixtures = source_dir() + "/tests/fixtures/";
+  const std::string out = site.file("fixture.out");
+  // Installations of the formats no Debian program writes, each with users
+  // whose last-read marks differ, so the counts tell which user the driver
+  // was started with. PCBoard names its files by DOS paths under C:\PCB.
+  const ktr_test::FixtureScript ezycom(fixtures + "ezycom/ezycom_base.py", d + "/ezy", out);
+  const ktr_test::FixtureScript pcboard(fixtures + "pcboard/pcboard_base.py", d + "/c/pcb", out);
+  const ktr_test::FixtureScript wildcat(fixtures + "wildcat/wildcat_base.py", d + "/wc", out);
+  const ktr_test::FixtureScript xbbs(fixtures + "xbbs/xbbs_base.py", d + "/xb", out);
+  ASSERT_TRUE(ezycom.write("basic", {"--version", "1.02"}));
+  ASSERT_TRUE(pcboard.write("basic"));
+  ASSERT_TRUE(wildcat.write("basic"));
+  ASSERT_TRUE(xbbs.write("basic"));
+  for (const char* dir : {"netmail", "jam", "sq", "hudson", "kestbase"}) fs::create_directories(d + "/" + dir);
+  write_file(site.file("KESTRO.CFG"),
+             "USERNAME Sysop One\nADDRESS 2:345/6\nMAPDRIVELETTER C " + d + "/c\n"
+             "EZYCOMPATH " + d + "/ezy/msgbase\nEZYCOMUSERPATH " + d + "/ezy/userbase\nEZYCOMUSER 0\n"
+             "PCBOARDPATH C:\\PCB\nPCBOARDUSER 1\nWILDCATOPTION 3\nADEPTPATH " + d + "/xb\nADEPTUSER 2\n"
+             "HUDSONPATH " + d + "/hudson/\nKESTBASEPATH " + d + "/kestbase/\n"
+             "AREA NETMAIL \"Netmail\" N " + d + "/netmail/\n"
+             "AREA JAM.ONE \"JAM\" J " + d + "/jam/one\n"
+             "AREA SQ.ONE \"Squish\" M " + d + "/sq/one\n"
+             "AREA HUD.ONE \"Hudson\" H 1\n"
+             "AREA KB.ONE \"Kestbase\" K 1\n"
+             "AREA EZY.ONE \"Ezycom\" E 1\n"
+             "AREA PCB.MAIN \"PCBoard\" P C:\\PCB\\MSGS\\CONF00\n"
+             "AREA WC.MAIN \"WildCat\" W " + d + "/wc/main\n"
+             "AREA XB.MAIN \"AdeptXBBS\" X " + d + "/xb/main\n");
+  Pane p;
+  ASSERT_TRUE(p.ok());
+  p.run(d, "-u PCBOARD -u EZY", ktr2());
+  ASSERT_TRUE(p.shows("XB.MAIN")) << p.screen();
+  const std::string screen = p.screen();
+  const struct {
+    const char* echoid;
+    std::pair<int, int> counts;
+  } rows[] = {
+      {"NETMAIL", {0, 0}},
+      {"JAM.ONE", {0, 0}},
+      {"SQ.ONE", {0, 0}},
+      {"HUD.ONE", {0, 0}},
+      {"KB.ONE", {0, 0}},
+      {"EZY.ONE", {6, 1}},   // user 0 has read up to message 5 of 6
+      {"PCB.MAIN", {8, 0}},  // user 1 has read all of conference 0
+      {"WC.MAIN", {6, 1}},   // user 3 has read up to message 6 of 7
+      {"XB.MAIN", {7, 0}},   // user 2 has read all seven
+  };
+  for (const auto& r : rows) EXPECT_EQ(counts_of(screen, r.echoid), r.counts) << r.echoid << "\n" << screen;
+  p.keys("Escape");
+  EXPECT_EQ(p.status(), 0);
+  // Every driver let go of its base in order.
+  EXPECT_EQ(ezycom.check({"--version", "102"}), "ok\n");
+  EXPECT_EQ(pcboard.check(), "ok\n");
+  EXPECT_EQ(wildcat.check(), "ok\n");
+  EXPECT_EQ(xbbs.check(), "ok\n");
+  p.expect_terminal_given_back();
 }
 
 TEST_F(ProgramTest, TheDemoCommandOfTheReadmeRunsTheProgramAndKeepsTheSetUp) {

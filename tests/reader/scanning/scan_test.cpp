@@ -181,7 +181,7 @@ TEST_F(ScanTest, UnreadCountsAcrossUpdates) {
   EXPECT_EQ(b.driver->lastread_index, 50u);
   EXPECT_EQ(b.unread, 0u);
   EXPECT_FALSE(b.flags & AREA_FLAG_HAS_UNREAD);
-  EXPECT_EQ(UpdateUnread(b), 0);
+  EXPECT_EQ(b.update_unread(), 0);
   const std::string line = FormatAreaLine(static_cast<uint32_t>(AREAS.find_echoid("FIDO.B")));
   EXPECT_NE(line.find("    10      0"), std::string::npos) << line;
 }

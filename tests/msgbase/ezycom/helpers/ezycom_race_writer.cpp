@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/util/ktag.h"
 #include "msgbase/ezycom/ezycom_area.h"
 #include "tests/support/race_writer.h"
 
@@ -22,24 +21,17 @@ int main(int argc, char** argv) {
   KLog log;
   ktr_test::race_writer_start(argv[6], tag, log);
   EzycomInit(argv[1], argv[2], 0);
-  EzycomArea area;
-  KTag list, pm;
-  area.strings = {"RACE", "race", argv[3]};
-  area.area_kind = AREA_ECHO;
-  area.msgbase_type = MT_EZYCOM;
-  area.board = uint32_t(std::atoi(argv[3]));
-  area.msgno_list = &list;
-  area.pm_list = &pm;
-  area.open();
   int failures = 0;
-  for (int i = 0; i < count; ++i) {
-    KMsg m;
-    ktr_test::race_message(m, tag, i);
-    m.attr.word[0] = ATTR_LOC | ATTR_UNS;
-    if (area.save_msg(KMSG_NEW, &m) != 1) ++failures;
-    kmsg_reset(m);
+  {
+    ktr_test::RaceArea<EzycomArea> race(argv[3], MT_EZYCOM, uint32_t(std::atoi(argv[3])));
+    for (int i = 0; i < count; ++i) {
+      KMsg m;
+      ktr_test::race_message(m, tag, i);
+      m.attr.word[0] = ATTR_LOC | ATTR_UNS;
+      if (race.area.save_msg(KMSG_NEW, &m) != 1) ++failures;
+      kmsg_reset(m);
+    }
   }
-  area.close();
   EzycomExit();
   log.close();
   return failures ? 1 : 0;

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/util/ktag.h"
 #include "foundation/util/paths.h"
 #include "msgbase/pcboard/pcb_area.h"
 #include "tests/support/race_writer.h"
@@ -31,23 +30,16 @@ int main(int argc, char** argv) {
     if (c == 0) g_path = path;
   });
   PcbInit("C:\\PCB", 0);
-  PcbArea area;
-  KTag list, pm;
-  area.strings = {"RACE", "race", g_path};
-  area.area_kind = AREA_ECHO;
-  area.msgbase_type = MT_PCBOARD;
-  area.board = 0;
-  area.msgno_list = &list;
-  area.pm_list = &pm;
-  area.open();
   int failures = 0;
-  for (int i = 0; i < count; ++i) {
-    KMsg m;
-    ktr_test::race_message(m, tag, i);
-    if (area.save_msg(KMSG_NEW, &m) != 1) ++failures;
-    kmsg_reset(m);
+  {
+    ktr_test::RaceArea<PcbArea> race(g_path, MT_PCBOARD, 0);
+    for (int i = 0; i < count; ++i) {
+      KMsg m;
+      ktr_test::race_message(m, tag, i);
+      if (race.area.save_msg(KMSG_NEW, &m) != 1) ++failures;
+      kmsg_reset(m);
+    }
   }
-  area.close();
   PcbExit();
   log.close();
   return failures ? 1 : 0;

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/util/ktag.h"
 #include "msgbase/wildcat/wildcat_area.h"
 #include "tests/support/race_save_loop.h"
 #include "tests/support/race_writer.h"
@@ -25,16 +24,8 @@ int main(int argc, char** argv) {
   WCatInit(0);
   int failures = 0;
   {
-    WCatArea area;
-    KTag list, pm;
-    area.strings = {"RACE", "race", argv[1]};
-    area.area_kind = AREA_ECHO;
-    area.msgbase_type = MT_WILDCAT;
-    area.msgno_list = &list;
-    area.pm_list = &pm;
-    area.open();
-    failures = ktr_test::race_save_loop(area, tag, std::atoi(argv[2]), "All");
-    area.close();
+    ktr_test::RaceArea<WCatArea> race(argv[1], MT_WILDCAT);
+    failures = ktr_test::race_save_loop(race.area, tag, std::atoi(argv[2]), "All");
   }
   WCatExit();
   log.close();

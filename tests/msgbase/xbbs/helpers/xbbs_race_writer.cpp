@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/util/ktag.h"
 #include "msgbase/xbbs/xbbs_area.h"
 #include "tests/support/race_save_loop.h"
 #include "tests/support/race_writer.h"
@@ -27,17 +26,8 @@ int main(int argc, char** argv) {
   XbbsInit(argv[5], -1);
   int failures = 0;
   {
-    XbbsArea area;
-    KTag list, pm;
-    area.strings = {"RACE", "race", argv[1]};
-    area.area_kind = AREA_ECHO;
-    area.msgbase_type = MT_XBBS;
-    area.board = 1;
-    area.msgno_list = &list;
-    area.pm_list = &pm;
-    area.open();
-    failures = ktr_test::race_save_loop(area, tag, std::atoi(argv[2]), "Ann Other");
-    area.close();
+    ktr_test::RaceArea<XbbsArea> race(argv[1], MT_XBBS, 1);
+    failures = ktr_test::race_save_loop(race.area, tag, std::atoi(argv[2]), "Ann Other");
   }
   XbbsExit();
   log.close();

@@ -1,13 +1,16 @@
-// One open file of a JAM base: positioned reads and writes that never run
-// past what the caller asked, the size, and the region lock of byte 0.
+// One open file of a message base that other programs share with us (the
+// JAM, Squish, PCBoard, Ezycom, WildCat! and AdeptXBBS drivers hold their
+// files in these): positioned reads and writes that never run past what the
+// caller asked, the size, and the release of the driver's region locks.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-// JamFile owns one open handle (or none). Reads fill only what the file
-// holds; the caller's buffer keeps its bytes beyond that.
+// BaseFile owns one open handle (or none). Reads fill only what the file
+// holds; the caller's buffer keeps its bytes beyond that. The driver opens
+// the file (path, case, share mode and lock are its own) and hands it over.
 //
 // Every read and write is at most one positioned system call: the size is
 // the one known since the open or the last refresh() (a read or a coverage
@@ -15,16 +18,17 @@
 // that shrank just reads short). Small reads are served from a window of
 // the file read ahead in one call, so that loading message after message
 // (a search, a list, the reader's next key) costs a few large reads rather
-// than several small ones each. A window is kept for at most kJamWindowMs and
-// dropped by refresh() and by every write: the driver refreshes at every
-// lock and scan, so each save and each scan sees the stored bytes, and a
-// load sees what another program changed in place at most that long after.
-class JamFile {
+// than several small ones each. A window is kept for at most
+// kBaseFileWindowMs and dropped by refresh() and by every write: each driver
+// refreshes its files at every lock and scan, so each save and each scan
+// sees the stored bytes, and a load sees what another program changed in
+// place at most that long after.
+class BaseFile {
  public:
-  JamFile() = default;
-  ~JamFile() { close(); }
-  JamFile(const JamFile&) = delete;
-  JamFile& operator=(const JamFile&) = delete;
+  BaseFile() = default;
+  ~BaseFile() { close(); }
+  BaseFile(const BaseFile&) = delete;
+  BaseFile& operator=(const BaseFile&) = delete;
 
   // Takes ownership of an open handle and learns its size.
   void adopt(int fd);
@@ -56,4 +60,4 @@ class JamFile {
 };
 
 // How long a read-ahead window is used, in milliseconds.
-inline constexpr int64_t kJamWindowMs = 1000;
+inline constexpr int64_t kBaseFileWindowMs = 1000;

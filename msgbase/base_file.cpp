@@ -1,4 +1,4 @@
-#include "msgbase/jam/jam_file.h"
+#include "msgbase/base_file.h"
 
 #include <algorithm>
 
@@ -17,20 +17,20 @@ int64_t now_ms() { return platform::clock_coarse_ms(); }
 
 }  // namespace
 
-void JamFile::adopt(int fd) {
+void BaseFile::adopt(int fd) {
   close();
   fd_ = fd;
   refresh();
 }
 
-void JamFile::close() {
+void BaseFile::close() {
   if (fd_ >= 0) platform::close_file(fd_);
   fd_ = -1;
   size_ = 0;
   window_.clear();
 }
 
-void JamFile::refresh() {
+void BaseFile::refresh() {
   window_.clear();
   if (fd_ < 0) {
     size_ = 0;
@@ -40,13 +40,13 @@ void JamFile::refresh() {
   size_ = n < 0 ? 0 : uint64_t(n);
 }
 
-bool JamFile::covers(uint64_t end) {
+bool BaseFile::covers(uint64_t end) {
   if (end <= size_) return true;
   refresh();
   return end <= size_;
 }
 
-size_t JamFile::read_at(uint64_t offset, void* buf, size_t n) {
+size_t BaseFile::read_at(uint64_t offset, void* buf, size_t n) {
   if (fd_ < 0 || n == 0) return 0;
   if (offset + n > size_) refresh();
   if (offset >= size_) return 0;
@@ -54,7 +54,7 @@ size_t JamFile::read_at(uint64_t offset, void* buf, size_t n) {
   char* out = static_cast<char*>(buf);
   const int64_t now = now_ms();
   if (!window_.empty() && offset >= window_start_ && offset + n <= window_start_ + window_.size() &&
-      now - window_ms_ < kJamWindowMs) {
+      now - window_ms_ < kBaseFileWindowMs) {
     std::memcpy(out, window_.data() + (offset - window_start_), n);
     return n;
   }
@@ -83,7 +83,7 @@ size_t JamFile::read_at(uint64_t offset, void* buf, size_t n) {
   return k;
 }
 
-bool JamFile::write_at(uint64_t offset, const void* buf, size_t n) {
+bool BaseFile::write_at(uint64_t offset, const void* buf, size_t n) {
   if (fd_ < 0) return false;
   window_.clear();
   if (n == 0) return true;
@@ -92,6 +92,6 @@ bool JamFile::write_at(uint64_t offset, const void* buf, size_t n) {
   return ok;
 }
 
-void JamFile::unlock(uint64_t offset, uint64_t length) {
+void BaseFile::unlock(uint64_t offset, uint64_t length) {
   if (fd_ >= 0) platform::unlock_region(fd_, int64_t(offset), int64_t(length));
 }
