@@ -16,6 +16,8 @@
 #include "reader/line_list.h"
 #include "reader/reader_msg.h"
 
+unsigned char own_msg_mark = ' ';
+
 const char* const OwnPidList[] = {"KTR ", "KTR2 ", "KTR3 ", "KTR386 ", "KTR/2 ", "KTRW32 ", "Kestro", nullptr};
 const char* const OwnTearList[] = {"Kestro",    " KTR ",    " KTR2 ",    " KTR3 ",
                                    " KTR386 ",  " KTR/2 ",  " KTR/386 ", " KTRP16 ",

@@ -16,7 +16,9 @@
 #include "platform/path_case.h"
 #include "reader/aka_select.h"
 
+int32_t errorlevel = 0;
 NewMailCounts new_mail;
+std::vector<std::string> EchoTossList;
 
 namespace {
 

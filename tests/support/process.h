@@ -79,6 +79,9 @@ class Child {
     return rc == 0;
   }
 
+  // The process id while the program runs (for signals); -1 otherwise.
+  pid_t pid() const { return pid_; }
+
   void close_stdin() {
     if (stdin_ >= 0) ::close(stdin_);
     stdin_ = -1;

@@ -1,0 +1,152 @@
+// Entering a JAM area of 100,000 messages and showing its first unread
+// message, as the reader does it on a headless screen (open the area with
+// its settings, load and format the message, paint the header and body
+// views, close the area), beside reading that area's ".jdx" once.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "config/area_list.h"
+#include "config/kestro_cfg.h"
+#include "foundation/ui/kvid.h"
+#include "foundation/ui/kwin.h"
+#include "foundation/util/ktag.h"
+#include "msgbase/driver_conventions.h"
+#include "msgbase/jam/jam_area.h"
+#include "msgbase/jam/jam_format.h"
+#include "platform/console.h"
+#include "platform/file.h"
+#include "reader/area_ops.h"
+#include "reader/current_area.h"
+#include "reader/message_loading.h"
+#include "reader/msg_body_view.h"
+#include "reader/msg_header_view.h"
+#include "reader/reader_msg.h"
+#include "reader/reader_state.h"
+
+namespace {
+
+constexpr uint32_t kMessages = 100000;
+constexpr uint32_t kLastRead = 60000;  // the first unread message is the next one
+
+struct Site {
+  std::string dir, base;
+  KestroCfg cfg;
+  JamArea* driver = new JamArea;  // the area holds it for the whole run
+  Area area{driver};
+
+  Site() {
+    char tmpl[] = "/tmp/ktr_reader_open_XXXXXX";
+    if (!mkdtemp(tmpl)) std::abort();
+    dir = tmpl;
+    base = dir + "/area";
+    JamBaseHeader bh;
+    bh.make_new(1700000000);
+    bh.set_active_msgs(kMessages);
+    std::string jhr(reinterpret_cast<const char*>(bh.raw.data()), bh.raw.size()), jdx, jdt;
+    std::string body;
+    for (int l = 0; l < 40; ++l) body += "A body line of some ordinary length for a message.\r";
+    for (uint32_t i = 0; i < kMessages; ++i) {
+      std::string sf;
+      jam_append_subfield(sf, JAMSF_SENDERNAME, "Some Sender");
+      jam_append_subfield(sf, JAMSF_RECEIVERNAME, "All");
+      jam_append_subfield(sf, JAMSF_SUBJECT, "A subject of ordinary length");
+      jam_append_subfield(sf, JAMSF_OADDRESS, "2:250/1");
+      jam_append_subfield(sf, JAMSF_MSGID, "2:250/1 " + std::to_string(0x10000000 + i));
+      JamMsgHeader h;
+      h.subfield_len = uint32_t(sf.size());
+      h.message_number = 1 + i;
+      h.attribute = JAM_TYPEECHO;
+      h.date_written = h.date_processed = 1700000000 + i;
+      h.offset = uint32_t(jdt.size());
+      h.txt_len = uint32_t(body.size());
+      uint8_t raw[JAM_MSG_HDR_SIZE], idx[JAM_IDX_SIZE];
+      h.encode(raw);
+      JamIndexRec{jam_name_crc("All"), uint32_t(jhr.size())}.encode(idx);
+      jdx.append(reinterpret_cast<const char*>(idx), sizeof idx);
+      jhr.append(reinterpret_cast<const char*>(raw), sizeof raw);
+      jhr += sf;
+      jdt += body;
+    }
+    // The last-read record of the user: message 60,000 read.
+    JamLastread lr{};
+    lr.user_crc = jam_name_crc("Sysop Name");
+    lr.user_id = lr.user_crc;
+    lr.lastread = lr.highread = kLastRead;
+    uint8_t lrraw[JAM_LR_SIZE];
+    lr.encode(lrraw);
+    std::ofstream(base + ".jhr", std::ios::binary) << jhr;
+    std::ofstream(base + ".jdx", std::ios::binary) << jdx;
+    std::ofstream(base + ".jdt", std::ios::binary) << jdt;
+    std::ofstream(base + ".jlr", std::ios::binary).write(reinterpret_cast<const char*>(lrraw), sizeof lrraw);
+
+    ResetCfgDefaults(cfg, dir + "/");
+    CFG = &cfg;
+    kmb_settings.user_names = {"Sysop Name"};
+    JamInit(dir.c_str(), 0);
+    driver->strings = {"BENCH", "A bench area", base};
+    driver->area_kind = AREA_ECHO;
+    driver->msgbase_type = MT_JAM;
+    platform::console().open(platform::ConsoleKind::kHeadless, 25, 80);
+    kvid.refresh_state();
+    header_view.width = 80;
+    header_view.open();
+    body_view.height = 18;
+    body_view.open();
+  }
+  ~Site() {
+    header_view.close();
+    body_view.close();
+    JamExit();
+    CFG = nullptr;
+    std::filesystem::remove_all(dir);
+  }
+};
+
+Site& the_site() {
+  static Site s;
+  return s;
+}
+
+void BM_EnterAreaAndShowFirstUnread(benchmark::State& state) {
+  Site& s = the_site();
+  ReaderMsg msg;
+  for (auto _ : state) {
+    AA = &s.area;
+    AreaOpen(s.area);
+    if (s.driver->lastread_index != kLastRead) state.SkipWithError("not at the last-read message");
+    s.driver->lastread_index += 1;
+    LoadMessage(msg, DisplayWidth());
+    header_view.set_msg(AA, &msg);
+    header_view.paint();
+    body_view.set_msg(AA, &msg, 0);
+    body_view.paint();
+    benchmark::DoNotOptimize(msg.line_count);
+    s.driver->lastread_index = kLastRead;  // the mark stays where it was
+    AreaClose(s.area);
+  }
+  ResetMsg(msg);
+  AA = nullptr;
+}
+BENCHMARK(BM_EnterAreaAndShowFirstUnread)->Unit(benchmark::kMillisecond);
+
+void BM_ReadJdxOnce(benchmark::State& state) {
+  Site& s = the_site();
+  std::vector<char> buf;
+  for (auto _ : state) {
+    int fd = platform::open_file((s.base + ".jdx").c_str(), platform::open_rdonly, platform::share_deny_none, 0);
+    int64_t n = platform::handle_length(fd);
+    buf.resize(size_t(n > 0 ? n : 0));
+    platform::read_file(fd, buf.data(), buf.size());
+    platform::close_file(fd);
+    benchmark::DoNotOptimize(buf.data());
+  }
+}
+BENCHMARK(BM_ReadJdxOnce)->Unit(benchmark::kMillisecond);
+
+}  // namespace
