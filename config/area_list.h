@@ -149,6 +149,15 @@ class AreaList {
 
   uint32_t count() const { return static_cast<uint32_t>(items_.size()); }
 
+  // The one setter of the current area (AA, reader/current_area.h), which
+  // the application defines (reader/current_area.cpp): the area at `index`
+  // (below count()) becomes AA, its origin the origin in use for new
+  // messages and its id the current area id, which is returned.
+  uint32_t set_current(uint32_t index);
+  // set_current for the area with that id. Returns its index, or -1 (and
+  // changes nothing) when no area has the id.
+  int set_current_id(uint32_t id);
+
   // The first/next walk over the list in list order (the image writer's):
   // first_area() starts it at index 0, next_area() moves on; each returns
   // the area now at iter_index, kept in iter_area, or null past the end.
