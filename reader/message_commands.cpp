@@ -1,16 +1,20 @@
 #include "reader/message_commands.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "config/cfg_paths.h"
 #include "config/colours.h"
 #include "config/area_list.h"
 #include "config/edit_settings.h"
+#include "config/ext_options.h"
 #include "config/kestro_cfg.h"
 #include "foundation/ui/input_form.h"
 #include "foundation/ui/kkbd.h"
@@ -24,6 +28,8 @@
 #include "foundation/util/strings.h"
 #include "foundation/util/uudecode.h"
 #include "msgbase/kmb_area.h"
+#include "msgbase/kmsg.h"
+#include "platform/file.h"
 #include "reader/area_settings.h"
 #include "reader/current_area.h"
 #include "reader/event_sounds.h"
@@ -340,6 +346,126 @@ void UUDecodeMsg() {
   else
     std::snprintf(text, sizeof text, "%s", LangText(LANG_UUDECODE_NOTHING));
   notice(text, kNoticeMs);
+}
+
+// ---- external utilities ----------------------------------------------------------------
+
+namespace {
+
+// One configured word with its values put in: the files' tokens take the
+// files' names, the rest goes through the token expansion. Each value is
+// put in once as it stands and never expanded again, and it stays inside
+// this one word whatever blanks or shell characters it holds.
+std::string utility_word(const std::string& word, const ReaderMsg& msg, const std::string& home,
+                         const std::string& file, const std::string& tmpfile) {
+  const std::pair<const char*, const std::string*> own[] = {{"@tmpfile", &tmpfile}, {"@file", &file}, {"@path", &home}};
+  std::string out, rest;
+  auto flush = [&] {
+    if (rest.empty()) return;
+    out += ExpandTokens(256, rest, msg, msg, AA ? AA->driver->area_id : 0);
+    rest.clear();
+  };
+  size_t i = 0;
+  while (i < word.size()) {
+    const std::string* value = nullptr;
+    size_t len = 0;
+    if (word[i] == '@')
+      for (const auto& [token, v] : own) {
+        const size_t n = std::strlen(token);
+        if (word.size() - i >= n && strnicmpw(token, word.c_str() + i, n) == 0) {
+          value = v;
+          len = n;
+          break;
+        }
+      }
+    if (!value) {
+      rest += word[i++];
+      continue;
+    }
+    flush();
+    out += *value;
+    i += len;
+  }
+  flush();
+  return out;
+}
+
+// Puts the control line of an encrypted text before a text that is one, so
+// the reader shows it as such.
+void mark_pgp_text(ReaderMsg& msg) {
+  static constexpr char kBegin[] = "-----BEGIN PGP MESSAGE-----";
+  static constexpr char kLine[] = "\001ENC: PGP\r";
+  if (!msg.text || std::strncmp(msg.text, kBegin, sizeof kBegin - 1) != 0) return;
+  const size_t len = std::strlen(msg.text);
+  char* text = kmsg_alloc_text(len + 256);
+  std::memcpy(text, kLine, sizeof kLine - 1);
+  std::memcpy(text + sizeof kLine - 1, msg.text, len + 1);
+  kmsg_free_text(msg.text);
+  msg.text = text;
+}
+
+}  // namespace
+
+int RunExternUtil(ReaderMsg& msg, int number) {
+  const ExternalProgramEntry* entry = nullptr;
+  for (const ExternalProgramEntry& e : CFG->ext_programs)
+    if (e.number == number) entry = &e;
+  if (!entry) {
+    ErrorBeep();
+    return 1;
+  }
+  const uint32_t opt = entry->options;
+  const std::string home = CFG->home_dir;
+  const std::string file = message_file_path();
+  const int32_t mode = (opt & EXT_RAW_TEXT) ? WRITE_ALL_LINES : WRITE_BODY_LINES;
+  WriteMsg(mode, file.c_str(), msg);
+  std::string tmpfile;
+  std::string lowered = entry->command;
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lowered.find("@tmpfile") != std::string::npos) {
+    const int fd = platform::create_unique(home.empty() ? "." : home, "KTRTMP", "", &tmpfile, 0600);
+    if (fd >= 0) {
+      platform::close_file(fd);
+      WriteMsg(mode, tmpfile.c_str(), msg);
+    }
+  }
+  // The configured line is split into words first and the values go into
+  // the words: a subject or a name never reaches a shell, so received text
+  // cannot add commands or arguments.
+  std::vector<std::string> argv;
+  for (const std::string& w : CommandWords(entry->command)) argv.push_back(utility_word(w, msg, home, file, tmpfile));
+  if (argv.empty()) {
+    ErrorBeep();
+  } else {
+    const int32_t wait = (opt & EXT_PAUSE) ? 1 : (opt & EXT_PAUSE_IF_FAILED) ? -1 : 0;
+    RunShellCommand(argv, "", (opt & EXT_CLEAR_SCREEN) ? 7 : 0, (opt & EXT_CURSOR) ? 1 : 0,
+                    (opt & EXT_SWAP_OUT) ? 1 : 0, wait);
+  }
+  if (opt & EXT_READ_BACK) {
+    if (!(opt & EXT_RAW_TEXT)) {
+      kfile f;
+      if (f.fopen(file.c_str(), "at", CFG->share_mode)) {
+        if (msg.tearline[0]) f.fputs(("--- " + std::string(msg.tearline) + "\n").c_str());
+        if (msg.origin[0]) f.fputs((" * Origin: " + std::string(msg.origin) + "\n").c_str());
+        f.fclose();
+      }
+    }
+    const uint16_t saved = EDIT ? EDIT->flags : 0;
+    if (EDIT) EDIT->flags = static_cast<uint16_t>(EDIT->flags & ~EDIT_HARDLINE_MARKS);
+    const bool loaded = LoadMsgTextFile(msg, file.c_str());
+    if (EDIT) EDIT->flags = saved;
+    if (opt & EXT_WIPE_FILE) wipe_file(file.c_str());
+    if (loaded) {
+      mark_pgp_text(msg);
+      // The text is the user's now: the formatter takes no character set
+      // and no control-line value from it.
+      msg.attr.word[1] |= ATTR1_TOU;
+      FormatLines(msg, DisplayWidth());
+      msg.attr.word[1] &= ~ATTR1_TOU;
+    }
+  }
+  if (!tmpfile.empty()) wipe_file(tmpfile.c_str());
+  return 1;
 }
 
 // ---- the user list ----------------------------------------------------------------------

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "foundation/util/strings.h"
+
 #include "reader/reader_msg.h"
 #include "reader/reader_state.h"
 
@@ -20,3 +22,11 @@ const char* BuildOriginText(ReaderMsg& msg, const char* origin, const char*) {
   std::snprintf(msg.origin, sizeof msg.origin, "%s", origin ? origin : "");
   return msg.origin;
 }
+
+void MakeMsg(int32_t, ReaderMsg&) {}
+std::string ExpandTokens(int, std::string_view text, const ReaderMsg&, const ReaderMsg& source, uint32_t) {
+  std::string out(text);
+  strireplall(out, "@subject", source.subject);
+  return out;
+}
+bool LoadMsgTextFile(ReaderMsg&, const char*) { return false; }

@@ -23,7 +23,6 @@
 #include "reader/reader_msg.h"
 #include "reader/reader_state.h"
 
-int RunExternUtil(ReaderMsg&, int) { return 1; }
 void QuoteInArea() { redisplay = 1; }
 void CommentInArea() { redisplay = 1; }
 void ConfirmReceipt() {}

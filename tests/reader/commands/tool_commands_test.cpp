@@ -1,6 +1,7 @@
 // The reader's small tools: uudecoding the message into the uudecode
 // folder (hostile file names stay inside it and overwrite nothing), the
-// user list (senders told apart by name), touching semaphores.
+// user list (senders told apart by name), touching semaphores, the external
+// utilities (received text never reaches a shell).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -173,6 +174,37 @@ TEST_F(ToolCommands, SemaphoresAreTouchedAsNamed) {
   TouchSemaphore();
   EXPECT_TRUE(fs::exists(named));
   EXPECT_EQ(redisplay, 1);
+}
+
+TEST_F(ToolCommands, UtilitiesGetValuesAsWordsOfTheirOwnAndNoShell) {
+  start("AREA UT.AREA \"Utilities\" J " + base("ut") + "\n",
+        "EXTPROGRAM 1 -NOREADBACK touch @PATH/@subject\n"
+        "EXTPROGRAM 2 -NOREADBACK cp @file \"@path/copy of msg\"\n"
+        "EXTPROGRAM 3 -NOREADBACK cp @TmpFile @path/tmpcopy\n");
+  SiteMessage m;
+  m.subject = "x; touch y";
+  m.text = "First line\rSecond line\r";
+  save("UT.AREA", {m});
+  enter("UT.AREA");
+  const std::string home = CFG->home_dir;
+  ASSERT_FALSE(home.empty());
+  const std::string text_before = msg.text;
+  // The subject is one argument: a file of that name, no "y" anywhere.
+  EXPECT_EQ(RunExternUtil(msg, 1), 1);
+  EXPECT_TRUE(fs::exists(home + "/x; touch y"));
+  EXPECT_FALSE(fs::exists(home + "/y"));
+  EXPECT_FALSE(fs::exists("y"));
+  // Quotes keep a blank inside one word; the message file holds the lines.
+  EXPECT_EQ(RunExternUtil(msg, 2), 1);
+  EXPECT_EQ(site.read_bytes_of("copy of msg"), "First line\nSecond line\n");
+  // The temporary file is written for the utility and gone afterwards.
+  EXPECT_EQ(RunExternUtil(msg, 3), 1);
+  EXPECT_EQ(site.read_bytes_of("tmpcopy"), "First line\nSecond line\n");
+  for (const auto& e : fs::directory_iterator(home))
+    EXPECT_NE(e.path().filename().string().rfind("KTRTMP", 0), 0u) << e.path();
+  // A number without a utility runs nothing; the message stays as it was.
+  EXPECT_EQ(RunExternUtil(msg, 9), 1);
+  EXPECT_EQ(std::string(msg.text), text_before);
 }
 
 }  // namespace
