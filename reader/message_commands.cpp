@@ -30,6 +30,7 @@
 #include "msgbase/kmb_area.h"
 #include "msgbase/kmsg.h"
 #include "platform/file.h"
+#include "reader/area_ops.h"
 #include "reader/area_settings.h"
 #include "reader/current_area.h"
 #include "reader/event_sounds.h"
@@ -50,6 +51,8 @@
 #include "reader/write_msg.h"
 
 int32_t goto_prompt_window = 0;
+void (*answer_quote_command)() = QuoteMsg;
+void (*answer_comment_command)() = CommentMsg;
 void (*message_attribute_editor)(ReaderMsg& msg) = ChangeAttrsCmd;
 
 namespace {
@@ -467,6 +470,68 @@ int RunExternUtil(ReaderMsg& msg, int number) {
   if (!tmpfile.empty()) wipe_file(tmpfile.c_str());
   return 1;
 }
+
+// ---- answering in another area --------------------------------------------------------
+
+namespace {
+
+bool answering = false;
+
+// The area of the echo id, or null.
+Area* area_named(const char* echoid) { return echoid && *echoid ? AREAS.area_by_echoid(echoid) : nullptr; }
+
+}  // namespace
+
+bool AnsweringInArea() { return answering; }
+
+void AnswerInArea(bool comment, bool direct) {
+  redisplay = 1;
+  if (answering || !have_message() || current_area_id != reader_area_id) return;
+  ReaderMsg& msg = *reader_msg;
+  Area* const entered = AA;
+  Area* target = entered;
+  if (AreaSettings* s = SettingsOf(*entered))
+    if (Area* fwd = area_named(s->fwdarea.c_str())) target = fwd;
+  body_top = 0;
+  hex_dump_off();
+  if (Area* named = area_named(msg.fwdarea[0] ? msg.fwdarea : msg.area_echoid)) target = named;
+  // A private message or netmail goes into another area only when the user
+  // chooses it there.
+  const bool private_mail = (msg.attr.word[0] & ATTR_PVT) || (entered->driver->area_kind & AREA_NET);
+  uint32_t id = target->driver->area_id;
+  if (!direct || (private_mail && target != entered)) {
+    const int32_t picked = PickArea(LangText(LANG_PROMPT_ANSWER_AREA), 6, &id);
+    if (picked < 0) return;
+    id = static_cast<uint32_t>(picked);
+    const int i = AREAS.find_area_id(id);
+    if (i < 0) return;
+    target = AREAS.area_at(static_cast<uint32_t>(i));
+  }
+  const AreaSettings* views = SettingsOf(*entered);
+  const int32_t hidden = views ? views->viewhidden : 0, kludges = views ? views->viewkludge : 0,
+                quotes = views ? views->viewquote : 0;
+  const bool other = target != entered;
+  AREAS.set_current_id(target->driver->area_id);
+  if (other) {
+    AreaOpen(*target);
+    if (AreaSettings* s = SettingsOf(*target)) {
+      s->viewhidden = hidden;
+      s->viewkludge = kludges;
+      s->viewquote = quotes;
+    }
+  }
+  answering = true;
+  (comment ? answer_comment_command : answer_quote_command)();
+  answering = false;
+  if (other) {
+    AreaClose(*target);
+    AREAS.set_current_id(entered->driver->area_id);
+  }
+  redisplay = 1;
+}
+
+void QuoteInArea() { AnswerInArea(false, false); }
+void CommentInArea() { AnswerInArea(true, false); }
 
 // ---- the user list ----------------------------------------------------------------------
 

@@ -38,3 +38,22 @@ extern void (*message_attribute_editor)(ReaderMsg& msg);
 // their names, ignoring case; only headers are read. Esc stops it between
 // messages. False when the file could not be opened (nothing written).
 bool WriteUserList(const char* path);
+
+// The answer in another area (QuoteInArea with `comment` clear,
+// CommentInArea with it set) from the area the reader entered: the target
+// starts on the area's forward area, or the area the message's FWDAREA or
+// AREA line names; the picker ">>Answer In Area: " asks unless `direct`
+// (a reply that follows the message's AREA line). A private message or
+// one from a netmail area is never taken into another area unasked: the
+// picker then starts on that area. The answer runs in the target with the
+// entered area's views, which is current again afterwards. A call made
+// while an answer is being written (the answer's own redirect) does
+// nothing, so the two never call each other without end.
+void AnswerInArea(bool comment, bool direct);
+// True while AnswerInArea is writing: the answer commands then write in
+// the area in hand and follow no AREA line.
+bool AnsweringInArea();
+// The commands the answer runs in the target (QuoteMsg and CommentMsg);
+// tests put their own in their place.
+extern void (*answer_quote_command)();
+extern void (*answer_comment_command)();

@@ -23,8 +23,6 @@
 #include "reader/reader_msg.h"
 #include "reader/reader_state.h"
 
-void QuoteInArea() { redisplay = 1; }
-void CommentInArea() { redisplay = 1; }
 void ConfirmReceipt() {}
 int ImportSoupPacket() { return 0; }
 void FindHeaderText(ReaderMsg&, int32_t*, int32_t* repaint) { *repaint = 1; }

@@ -1,0 +1,108 @@
+// Answering in another area: where the target starts, when the picker asks,
+// that the answer runs in the target with the entered area's views and the
+// entered area is current again afterwards, and that an answer that asks
+// for another answer in an area does not start one.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "reader/area_settings.h"
+#include "reader/message_commands.h"
+#include "reader/post_commands.h"
+#include "reader/reader_commands.h"
+#include "tests/reader/commands/command_site.h"
+
+namespace {
+
+using ktr_test::CommandSite;
+using ktr_test::SiteMessage;
+
+struct Answer {
+  std::string area;
+  bool answering = false;
+  int32_t viewkludge = -1;
+};
+std::vector<Answer> g_answers;
+
+// Posting's quote as the tests see it: it notes where it runs and, as a
+// reply that follows the message's AREA line would, asks again.
+void noting_quote() {
+  Answer a;
+  a.area = AA ? AA->driver->echo_id() : "";
+  a.answering = AnsweringInArea();
+  if (AA && SettingsOf(*AA)) a.viewkludge = SettingsOf(*AA)->viewkludge;
+  g_answers.push_back(a);
+  QuoteInArea();
+  AnswerInArea(false, true);
+}
+
+class AnswerInAreaTest : public CommandSite {
+ protected:
+  void SetUp() override {
+    CommandSite::SetUp();
+    g_answers.clear();
+    answer_quote_command = noting_quote;
+    start("AREA HOME.ECHO \"Home\" J " + base("home") + "\nAREA TARGET.ECHO \"Target\" J " + base("target") +
+          "\nAREA OTHER.ECHO \"Other\" J " + base("other") + "\n");
+    SiteMessage pub, pvt, plain;
+    pub.text = "AREA:TARGET.ECHO\rPublic text\r";
+    pvt.text = "AREA:TARGET.ECHO\rPrivate text\r";
+    pvt.attr = ATTR_PVT;
+    plain.text = "No area line\r";
+    save("HOME.ECHO", {pub, pvt, plain});
+    save("TARGET.ECHO", {SiteMessage{}});
+    enter("HOME.ECHO");
+    SettingsOf(*AA)->viewkludge = 1;
+  }
+  void TearDown() override {
+    answer_quote_command = QuoteMsg;
+    kbd_clear_stuffed();
+    CommandSite::TearDown();
+  }
+};
+
+TEST_F(AnswerInAreaTest, TheTargetThePickerAndTheWayBack) {
+  struct Case {
+    uint32_t position;
+    bool direct;
+    std::vector<kkey> keys;  // for the picker; an Esc left over shows it did not ask
+    const char* answered_in;  // "" for no answer
+    bool picker_asked;
+  } cases[] = {
+      {1, false, {KEY_ENTER}, "TARGET.ECHO", true},  // the AREA line preselects
+      {1, false, {KEY_DOWN, KEY_ENTER}, "OTHER.ECHO", true},
+      {1, false, {KEY_ESC}, "", true},
+      {1, true, {KEY_ESC}, "TARGET.ECHO", false},  // a direct reply of public mail
+      {2, true, {KEY_ESC}, "", true},              // private mail: asked, and refused
+      {2, true, {KEY_ENTER}, "TARGET.ECHO", true},
+      {3, false, {KEY_ENTER}, "HOME.ECHO", true},  // no area line: the area itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.position) + (c.direct ? " direct" : "") + " " + c.answered_in);
+    show(c.position);
+    g_answers.clear();
+    kbd_clear_stuffed();
+    keys(c.keys);
+    AnswerInArea(false, c.direct);
+    EXPECT_EQ(kkbd.queue_head == nullptr, c.picker_asked);
+    kbd_clear_stuffed();
+    kkbd.quit = 0;
+    if (!*c.answered_in) {
+      EXPECT_TRUE(g_answers.empty());
+    } else {
+      // One answer, in the target, with the entered area's views; the
+      // answer's own request for another did nothing.
+      ASSERT_EQ(g_answers.size(), 1u);
+      EXPECT_EQ(g_answers[0].area, c.answered_in);
+      EXPECT_TRUE(g_answers[0].answering);
+      EXPECT_EQ(g_answers[0].viewkludge, 1);
+    }
+    EXPECT_EQ(AA->driver->echo_id(), "HOME.ECHO");
+    EXPECT_EQ(current_area_id, reader_area_id);
+    EXPECT_FALSE(AnsweringInArea());
+    EXPECT_EQ(area("TARGET.ECHO").driver->refcount, 0);
+    EXPECT_EQ(area("OTHER.ECHO").driver->refcount, 0);
+  }
+}
+
+}  // namespace
