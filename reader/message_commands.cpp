@@ -21,6 +21,7 @@
 #include "foundation/ui/kvid.h"
 #include "foundation/ui/kwin.h"
 #include "foundation/ui/kwindow.h"
+#include "foundation/ui/menu_builder.h"
 #include "foundation/ui/win_frame.h"
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/kfile.h"
@@ -42,6 +43,7 @@
 #include "reader/msg_header_view.h"
 #include "reader/pick_lists.h"
 #include "reader/post_commands.h"
+#include "reader/prompts.h"
 #include "reader/reader_commands.h"
 #include "reader/reader_msg.h"
 #include "reader/reader_state.h"
@@ -53,6 +55,7 @@
 int32_t goto_prompt_window = 0;
 void (*answer_quote_command)() = QuoteMsg;
 void (*answer_comment_command)() = CommentMsg;
+void (*receipt_writer)(int32_t mode, ReaderMsg& original) = MakeMsg;
 void (*message_attribute_editor)(ReaderMsg& msg) = ChangeAttrsCmd;
 
 namespace {
@@ -532,6 +535,24 @@ void AnswerInArea(bool comment, bool direct) {
 
 void QuoteInArea() { AnswerInArea(false, false); }
 void CommentInArea() { AnswerInArea(true, false); }
+
+// ---- the confirmation receipt ---------------------------------------------------------
+
+void ConfirmReceipt() {
+  receipt_pending = 0;
+  if (!have_message() || !CFG || CFG->receipt_mode == 0) return;
+  ReaderMsg& msg = *reader_msg;
+  if (!(AA->driver->area_kind & AREA_NET) || !(msg.attr.word[0] & (ATTR_CFM | ATTR_RRQ))) return;
+  if (CFG->receipt_mode == 2) {
+    KMnu menu;
+    if (AskReceipt(menu) != 1) return;
+  }
+  std::snprintf(status_text, sizeof status_text, "%s", LangText(LANG_RECEIPT_GENERATING));
+  PaintStatusLine();
+  receipt_writer(101, msg);
+  body_top = 0;
+  LoadMessage(msg, DisplayWidth());
+}
 
 // ---- the user list ----------------------------------------------------------------------
 

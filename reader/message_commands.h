@@ -57,3 +57,7 @@ bool AnsweringInArea();
 // tests put their own in their place.
 extern void (*answer_quote_command)();
 extern void (*answer_comment_command)();
+
+// What ConfirmReceipt runs to write the receipt (posting's MakeMsg, mode
+// 101); tests put their own in its place.
+extern void (*receipt_writer)(int32_t mode, ReaderMsg& original);

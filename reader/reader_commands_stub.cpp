@@ -23,7 +23,6 @@
 #include "reader/reader_msg.h"
 #include "reader/reader_state.h"
 
-void ConfirmReceipt() {}
 int ImportSoupPacket() { return 0; }
 void FindHeaderText(ReaderMsg&, int32_t*, int32_t* repaint) { *repaint = 1; }
 void FindHeader(ReaderMsg&, int32_t*, int32_t* repaint) { *repaint = 1; }

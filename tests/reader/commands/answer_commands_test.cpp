@@ -1,12 +1,15 @@
-// Answering in another area: where the target starts, when the picker asks,
-// that the answer runs in the target with the entered area's views and the
-// entered area is current again afterwards, and that an answer that asks
-// for another answer in an area does not start one.
+// The reader's commands that hand a message to posting. Answering in
+// another area: where the target starts, when the picker asks, that the
+// answer runs in the target with the entered area's views and the entered
+// area is current again afterwards, and that an answer that asks for
+// another answer in an area does not start one. The confirmation receipt:
+// when it asks and which messages get one.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "reader/area_settings.h"
+#include "reader/message_loading.h"
 #include "reader/message_commands.h"
 #include "reader/post_commands.h"
 #include "reader/reader_commands.h"
@@ -102,6 +105,62 @@ TEST_F(AnswerInAreaTest, TheTargetThePickerAndTheWayBack) {
     EXPECT_FALSE(AnsweringInArea());
     EXPECT_EQ(area("TARGET.ECHO").driver->refcount, 0);
     EXPECT_EQ(area("OTHER.ECHO").driver->refcount, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int32_t> g_receipts;
+void noting_receipt(int32_t mode, ReaderMsg&) { g_receipts.push_back(mode); }
+
+class ReceiptTest : public CommandSite {
+ protected:
+  void SetUp() override {
+    CommandSite::SetUp();
+    g_receipts.clear();
+    receipt_writer = noting_receipt;
+    start("AREADEF NET.AREA Netmail - Net Jam " + base("net") + "\nAREA ECHO.AREA Echo J " + base("echo") + "\n");
+    SiteMessage rrq, cfm, plain;
+    rrq.attr = ATTR_RRQ;
+    cfm.attr = ATTR_CFM;
+    for (const char* a : {"NET.AREA", "ECHO.AREA"}) save(a, {rrq, cfm, plain});
+  }
+  void TearDown() override {
+    receipt_writer = MakeMsg;
+    kbd_clear_stuffed();
+    CommandSite::TearDown();
+  }
+};
+
+TEST_F(ReceiptTest, TheSettingAsksOrNotAndOnlyNetmailThatAsksGetsOne) {
+  struct Case {
+    const char* area;
+    uint32_t position;  // 1 RRQ, 2 CFM, 3 neither
+    int32_t mode;
+    kkey answer;
+    bool asked, written;
+  } cases[] = {
+      {"NET.AREA", 1, 2, 'y', true, true},    {"NET.AREA", 2, 2, 'n', true, false},
+      {"NET.AREA", 2, 1, 'n', false, true},   {"NET.AREA", 1, 0, 'y', false, false},
+      {"ECHO.AREA", 1, 2, 'y', false, false}, {"NET.AREA", 3, 2, 'y', false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.area) + " " + std::to_string(c.position) + " mode " + std::to_string(c.mode));
+    enter(c.area, c.position);
+    CFG->receipt_mode = c.mode;
+    g_receipts.clear();
+    ktr_test::snaps().clear();
+    keys({ktr_test::kSnapKey, c.answer});
+    receipt_pending = 1;
+    ConfirmReceipt();
+    EXPECT_EQ(receipt_pending, 0);
+    EXPECT_EQ(ktr_test::snap_shows(0, " Honor receipt request? "), c.asked);
+    EXPECT_EQ(kkbd.queue_head == nullptr, c.asked);
+    EXPECT_EQ(g_receipts, c.written ? std::vector<int32_t>{101} : std::vector<int32_t>{});
+    kbd_clear_stuffed();
+    leave();
   }
 }
 
