@@ -260,8 +260,9 @@ int32_t AreaListScan(AreaList& list, int32_t kind, int32_t index, int32_t pm, in
 }
 
 void StartupScan() {
-  if (OPTIONS.trace) LOG.printf("- AreaScan during startup");
   const int32_t pm = CFG && (CFG->pm_options & kPmStartup) ? 1 : 0;
-  AreaListScan(AREAS, SCAN_STARTUP, 0, pm, nullptr, nullptr, nullptr);
+  // The scan walks the list in its own order; the reader steps through the
+  // areas in the user's.
+  if (AreaListScan(AREAS, SCAN_STARTUP, 0, pm, nullptr, nullptr, nullptr)) AREAS.sort(nullptr);
   startup_scanned = 1;
 }

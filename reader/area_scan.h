@@ -71,5 +71,6 @@ int32_t AreaListScanFile(AreaList& list, const std::string& path, bool delete_af
                          int32_t* pm_total, int32_t* pm_areas);
 
 // The scan of the reader's start: kind 0 (the scan lists), with personal
-// mail when the personal-mail option STARTUP is set. Sets startup_scanned.
+// mail when the personal-mail option STARTUP is set; the list is in the
+// configured order again afterwards. Sets startup_scanned.
 void StartupScan();

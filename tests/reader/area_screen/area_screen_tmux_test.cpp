@@ -90,7 +90,7 @@ class AreaScreenTmux : public ::testing::Test {
       WriteJamArea(base, spec);
       areas += "AREA " + id + " \"Description of area " + std::to_string(i) + "\" J " + base + "\n";
     }
-    site.write("KESTRO.CFG", "USERNAME Sysop Name\nADDRESS 2:250/1\nAREAORDERKEYS O\nAREASCANLETTERS O\nJAMPATH " + site.path() +
+    site.write("KESTRO.CFG", "USERNAME Sysop Name\nADDRESS 2:250/1\nAREAORDERKEYS O\nJAMPATH " + site.path() +
                                  "/jam/\nSEMAPHORE SCANALL " + site.path() + "/scanall.sem\nSEMAPHORE IDLETIME 1\n" +
                                  areas);
   }

@@ -452,8 +452,9 @@ std::pair<int, int> counts_of(const std::string& screen, const std::string& echo
     std::istringstream words(line);
     std::vector<std::string> w;
     for (std::string word; words >> word;) w.push_back(word);
-    // The row ends with the two counts and the frame.
-    if (w.size() >= 3) return {std::atoi(w[w.size() - 3].c_str()), std::atoi(w[w.size() - 2].c_str())};
+    // The two counts stand before the echo id.
+    for (size_t i = 2; i < w.size(); ++i)
+      if (w[i] == echoid) return {std::atoi(w[i - 2].c_str()), std::atoi(w[i - 1].c_str())};
   }
   return {-1, -1};
 }
@@ -477,7 +478,7 @@ TEST_F(ProgramTest, EveryFormatOfTheAreaListIsStartedWithTheConfiguredUser) {
   ASSERT_TRUE(xbbs.write("basic"));
   for (const char* dir : {"netmail", "jam", "sq", "hudson", "kestbase"}) fs::create_directories(d + "/" + dir);
   write_file(site.file("KESTRO.CFG"),
-             "USERNAME Sysop One\nADDRESS 2:345/6\nMAPDRIVELETTER C " + d + "/c\n"
+             "USERNAME Sysop One\nADDRESS 2:345/6\nAREASCAN *\nMAPDRIVELETTER C " + d + "/c\n"
              "EZYCOMPATH " + d + "/ezy/msgbase\nEZYCOMUSERPATH " + d + "/ezy/userbase\nEZYCOMUSER 0\n"
              "PCBOARDPATH C:\\PCB\nPCBOARDUSER 1\nWILDCATOPTION 3\nADEPTPATH " + d + "/xb\nADEPTUSER 2\n"
              "HUDSONPATH " + d + "/hudson/\nKESTBASEPATH " + d + "/kestbase/\n"
@@ -510,7 +511,7 @@ TEST_F(ProgramTest, EveryFormatOfTheAreaListIsStartedWithTheConfiguredUser) {
       {"XB.MAIN", {7, 0}},   // user 2 has read all seven
   };
   for (const auto& r : rows) EXPECT_EQ(counts_of(screen, r.echoid), r.counts) << r.echoid << "\n" << screen;
-  p.keys("Escape");
+  p.quit();
   EXPECT_EQ(p.status(), 0);
   // Every driver let go of its base in order.
   EXPECT_EQ(ezycom.check({"--version", "102"}), "ok\n");
