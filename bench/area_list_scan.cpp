@@ -2,7 +2,7 @@
 // screen and the semaphores run it) over 200 configured JAM areas of 5,000
 // messages each: every area for its counts (kind 1), and every area with
 // its personal mail, beside the time it takes just to read each area's
-// ".jdx" and ".jhr" files once. The status line names each area on a
+// ".jdx" and ".jhr" files once and beside the drivers' scans alone. The status line names each area on a
 // headless screen, as it does in a terminal without a flush per area.
 #include <benchmark/benchmark.h>
 
@@ -78,6 +78,22 @@ void BM_ReadJdxAndJhrOnce(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kScanAreas);
 }
 BENCHMARK(BM_ReadJdxAndJhrOnce)->Unit(benchmark::kMillisecond);
+
+// The drivers' own scans of the same areas, without the list's work around
+// them (selection, status line, key test, unread bookkeeping).
+void BM_DriverScansAlone(benchmark::State& state) {
+  the_site();
+  for (auto _ : state)
+    for (uint32_t i = 0; i < AREAS.count(); ++i) {
+      Area* a = AREAS.area_at(i);
+      a->driver->msgno_list = &a->msgnos;
+      a->driver->pm_list = &a->pm;
+      a->driver->scan_area();
+      benchmark::DoNotOptimize(a->driver->lastread_index);
+    }
+  state.SetItemsProcessed(state.iterations() * kScanAreas);
+}
+BENCHMARK(BM_DriverScansAlone)->Unit(benchmark::kMillisecond);
 
 void BM_AreaListScanAll(benchmark::State& state) {
   the_site();
