@@ -43,29 +43,6 @@ std::string row_of(ReaderPane& p, const std::string& echoid) {
   return "";
 }
 
-// One echomail message from 2:250/2 into `area`, as a type-2 packet.
-std::string packet(const std::string& area, int n) {
-  std::string p;
-  auto put16 = [&p](uint16_t v) {
-    p += static_cast<char>(v & 0xFF);
-    p += static_cast<char>(v >> 8);
-  };
-  for (uint16_t v : {2, 1, 2026, 11, 26, 12, 0, 0, 0, 2, 250, 250}) put16(v);
-  p += std::string(2 + 8, '\0');
-  put16(2);
-  put16(2);
-  p.resize(58, '\0');
-  for (int i = 0; i < n; ++i) {
-    for (uint16_t v : {2, 2, 1, 250, 250, 0, 0}) put16(v);
-    p += std::string("26 Dec 26  12:00:00") + '\0' + "All" + '\0' + "Hub Sysop" + '\0' + "Tossed " +
-         std::to_string(i) + '\0';
-    p += "AREA:" + area + "\r\x01MSGID: 2:250/2 " + std::to_string(0x20000000 + i) + "\rTossed text\r--- x\r" +
-         " * Origin: x (2:250/2)\rSEEN-BY: 250/1 2\r\x01PATH: 250/2\r" + '\0';
-  }
-  p += std::string(2, '\0');
-  return p;
-}
-
 class AreaScreenTmux : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -139,7 +116,12 @@ TEST_F(AreaScreenTmux, TwoHundredAreasTheirColumnsSearchAndAScanAfterATossing) {
     cc.lines = "DEFAULTZONE 2\nNOROUTE\nNODE 2:250/2 \"\" \"\"\n";
     cc.areas = {{"FIDO.TECH", "JAM", site.path() + "/jam/a30", ""}};
     CrashmailSite cm(site.path() + "/cm", cc);
-    write_file(cm.dir("in") + "00000001.pkt", packet("FIDO.TECH", 3));
+    for (int i = 0; i < 3; ++i)
+      ASSERT_EQ(cm.crashwrite(cm.dir("in"), {"FROMNAME", "Hub Sysop", "FROMADDR", "2:250/2", "TONAME", "All",
+                                             "SUBJECT", "Tossed " + std::to_string(i), "AREA", "FIDO.TECH"},
+                              "Tossed text\n"),
+                0)
+          << cm.output();
     ASSERT_EQ(cm.crashmail({"TOSS", "NOSECURITY"}), 0) << cm.output();
     write_file(site.path() + "/scanall.sem", "");
     bool scanned = false;
