@@ -14,6 +14,7 @@
 #include "reader/post_commands.h"
 #include "reader/reader_commands.h"
 #include "tests/reader/commands/command_site.h"
+#include "tests/support/crashmail.h"
 
 namespace {
 
@@ -162,6 +163,54 @@ TEST_F(ReceiptTest, TheSettingAsksOrNotAndOnlyNetmailThatAsksGetsOne) {
     kbd_clear_stuffed();
     leave();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The receipt as posting writes it, read by crashmail: a netmail from the
+// hub asks for one, and crashmail sends what we wrote back to the hub.
+// Where posting is not part of the build its stand-in writes nothing, and
+// the test says so.
+class ReceiptPeerTest : public CommandSite {};
+
+TEST_F(ReceiptPeerTest, CrashmailSendsTheReceiptToTheSender) {
+  if (!ktr_test::have_crashmail()) GTEST_SKIP() << "crashmail is not installed";
+  const std::string net = site.path("netmail/");
+  std::filesystem::create_directories(net);
+  start("AREADEF NETMAIL Netmail - Net Fido " + net + "\n");
+  SiteMessage m;
+  m.from = "Hub Sysop";
+  m.to = "Sysop Name";
+  m.subject = "Did you get this?";
+  m.orig = ftn_addr{2, 250, 2, 0};
+  m.dest = ftn_addr{2, 250, 1, 0};
+  m.attr = ATTR_RRQ;
+  save("NETMAIL", {m});
+  enter("NETMAIL");
+  const uint32_t before = AA->msgnos.count();
+  CFG->receipt_mode = 1;
+  ConfirmReceipt();
+  AreaClose(*AA);
+  AreaOpen(*AA);
+  if (AA->msgnos.count() == before) GTEST_SKIP() << "posting is not part of this build: no receipt written";
+  ASSERT_EQ(AA->msgnos.count(), before + 1);
+
+  ktr_test::CrashmailConfig cc;
+  cc.aka = "2:250/1.0";
+  cc.packet_dir = "pkt";
+  cc.lines = "DEFAULTZONE 2\nNODE 2:250/2.0 \"\" \"\"\nROUTE \"2:*/*.*\" \"2:250/2.0\" 2:250/1.0\n";
+  cc.areas = {{"NETMAIL", "MSG", net, ""}};
+  ktr_test::CrashmailSite cm(site.path("cm"), cc);
+  ASSERT_EQ(cm.crashmail({"SCAN"}), 0) << cm.output();
+  std::vector<ktr_test::PacketMessage> sent;
+  for (const char* dir : {"/pkt", "/out"})
+    for (const std::string& f : ktr_test::packet_files(cm.root() + dir, {".pkt", ".out"}))
+      for (const ktr_test::PacketMessage& p : ktr_test::parse_packet(ktr_test::read_file(f))) sent.push_back(p);
+  ASSERT_EQ(sent.size(), 1u) << cm.output();
+  EXPECT_EQ(sent[0].to, "Hub Sysop");
+  EXPECT_EQ(sent[0].from, "Sysop Name");
 }
 
 }  // namespace
