@@ -19,6 +19,7 @@
 #include "foundation/util/ktag.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/jam/jam_area.h"
+#include "bench/jam_bench_base.h"
 #include "msgbase/jam/jam_format.h"
 #include "platform/file.h"
 
@@ -38,37 +39,10 @@ struct Base {
     if (!mkdtemp(tmpl)) std::abort();
     dir = tmpl;
     base = dir + "/area";
-    JamBaseHeader bh;
-    bh.make_new(1700000000);
-    bh.set_active_msgs(kMessages);
-    std::string jhr(reinterpret_cast<const char*>(bh.raw.data()), bh.raw.size()), jdx, jdt;
-    for (uint32_t i = 0; i < kMessages; ++i) {
-      std::string sf;
-      jam_append_subfield(sf, JAMSF_SENDERNAME, "Some Sender");
-      jam_append_subfield(sf, JAMSF_RECEIVERNAME, "All");
-      jam_append_subfield(sf, JAMSF_SUBJECT, "A subject of ordinary length");
-      jam_append_subfield(sf, JAMSF_MSGID, "2:250/1 " + std::to_string(0x10000000 + i));
-      jam_append_subfield(sf, JAMSF_SEENBY2D, "250/1 2 3 4 5");
-      std::string body;
-      for (int l = 0; l < 20; ++l) body += "A body line of some ordinary length for a message.\r";
-      JamMsgHeader h;
-      h.subfield_len = uint32_t(sf.size());
-      h.message_number = 1 + i;
-      h.attribute = JAM_TYPEECHO;
-      h.offset = uint32_t(jdt.size());
-      h.txt_len = uint32_t(body.size());
-      uint8_t raw[JAM_MSG_HDR_SIZE], idx[JAM_IDX_SIZE];
-      h.encode(raw);
-      JamIndexRec{jam_name_crc("All"), uint32_t(jhr.size())}.encode(idx);
-      jdx.append(reinterpret_cast<const char*>(idx), sizeof idx);
-      jhr.append(reinterpret_cast<const char*>(raw), sizeof raw);
-      jhr += sf;
-      jdt += body;
-    }
-    std::ofstream(base + ".jhr", std::ios::binary) << jhr;
-    std::ofstream(base + ".jdx", std::ios::binary) << jdx;
-    std::ofstream(base + ".jdt", std::ios::binary) << jdt;
-    std::ofstream(base + ".jlr", std::ios::binary);
+    std::string body;
+    for (int l = 0; l < 20; ++l) body += "A body line of some ordinary length for a message.\r";
+    write_jam_bench_base(base, kMessages, body, 0,
+                         [](std::string& sf, uint32_t) { jam_append_subfield(sf, JAMSF_SEENBY2D, "250/1 2 3 4 5"); });
     kmb_settings.user_names = {"Sysop Name"};
     JamInit(dir.c_str(), 0);
     area.strings = {"BENCH", "", base};

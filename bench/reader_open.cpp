@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/jam_bench_base.h"
 #include "config/area_list.h"
 #include "config/kestro_cfg.h"
 #include "foundation/ui/kvid.h"
@@ -45,34 +46,10 @@ struct Site {
     if (!mkdtemp(tmpl)) std::abort();
     dir = tmpl;
     base = dir + "/area";
-    JamBaseHeader bh;
-    bh.make_new(1700000000);
-    bh.set_active_msgs(kMessages);
-    std::string jhr(reinterpret_cast<const char*>(bh.raw.data()), bh.raw.size()), jdx, jdt;
     std::string body;
     for (int l = 0; l < 40; ++l) body += "A body line of some ordinary length for a message.\r";
-    for (uint32_t i = 0; i < kMessages; ++i) {
-      std::string sf;
-      jam_append_subfield(sf, JAMSF_SENDERNAME, "Some Sender");
-      jam_append_subfield(sf, JAMSF_RECEIVERNAME, "All");
-      jam_append_subfield(sf, JAMSF_SUBJECT, "A subject of ordinary length");
-      jam_append_subfield(sf, JAMSF_OADDRESS, "2:250/1");
-      jam_append_subfield(sf, JAMSF_MSGID, "2:250/1 " + std::to_string(0x10000000 + i));
-      JamMsgHeader h;
-      h.subfield_len = uint32_t(sf.size());
-      h.message_number = 1 + i;
-      h.attribute = JAM_TYPEECHO;
-      h.date_written = h.date_processed = 1700000000 + i;
-      h.offset = uint32_t(jdt.size());
-      h.txt_len = uint32_t(body.size());
-      uint8_t raw[JAM_MSG_HDR_SIZE], idx[JAM_IDX_SIZE];
-      h.encode(raw);
-      JamIndexRec{jam_name_crc("All"), uint32_t(jhr.size())}.encode(idx);
-      jdx.append(reinterpret_cast<const char*>(idx), sizeof idx);
-      jhr.append(reinterpret_cast<const char*>(raw), sizeof raw);
-      jhr += sf;
-      jdt += body;
-    }
+    write_jam_bench_base(base, kMessages, body, 1700000000,
+                         [](std::string& sf, uint32_t) { jam_append_subfield(sf, JAMSF_OADDRESS, "2:250/1"); });
     // The last-read record of the user: message 60,000 read.
     JamLastread lr{};
     lr.user_crc = jam_name_crc("Sysop Name");
@@ -80,9 +57,6 @@ struct Site {
     lr.lastread = lr.highread = kLastRead;
     uint8_t lrraw[JAM_LR_SIZE];
     lr.encode(lrraw);
-    std::ofstream(base + ".jhr", std::ios::binary) << jhr;
-    std::ofstream(base + ".jdx", std::ios::binary) << jdx;
-    std::ofstream(base + ".jdt", std::ios::binary) << jdt;
     std::ofstream(base + ".jlr", std::ios::binary).write(reinterpret_cast<const char*>(lrraw), sizeof lrraw);
 
     ResetCfgDefaults(cfg, dir + "/");

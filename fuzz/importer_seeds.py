@@ -40,12 +40,18 @@ def damage(data, d):
     return bytes(data)
 
 
-def write_seeds(program, names, out, switches=lambda case: 0):
-    """names: the files of the target in its order (lower case on disk)."""
+def write_seeds(program, names, out, switches=lambda case: 0, transform=None, cases=None):
+    """names: the files of the target in its order, as they lie below the
+    site's program directory (lower case on disk; a name may hold a folder
+    in front, the target's file is the last part). transform(name, data),
+    when given, changes a file's bytes before packing; cases, when given,
+    chooses the cases packed."""
     os.makedirs(out, exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
         load_script(program).main(tmp)
         for case in sorted(os.listdir(tmp)):
+            if cases and case not in cases:
+                continue
             root = os.path.join(tmp, case)
             with open(os.path.join(root, "manifest.json")) as f:
                 manifest = json.load(f)
@@ -53,12 +59,15 @@ def write_seeds(program, names, out, switches=lambda case: 0):
 
             def read(name):
                 path = os.path.join(site, name.lower())
-                return open(path, "rb").read() if os.path.exists(path) else None
+                if not os.path.exists(path):
+                    return None
+                data = open(path, "rb").read()
+                return transform(name, data) if transform else data
             files = [read(n) for n in names]
             with open(os.path.join(out, case), "wb") as f:
                 f.write(pack(files, switches(case)))
             for i, d in enumerate(manifest["damage"]):
-                index = [n.lower() for n in names].index(os.path.basename(d["file"]))
+                index = [os.path.basename(n.lower()) for n in names].index(os.path.basename(d["file"]))
                 damaged = list(files)
                 damaged[index] = damage(damaged[index], d)
                 with open(os.path.join(out, "%s-damage%d" % (case, i)), "wb") as f:

@@ -45,8 +45,7 @@ struct EchoAreaRecord {
     run.read_records(f, path, rec, "area", [&](const ForeignRecord& r, size_t n) {
       const EchoAreaRecord a = decode(r);
       if (!a.whole)
-        run.damaged_once(path, "area record %zu holds a text that runs past its field; such areas are passed over",
-                         n);
+        run.pass_over_cut(path, "area record", n);
       else if (!a.tag.empty())
         take(a, n);
       return true;

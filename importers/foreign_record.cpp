@@ -46,29 +46,33 @@ ftn_addr ForeignRecord::addr(size_t off) const {
 
 std::string ForeignRecord::counted(size_t off, size_t width) const {
   bool cut = false;
-  return text(off, width, true, cut);
+  return std::string(text(off, width, true, cut));
 }
 
 std::string ForeignRecord::terminated(size_t off, size_t width) const {
+  return std::string(terminated_view(off, width));
+}
+
+std::string_view ForeignRecord::terminated_view(size_t off, size_t width) const {
   bool cut = false;
   return text(off, width, false, cut);
 }
 
 std::optional<std::string> ForeignRecord::counted_whole(size_t off, size_t width) const {
   bool cut = false;
-  std::string t = text(off, width, true, cut);
+  std::string_view t = text(off, width, true, cut);
   if (cut) return std::nullopt;
-  return t;
+  return std::string(t);
 }
 
 std::optional<std::string> ForeignRecord::terminated_whole(size_t off, size_t width) const {
   bool cut = false;
-  std::string t = text(off, width, false, cut);
+  std::string_view t = text(off, width, false, cut);
   if (cut) return std::nullopt;
-  return t;
+  return std::string(t);
 }
 
-std::string ForeignRecord::text(size_t off, size_t width, bool counted, bool& cut) const {
+std::string_view ForeignRecord::text(size_t off, size_t width, bool counted, bool& cut) const {
   cut = false;
   if (off >= filled_ || (counted && width == 0)) return {};
   const size_t given = filled_ - off;  // bytes of the field the file gave, and more
@@ -94,5 +98,5 @@ std::string ForeignRecord::text(size_t off, size_t width, bool counted, bool& cu
     cut = n == room && room > 0;
   }
   if (cut) text_cut_ = true;
-  return std::string(p, n);
+  return std::string_view(p, n);
 }

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/util/ftn_addr.h"
@@ -67,7 +68,9 @@ class ForeignRecord {
   // The zero-terminated text of the `width`-byte field at `off`: up to the
   // first zero byte, at most width characters.
   std::string terminated(size_t off, size_t width) const;
-  // The same, or nullopt (and the mark) when the text had to be cut.
+  // The same text as a view into the record, valid until the next read.
+  std::string_view terminated_view(size_t off, size_t width) const;
+  // The texts, or nullopt (and the mark) when the text had to be cut.
   std::optional<std::string> counted_whole(size_t off, size_t width) const;
   std::optional<std::string> terminated_whole(size_t off, size_t width) const;
 
@@ -79,8 +82,9 @@ class ForeignRecord {
 
  private:
   uint64_t le(size_t off, size_t n) const;
-  // A counted or terminated text; `cut` tells whether it had to be cut.
-  std::string text(size_t off, size_t width, bool counted, bool& cut) const;
+  // A counted or terminated text, as a view into the record; `cut` tells
+  // whether it had to be cut.
+  std::string_view text(size_t off, size_t width, bool counted, bool& cut) const;
 
   std::vector<uint8_t> bytes_;
   size_t filled_ = 0;

@@ -36,7 +36,7 @@ bool ReadConfigBbs(ImportRun& run, const std::string& dir, ConfigBbs& out) {
       b.name = *name;
     } else {
       b.damaged = true;
-      run.damaged_once(out.path, "the name of board %zu runs past its field; such boards are passed over", i + 1);
+      run.pass_over_cut(out.path, "board entry", i + 1);
     }
   }
   return true;

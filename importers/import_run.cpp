@@ -69,23 +69,29 @@ std::string ImportRun::join(const std::string& directory, const char* name) {
   // make_pathname joins a name that begins with '/' to the directory too;
   // on Linux that is a whole path already.
   if (name && name[0] == '/') return name;
+  // A DOS path from the root, without its drive.
+  if (name && name[0] == '\\') return make_pathname("", name);
   return make_pathname(directory.c_str(), name);
 }
 
 bool ImportRun::exists(const std::string& path) { return file_exists(path.c_str()); }
 
-bool ImportRun::open(kfile& f, const std::string& path, const char* mode, bool progress) {
+bool ImportRun::open(kfile& f, const std::string& path, const char* mode, bool announce, int share) {
   if (path.empty()) return false;
+  if (share < 0) share = af.share_mode;
   if (mode) {
-    if (!f.fopen(path.c_str(), mode, af.share_mode)) return false;
+    if (!f.fopen(path.c_str(), mode, share)) return false;
     f.setvbuf(nullptr, _IOFBF, kStreamBuffer);
-  } else if (f.open(path.c_str(), platform::open_rdonly, af.share_mode) == -1) {
+  } else if (f.open(path.c_str(), platform::open_rdonly, share) == -1) {
     return false;
   }
-  if (progress && !af.quiet) CfgPrintf("\n\376 Reading %s", path.c_str());
-  AddFileDependencyOpt(path.c_str(), args_.c_str());
+  if (!announce) return true;
+  if (!af.quiet) CfgPrintf("\n\376 Reading %s", path.c_str());
+  depend(path);
   return true;
 }
+
+void ImportRun::depend(const std::string& path) const { AddFileDependencyOpt(path.c_str(), args_.c_str()); }
 
 size_t ImportRun::read_block(kfile& f, const std::string& path, ForeignRecord& rec) const {
   const size_t got = rec.read(f);
@@ -141,8 +147,10 @@ AreaDef ImportRun::new_area(uint32_t kind) const {
   AreaDef def;
   def.reset();
   def.area_kind = kind;
-  if (kind & AREA_NET)
-    def.default_attr = (kind & AREA_EMAIL) ? af.email_attr : af.net_attr;
+  if (kind & AREA_EMAIL)
+    def.default_attr = af.email_attr;
+  else if (kind & AREA_NET)
+    def.default_attr = af.net_attr;
   else if (kind & AREA_NEWS)
     def.default_attr = af.news_attr;
   else if (kind & AREA_ECHO)
@@ -162,6 +170,17 @@ void ImportRun::add(AreaDef& def) const {
     af.area_sink(def);
   else
     AddArea(def);
+}
+
+void ImportRun::add_record_area(const ForeignRecord& rec, const std::string& path, size_t n, AreaDef& def) const {
+  if (rec.text_cut())
+    pass_over_cut(path, "area record", n);
+  else
+    add(def);
+}
+
+void ImportRun::pass_over_cut(const std::string& path, const char* record, size_t n) const {
+  damaged_once(path, "%s %zu holds a text longer than its field; such records are passed over", record, n);
 }
 
 bool TextLines::fill() {
@@ -198,6 +217,20 @@ bool TextLines::next(std::string& line) {
   line.assign(start, strnlen(start, len));
   pos_ = nl == std::string::npos ? buf_.size() : nl + 1;
   return true;
+}
+
+std::string directory_part(const std::string& name) {
+  const size_t sep = name.find_last_of("\\/");
+  return sep == std::string::npos ? std::string() : name.substr(0, sep + 1);
+}
+
+std::string directory_of_env_file(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || !*value) return {};
+  std::string dir = value;
+  if (is_directory(value)) return add_backslash(dir);
+  // A bare file name lies in the current directory.
+  return directory_part(dir);
 }
 
 bool next_config_line(TextLines& lines, std::string& line, size_t limit, const char* comments) {

@@ -105,15 +105,22 @@ class ImportRun {
   // no directory word, default_directory(env).
   std::string directory_and_area_files(std::initializer_list<const char*> env, std::string& origin);
   // A file of the directory: make_pathname(directory, name), except that a
-  // Linux file name (one that begins with '/') stands as it is given.
+  // name from the root stands as it is, as one with a drive does: a Linux
+  // file name (one that begins with '/') exactly as it is given, a DOS one
+  // without its drive ('\\' in front) with '/' for its separators.
   static std::string join(const std::string& directory, const char* name);
   // True when the file exists (any case, DOS or Linux form).
   static bool exists(const std::string& path);
   // Opens the file for reading ("rb" or "rt", or a plain handle when `mode`
-  // is null) with the share mode; see rules 3 and 4 (`progress` false: the
-  // dependency without the progress line). False when it did not open, with
-  // nothing printed.
-  bool open(kfile& f, const std::string& path, const char* mode, bool progress = true);
+  // is null) with the share mode; see rules 3 and 4. False when it did not
+  // open, with nothing printed. `announce` false leaves out both the
+  // progress line and the dependency (an importer that looks at a file
+  // before it knows it will read it, or reads it without progress lines,
+  // records it with depend()). `share` is the share mode, -1 for the
+  // configured one.
+  bool open(kfile& f, const std::string& path, const char* mode, bool announce = true, int share = -1);
+  // Records the file as a dependency (rule 4) without a progress line.
+  void depend(const std::string& path) const;
   // Reads rec.size() bytes from the file's position into rec. A file that
   // ends before them is reported ("the file ends at byte n, inside its m
   // bytes"); the record keeps what was read. Returns the bytes read.
@@ -170,6 +177,14 @@ class ImportRun {
   static void set_attr(AreaDef& def, int word, uint32_t bit, bool on);
   // Hands the definition over; it is changed in place.
   void add(AreaDef& def) const;
+  // Passes over `record` n of the file (an area record, a board record...)
+  // because a text of it had to be cut: a tag or path cut short names
+  // another area. Reported once per file, as damaged_once does ("... holds
+  // a text longer than its field; such records are passed over").
+  void pass_over_cut(const std::string& path, const char* record, size_t n) const;
+  // Hands over the area that record n of the file gives, unless a text of
+  // the record had to be cut: pass_over_cut(path, "area record", n).
+  void add_record_area(const ForeignRecord& rec, const std::string& path, size_t n, AreaDef& def) const;
 
  private:
   void report(const std::string& path, const std::string& fault) const;
@@ -203,6 +218,15 @@ class TextLines {
   std::string buf_;
   size_t pos_ = 0;
 };
+
+// The directory part of a file name, up to and including its last separator
+// ('\\' or '/'); empty when it has none.
+std::string directory_part(const std::string& name);
+
+// The directory of the file that the environment variable `name` names (up
+// to and including its last separator), or the variable's value itself when
+// that names a directory; empty when the variable is not set.
+std::string directory_of_env_file(const char* name);
 
 // The next line of another program's text configuration: at most `limit`
 // characters (the rest of a longer line is no line of its own), without the

@@ -184,7 +184,7 @@ void kareafile::read_intermail(char* text) {
       f.board = r.u16(120);
     }
     if (!f.whole) {
-      run.damaged_once(path, "folder record %zu holds a text without its end; such folders are passed over", n);
+      run.pass_over_cut(path, "folder record", n);
       return true;
     }
     add_folder(run, fd, f, kind_of(f.flags), true);

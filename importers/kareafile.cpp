@@ -7,8 +7,8 @@
 namespace {
 
 // The programs an AREAFILE line may name, by the keyword hash of the name.
-// Rows whose importer is not built yet keep a null importer, so that such a
-// line is reported like a misspelt name rather than silently ignored.
+// A row whose importer were not built would keep a null importer, so that
+// its line is reported like a misspelt name rather than silently ignored.
 constexpr std::array<AreafileImporter, 33> kImporters = {{
     {"AreasBBS", 0xF77C, &kareafile::read_areasbbs},
     {"D'Bridge", 0x48DA, &kareafile::read_dbridge},
@@ -19,15 +19,15 @@ constexpr std::array<AreafileImporter, 33> kImporters = {{
     {"FastEcho", 0xF2F0, &kareafile::read_fastecho},
     {nullptr, 0x8007, &kareafile::read_fastecho},  // any word of this hash
     {"FidoPCB", 0x842E, &kareafile::read_fidopcb},
-    {"FMail", 0xC534, nullptr},
-    {"GEcho", 0x5AEC, nullptr},
-    {"IMAIL", 0xE905, nullptr},
+    {"FMail", 0xC534, &kareafile::read_fmail},
+    {"GEcho", 0x5AEC, &kareafile::read_gecho},
+    {"IMAIL", 0xE905, &kareafile::read_imail},
     {"InterMail", 0x08E9, &kareafile::read_intermail},
     {"LoraBBS", 0x04B7, &kareafile::read_lorabbs},
-    {"Maximus", 0xA43B, nullptr},
+    {"Maximus", 0xA43B, &kareafile::read_maximus},
     {"ME2", 0xDC5B, &kareafile::read_me2},
     {"OPUS", 0x1254, &kareafile::read_opus},
-    {"PCBoard", 0x84EC, nullptr},
+    {"PCBoard", 0x84EC, &kareafile::read_pcboard},
     {"Portal", 0x7747, &kareafile::read_portal},
     {"ProBoard", 0xFFC9, &kareafile::read_proboard},
     {"QFront", 0x3320, &kareafile::read_qfront},
@@ -35,9 +35,9 @@ constexpr std::array<AreafileImporter, 33> kImporters = {{
     {"RA-ECHO", 0x4FDF, &kareafile::read_raecho},
     {"RAECHO", 0x701F, &kareafile::read_raecho},
     {"RemoteAccess", 0xECD0, &kareafile::read_remoteaccess},
-    {"Squish", 0xFCF6, nullptr},
+    {"Squish", 0xFCF6, &kareafile::read_squish},
     {"SuperBBS", 0x497F, &kareafile::read_superbbs},
-    {"timEd", 0xE977, nullptr},
+    {"timEd", 0xE977, &kareafile::read_timed},
     {"TMAIL", 0xE837, &kareafile::read_tmail},
     {"TosScan", 0x43DD, &kareafile::read_tosscan},
     {"WMail", 0xB167, &kareafile::read_wmail},

@@ -22,6 +22,7 @@
 
 #include "foundation/util/attr.h"
 #include "foundation/util/ftn_addr.h"
+#include "importers/config_chain.h"
 #include "importers/echo_list.h"
 
 struct AreaDef;
@@ -71,6 +72,25 @@ class kareafile {
   void read_frontdoor(char* text);
   void read_fastecho(char* text);
   void read_fidopcb(char* text);
+  void read_fmail(char* text);
+  void read_gecho(char* text);
+  void read_imail(char* text);
+  void read_squish(char* text);
+  void read_maximus(char* text);
+  void read_timed(char* text);
+  void read_pcboard(char* text);
+
+  // Reads one Squish configuration file (`full`, in the Squish directory
+  // `dir`) and every file it includes: area lines become areas, ORIGIN sets
+  // `origin` for the area lines after it, ADDRESS lines add addresses,
+  // AREASBBS lines run read_areasbbs. `args` is the AREAFILE line's text,
+  // for the NOCHK test.
+  void read_squish_cfg(const std::string& dir, const std::string& full, const std::string& args,
+                       std::string& origin);
+  // Reads one timEd configuration file and every file it includes, running
+  // the tosser importers its lines name; as read_squish_cfg otherwise.
+  void read_timed_cfg(const std::string& dir, const std::string& full, const std::string& args,
+                      std::string& origin);
 
   // The BBS programs and tossers of importers/<program>.cpp; each reads
   // the other program's files from the directory its line names, else from
@@ -140,6 +160,10 @@ class kareafile {
   AreaSink area_sink = nullptr;
 
   EchoListClass echo_list;
+
+  // The text configurations being read now, one inside another (Squish's
+  // and timEd's INCLUDE and SQUISHCFG lines share it).
+  ConfigChain config_chain;
 
  private:
   Entry entry_ = nullptr;

@@ -89,7 +89,7 @@ void kareafile::read_lorabbs(char* text) {
     const auto origin = r.terminated_whole(112, 168 - 112);
     const auto tag = r.terminated_whole(171, 32);
     if (!name || !base || !origin || !tag) {
-      run.damaged_once(path, "area record %zu holds a text without its end; such areas are passed over", n);
+      run.pass_over_cut(path, "area record", n);
       return true;
     }
     const uint8_t flags = r.u8(168);

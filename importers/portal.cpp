@@ -64,6 +64,7 @@ void kareafile::read_portal(char* text) {
 
   kfile cf;
   if (!run.open(cf, cfg_path, "rb", false)) return;
+  run.depend(cfg_path);
   ForeignRecord cfg(kPortalCfg);
   run.read_block(cf, cfg_path, cfg);
   cf.fclose();
@@ -102,6 +103,7 @@ void kareafile::read_portal(char* text) {
   const std::string path = ImportRun::join(dir, "PORTAL.ARE");
   kfile f;
   if (!run.open(f, path, "rb", false)) return;
+  run.depend(path);
   ForeignRecord rec(kAreaRecord);
   unsigned without_path = 0;
   run.read_records(f, path, rec, "area", [&](const ForeignRecord& r, size_t n) {
@@ -110,7 +112,7 @@ void kareafile::read_portal(char* text) {
     const auto origin = r.counted_whole(179, 51);
     const auto desc = r.counted_whole(467, 41);
     if (!tag || !origin || !desc) {
-      run.damaged_once(path, "area record %zu holds a text that runs past its field; such areas are passed over", n);
+      run.pass_over_cut(path, "area record", n);
       return true;
     }
     AreaDef def = run.new_area(AREA_ECHO);

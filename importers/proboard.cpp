@@ -58,7 +58,7 @@ void kareafile::read_proboard(char* text) {
     const auto origin = r.terminated_whole(141, 62);
     const auto tag = r.terminated_whole(249, kAreaRecord - 249);
     if (!name || !base_path || !origin || !tag) {
-      run.damaged_once(path, "area record %zu holds a text without its end; such areas are passed over", n);
+      run.pass_over_cut(path, "area record", n);
       return true;
     }
     const uint8_t kind = r.u8(34);

@@ -42,7 +42,7 @@ void kareafile::read_qfront(char* text) {
     if (r.u8(96)) return true;
     const auto tag = r.counted_whole(5, 81);
     if (!tag) {
-      run.damaged_once(path, "echo record %zu holds a tag that runs past its field; such echoes are passed over", n);
+      run.pass_over_cut(path, "echo record", n);
       return true;
     }
     AreaDef def = run.new_area(AREA_ECHO);

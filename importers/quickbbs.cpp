@@ -75,8 +75,7 @@ void kareafile::read_quickbbs_msgcfg(const std::string& dir, const std::string& 
     const auto name = r.counted_whole(0, 41);
     const auto own_origin = r.counted_whole(46, 59);
     if (!name || !own_origin) {
-      run.damaged_once(path, "board record %zu holds a text that runs past its field; such boards are passed over",
-                       n);
+      run.pass_over_cut(path, "board record", n);
       return true;
     }
     if (name->empty()) return true;

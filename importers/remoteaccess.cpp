@@ -99,8 +99,7 @@ void kareafile::read_remoteaccess(char* text) {
       const auto name = r.counted_whole(0, 41);
       const auto own_origin = r.counted_whole(66, 61);
       if (!name || !own_origin) {
-        run.damaged_once(path, "board record %zu holds a text that runs past its field; such boards are passed over",
-                         n);
+        run.pass_over_cut(path, "board record", n);
       } else if (!name->empty()) {
         AreaDef def = BoardArea(run, r.u8(41), r.u8(42));
         def.board = static_cast<uint32_t>(n);
@@ -118,7 +117,7 @@ void kareafile::read_remoteaccess(char* text) {
     const auto own_origin = r.counted_whole(82, 61);
     const auto jam = r.counted_whole(145, 61);
     if (!name || !own_origin || !jam) {
-      run.damaged_once(path, "area record %zu holds a text that runs past its field; such areas are passed over", n);
+      run.pass_over_cut(path, "area record", n);
       return true;
     }
     if (name->empty()) return true;

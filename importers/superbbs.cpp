@@ -53,8 +53,7 @@ void kareafile::read_superbbs(char* text) {
   run.read_records(f, path, rec, "board", [&](const ForeignRecord& r, size_t n) {
     const auto name = r.counted_whole(0, 31);
     if (!name) {
-      run.damaged_once(path, "board record %zu holds a name that runs past its field; such boards are passed over",
-                       n);
+      run.pass_over_cut(path, "board record", n);
     } else if (!name->empty()) {
       AreaDef def = BoardArea(run, r.u8(44), r.u8(45));
       def.board = static_cast<uint32_t>(n);

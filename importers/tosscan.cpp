@@ -51,7 +51,7 @@ void kareafile::read_tosscan(char* text) {
     const auto area_dir = r.terminated_whole(51, 51);
     const auto desc = r.terminated_whole(600, kAreaRecord - 600);
     if (!tag || !area_dir || !desc) {
-      run.damaged_once(path, "area record %zu holds a text without its end; such areas are passed over", n);
+      run.pass_over_cut(path, "area record", n);
       return true;
     }
     if (strisblank(tag->c_str())) return true;

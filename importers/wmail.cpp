@@ -79,7 +79,7 @@ void kareafile::read_wmail(char* text) {
     const auto area_dir = r.counted_whole(41, 81);
     const auto tag = r.counted_whole(124, 41);
     if (!desc || !area_dir || !tag) {
-      run.damaged_once(path, "area record %zu holds a text that runs past its field; such areas are passed over", n);
+      run.pass_over_cut(path, "area record", n);
       return true;
     }
     AreaDef def;

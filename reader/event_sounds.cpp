@@ -1,9 +1,17 @@
 #include "reader/event_sounds.h"
 
+#include "config/kestro_cfg.h"
+#include "foundation/util/sysversion.h"
+#include "reader/options.h"
+
 void InitEventSounds() {}
 
 int PlayEventSound(uint16_t id) { return id >= kEventIdleSound ? 0 : -1; }
 
 void PlayTune(int) {}
 
-void ErrorBeep() {}
+// The default event table binds the error beep to a short tone; until the
+// event table plays, the terminal bell stands for it.
+void ErrorBeep() {
+  if (CFG && CFG->beeps_on && !OPTIONS.mute) signal_beep();
+}

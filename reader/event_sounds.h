@@ -1,7 +1,8 @@
 // The event sounds as the start-up, the shutdown and the status line call
 // them. The sounds themselves (the event table of the configuration, the
 // built-in tunes, sound files) come with their own part of the program;
-// until then every event is silent and these calls only keep their places.
+// until then every event is silent (but for the error beep) and these calls
+// only keep their places.
 #pragma once
 
 #include <cstdint>
@@ -26,5 +27,6 @@ void InitEventSounds();
 int PlayEventSound(uint16_t id);
 // Plays a built-in tune. Silent: nothing.
 void PlayTune(int number);
-// The error beep of the screens. Silent: nothing.
+// The error beep of the screens: the terminal bell while beeps are on and
+// the "-M" option is not given.
 void ErrorBeep();

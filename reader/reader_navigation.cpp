@@ -14,6 +14,7 @@
 #include "foundation/ui/win_frame.h"
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/dates.h"
+#include "foundation/util/strings.h"
 #include "reader/area_commands.h"
 #include "reader/area_ops.h"
 #include "reader/choice_menus.h"
@@ -187,7 +188,7 @@ ReplyCandidates ReplyCandidateLines(const ReaderMsg& msg, int32_t columns) {
     c.number = std::to_string(CFG->real_msg_numbers ? number : position);
     if (loaded) {
       c.from = m.realfrom[0] ? m.realfrom : m.from_name;
-      c.address = "(" + m.orig.make_string(nullptr, FTN_DOMAIN_NONE) + ")";
+      c.address = strprintf("(%s)", m.orig.make_string(nullptr, FTN_DOMAIN_NONE).c_str());
       if (m.written) {
         char buf[128] = "";
         format_time(buf, sizeof buf, LangText(LANG_DATE_TIME_FORMAT), unix_to_tm(m.written));

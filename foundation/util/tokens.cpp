@@ -22,25 +22,34 @@ char* closing_quote(char* open, char quote) {
 }
 
 // Ends the rest at the first ';' outside double quotes and cuts its trailing
-// blanks.
+// blanks. Every token of a line runs this over the rest behind it, so it
+// jumps from one quote or ';' to the next rather than looking at each
+// character (a node list can make the rest long).
 void cut_comment(char* rest) {
   bool quoted = false;
   char* p = rest;
-  for (; *p; ++p) {
-    if (*p == '"' && !(p > rest && p[-1] == '\\')) quoted = !quoted;
-    else if (*p == ';' && !quoted) {
+  for (;;) {
+    char* hit = quoted ? std::strchr(p, '"') : std::strpbrk(p, "\";");
+    if (!hit) {
+      p += std::strlen(p);
+      break;
+    }
+    p = hit;
+    if (*p == ';') {
       *p = '\0';
       break;
     }
+    if (!(p > rest && p[-1] == '\\')) quoted = !quoted;
+    ++p;
   }
   size_t n = static_cast<size_t>(p - rest);
   while (n > 0 && blank_or_ctl(rest[n - 1])) --n;
   rest[n] = '\0';
 }
 
-}  // namespace
-
-void get_keyval_token(char*& token, char*& cursor, bool split) {
+// The token at cursor; the rest begins behind it and its blanks (and, with
+// `split`, an '=' and the blanks behind that).
+void take_token(char*& token, char*& cursor, bool split) {
   char* p = skip_blanks(cursor);
   char* stop;
   const char first = *p;
@@ -67,9 +76,17 @@ void get_keyval_token(char*& token, char*& cursor, bool split) {
   }
   p = skip_blanks(p);
   if (split && *p == '=') p = skip_blanks(p + 1);
-  cut_comment(p);
   cursor = p;
 }
+
+}  // namespace
+
+void get_keyval_token(char*& token, char*& cursor, bool split) {
+  take_token(token, cursor, split);
+  cut_comment(cursor);
+}
+
+void get_token_in_cut_rest(char*& token, char*& cursor) { take_token(token, cursor, false); }
 
 void get_token(char*& token, char*& cursor) { get_keyval_token(token, cursor, false); }
 

@@ -19,5 +19,10 @@ void get_keyval_token(char*& token, char*& cursor, bool split);
 // get_keyval_token without splitting at '='.
 void get_token(char*& token, char*& cursor);
 
+// get_token for a rest that a get_token before it has already cut at its
+// comment: the same token and rest, without looking for the comment again
+// (the words of a long line cost one pass, not one per word).
+void get_token_in_cut_rest(char*& token, char*& cursor);
+
 // get_token, then the keyword hash of the token (upper-cased, from 0).
 uint16_t get_token_crc(char*& token, char*& cursor);

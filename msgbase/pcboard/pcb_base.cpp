@@ -18,6 +18,7 @@
 #include "foundation/util/paths.h"
 #include "foundation/util/strings.h"
 #include "msgbase/pcboard/pcb_area.h"
+#include "msgbase/pcboard/pcboard_setup.h"
 #include "platform/file.h"
 
 namespace {
@@ -31,46 +32,6 @@ const char kLockText[] = "! A PCBoard msgbase file could not be locked.";
 
 constexpr uint32_t kUserLen = PcbUser::kRecordLength;
 constexpr size_t kPathMax = 259;
-// PCBOARD.DAT is a few kilobytes; a file far larger is not one.
-constexpr int64_t kDatMax = 1 << 20;
-
-// The lines of PCBOARD.DAT that the driver uses, by number from 1. Lines
-// are counted as the file has them, however long: a cut line must not move
-// the numbers of the lines after it.
-std::vector<std::string> read_dat(kfile& f) {
-  std::vector<std::string> lines(1);
-  char buf[8192];
-  int64_t total = 0;
-  for (;;) {
-    int32_t got = f.read(buf, sizeof buf);
-    if (got <= 0 || total > kDatMax) break;
-    total += got;
-    for (int32_t i = 0; i < got; ++i) {
-      if (buf[i] == '\n') {
-        if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
-        lines.emplace_back();
-      } else if (lines.back().size() < 4096) {
-        lines.back() += buf[i];
-      }
-    }
-  }
-  if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
-  return lines;
-}
-
-std::string dat_line(const std::vector<std::string>& lines, size_t number) {
-  return number >= 1 && number <= lines.size() ? lines[number - 1] : std::string();
-}
-
-// A path line: the blanks and control characters around it removed, at
-// most 259 characters.
-std::string dat_path(const std::vector<std::string>& lines, size_t number) {
-  std::string p = dat_line(lines, number);
-  strtrim(p);
-  strltrim(p);
-  if (p.size() > kPathMax) p.resize(kPathMax);
-  return p;
-}
 
 void read_conference_list(PcbWide& w) {
   kfile f;
@@ -83,27 +44,28 @@ void read_conference_list(PcbWide& w) {
     none("could not be read");
     return;
   }
-  uint8_t head[2];
-  int64_t length = f.filelength();
-  if (length < 2 || f.read(head, 2) != 2) return none("is empty");
-  const uint32_t rec_len = get_le16(head);
-  if (rec_len == 0 || uint64_t(length - 2) < rec_len) return none("holds no conference");
-  // Each record names its message file from offset 27 on.
-  if (rec_len < 28) return none("has records too short to name a message file");
-  w.conferences = uint32_t(std::min<int64_t>((length - 2) / rec_len, UINT32_MAX));
+  PcbConferenceList list;
+  switch (list.start(f)) {
+    case PcbConferenceList::Status::cut: return none("is empty");
+    case PcbConferenceList::Status::short_records:
+      if (list.record_length() == 0) return none("holds no conference");
+      // Each record names its message file from offset 27 on.
+      return none("has records too short to name a message file");
+    case PcbConferenceList::Status::ok: break;
+  }
+  // A record the file cuts short is no conference.
+  uint32_t count = 0;
+  PcbConference c;
+  while (count < UINT32_MAX && list.next(f, c) == 1) {
+    const std::string path = c.path.substr(0, kPathMax);
+    if (g_sync) g_sync(count, path.c_str());
+    ++count;
+  }
+  if (count == 0) return none("holds no conference");
+  w.conferences = count;
   w.bits = std::max<uint32_t>((w.conferences + 7) / 8, 5);
   w.extra = w.bits - 5;
   w.lastread.assign(w.conferences, 0);
-  std::vector<uint8_t> rec(rec_len);
-  for (uint32_t c = 0; c < w.conferences; ++c) {
-    if (f.read(rec.data(), rec_len) != int32_t(rec_len)) break;
-    const uint8_t* p = &rec[27];
-    size_t room = rec_len - 27;
-    const void* nul = std::memchr(p, 0, room);
-    size_t n = nul ? size_t(static_cast<const uint8_t*>(nul) - p) : room;
-    std::string path(reinterpret_cast<const char*>(p), std::min(n, kPathMax));
-    if (g_sync) g_sync(c, path.c_str());
-  }
 }
 
 // Reads the companion's header and finds the user (the files open only for
@@ -255,12 +217,13 @@ void PcbInit(const char* directory, int user_number) {
     ErrorExit(err_kind::open);
     return;
   }
-  std::vector<std::string> lines = read_dat(dat);
+  PcbDatLines lines;
+  lines.read(dat);
   dat.close();
-  w->users_path = add_path(w->dir.c_str(), dat_path(lines, 29).c_str());
-  w->conf_path = add_path(w->dir.c_str(), dat_path(lines, 31).c_str()) + ".@@@";
-  w->inf_path = add_path(w->dir.c_str(), dat_path(lines, 180).c_str());
-  w->line_end_cr = std::atoi(dat_line(lines, 208).c_str()) != 0 ? 1 : 0;
+  w->users_path = add_path(w->dir.c_str(), lines.line(29).c_str());
+  w->conf_path = add_path(w->dir.c_str(), lines.line(31).c_str()) + ".@@@";
+  w->inf_path = add_path(w->dir.c_str(), lines.line(180).c_str());
+  w->line_end_cr = std::atoi(lines.line(208).c_str()) != 0 ? 1 : 0;
 
   read_conference_list(*w);
   w->user_number = user_number < 0 ? 0 : uint32_t(user_number);

@@ -12,10 +12,6 @@
 #include <vector>
 
 #include "config/areafile_settings.h"
-#include "foundation/util/app_hooks.h"
-#include "msgbase/driver_conventions.h"
-#include "msgbase/jam/jam_area.h"
-#include "msgbase/kmsg.h"
 #include "tests/importers/importer_site.h"
 #include "tests/support/crashmail.h"
 
@@ -262,29 +258,9 @@ TEST(AreasBbs, QuickInstallCallsTheImporterDirectly) {
 TEST(AreasBbsPeer, CrashexportsListImportsAndItsJamAreaLoadsTossedMail) {
   if (!ktr_test::have_crashmail() || !ktr_test::have_program("crashexport")) GTEST_SKIP() << "no crashmail";
   ktr_test::TempDir dir;
-  ktr_test::CrashmailConfig c;
-  c.sysop = "Sysop Name";
-  c.aka = "2:250/1.0";
-  c.dupe_mode = "IGNORE";
-  c.lines = "DEFAULTZONE 2\nNOROUTE\nNODE 2:250/1 \"\" \"\"\nNODE 2:250/2 \"\" \"\"\n";
-  c.areas = {{"NETMAIL", "MSG", dir.path() + "/Netmail", ""},
-             {"LINUX.ECHO", "JAM", dir.path() + "/Jam/Linux", "EXPORT 2:250/2\n"},
-             {"FIDO.MSG", "MSG", dir.path() + "/Fido/Msg", ""},
-             {"BAD", "MSG", dir.path() + "/bad", ""}};
-  // An area without a format is one crashmail passes through.
-  c.lines += "AREA \"PASS.THRU\" 2:250/1.0\n";
-  ktr_test::CrashmailSite site(dir.path(), c);
   const std::string list = dir.file("areas.bbs");
-  ASSERT_EQ(site.run({"crashexport", site.prefs_path(), list, "AREASBBS"}), 0) << site.output();
-
-  std::filesystem::create_directories(dir.file("pkt"));
-  ASSERT_EQ(site.crashwrite(dir.file("pkt"), {"FROMNAME", "Ann Echo", "FROMADDR", "2:250/1", "TONAME", "All",
-                                              "SUBJECT", "Tossed by crashmail", "AREA", "LINUX.ECHO", "ORIGIN",
-                                              "Peer origin"},
-                            "Hello from the peer.\n"),
-            0)
-      << site.output();
-  ASSERT_EQ(site.crashmail({"TOSSDIR", dir.file("pkt"), "NOSECURITY"}), 0) << site.output();
+  const std::string failed = ktr_test::crashexport_tossed_site(dir.path(), list, "AREASBBS");
+  ASSERT_EQ(failed, "");
 
   ImportEnv env;
   env.compile("AREAFILE AreasBBS " + list + "\n");
@@ -300,26 +276,7 @@ TEST(AreasBbsPeer, CrashexportsListImportsAndItsJamAreaLoadsTossedMail) {
   EXPECT_EQ(area_of("FIDO.MSG")->base_path(), dir.path() + "/Fido/Msg/");
   EXPECT_EQ(area_of("FIDO.MSG")->msgbase_type, uint32_t{MT_OPUS});
 
-  const AppHooks saved = app_hooks();
-  static int exits = 0;
-  app_hooks().error_exit = [](int) { ++exits; };
-  kmb_settings = kmb_settings_t{};
-  kmb_settings.user_names = {"Sysop Name"};
-  JamInit("", 0);
-  Area* area = AREAS.area_by_echoid("LINUX.ECHO");
-  area->driver->open();
-  ASSERT_EQ(area->msgnos.count(), 1u);
-  KMsg msg{};
-  msg.msgno = area->msgnos.at(1);
-  ASSERT_EQ(area->driver->load_msg(&msg), 1);
-  EXPECT_STREQ(msg.subject, "Tossed by crashmail");
-  EXPECT_NE(std::string(msg.text).find("Hello from the peer."), std::string::npos);
-  kmsg_reset(msg);
-  area->driver->close();
-  JamExit();
-  kmb_settings = kmb_settings_t{};
-  app_hooks() = saved;
-  EXPECT_EQ(exits, 0);
+  ktr_test::expect_jam_area_holds("LINUX.ECHO", "Sysop Name", "Tossed by crashmail", "Hello from the peer.");
 }
 
 }  // namespace

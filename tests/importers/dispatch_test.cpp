@@ -1,6 +1,6 @@
 // The one table of importer names: every name in any case reaches its
-// importer, any word of the hash 0x8007 reaches FastEcho's, and names whose
-// importer is not built, or that are no program's, are reported on the line.
+// importer, any word of the hash 0x8007 reaches FastEcho's, every row has
+// its importer, and names that are no program's are reported on the line.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -57,15 +57,17 @@ TEST(AreafileDispatch, EveryNameInAnyCaseFindsItsImporter) {
       {"Dutchie", &kareafile::read_dutchie},   {"EZYCOM", &kareafile::read_ezycom},
       {"frontdoor", &kareafile::read_frontdoor}, {"FastEcho", &kareafile::read_fastecho},
       {"FASTECHO", &kareafile::read_fastecho}, {any, &kareafile::read_fastecho},
-      {"fidopcb", &kareafile::read_fidopcb},   {"FMail", nullptr},
-      {"TosScan", &kareafile::read_tosscan},  {"squish", nullptr},
-      {"ra-echo", &kareafile::read_raecho},   {"RAECHO", &kareafile::read_raecho},
-      {"xmail", &kareafile::read_xmail},
-      {"FastEchoo", nullptr},
+      {"fidopcb", &kareafile::read_fidopcb},   {"FMail", &kareafile::read_fmail},
+      {"GECHO", &kareafile::read_gecho},       {"imail", &kareafile::read_imail},
+      {"squish", &kareafile::read_squish},     {"MAXIMUS", &kareafile::read_maximus},
+      {"pcboard", &kareafile::read_pcboard},   {"TimEd", &kareafile::read_timed},
+      {"TosScan", &kareafile::read_tosscan},   {"ra-echo", &kareafile::read_raecho},
+      {"RAECHO", &kareafile::read_raecho},     {"xmail", &kareafile::read_xmail},
+      {"FastEchoo", nullptr},                  {"TosScann", nullptr},
   };
   for (const auto& c : cases) EXPECT_EQ(importer_of(c.name), c.read) << c.name;
-  // Rows of later importers are in the table, a misspelt name is not.
-  EXPECT_NE(kareafile::find_importer(keyword_hash("FMail")), nullptr);
+  // Every row has its importer; a misspelt name is no row.
+  for (size_t i = 0; i < n; ++i) EXPECT_NE(table[i].read, nullptr) << (table[i].keyword ? table[i].keyword : any);
   EXPECT_EQ(kareafile::find_importer(keyword_hash("FastEchoo")), nullptr);
 }
 
@@ -78,9 +80,9 @@ TEST(AreafileDispatch, LinesReachTheImporterOrAreReported) {
     EXPECT_EQ(ImportEnv::output().find("No area-file importer"), std::string::npos) << name;
     AREAS.reset();
   }
-  // A row whose importer comes later, and a name that is no program's:
-  // both say so on the line, so that a misspelt name shows.
-  for (const char* name : {"FMail", "FastEchoo"}) {
+  // Names that are no program's say so on the line, so that a misspelt name
+  // shows.
+  for (const char* name : {"TosScann", "FastEchoo"}) {
     ImportEnv::output().clear();
     env.compile(std::string("AREAFILE ") + name + " " + file + "\n");
     EXPECT_EQ(AREAS.count(), 0u) << name;

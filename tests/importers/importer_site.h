@@ -24,13 +24,20 @@
 #include "foundation/util/app_hooks.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/fido/fido_area.h"
+#include "msgbase/hudson/hudson_area.h"
 #include "msgbase/jam/jam_area.h"
 #include "msgbase/kmsg.h"
+#include "msgbase/squish/squish_area.h"
 #include "config/kestro_cfg.h"
 #include "foundation/util/paths.h"
+#include "foundation/util/app_hooks.h"
 #include "importers/kareafile.h"
+#include "msgbase/driver_conventions.h"
+#include "msgbase/jam/jam_area.h"
 #include "msgbase/kmb_area.h"
+#include "msgbase/kmsg.h"
 #include "tests/config/cfg_test_env.h"
+#include "tests/support/crashmail.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -42,7 +49,8 @@ namespace ktr_test {
 inline const char* const kImporterVariables[] = {
     "DBRIDGE", "DB",      "DUTCHIE", "EZY",    "TASK",   "FD",    "FASTECHO",   "FIDOPCB", "QUICKBBS",
     "QBBS",    "RA",      "SUPERBBS", "SBBS",  "PB",     "IM",    "LORA",       "LORABBS", "OPUS",
-    "QFRONT",  "RAECHO",  "TMAIL",   "WMAIL",  "XM",     "POPCMDLINE", "quickbbs", "ra"};
+    "QFRONT",  "RAECHO",  "TMAIL",   "WMAIL",  "XM",     "POPCMDLINE", "quickbbs", "ra",
+    "FMAIL",   "GE",      "IMAIL",   "SQUISH", "MAXIMUS", "PCBOARD", "TIMED"};
 
 // A compile with the importers installed: CfgEnv's fresh configuration, the
 // import object as AFILE, no drive map, and the importers' variables unset.
@@ -98,7 +106,7 @@ struct SiteDamage {
 // What a case folder's manifest.tsv says.
 struct Manifest {
   std::string program, args, dir, dir_dos, message;
-  std::map<std::string, std::string> env, paths;
+  std::map<std::string, std::string> env, paths, settings;
   std::vector<std::string> addresses, origins, config, names;
   std::vector<SiteArea> areas;
   std::vector<SiteDamage> damage;
@@ -143,6 +151,7 @@ inline Manifest read_manifest(const std::string& file) {
     if (k == "origin") m.origins.push_back(at(1));
     if (k == "config") m.config.push_back(at(1));
     if (k == "name") m.names.push_back(at(1));
+    if (k == "setting") m.settings[at(1)] = at(2);
     if (k == "area") {
       SiteArea a;
       a.kind = static_cast<uint32_t>(std::stoul(at(1)));
@@ -223,9 +232,10 @@ inline std::string replace_all(std::string text, const std::string& from, const 
 // Compiles "AREAFILE <program> <args>" over the site in `root`, with drive C
 // mapped to the site and the directory named in `form`. Environment
 // variables of the manifest are set for the compile (their "{dir}" in the
-// same form). `extra` is configuration put before the line.
+// same form). `extra` is configuration put before the line, `after`
+// configuration put behind it.
 inline void compile_site(ImportEnv& env, const Manifest& m, const std::string& root, DirForm form,
-                         const std::string& extra = "") {
+                         const std::string& extra = "", const std::string& after = "") {
   const bool dos = form == DirForm::dos || form == DirForm::env_dos;
   const std::string dir = dos ? m.dir_dos : root + "/" + m.dir;
   std::string args = m.args;
@@ -240,7 +250,7 @@ inline void compile_site(ImportEnv& env, const Manifest& m, const std::string& r
   std::string config;
   for (const std::string& line : m.config) config += line + "\n";
   env.compile("ADDRESS 9:999/999\nMAPDRIVELETTER C " + root + "\n" + config + extra + "AREAFILE " + m.program +
-              " " + args + "\n");
+              " " + args + "\n" + after);
   for (const auto& [name, value] : m.env) unsetenv(name.c_str());
 }
 
@@ -252,6 +262,7 @@ inline uint32_t format_bits(const std::string& format, const KestroCfg& cfg) {
   if (format == "msg") return static_cast<uint32_t>(cfg.fidomsgtype);
   if (format == "fts1") return MT_FTS1;
   if (format == "opus") return MT_OPUS;
+  if (format == "wildcat") return MT_WILDCAT;
   if (format == "xbbs") return MT_XBBS;
   if (format == "ezycom") return MT_EZYCOM;
   if (format == "pcboard") return MT_PCBOARD;
@@ -259,7 +270,8 @@ inline uint32_t format_bits(const std::string& format, const KestroCfg& cfg) {
 }
 
 inline bool board_format(const std::string& format) {
-  return format == "hudson" || format == "kestbase" || format == "ezycom";
+  return format == "hudson" || format == "kestbase" || format == "ezycom" || format == "pcboard" ||
+         format == "wildcat";
 }
 
 // A path in one spelling for comparing: through the drive map, '/' for
@@ -273,7 +285,11 @@ inline std::string path_key(const std::string& path) {
 }
 
 inline Attr expected_attr(const SiteArea& a, const KestroCfg& cfg) {
-  Attr at = a.kind & AREA_NET ? cfg.attr_net : a.kind & AREA_ECHO ? cfg.attr_echo : cfg.attr_local;
+  Attr at = a.kind & AREA_EMAIL ? cfg.attr_email
+            : a.kind & AREA_NET  ? cfg.attr_net
+            : a.kind & AREA_NEWS ? cfg.attr_news
+            : a.kind & AREA_ECHO ? cfg.attr_echo
+                                 : cfg.attr_local;
   if (a.defaults == "net") at = cfg.attr_net;
   if (a.defaults == "echo") at = cfg.attr_echo;
   if (a.defaults == "local") at = cfg.attr_local;
@@ -334,6 +350,64 @@ inline void expect_areas(const Manifest& m, const KestroCfg& cfg, const std::str
   }
 }
 
+// Opens the JAM area of `echoid` as the user `user` and checks that it holds
+// one message, with that subject and a text that holds `text`: what a peer
+// tossed into an area that we imported.
+inline void expect_jam_area_holds(const char* echoid, const char* user, const char* subject, const char* text) {
+  static int exits = 0;
+  exits = 0;
+  const AppHooks saved = app_hooks();
+  app_hooks().error_exit = [](int) { ++exits; };
+  kmb_settings = kmb_settings_t{};
+  kmb_settings.user_names = {user};
+  JamInit("", 0);
+  Area* area = AREAS.area_by_echoid(echoid);
+  ASSERT_NE(area, nullptr) << echoid;
+  area->driver->open();
+  EXPECT_EQ(area->msgnos.count(), 1u);
+  if (area->msgnos.count() == 1) {
+    KMsg msg{};
+    msg.msgno = area->msgnos.at(1);
+    EXPECT_EQ(area->driver->load_msg(&msg), 1);
+    EXPECT_STREQ(msg.subject, subject);
+    EXPECT_NE(std::string(msg.text ? msg.text : "").find(text), std::string::npos);
+    kmsg_reset(msg);
+  }
+  area->driver->close();
+  JamExit();
+  kmb_settings = kmb_settings_t{};
+  app_hooks() = saved;
+  EXPECT_EQ(exits, 0);
+}
+
+// A crashmail site of ours in `dir`: netmail, the JAM echo LINUX.ECHO
+// (described "Linux; and more"), the *.MSG echoes FIDO.MSG and BAD and a
+// pass-through area, with one message that crashmail tossed into
+// LINUX.ECHO; crashexport then writes the area list `list` in its `format`.
+// An empty text when all went well, else what the peers said.
+inline std::string crashexport_tossed_site(const std::string& dir, const std::string& list, const char* format) {
+  CrashmailConfig c;
+  c.sysop = "Sysop Name";
+  c.aka = "2:250/1.0";
+  c.dupe_mode = "IGNORE";
+  c.lines = "DEFAULTZONE 2\nNOROUTE\nNODE 2:250/1 \"\" \"\"\nNODE 2:250/2 \"\" \"\"\n";
+  c.areas = {{"NETMAIL", "MSG", dir + "/Netmail", ""},
+             {"LINUX.ECHO", "JAM", dir + "/Jam/Linux", "EXPORT 2:250/2\nDESCRIPTION \"Linux; and more\"\n"},
+             {"FIDO.MSG", "MSG", dir + "/Fido/Msg", ""},
+             {"BAD", "MSG", dir + "/bad", ""}};
+  // An area without a format is one crashmail passes through.
+  c.lines += "AREA \"PASS.THRU\" 2:250/1.0\n";
+  CrashmailSite site(dir, c);
+  if (site.run({"crashexport", site.prefs_path(), list, format}) != 0) return "crashexport: " + site.output();
+  std::filesystem::create_directories(dir + "/pkt");
+  if (site.crashwrite(dir + "/pkt", {"FROMNAME", "Ann Echo", "FROMADDR", "2:250/1", "TONAME", "All", "SUBJECT",
+                                     "Tossed by crashmail", "AREA", "LINUX.ECHO", "ORIGIN", "Peer origin"},
+                      "Hello from the peer.\n") != 0)
+    return "crashwrite: " + site.output();
+  if (site.crashmail({"TOSSDIR", dir + "/pkt", "NOSECURITY"}) != 0) return "crashmail: " + site.output();
+  return {};
+}
+
 // Every file below `dir` with its bytes, to tell that nothing was written.
 inline std::map<std::string, std::string> tree_bytes(const std::string& dir) {
   std::map<std::string, std::string> out;
@@ -358,7 +432,8 @@ inline void expect_settings(const Manifest& m, const KestroCfg& cfg, const std::
   const std::pair<const char*, const std::string*> slots[] = {
       {"hudsonpath", &cfg.hudsonpath},         {"pcboardpath", &cfg.pcboardpath},
       {"ezycom_msgpath", &cfg.ezycom_msgpath}, {"ezycom_userpath", &cfg.ezycom_userpath},
-      {"kestbasepath", &cfg.kestbasepath},     {"adept_path", &cfg.adept_path}};
+      {"kestbasepath", &cfg.kestbasepath},     {"adept_path", &cfg.adept_path},
+      {"jampath", &cfg.jampath},               {"squish_path", &cfg.squish_path}};
   for (const auto& [name, field] : slots) {
     auto it = m.paths.find(name);
     if (it == m.paths.end()) {
@@ -368,6 +443,10 @@ inline void expect_settings(const Manifest& m, const KestroCfg& cfg, const std::
       EXPECT_EQ(field->back(), '/') << name;
     }
   }
+  auto lastread = m.paths.find("lastread_name");
+  EXPECT_EQ(cfg.lastread_name, lastread == m.paths.end() ? std::string("LASTREAD") : lastread->second);
+  auto user = m.settings.find("squish_user");
+  EXPECT_EQ(cfg.squish_user, user == m.settings.end() ? 0 : std::stoi(user->second));
   for (const std::string& a : m.addresses) {
     bool found = false;
     for (const AkaEntry& e : cfg.aka) found = found || e.addr.make_string() == a;
@@ -395,8 +474,11 @@ inline void expect_no_stray_addresses(const Manifest& m, const KestroCfg& cfg, c
   }
 }
 
-// Opens every area that has a base on disk and loads its one message.
-inline void expect_bases_open(const Manifest& m, const std::string& what) {
+// Opens every area that has a base on disk and loads its one message: the
+// JAM, *.MSG, Squish and Hudson bases at the paths the import gave, Squish's
+// user file where the import put the Squish path, the Hudson base at the
+// Hudson path it filled.
+inline void expect_bases_open(const Manifest& m, const KestroCfg& cfg, const std::string& what) {
   const AppHooks saved = app_hooks();
   app_hooks().error_exit = [](int) { ++g_exits; };
   g_exits = 0;
@@ -405,6 +487,14 @@ inline void expect_bases_open(const Manifest& m, const std::string& what) {
   JamInit("", 0);
   FidoInit("LASTREAD", 0, 0, 0, "");
   const std::vector<SiteArea> want = kept_areas(m);
+  auto any_base = [&want](const char* base) {
+    return std::any_of(want.begin(), want.end(), [base](const SiteArea& a) { return a.base == base; });
+  };
+  // Only a site that holds such bases starts their drivers: a Hudson path
+  // without a base there would be waited for.
+  const bool squish = any_base("squish"), hudson = any_base("hudson");
+  if (squish) SquishInit(cfg.squish_path.c_str(), cfg.squish_user, 0, 1);
+  if (hudson) HudsWideInit(cfg.hudsonpath.c_str(), cfg.hudsonpath.c_str(), 0, 0, cfg.hudson_userkind);
   for (size_t i = 0; i < want.size() && i < AREAS.count(); ++i) {
     if (want[i].base.empty()) continue;
     SCOPED_TRACE(what + ": base of " + want[i].echoid);
@@ -425,6 +515,8 @@ inline void expect_bases_open(const Manifest& m, const std::string& what) {
   EXPECT_EQ(g_exits, 0);
   JamExit();
   FidoExit();
+  if (squish) SquishExit();
+  if (hudson) HudsExit();
   kmb_settings = kmb_settings_t{};
   app_hooks() = saved;
 }
@@ -438,7 +530,13 @@ inline void check_case(const FixtureSites& sites, const std::string& name, DirFo
   const auto before = tree_bytes(root);
   {
     ImportEnv env;
+    // A line that names no directory, and no variable that names one, has
+    // the program's files found in the current directory.
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    const bool here = m.args.empty() && m.env.empty();
+    if (here) std::filesystem::current_path(root + "/" + m.dir);
     compile_site(env, m, root, form);
+    if (here) std::filesystem::current_path(cwd);
     expect_areas(m, env.cfg, what);
     expect_settings(m, env.cfg, what);
     expect_no_stray_addresses(m, env.cfg, what);
@@ -449,7 +547,7 @@ inline void check_case(const FixtureSites& sites, const std::string& name, DirFo
           << what << ":" << ImportEnv::output();
     // The import only reads.
     EXPECT_EQ(tree_bytes(root), before) << what;
-    if (open_bases) expect_bases_open(m, what);
+    if (open_bases) expect_bases_open(m, env.cfg, what);
   }
 }
 
@@ -478,8 +576,6 @@ inline void check_program(const char* program, const std::string& script = "") {
   }
 }
 
-// Every damaged copy a script lists: one line names the file, the areas
-// before the damage stay, and nothing is written.
 // The lines of `out` that name `file_name` (upper case), progress lines
 // aside.
 inline size_t lines_naming(const std::string& out, const std::string& file_name) {
@@ -497,6 +593,9 @@ inline std::string intact_output(const FixtureSites& sites, const Manifest& m, c
   return ImportEnv::output();
 }
 
+// Every damaged copy a script lists: one line names the file, the areas
+// before the damage stay, the compile goes on behind the line, and nothing
+// is written.
 inline void check_damage(const char* program, const std::string& script = "") {
   FixtureSites sites(program, script);
   ASSERT_TRUE(sites.ok()) << sites.output();
@@ -516,8 +615,9 @@ inline void check_damage(const char* program, const std::string& script = "") {
       const auto before = tree_bytes(root);
       const std::string intact = d.report && d.total >= 0 ? intact_output(sites, m, name) : std::string();
       ImportEnv env;
-      compile_site(env, m, root, DirForm::dos);
+      compile_site(env, m, root, DirForm::dos, "", "AREA AFTER.DAMAGE \"After\" J /srv/after\n");
       const std::string what = m.program + " " + name + ": " + d.name;
+      EXPECT_NE(AREAS.area_by_echoid("AFTER.DAMAGE"), nullptr) << what;
       const std::string out = ImportEnv::output();
       if (d.report) {
         const std::string file_name = upper(std::filesystem::path(d.file).filename().string());
@@ -542,9 +642,10 @@ inline void check_damage(const char* program, const std::string& script = "") {
         }
         EXPECT_EQ(a.area_kind, want[i].kind) << what;
       }
-      // A copy that says how many areas it leaves says so of addresses too.
+      // A copy that says how many areas it leaves (AFTER.DAMAGE aside) says
+      // so of addresses too.
       if (d.total >= 0) {
-        EXPECT_EQ(AREAS.count(), static_cast<size_t>(d.total)) << what << ": " << ImportEnv::echo_ids();
+        EXPECT_EQ(AREAS.count(), static_cast<size_t>(d.total) + 1) << what << ": " << ImportEnv::echo_ids();
         expect_no_stray_addresses(m, env.cfg, what);
       }
       EXPECT_EQ(tree_bytes(root), before) << what;

@@ -35,6 +35,7 @@
 namespace {
 
 using ktr_test::BaseWriter;
+using ktr_test::make_message;
 using ktr_test::TestMessage;
 
 constexpr kkey kProbeKey = 0x8600;  // F12: bound to nothing in the reader
@@ -66,14 +67,6 @@ void probe() {
     s.rows.push_back(row);
   }
   g_seen.push_back(s);
-}
-
-TestMessage message(const std::string& from, const std::string& subject, const std::string& text) {
-  TestMessage m;
-  m.from = from;
-  m.subject = subject;
-  m.text = text;
-  return m;
 }
 
 class ReaderLoopTest : public ::testing::Test {
@@ -139,8 +132,9 @@ class ReaderLoopTest : public ::testing::Test {
 std::string body(const Seen& s, int r, size_t n) { return s.rows[static_cast<size_t>(6 + r)].substr(0, n); }
 
 TEST_F(ReaderLoopTest, SkippedTwitsArePassedForwardAndBackAndTheLastShowsOnHome) {
-  save(base("t"), {message("Friend", "One", "Friendly text\r"), message("The Twit", "Two", "Twit text two\r"),
-                   message("Friend", "Three", "Friend again\r"), message("The Twit", "Four", "Twit text four\r")});
+  save(base("t"),
+       {make_message("Friend", "One", "Friendly text\r"), make_message("The Twit", "Two", "Twit text two\r"),
+        make_message("Friend", "Three", "Friend again\r"), make_message("The Twit", "Four", "Twit text four\r")});
   configure("AREA TWIT.ECHO \"Twits\" J " + base("t") + "\n", "TWITSENDER The Twit\nTWITACTION Skip\n");
   run("TWIT.ECHO", {kProbe, kRight, kProbe, kRight, kProbe, kHome, kProbe, kLeft, kLeft, kProbe});
   ASSERT_EQ(g_seen.size(), 5u);
@@ -153,8 +147,8 @@ TEST_F(ReaderLoopTest, SkippedTwitsArePassedForwardAndBackAndTheLastShowsOnHome)
 }
 
 TEST_F(ReaderLoopTest, BlankedTwitsAndTheirNotices) {
-  save(base("t"), {message("Friend", "Fine", "Friendly text\r"), message("The Twit", "Hi", "Twit text\r"),
-                   message("Friend", "Buy cheap stuff now", "Spam text\r")});
+  save(base("t"), {make_message("Friend", "Fine", "Friendly text\r"), make_message("The Twit", "Hi", "Twit text\r"),
+                   make_message("Friend", "Buy cheap stuff now", "Spam text\r")});
   configure("AREA TWIT.ECHO \"Twits\" J " + base("t") + "\n",
             "TWITSENDER The Twit\nTWITSUBJECT cheap stuff\nTWITACTION Blank\n");
   run("TWIT.ECHO", {kRight, kProbe, kEnter, kProbe, kEnd, kProbe, kRight, "n", kProbe, kHome, kProbe});
@@ -170,7 +164,8 @@ TEST_F(ReaderLoopTest, BlankedTwitsAndTheirNotices) {
 }
 
 TEST_F(ReaderLoopTest, EnteringAnAreaKeepsTheExportListEmptyAndSetsTheBookmark) {
-  save(base("q"), {message("A", "One", "1\r"), message("B", "Two", "2\r"), message("C", "Three", "3\r")});
+  save(base("q"),
+       {make_message("A", "One", "1\r"), make_message("B", "Two", "2\r"), make_message("C", "Three", "3\r")});
   configure("AREA QWK.ECHO \"Qwk\" J " + base("q") + "\n");
   run("QWK.ECHO", {kProbe, kRight, kRight, kProbe, kBackspace, kProbe});
   ASSERT_EQ(g_seen.size(), 3u);
@@ -182,9 +177,10 @@ TEST_F(ReaderLoopTest, EnteringAnAreaKeepsTheExportListEmptyAndSetsTheBookmark) 
 }
 
 TEST_F(ReaderLoopTest, PersonalMailStartsThePersonalMode) {
-  TestMessage to_me = message("A", "For me", "mine\r");
+  TestMessage to_me = make_message("A", "For me", "mine\r");
   to_me.to = "Test User";
-  save(base("p"), {message("A", "One", "1\r"), message("B", "Two", "2\r"), to_me, message("C", "Four", "4\r")});
+  save(base("p"),
+       {make_message("A", "One", "1\r"), make_message("B", "Two", "2\r"), to_me, make_message("C", "Four", "4\r")});
   configure("AREA PM.ECHO \"Personal\" J " + base("p") + "\n");
   Area* a = AREAS.area_by_echoid("PM.ECHO");
   ASSERT_NE(a, nullptr);
@@ -202,8 +198,8 @@ TEST_F(ReaderLoopTest, PersonalMailStartsThePersonalMode) {
 }
 
 TEST_F(ReaderLoopTest, TheNextAndPreviousAreaPassSeparators) {
-  save(base("a"), {message("A", "In A", "a\r")});
-  save(base("c"), {message("C", "In C", "c\r")});
+  save(base("a"), {make_message("A", "In A", "a\r")});
+  save(base("c"), {make_message("C", "In C", "c\r")});
   configure("AREA A.ECHO \"First\" J " + base("a") + "\nAREASEP B.SEP \"--- a separator ---\" A Echo\n" +
             "AREA C.ECHO \"Third\" J " + base("c") + "\n");
   ASSERT_EQ(AREAS.count(), 3u);
@@ -219,7 +215,7 @@ TEST_F(ReaderLoopTest, TheNextAndPreviousAreaPassSeparators) {
 
 TEST_F(ReaderLoopTest, StepMarkedAndTheReplyListOfLongNames) {
   std::vector<TestMessage> list;
-  for (int i = 1; i <= 40; ++i) list.push_back(message("Sender " + std::to_string(i), "S", "x\r"));
+  for (int i = 1; i <= 40; ++i) list.push_back(make_message("Sender " + std::to_string(i), "S", "x\r"));
   list[0].reply_first = 20;
   list[19].reply_next = 30;
   list[19].from = std::string(120, 'N');
@@ -238,7 +234,8 @@ TEST_F(ReaderLoopTest, StepMarkedAndTheReplyListOfLongNames) {
     int moved;
     uint32_t to;
   };
-  const Case cases[] = {{25, 1, 1, 30}, {25, -1, 1, 20}, {30, 1, 0, 30}, {35, 1, 1, 30}, {5, -1, 1, 10}, {10, -1, 0, 10}};
+  const Case cases[] = {{25, 1, 1, 30}, {25, -1, 1, 20}, {30, 1, 0, 30},
+                        {35, 1, 1, 30}, {5, -1, 1, 10},  {10, -1, 0, 10}};
   for (const Case& c : cases) {
     KMsg m{};
     m.msgno = c.from;

@@ -27,14 +27,6 @@ std::string control_bytes() {
 }
 const std::string kEscapes = "\x1b[2J\x1b]2;pwned\x07\x07\x1b[31m";
 
-TestMessage message(const std::string& from, const std::string& subject, const std::string& text) {
-  TestMessage m;
-  m.from = from;
-  m.subject = subject;
-  m.text = text;
-  return m;
-}
-
 class HostileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -74,9 +66,10 @@ TEST_F(HostileTest, ControlBytesInEveryFieldOfJamAndMsgAreasShowAsGlyphs) {
     BaseWriter w(site.path());
     std::vector<TestMessage> list;
     // Names hold at most 35 characters: the bytes go over three fields.
-    list.push_back(message(bytes.substr(0, 31), bytes.substr(31) + kEscapes,
-                           "Body " + kEscapes + "\r" + std::string("\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e\x0f\x10") +
-                               "\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1e\x1f\x7f" + bytes.substr(32) + "\r"));
+    list.push_back(
+        make_message(bytes.substr(0, 31), bytes.substr(31) + kEscapes,
+                     "Body " + kEscapes + "\r" + std::string("\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e\x0f\x10") +
+                         "\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1e\x1f\x7f" + bytes.substr(32) + "\r"));
     list.back().to = kEscapes + "\x9b" + "2J";
     ASSERT_EQ(w.save(jam, list).size(), 1u);
     ASSERT_EQ(w.save(msg, list, true).size(), 1u);
@@ -134,9 +127,9 @@ TEST_F(HostileTest, HugeAndBrokenMessagesStayResponsiveAndWhole) {
       many += (i <= 50 || i > 99900 ? "numbered line " + std::to_string(i) : std::string(".")) + "\r";
     std::string broken = "\x01MSGID: 2:200/2 " + std::string(10000, '7') + "\r\x01INTL garbage ### 1:2\r" +
                          "\x01" "FMPT x9z\r\x01" "CHRS: NOSUCHSET 2\r\x01TOPT -1\rBefore the NUL NULMARK after it\r";
-    ASSERT_EQ(w.save(jam, {message("Long Line", "One line", long_line + "THE END"),
-                           message("Many Lines", "100000 lines", many),
-                           message("Broken Kludges", "Kludges", broken)})
+    ASSERT_EQ(w.save(jam, {make_message("Long Line", "One line", long_line + "THE END"),
+                           make_message("Many Lines", "100000 lines", many),
+                           make_message("Broken Kludges", "Kludges", broken)})
                   .size(),
               3u);
     ASSERT_FALSE(BaseWriter::failed());

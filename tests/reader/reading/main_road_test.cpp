@@ -1,7 +1,8 @@
 // The main road of the reader in a real terminal at 80 x 25: messages that
 // crashwrite wrote and crashmail tossed into a JAM echo, a reply thread
 // saved by our JAM driver, the rows of the screen, paging, the end of the
-// area, reply links, the bookmark, the next area and quitting.
+// area, reply links, the bookmark, the next and previous area and quitting;
+// an unbound key, the time-out and resizes.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -15,14 +16,6 @@
 namespace {
 
 using namespace ktr_test;
-
-TestMessage message(const std::string& from, const std::string& subject, const std::string& text) {
-  TestMessage m;
-  m.from = from;
-  m.subject = subject;
-  m.text = text;
-  return m;
-}
 
 // The JAM files of `dir` without the last-read files and without the
 // change counter of the base header, which the driver moves whenever it
@@ -70,18 +63,18 @@ class MainRoadTest : public ::testing::Test {
     BaseWriter w(site.path());
     // 1 has one reply, 2; 2 has two, 3 and 4 (JAM keeps the second as the
     // next-reply link of the first).
-    TestMessage root = message("Root Writer", "Thread root", "The root\r");
+    TestMessage root = make_message("Root Writer", "Thread root", "The root\r");
     root.reply_first = 2;
-    TestMessage a = message("First Answer", "Re: Thread root", "One answer\r");
+    TestMessage a = make_message("First Answer", "Re: Thread root", "One answer\r");
     a.reply_to = 1;
     a.reply_first = 3;
-    TestMessage b = message("Deep Answer", "Re: Re: Thread root", "An answer to the answer\r");
+    TestMessage b = make_message("Deep Answer", "Re: Re: Thread root", "An answer to the answer\r");
     b.reply_to = 2;
     b.reply_next = 4;
-    TestMessage c = message("Other Answer", "Re: Re: Thread root", "Another answer to it\r");
+    TestMessage c = make_message("Other Answer", "Re: Re: Thread root", "Another answer to it\r");
     c.reply_to = 2;
     ASSERT_EQ(w.save(jam + "/thread", {root, a, b, c}), (std::vector<uint32_t>{1, 2, 3, 4}));
-    ASSERT_EQ(w.save(jam + "/next", {message("Sender", "In the next area", "Text\r")}).size(), 1u);
+    ASSERT_EQ(w.save(jam + "/next", {make_message("Sender", "In the next area", "Text\r")}).size(), 1u);
     ASSERT_FALSE(BaseWriter::failed());
 
     site.write("KESTRO.CFG", "USERNAME Test User\nADDRESS 2:200/1\nJAMPATH " + site.path() +
@@ -121,6 +114,15 @@ TEST_F(MainRoadTest, ReadingTossedMailAThreadAndQuitting) {
   EXPECT_EQ(columns(rows[0]), 80u);
   EXPECT_EQ(rows[6].rfind("Line 1 of the first message", 0), 0u) << rows[6];
   for (const std::string& r : rows) EXPECT_LE(columns(r), 80u) << r;
+
+  // End shows the last screenful, Home the top again.
+  p.keys("End");
+  EXPECT_TRUE(p.shows("Line 40 of the first message"));
+  EXPECT_EQ(p.row(6).rfind("Line 1 of", 0), std::string::npos) << p.row(6);
+  EXPECT_NE(p.session().capture().find("--- CrashWrite"), std::string::npos);
+  p.keys("Home");
+  EXPECT_EQ(p.row(6).rfind("Line 1 of the first message", 0), 0u) << p.row(6);
+  EXPECT_NE(p.row(24).find("Msg 1 of 3 (2 left)"), std::string::npos) << "the message stays";
 
   p.keys("Right");
   EXPECT_TRUE(p.shows("Read All - Msg 2 of 3 (1 left)"));
@@ -173,6 +175,26 @@ TEST_F(MainRoadTest, ReadingTossedMailAThreadAndQuitting) {
   p.keys("-");
   ASSERT_TRUE(p.shows("Msg 1 of 4 (3 left)"));
 
+  // '*': the next reply of the same parent (3's next-reply link is 4).
+  p.keys("Right");
+  p.keys("Right");
+  ASSERT_TRUE(p.shows("Msg 3 of 4 (1 left)"));
+  p.keys("'*'");  // quoted from the shell that runs tmux
+  ASSERT_TRUE(p.shows("Msg 4 of 4 (0 left)")) << p.row(1);
+  // Ctrl-P: the area before, entered where it was left.
+  p.keys("C-p");
+  ASSERT_TRUE(p.shows("Test echo"));
+  EXPECT_TRUE(p.shows("Msg 3 of 3 (0 left)")) << p.row(24);
+  // Past the last message, Right answers Yes: the area selection comes up
+  // (Enter there takes the area under the bar, the one just left).
+  p.keys("Right");
+  ASSERT_TRUE(p.shows(" Goto Next Area? "));
+  p.keys("Right");
+  ASSERT_TRUE(p.shows(" Mail Areas "));
+  p.keys("Enter");
+  ASSERT_TRUE(p.shows("Msg 3 of 3 (0 left)"));
+  EXPECT_TRUE(p.shows("Test echo"));
+
   // Alt-X and Yes: the program ends, the marks are written, the bases are
   // as they were.
   p.keys("M-x");
@@ -190,7 +212,9 @@ TEST_F(MainRoadTest, AnUnboundKeyRepaintsAndTheTimeOutLeaves) {
   ASSERT_TRUE(p.ok());
   ASSERT_TRUE(p.shows("Read All - Msg 1 of 3"));
   const std::vector<std::string> before = p.rows();
+  EXPECT_EQ(p.session().display("#{window_bell_flag}"), "0");
   p.keys("F11");  // bound to nothing in the reader
+  EXPECT_EQ(p.session().display("#{window_bell_flag}"), "1") << "the error beep";
   std::vector<std::string> after = p.rows();
   // The clock may have moved: compare all but the status line's time.
   after[24] = after[24].substr(0, 60);

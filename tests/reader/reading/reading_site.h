@@ -50,6 +50,15 @@ struct TestMessage {
   uint32_t written = 1700000000;
 };
 
+// A message with the given sender, subject and text, the rest as above.
+inline TestMessage make_message(const std::string& from, const std::string& subject, const std::string& text) {
+  TestMessage m;
+  m.from = from;
+  m.subject = subject;
+  m.text = text;
+  return m;
+}
+
 // Message bases written through the drivers: the JAM and *.MSG kinds are
 // started for "Test User" while the object lives.
 class BaseWriter {

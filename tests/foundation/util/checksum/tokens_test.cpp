@@ -72,6 +72,30 @@ TEST(Tokenizer, WalksALineTokenByToken) {
   EXPECT_EQ(seen, (std::vector<std::string>{"AREA", "My Echo", "FIDO.ECHO", "J"}));
 }
 
+// Once a get_token has cut the rest at its comment, the words behind can
+// be taken without looking for it again: the same words.
+TEST(Tokenizer, WordsOfARestCutOnceAreTheSame) {
+  const char* lines[] = {"EchoArea \"My; Echo\" FIDO.ECHO /srv/fido -$ 2:280/1 ; comment",
+                         "EchoArea 'x y' TAG path ; c", "EchoArea \"a\\\";b\" c d"};
+  for (const char* l : lines) {
+    std::string a = l, b = l;
+    char* ca = a.data();
+    char* cb = b.data();
+    char* token = nullptr;
+    get_token(token, ca);
+    get_token(token, cb);
+    for (;;) {
+      char* ta;
+      char* tb;
+      get_token(ta, ca);
+      get_token_in_cut_rest(tb, cb);
+      EXPECT_STREQ(ta, tb) << l;
+      EXPECT_STREQ(ca, cb) << l;
+      if (!*ta) break;
+    }
+  }
+}
+
 TEST(Tokenizer, TokenCrcIsTheUpperCasedKeywordHash) {
   char line[] = "  include other.cfg";
   char* cursor = line;

@@ -1,0 +1,11 @@
+#!/usr/bin/env python3
+"""Seeds of the IMAIL importer fuzz target: the fixture files of every
+structure revision and their damaged copies."""
+import os
+import sys
+
+sys.dont_write_bytecode = True  # nothing is written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from importer_seeds import write_seeds  # noqa: E402
+
+write_seeds("imail", ["IMAIL.CF", "IMAIL.AR"], sys.argv[1])
