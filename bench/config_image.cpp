@@ -2,12 +2,14 @@
 // against reading the same file once (the time of `cat`): loading the
 // compiled image of 10,000 areas, reading and writing their marks file, and
 // building the index of a 100 MB random-text file. The aim is within 2x of
-// the read.
+// the read. The marks file is synced before it is put in place; the write
+// is measured once more on tmpfs, where the sync costs nothing.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -43,7 +45,8 @@ size_t cat(const std::string& path) {
 // A home with a configuration of 10,000 areas, compiled and written once.
 class Site {
  public:
-  Site() {
+  explicit Site(const char* parent = nullptr) : place_(parent) {
+    place_.put_back();
     std::ofstream out(conf.path("kestro.cfg"));
     out << "ADDRESS 2:280/464\nAKA 2:280/465\nUSERNAME Bench User\n";
     for (int i = 0; i < 10000; ++i)
@@ -66,6 +69,32 @@ class Site {
   }
   void start() { conf.start(); }
 
+ private:
+  // Makes temporary directories under `parent` while it lives, when given
+  // (TMPDIR names their place), until put_back(); comes first, so the home
+  // below is made there.
+  class Place {
+   public:
+    explicit Place(const char* parent) {
+      if (!parent) return;
+      const char* old = std::getenv("TMPDIR");
+      had_ = old != nullptr;
+      if (had_) saved_ = old;
+      setenv("TMPDIR", parent, 1);
+      set_ = true;
+    }
+    void put_back() {
+      if (!set_) return;
+      if (had_) setenv("TMPDIR", saved_.c_str(), 1); else unsetenv("TMPDIR");
+      set_ = false;
+    }
+
+   private:
+    bool set_ = false, had_ = false;
+    std::string saved_;
+  } place_;
+
+ public:
   ktr_test::ConfigSite conf;
   std::string image, marks;
 };
@@ -73,6 +102,13 @@ class Site {
 Site& site() {
   static Site s;
   return s;
+}
+
+// The same home on tmpfs, where a sync returns at once: the marks written
+// there show the time of our own work, without waiting for the disk.
+Site* site_on_tmpfs() {
+  static std::unique_ptr<Site> s = fs::is_directory("/dev/shm") ? std::make_unique<Site>("/dev/shm") : nullptr;
+  return s.get();
 }
 
 void BM_CatImage(benchmark::State& state) {
@@ -87,6 +123,10 @@ void BM_LoadImage(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     s.start();
+    // A program starts with no areas: the list the last round loaded is
+    // let go outside the measure.
+    AREAS.reset();
+    AREAS.release_drivers();
     state.ResumeTiming();
     int force = 0;
     if (!LoadConfigImage(&force)) state.SkipWithError("the image was not loaded");
@@ -119,6 +159,19 @@ void BM_WriteMarks(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(AREAS.write_last_list());
 }
 BENCHMARK(BM_WriteMarks)->Unit(benchmark::kMillisecond);
+
+void BM_WriteMarksWithoutTheDiskSync(benchmark::State& state) {
+  Site* s = site_on_tmpfs();
+  if (!s) {
+    state.SkipWithError("no tmpfs at /dev/shm");
+    return;
+  }
+  s->start();
+  int force = 0;
+  LoadConfigImage(&force);
+  for (auto _ : state) benchmark::DoNotOptimize(AREAS.write_last_list());
+}
+BENCHMARK(BM_WriteMarksWithoutTheDiskSync)->Unit(benchmark::kMillisecond);
 
 // 100 MB of random texts: entries of three to six lines of 20 to 90
 // characters.

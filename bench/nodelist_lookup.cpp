@@ -1,20 +1,23 @@
-// Nodelist lookups over indexes of 150,000 entries (the own kind at its
-// limit of 65,536, since KESTNODE.KXA holds 16-bit numbers), written by the
-// fixture scripts of tests/fixtures/nodelist: find_name and find_address
-// (the user list by name only) of random keys, half of them present and half
-// absent,
+// Nodelist lookups over indexes written by the fixture scripts of
+// tests/fixtures/nodelist: find_name and find_address (the user list by name
+// only) of random keys, half of them present and half absent,
 //   - on a reader opened once ("Open"),
 //   - as the browser makes them, open, find and close ("Whole"),
 // beside a plain search over the same file through the same reads, which
 // finds the position and loads nothing ("Bound"): one read a step of
 // halving over sorted records (two for the own kind by address, whose
 // address order is a list of record numbers), one read a level of a tree.
-// A lookup on an open reader should stay within twice that bound, and open
-// plus close should not grow with the number of entries.
+// A lookup on an open reader should stay within twice that bound. Bound and
+// Open run at 150,000 entries (the own kind at its limit of 65,536, since
+// KESTNODE.KXA holds 16-bit numbers); Whole, and open plus close alone
+// ("OpenClose"), also at a tenth of that: open plus close should not grow
+// with the number of entries, and a whole lookup only by the steps its
+// search adds.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -33,8 +36,8 @@
 
 namespace {
 
-constexpr int kEntries = 150000;
-constexpr int kOwnEntries = 65536;
+constexpr int kEntries = 150000, kFewEntries = 15000;
+constexpr int kOwnEntries = 65536, kFewOwnEntries = 6554;
 
 enum Kind { kFrontDoor, kUserList, kOwn, kVersion7 };
 
@@ -57,101 +60,123 @@ struct Keys {
   std::vector<ftn_addr> addresses;
 };
 
-// The fixtures, made once per run.
-struct Data {
-  ktr_test::TempDir big, own;
-  Keys big_keys, own_keys;
-
-  Data() {
-    std::fprintf(stderr, "writing the indexes ...\n");
-    const std::string nl = big.file("NODELIST.365"), kt_nl = own.file("NODELIST.365");
-    run({script("make_nodelist.py"), nl, "--entries", std::to_string(kEntries), "--points"}, big.path());
-    run({script("make_fd_index.py"), nl, big.path()}, big.path());
-    run({script("make_v7_index.py"), nl, big.path()}, big.path());
-    run({script("make_userlist.py"), nl, big.file("USERS.LST")}, big.path());
-    run({script("make_nodelist.py"), kt_nl, "--entries", std::to_string(kOwnEntries), "--points"},
-        own.path());
-    run({script("make_kt_index.py"), own.path(), kt_nl}, own.path());
-    big_keys = keys(nl);
-    own_keys = keys(kt_nl);
+// 4096 keys picked from the nodelist text, every other one absent.
+Keys pick_keys(const std::string& nodelist) {
+  std::string out_file = nodelist + ".tsv";
+  ktr_test::run_program({"python3", script("nodelist_text.py"), nodelist}, out_file, 600);
+  std::string all = ktr_test::read_file(out_file);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < all.size();) {
+    size_t end = all.find('\n', at);
+    lines.push_back(all.substr(at, end - at));
+    at = end == std::string::npos ? all.size() : end + 1;
   }
+  std::mt19937 rnd(7);
+  Keys k;
+  for (int i = 0; i < 4096; ++i) {
+    const std::string& line = lines[rnd() % lines.size()];
+    std::vector<std::string> f;
+    for (size_t at = 0;;) {
+      size_t tab = line.find('\t', at);
+      f.push_back(line.substr(at, tab - at));
+      if (tab == std::string::npos) break;
+      at = tab + 1;
+    }
+    std::string name = f[4];
+    for (char& c : name)
+      if (c == '_') c = ' ';
+    ftn_addr a;
+    a.reset_parse(f[0].c_str());
+    if (i % 2) {  // absent: a name no sysop has, a node number no net uses
+      name = "Qx" + name;
+      a.node = static_cast<int16_t>(a.node + 30000);
+    }
+    k.names.push_back(name);
+    k.addresses.push_back(a);
+  }
+  return k;
+}
 
-  static Keys keys(const std::string& nodelist) {
-    std::string out_file = nodelist + ".tsv";
-    ktr_test::run_program({"python3", script("nodelist_text.py"), nodelist}, out_file, 600);
-    std::string all = ktr_test::read_file(out_file);
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < all.size();) {
-      size_t end = all.find('\n', at);
-      lines.push_back(all.substr(at, end - at));
-      at = end == std::string::npos ? all.size() : end + 1;
+// The indexes over one nodelist of `entries` entries: the FrontDoor,
+// Version 7 and user-list ones, or the own kind's, which has a nodelist of
+// its own for its smaller limit.
+struct Indexes {
+  ktr_test::TempDir dir;
+  Keys keys;
+
+  Indexes(bool own, int entries) {
+    std::fprintf(stderr, "writing the %s indexes of %d entries ...\n", own ? "own" : "other", entries);
+    const std::string nl = dir.file("NODELIST.365");
+    run({script("make_nodelist.py"), nl, "--entries", std::to_string(entries), "--points"}, dir.path());
+    if (own) {
+      run({script("make_kt_index.py"), dir.path(), nl}, dir.path());
+    } else {
+      run({script("make_fd_index.py"), nl, dir.path()}, dir.path());
+      run({script("make_v7_index.py"), nl, dir.path()}, dir.path());
+      run({script("make_userlist.py"), nl, dir.file("USERS.LST")}, dir.path());
     }
-    std::mt19937 rnd(7);
-    Keys k;
-    for (int i = 0; i < 4096; ++i) {
-      const std::string& line = lines[rnd() % lines.size()];
-      std::vector<std::string> f;
-      for (size_t at = 0;;) {
-        size_t tab = line.find('\t', at);
-        f.push_back(line.substr(at, tab - at));
-        if (tab == std::string::npos) break;
-        at = tab + 1;
-      }
-      std::string name = f[4];
-      for (char& c : name)
-        if (c == '_') c = ' ';
-      ftn_addr a;
-      a.reset_parse(f[0].c_str());
-      if (i % 2) {  // absent: a name no sysop has, a node number no net uses
-        name = "Qx" + name;
-        a.node = static_cast<int16_t>(a.node + 30000);
-      }
-      k.names.push_back(name);
-      k.addresses.push_back(a);
-    }
-    return k;
+    keys = pick_keys(nl);
   }
 };
 
-Data& data() {
-  static Data d;
-  return d;
+// The indexes of `kind` at `entries`, made once per run.
+Indexes& indexes(Kind kind, int entries) {
+  static std::map<std::pair<bool, int>, std::unique_ptr<Indexes>> made;
+  const bool own = kind == kOwn;
+  auto& i = made[{own, entries}];
+  if (!i) i = std::make_unique<Indexes>(own, entries);
+  return *i;
 }
 
-std::unique_ptr<KNLst> reader(Kind kind) {
-  Data& d = data();
+std::unique_ptr<KNLst> reader(Kind kind, int entries) {
+  Indexes& d = indexes(kind, entries);
   std::unique_ptr<KNLst> r;
   switch (kind) {
-    case kFrontDoor: r = std::make_unique<KNLstFD>(); r->set_nodelist_path(d.big.path()); break;
-    case kUserList: r = std::make_unique<KNLstFU>(); r->set_nodelist_path(d.big.file("USERS.LST")); break;
-    case kOwn: r = std::make_unique<KNLstKT>(); r->set_nodelist_path(d.own.path()); break;
-    case kVersion7: r = std::make_unique<KNLstV7>(); r->set_nodelist_path(d.big.path()); break;
+    case kFrontDoor: r = std::make_unique<KNLstFD>(); r->set_nodelist_path(d.dir.path()); break;
+    case kUserList: r = std::make_unique<KNLstFU>(); r->set_nodelist_path(d.dir.file("USERS.LST")); break;
+    case kOwn: r = std::make_unique<KNLstKT>(); r->set_nodelist_path(d.dir.path()); break;
+    case kVersion7: r = std::make_unique<KNLstV7>(); r->set_nodelist_path(d.dir.path()); break;
   }
   return r;
 }
-
-const Keys& keys_of(Kind kind) { return kind == kOwn ? data().own_keys : data().big_keys; }
 
 void find(KNLst& r, const Keys& k, size_t i, bool by_name) {
   size_t n = i % k.names.size();
   benchmark::DoNotOptimize(by_name ? r.find_name(k.names[n].c_str()) : r.find_address(k.addresses[n]));
 }
 
+// The benchmarks below take the number of entries as their argument.
+int entries_of(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
+
 void BM_Open(benchmark::State& state, Kind kind, bool by_name) {
-  auto r = reader(kind);
+  auto r = reader(kind, entries_of(state));
   if (!r->open()) state.SkipWithError("open failed");
-  const Keys& k = keys_of(kind);
+  const Keys& k = indexes(kind, entries_of(state)).keys;
   size_t i = 0;
   for (auto _ : state) find(*r, k, i++, by_name);
 }
 
 void BM_Whole(benchmark::State& state, Kind kind, bool by_name) {
-  auto r = reader(kind);
-  const Keys& k = keys_of(kind);
+  auto r = reader(kind, entries_of(state));
+  const Keys& k = indexes(kind, entries_of(state)).keys;
   size_t i = 0;
   for (auto _ : state) {
-    r->open();
+    if (!r->open()) {
+      state.SkipWithError("open failed");
+      break;
+    }
     find(*r, k, i++, by_name);
+    r->close();
+  }
+}
+
+void BM_OpenClose(benchmark::State& state, Kind kind) {
+  auto r = reader(kind, entries_of(state));
+  for (auto _ : state) {
+    if (!r->open()) {
+      state.SkipWithError("open failed");
+      break;
+    }
     r->close();
   }
 }
@@ -185,12 +210,12 @@ int64_t halve(int64_t n, Read read) {
 }
 
 void BM_Bound(benchmark::State& state, Kind kind, bool by_name) {
-  Data& d = data();
-  const Keys& k = keys_of(kind);
+  ktr_test::TempDir& d = indexes(kind, entries_of(state)).dir;
+  const Keys& k = indexes(kind, entries_of(state)).keys;
   size_t i = 0;
   if (kind == kUserList) {
     NodelistFile f;
-    f.open(d.big.file("USERS.LST"));
+    f.open(d.file("USERS.LST"));
     int64_t n = f.length() / 62;
     for (auto _ : state) {
       std::string key = name_last_first(k.names[i++ % k.names.size()].c_str());
@@ -205,8 +230,8 @@ void BM_Bound(benchmark::State& state, Kind kind, bool by_name) {
     }
   } else if (kind == kOwn) {
     NodelistFile kxn, kxa;
-    kxn.open(d.own.file("KESTNODE.KXN"));
-    kxa.open(d.own.file("KESTNODE.KXA"));
+    kxn.open(d.file("KESTNODE.KXN"));
+    kxa.open(d.file("KESTNODE.KXA"));
     int64_t n = kxa.length() / 2;
     for (auto _ : state) {
       size_t at = i++ % k.names.size();
@@ -226,7 +251,7 @@ void BM_Bound(benchmark::State& state, Kind kind, bool by_name) {
     }
   } else if (kind == kFrontDoor) {
     NodelistFile f;
-    f.open(d.big.file(by_name ? "USERLIST.FDX" : "NODELIST.FDX"));
+    f.open(d.file(by_name ? "USERLIST.FDX" : "NODELIST.FDX"));
     const int size = by_name ? 1061 : 741, entry = by_name ? 33 : 23;
     uint8_t header[260];
     f.read_at(0, header, sizeof header);
@@ -263,7 +288,7 @@ void BM_Bound(benchmark::State& state, Kind kind, bool by_name) {
     }
   } else {
     NodelistFile f;
-    f.open(d.big.file(by_name ? "SYSOP.NDX" : "NODEX.NDX"));
+    f.open(d.file(by_name ? "SYSOP.NDX" : "NODEX.NDX"));
     uint8_t control[6];
     f.read_at(0, control, 6);
     const uint32_t root = get_le32(control + 2);
@@ -302,17 +327,22 @@ void BM_Bound(benchmark::State& state, Kind kind, bool by_name) {
   }
 }
 
-#define NODELIST_BENCH(kind, by_name, label)                      \
-  BENCHMARK_CAPTURE(BM_Bound, label, kind, by_name);              \
-  BENCHMARK_CAPTURE(BM_Open, label, kind, by_name);               \
-  BENCHMARK_CAPTURE(BM_Whole, label, kind, by_name)
+#define NODELIST_BENCH(kind, by_name, label, few, many)               \
+  BENCHMARK_CAPTURE(BM_Bound, label, kind, by_name)->Arg(many);          \
+  BENCHMARK_CAPTURE(BM_Open, label, kind, by_name)->Arg(many);           \
+  BENCHMARK_CAPTURE(BM_Whole, label, kind, by_name)->Arg(few)->Arg(many)
 
-NODELIST_BENCH(kFrontDoor, true, FrontDoor_name);
-NODELIST_BENCH(kFrontDoor, false, FrontDoor_address);
-NODELIST_BENCH(kUserList, true, UserList_name);
-NODELIST_BENCH(kOwn, true, Own_name);
-NODELIST_BENCH(kOwn, false, Own_address);
-NODELIST_BENCH(kVersion7, true, Version7_name);
-NODELIST_BENCH(kVersion7, false, Version7_address);
+NODELIST_BENCH(kFrontDoor, true, FrontDoor_name, kFewEntries, kEntries);
+NODELIST_BENCH(kFrontDoor, false, FrontDoor_address, kFewEntries, kEntries);
+NODELIST_BENCH(kUserList, true, UserList_name, kFewEntries, kEntries);
+NODELIST_BENCH(kOwn, true, Own_name, kFewOwnEntries, kOwnEntries);
+NODELIST_BENCH(kOwn, false, Own_address, kFewOwnEntries, kOwnEntries);
+NODELIST_BENCH(kVersion7, true, Version7_name, kFewEntries, kEntries);
+NODELIST_BENCH(kVersion7, false, Version7_address, kFewEntries, kEntries);
+
+BENCHMARK_CAPTURE(BM_OpenClose, FrontDoor, kFrontDoor)->Arg(kFewEntries)->Arg(kEntries);
+BENCHMARK_CAPTURE(BM_OpenClose, UserList, kUserList)->Arg(kFewEntries)->Arg(kEntries);
+BENCHMARK_CAPTURE(BM_OpenClose, Own, kOwn)->Arg(kFewOwnEntries)->Arg(kOwnEntries);
+BENCHMARK_CAPTURE(BM_OpenClose, Version7, kVersion7)->Arg(kFewEntries)->Arg(kEntries);
 
 }  // namespace

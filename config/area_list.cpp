@@ -34,17 +34,6 @@ uint32_t g_echo_counter = 1;
 uint32_t g_local_counter = 1;
 bool g_first_net_seen = false;
 
-std::string upper(const std::string& s) {
-  std::string u = s;
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return u;
-}
-
-std::string path_key(const std::string& path, uint32_t board) {
-  return upper(path) + '\x01' + std::to_string(board);
-}
-
 bool matches_any(const std::string& echoid, const std::vector<std::string>& patterns) {
   for (const std::string& p : patterns)
     if (strwildmatch(echoid.c_str(), p.c_str())) return true;
@@ -222,60 +211,92 @@ Area* AreaList::new_area(uint32_t msgbase_type) {
 
 namespace {
 
-void insert_sorted(std::vector<uint32_t>& v, uint32_t pos) {
-  v.insert(std::lower_bound(v.begin(), v.end(), pos), pos);
-}
+// The keys of the look-ups: an echo id, and a base path with its board.
+struct EchoidKey {
+  const std::vector<Area*>& items;
+  std::string_view echoid;
+  bool operator()(uint32_t pos) const { return AreaKeyEqual(items[pos]->driver->echo_id(), echoid); }
+};
 
-template <class Map>
-void erase_from(Map& m, const std::string& key, uint32_t pos) {
-  auto it = m.find(key);
-  if (it == m.end()) return;
-  auto& v = it->second;
-  auto at = std::lower_bound(v.begin(), v.end(), pos);
-  if (at != v.end() && *at == pos) v.erase(at);
-  if (v.empty()) m.erase(it);
-}
+struct PathKey {
+  const std::vector<Area*>& items;
+  std::string_view path;
+  uint32_t board;
+  bool operator()(uint32_t pos) const {
+    const kmb_area& d = *items[pos]->driver;
+    return d.board == board && AreaKeyEqual(d.base_path(), path);
+  }
+};
+
+uint64_t path_hash(std::string_view path, uint32_t board) { return AreaKeyHash(path, board); }
 
 }  // namespace
 
 void AreaList::index_add(uint32_t pos) {
   const kmb_area& d = *items_[pos]->driver;
-  const std::string key = upper(d.echo_id());
-  insert_sorted(by_echoid_[key], pos);
+  index_add(pos, AreaKeyHash(d.echo_id()), path_hash(d.base_path(), d.board));
+}
+
+void AreaList::index_add(uint32_t pos, uint64_t echoid_hash, uint64_t path_and_board_hash) {
+  const kmb_area& d = *items_[pos]->driver;
+  // One hash of the echo id serves both look-ups by echo id.
+  const EchoidKey echoid{items_, d.echo_id()};
+  by_echoid_.add(echoid_hash, pos, echoid);
   if (d.msgbase_type == MT_SEPARATOR) return;
-  insert_sorted(by_area_echoid_[key], pos);
-  insert_sorted(by_path_[path_key(d.base_path(), d.board)], pos);
+  by_area_echoid_.add(echoid_hash, pos, echoid);
+  by_path_.add(path_and_board_hash, pos, PathKey{items_, d.base_path(), d.board});
 }
 
 void AreaList::index_remove(uint32_t pos) {
   const kmb_area& d = *items_[pos]->driver;
-  const std::string key = upper(d.echo_id());
-  erase_from(by_echoid_, key, pos);
-  erase_from(by_area_echoid_, key, pos);
-  erase_from(by_path_, path_key(d.base_path(), d.board), pos);
+  const uint64_t h = AreaKeyHash(d.echo_id());
+  const EchoidKey echoid{items_, d.echo_id()};
+  by_echoid_.remove(h, pos, echoid);
+  by_area_echoid_.remove(h, pos, echoid);
+  by_path_.remove(path_hash(d.base_path(), d.board), pos, PathKey{items_, d.base_path(), d.board});
 }
 
 void AreaList::index_rebuild() {
-  by_echoid_.clear();
-  by_area_echoid_.clear();
-  by_path_.clear();
-  by_echoid_.reserve(items_.size());
-  by_area_echoid_.reserve(items_.size());
-  by_path_.reserve(items_.size());
-  for (uint32_t i = 0; i < items_.size(); ++i) index_add(i);
+  by_echoid_.clear(items_.size());
+  by_area_echoid_.clear(items_.size());
+  by_path_.clear(items_.size());
+  // The hashes first, then the slots they name fetched a few areas ahead of
+  // their use: a list of thousands of areas keeps its tables outside the
+  // nearer caches, and otherwise every area would wait for its three slots.
+  constexpr uint32_t kAhead = 8;
+  const uint32_t n = static_cast<uint32_t>(items_.size());
+  std::vector<uint64_t> hashes(2 * static_cast<size_t>(n));
+  for (uint32_t i = 0; i < n; ++i) {
+    const kmb_area& d = *items_[i]->driver;
+    hashes[2 * i] = AreaKeyHash(d.echo_id());
+    hashes[2 * i + 1] = path_hash(d.base_path(), d.board);
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) {
+      const uint64_t* ahead = &hashes[2 * (i + kAhead)];
+      by_echoid_.prefetch(ahead[0]);
+      by_area_echoid_.prefetch(ahead[0]);
+      by_path_.prefetch(ahead[1]);
+    }
+    index_add(i, hashes[2 * i], hashes[2 * i + 1]);
+  }
+}
+
+uint32_t AreaList::echoid_position(std::string_view echoid, bool any) const {
+  return (any ? by_echoid_ : by_area_echoid_).first(AreaKeyHash(echoid), EchoidKey{items_, echoid});
 }
 
 int AreaList::find_same_area(const AreaDef& def) const {
   int64_t best = -1;
-  if (auto it = by_area_echoid_.find(upper(def.echoid)); it != by_area_echoid_.end()) best = it->second.front();
-  if (auto it = by_path_.find(path_key(def.path, def.board)); it != by_path_.end()) {
-    for (uint32_t pos : it->second) {
-      if (best >= 0 && pos >= best) break;
-      const uint32_t t = items_[pos]->driver->msgbase_type;
-      if (t == def.msgbase_type || (is_msg_type(t) && is_msg_type(def.msgbase_type))) {
-        best = pos;
-        break;
-      }
+  if (const uint32_t pos = echoid_position(def.echoid, false); pos != AreaIndex::kNone) best = pos;
+  const PathKey path{items_, def.path, def.board};
+  for (uint32_t pos = by_path_.first(path_hash(def.path, def.board), path); pos != AreaIndex::kNone;
+       pos = by_path_.next(pos)) {
+    if (best >= 0 && pos >= best) break;
+    const uint32_t t = items_[pos]->driver->msgbase_type;
+    if (t == def.msgbase_type || (is_msg_type(t) && is_msg_type(def.msgbase_type))) {
+      best = pos;
+      break;
     }
   }
   return static_cast<int>(best);
@@ -547,10 +568,9 @@ load_result AreaList::read_cfg(kfile& f) {
     scan_bag.reset();
     return why;
   };
-  std::vector<char> raw;
   for (int32_t i = 0; i < count; ++i) {
-    if ((r = store_read_bytes(f, raw, kHeadSize)) != load_result::ok) return fail(r);
-    const uint8_t* head = reinterpret_cast<const uint8_t*>(raw.data());
+    uint8_t head[kHeadSize];
+    if ((r = store_read_exact(f, head, kHeadSize)) != load_result::ok) return fail(r);
     const uint32_t type = static_cast<uint32_t>(store_get_i32(head + 12));
     if (!known_type(type)) return fail(load_result::damaged);
     KStrSet3 texts;
@@ -585,8 +605,8 @@ void AreaList::sort(const char* spec, int first, int end) {
 }
 
 int AreaList::find_echoid(const char* echoid) const {
-  auto it = by_echoid_.find(upper(echoid ? echoid : ""));
-  return it == by_echoid_.end() ? -1 : static_cast<int>(it->second.front());
+  const uint32_t pos = echoid_position(echoid ? echoid : "", true);
+  return pos == AreaIndex::kNone ? -1 : static_cast<int>(pos);
 }
 
 Area* AreaList::area_by_echoid(const char* echoid) const {

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
+#include "config/area_index.h"
 #include "config/edit_settings.h"
 #include "foundation/util/ktag.h"
 #include "msgbase/kmb_area.h"
@@ -180,10 +181,16 @@ class AreaList {
 
  private:
   void index_add(uint32_t position);
+  // As index_add(position), with the hashes of its echo id and of its path
+  // and board already known.
+  void index_add(uint32_t position, uint64_t echoid_hash, uint64_t path_and_board_hash);
   // Takes the keys the area at `position` has now out of the look-ups.
   void index_remove(uint32_t position);
   void index_rebuild();
   int find_same_area(const AreaDef& def) const;
+  // The first position of an area (`any`: or separator) with that echo id,
+  // ignoring case; AreaIndex::kNone when there is none.
+  uint32_t echoid_position(std::string_view echoid, bool any) const;
 
   std::vector<Area*> items_;
   // Every driver object the factory made for this list; they outlive the
@@ -191,12 +198,12 @@ class AreaList {
   std::vector<std::unique_ptr<kmb_area>> drivers_;
   std::string sort_spec_;
   // Hashed look-ups, kept current per added or redefined area and rebuilt
-  // whenever the order changes: the positions, ascending, of each
-  // upper-cased echo id (of any area, and of areas that are no separators)
-  // and of each (upper-cased path, board) pair.
-  std::unordered_map<std::string, std::vector<uint32_t>> by_echoid_;
-  std::unordered_map<std::string, std::vector<uint32_t>> by_area_echoid_;
-  std::unordered_map<std::string, std::vector<uint32_t>> by_path_;
+  // whenever the order changes: the positions, ascending, of each echo id
+  // ignoring case (of any area, and of areas that are no separators) and of
+  // each (path ignoring case, board) pair.
+  AreaIndex by_echoid_;
+  AreaIndex by_area_echoid_;
+  AreaIndex by_path_;
 };
 
 // The one area list of the program.

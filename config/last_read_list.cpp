@@ -2,7 +2,7 @@
 // the area selection screen shows, kept across runs with two older
 // generations.
 #include <cerrno>
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -25,13 +25,6 @@ namespace {
 
 std::string home_file(const char* made_up) { return CfgFullPath(platform::generated_name(made_up).c_str()); }
 
-std::string upper(const std::string& s) {
-  std::string u = s;
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return u;
-}
-
 // A decimal number of the marks file: an optional sign and digits, nothing
 // else. False for anything that is no number.
 bool number(const char* text, int64_t& out) {
@@ -41,6 +34,35 @@ bool number(const char* text, int64_t& out) {
   const long long v = std::strtoll(text, &end, 10);
   if (*end || errno) return false;
   out = v;
+  return true;
+}
+
+// The fields of a usual marks line, fast: when `rest` holds only signs,
+// digits and blanks, reads up to six numbers into `v` as the tokens and
+// number() above would (the first token that is no number ends them) and
+// gives their count in `fields`. False, with nothing read, for any other
+// rest (quotes, commas, letters), which the tokens must read.
+bool plain_numbers(const char* rest, int64_t v[6], int& fields) {
+  for (const char* p = rest; *p; ++p)
+    if (!(static_cast<unsigned char>(*p) <= 32 || (*p >= '0' && *p <= '9') || *p == '+' || *p == '-')) return false;
+  fields = 0;
+  const char* p = rest;
+  while (fields < 6) {
+    while (*p && static_cast<unsigned char>(*p) <= 32) ++p;
+    const char* end = p;
+    while (static_cast<unsigned char>(*end) > 32) ++end;
+    if (end == p) return true;
+    const bool minus = *p == '-';
+    const char* digits = p + (minus || *p == '+');
+    uint64_t u = 0;
+    const auto [stop, err] = std::from_chars(digits, end, u);
+    // As strtoll: the magnitude of a negative number may reach 2^63.
+    const uint64_t most = minus ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+    if (digits == end || stop != end || err != std::errc() || u > most) return true;
+    v[fields] = minus ? static_cast<int64_t>(0 - u) : static_cast<int64_t>(u);
+    ++fields;
+    p = end;
+  }
   return true;
 }
 
@@ -82,15 +104,21 @@ bool AreaList::write_last_list() {
 
   std::string text;
   text.reserve(items_.size() * 48);
-  char nums[96];
   for (const Area* a : items_) {
     const kmb_area* d = a->driver;
     if (d->msgbase_type == MT_SEPARATOR) continue;
-    const long long scans = (a->flags & AREA_FLAG_SCANNED) ? static_cast<long long>(a->scan_count) : -1;
-    std::snprintf(nums, sizeof nums, " %u %u %u %lld %d %u\n", d->lastread_index, a->msgnos.second_count(),
-                  a->unread, scans, (a->flags & AREA_FLAG_UNREAD_CHANGED) ? 1 : 0, a->pm.second_count());
+    const int64_t scans = (a->flags & AREA_FLAG_SCANNED) ? static_cast<int64_t>(a->scan_count) : -1;
+    const int64_t fields[] = {d->lastread_index, a->msgnos.second_count(), a->unread, scans,
+                              (a->flags & AREA_FLAG_UNREAD_CHANGED) ? 1 : 0, a->pm.second_count()};
     text += ConfigWord(d->echo_id());
-    text += nums;
+    char nums[6 * 21 + 1];
+    char* at = nums;
+    for (const int64_t v : fields) {
+      *at++ = ' ';
+      at = std::to_chars(at, nums + sizeof nums, v).ptr;
+    }
+    *at++ = '\n';
+    text.append(nums, at);
   }
 
   // The new marks are complete on disk before any generation moves, so a
@@ -129,14 +157,16 @@ bool AreaList::read_last_list() {
     char* token;
     get_token(token, rest);
     if (!*token) return;
-    const auto it = by_area_echoid_.find(upper(token));
-    if (it == by_area_echoid_.end()) return;
-    Area* a = items_[it->second.front()];
+    const uint32_t pos = echoid_position(token, false);
+    if (pos == AreaIndex::kNone) return;
+    Area* a = items_[pos];
     int64_t v[6];
     int fields = 0;
-    for (; fields < 6; ++fields) {
-      get_token(token, rest);
-      if (!number(token, v[fields])) break;
+    if (!plain_numbers(rest, v, fields)) {
+      for (; fields < 6; ++fields) {
+        get_token(token, rest);
+        if (!number(token, v[fields])) break;
+      }
     }
     if (fields < 4) {
       // The first four fields belong together; a line without them is not

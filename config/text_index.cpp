@@ -3,6 +3,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/util/kfile.h"
 #include "foundation/util/replace_file.h"
 #include "platform/file.h"
@@ -11,11 +15,16 @@ namespace {
 
 constexpr size_t kBlock = 1 << 20;
 
+bool is_blank_char(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
 bool is_blank(const char* p, const char* end) {
   for (; p < end; ++p)
-    if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\v' && *p != '\f') return false;
+    if (!is_blank_char(*p)) return false;
   return true;
 }
+
+// A byte a blank line can start with: a blank or its own line end.
+bool starts_blank_line(char c) { return is_blank_char(c) || c == '\n'; }
 
 void put_offset(std::string& out, uint32_t v) {
   const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
@@ -23,61 +32,115 @@ void put_offset(std::string& out, uint32_t v) {
   out.append(b, 4);
 }
 
-// Walks the text block by block and line by line: memchr finds each line
-// end, and a line is looked at only as far as its first character that is
-// no white space.
+// Whether the line end at p[k] may be followed by a blank line: the next
+// byte is a blank, a line end, or another control character (which the
+// caller then finds to start no blank line).
+bool may_start_blank_line(const char* p, size_t k) {
+  return p[k] == '\n' && static_cast<unsigned char>(p[k + 1]) <= ' ';
+}
+
+// The first position j in (from, n) where p[j - 1] is a line end that
+// may_start_blank_line() accepts; n when there is none. A text of entries
+// has few such places (the blank lines themselves), so the bytes are looked
+// at 64 at a time and only a hit is looked at closer.
+size_t next_possible_blank_line(const char* p, size_t from, size_t n) {
+  size_t k = from;  // the position of the line end before j
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i space = _mm_set1_epi8(' ');
+  auto hits = [&](size_t at) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 1));
+    // The bytes up to the space, taken unsigned.
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(after, space), after);
+    return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, lf), low))));
+  };
+  // Each step reads p[k] to p[k + 64], all before n.
+  for (; k + 64 < n; k += 64)
+    if (const uint64_t mask = hits(k) | hits(k + 16) << 16 | hits(k + 32) << 32 | hits(k + 48) << 48)
+      return k + static_cast<size_t>(__builtin_ctzll(mask)) + 1;
+#endif
+  while (k + 1 < n) {
+    const void* nl = std::memchr(p + k, '\n', n - 1 - k);
+    if (!nl) break;
+    k = static_cast<size_t>(static_cast<const char*>(nl) - p);
+    if (may_start_blank_line(p, k)) return k + 1;
+    ++k;
+  }
+  return n;
+}
+
+// Walks the text block by block. Only a blank line ends an entry, so only a
+// line that starts with a blank or is empty is read to its end; every other
+// line is passed over to its line end.
 class IndexBuilder {
  public:
   // Takes the next `n` bytes of the text; false once a ^Z ended it.
   bool feed(const char* p, size_t n) {
-    const char* end = p + n;
     bool more = true;
     if (const void* z = std::memchr(p, 0x1A, n)) {
-      end = static_cast<const char*>(z);
+      n = static_cast<size_t>(static_cast<const char*>(z) - p);
       more = false;
     }
-    while (p < end) {
-      const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-      const char* stop = nl ? nl : end;
-      if (line_blank_) line_blank_ = is_blank(p, stop);
-      line_bytes_ += static_cast<uint64_t>(stop - p);
-      in_line_ = true;
-      if (!nl) break;
-      end_line(line_bytes_ + 1);
-      p = nl + 1;
+    size_t i = 0;
+    while (i < n) {
+      if (state_ == kLineStart) {
+        if (!starts_blank_line(p[i])) {
+          i = next_possible_blank_line(p, i, n);
+          if (i == n) {
+            state_ = p[n - 1] == '\n' ? kLineStart : kInLine;
+            break;
+          }
+        }
+        state_ = kMaybeBlank;
+      } else if (state_ == kMaybeBlank) {
+        while (i < n && is_blank_char(p[i])) ++i;
+        if (i == n) break;
+        if (p[i] == '\n') {
+          ++i;
+          blank_line(pos_ + i);
+          state_ = kLineStart;
+        } else {
+          state_ = kInLine;
+        }
+      } else {
+        const void* nl = std::memchr(p + i, '\n', n - i);
+        if (!nl) break;
+        i = static_cast<size_t>(static_cast<const char*>(nl) - p) + 1;
+        state_ = kLineStart;
+      }
     }
+    pos_ += n;
     return more;
   }
 
   // The offsets, once the text has ended.
   std::string finish() {
-    if (in_line_) end_line(line_bytes_);
-    if (!any_line_ || !last_blank_) put_offset(index_, static_cast<uint32_t>(entry_));
+    // A last line of blanks without its line end is a blank line too.
+    if (state_ == kMaybeBlank) blank_line(pos_);
+    // The entry after the last blank line, unless the text ended with that
+    // line; an empty text has its one entry at 0.
+    if (pos_ == 0 || last_blank_end_ != pos_) put_offset(index_, static_cast<uint32_t>(entry_));
     return std::move(index_);
   }
 
  private:
-  void end_line(uint64_t bytes_with_end) {
-    any_line_ = true;
-    last_blank_ = line_blank_;
-    pos_ += bytes_with_end;
-    if (line_blank_) {
-      put_offset(index_, static_cast<uint32_t>(entry_));
-      entry_ = pos_;
-    }
-    in_line_ = false;
-    line_blank_ = true;
-    line_bytes_ = 0;
+  // Where the text read so far ends: at the start of a line, inside a line
+  // of blanks only so far (at least one), or inside a line that is no blank
+  // line.
+  enum State { kLineStart, kMaybeBlank, kInLine };
+
+  void blank_line(uint64_t end) {
+    put_offset(index_, static_cast<uint32_t>(entry_));
+    entry_ = end;
+    last_blank_end_ = end;
   }
 
   std::string index_;
-  uint64_t pos_ = 0;    // the start of the line being read
+  uint64_t pos_ = 0;    // the bytes fed so far
   uint64_t entry_ = 0;  // the start of the current entry
-  uint64_t line_bytes_ = 0;
-  bool any_line_ = false;
-  bool last_blank_ = false;
-  bool in_line_ = false;  // a line runs on from the previous block
-  bool line_blank_ = true;
+  uint64_t last_blank_end_ = UINT64_MAX;
+  State state_ = kLineStart;
 };
 
 }  // namespace

@@ -115,8 +115,10 @@ void kareafile::read_adept_areas(const std::string& dir, const std::string& file
         const std::string path = base + name;
         if (path.size() > kPathSize - 1) {
           // A cut path would name another base.
-          run.damaged(file, "the path of area %s is longer than %zu characters; the area is not added",
-                      def.echoid.c_str(), kPathSize - 1);
+          // The area by its number: its name is the other program's text,
+          // which no report echoes.
+          run.damaged(file, "the path of area number %u is longer than %zu characters; the area is not added",
+                      def.board, kPathSize - 1);
         } else {
           def.set_path(path.c_str());
           run.add(def);

@@ -53,7 +53,9 @@ void take_line(kareafile& af, ImportRun& run, const std::string& path, size_t n,
       get_token(dir, rest);
       if (!*dir) {
         // The base would be "MSGS" in whatever directory we run in.
-        run.damaged(path, "line %zu: the conference %s names no directory; it was passed over", n, tag);
+        // Reports name the line, never its text: the file is the other
+        // program's, and may hold passwords or bytes for no terminal.
+        run.damaged(path, "line %zu: the conference names no directory; it was passed over", n);
         return;
       }
       Conference c;
@@ -74,8 +76,8 @@ void take_line(kareafile& af, ImportRun& run, const std::string& path, size_t n,
       const std::string joined = c.directory + rest;
       if (joined.size() > 259) {
         // A cut path names another base.
-        run.damaged(path, "line %zu: the base of %s would be longer than 259 characters; it stays as it was", n,
-                    c.tag.c_str());
+        run.damaged(path, "line %zu: the base of the conference before it would be longer than 259 characters; it "
+                    "stays as it was", n);
         return;
       }
       c.directory = joined;

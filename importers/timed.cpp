@@ -105,7 +105,9 @@ void kareafile::read_timed_cfg(const std::string& dir, const std::string& full, 
       case keyword_hash("JAMLOG"): run.fill_base_path(jampath, rest); return;
       case keyword_hash("LASTREAD"):
         if (!plain_file_name(rest))
-          run.damaged(full, "LASTREAD %s is no plain file name; the last-read file name stays as it was", rest);
+          // The line's text stays out of the report: it is the other
+          // program's, and its lines may hold what no screen should show.
+          run.damaged(full, "its LASTREAD line names no plain file; the last-read file name stays as it was");
         else if (lastread_name)
           *lastread_name = std::string(rest).substr(0, 259);
         return;

@@ -75,6 +75,7 @@ void Console::resize(int rows, int cols) {
   rows = std::max(rows, 1);
   cols = std::max(cols, 1);
   if (rows == rows_ && cols == cols_) return;
+  if (resize_listener_) resize_listener_(true);
   std::vector<uint16_t> cells(static_cast<size_t>(rows) * cols, kBlank);
   for (int r = 0; r < std::min(rows, rows_); ++r)
     for (int c = 0; c < std::min(cols, cols_); ++c) cells[r * cols + c] = cells_[r * cols_ + c];
@@ -84,6 +85,7 @@ void Console::resize(int rows, int cols) {
   dirty_.assign(rows, 1);
   all_dirty_ = true;
   any_dirty_ = true;
+  if (resize_listener_) resize_listener_(false);
 }
 
 bool Console::adopt_terminal_size() {

@@ -73,8 +73,14 @@ class Console {
   int cols() const { return cols_; }
 
   // Makes the grid rows x cols (each at least 1), keeping what fits at the
-  // top left; new cells are blank.
+  // top left; new cells are blank. The resize listener, when set, runs
+  // first with `before` true (the old grid still there), then with false on
+  // the new grid; not when the size stays.
   void resize(int rows, int cols);
+  // One listener: the window layer, which keeps the cells of windows that
+  // leave the grid and lays them back where the grid grows again.
+  using ResizeListener = void (*)(bool before);
+  void set_resize_listener(ResizeListener listener) { resize_listener_ = listener; }
 
   // Resizes the grid to the terminal's present size (after the user resized
   // the terminal). Headless: nothing. Returns true when the size changed.
@@ -163,6 +169,7 @@ class Console {
   bool offer_dry_esc(int timeout_ms);
 
   int rows_ = 0, cols_ = 0;
+  ResizeListener resize_listener_ = nullptr;
   std::vector<uint16_t> cells_;
   std::vector<uint8_t> dirty_;  // one flag per row
   bool all_dirty_ = true;

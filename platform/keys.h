@@ -7,16 +7,18 @@
 //    fills in the scan code of characters 1-127 from its own table). Bytes
 //    from 0x80 up are read by the locale's character set: UTF-8, or, in an
 //    8-bit locale (ISO-8859-1 and the like), one byte per character; either
-//    way mapped back to code page 437 as the screen maps it out. Only in the
-//    plain ASCII locale ("C") may such a byte also be Alt with the meta bit;
-//    there, valid UTF-8 is still read as text;
+//    way mapped back to code page 437 as the screen maps it out. In the
+//    plain ASCII locale ("C", "POSIX"), which names no character for them,
+//    each such byte is the code page 437 character of the same code (0xE4
+//    arrives as 0x00E4), never UTF-8 and never Alt. Only in a UTF-8 locale
+//    is a byte that starts no valid UTF-8 Alt with the meta bit;
 //  - Ctrl+letter: the control character 1-26 with scan code 0;
 //  - Enter 0x1C0D, Tab 0x0F09, Backspace 0x0E08 (the byte 0x7F, and the
 //    byte the terminal description and the tty name as erase, often ^H),
 //    Esc 0x011B, Shift-Tab 0x0F00, Ctrl-Space 0x0300; where the terminal
 //    reports them (xterm's modifyOtherKeys, the "CSI u" form): Ctrl-Enter
 //    0x1C0A, Ctrl-Tab 0x9400, Ctrl-Backspace 0x0E7F;
-//  - Alt+key (ESC prefix, or in the ASCII locale a byte with the meta bit):
+//  - Alt+key (ESC prefix, or in a UTF-8 locale a byte with the meta bit):
 //    the key's scan code with character 0 (Alt-X 0x2D00, Alt-1 0x7800,
 //    Alt-Backspace 0x0E00, Alt-Enter 0x1C00, Alt-Tab 0xA500);
 //  - F1-F12 plain, with Shift, Ctrl or Alt; Home, End, PgUp, PgDn, Ins, Del
@@ -110,7 +112,7 @@ class KeyDecoder {
   void add_backspace_byte(unsigned char c);
 
   // How bytes from 0x80 up are read. By default: UTF-8 when valid, else a
-  // meta-bit Alt (the ASCII locale). With a table, one byte is one
+  // meta-bit Alt (the UTF-8 locale). With a table, one byte is one
   // character: entry b - 0x80 is the code page 437 character of byte b,
   // kNoChar when the code page has none (the byte is dropped), or kMetaBit
   // when the byte is no character of the locale (Alt with the meta bit).

@@ -50,14 +50,19 @@ int g_erase = -1;       // the tty's erase character; -1 when none
 bool g_eight_bit = false;
 int16_t g_high_bytes[128];
 
-// In a locale of one byte per character other than plain ASCII, the
-// typed bytes from 0x80 up are that character set's letters; in ASCII they
-// may still be UTF-8 from a terminal that was not told the locale, or Alt
-// with the meta bit, which the decoder tells apart by itself.
+// In a locale of one byte per character, the typed bytes from 0x80 up are
+// that character set's letters. Plain ASCII names no character for them:
+// guessing UTF-8 or a meta-bit Alt there turned typed letters into other
+// keys, so each such byte is the code page character of the same code, and
+// nothing typed is lost or becomes a command.
 void read_locale_charset(const char* codeset) {
   g_eight_bit = false;
-  if (g_utf8 || MB_CUR_MAX != 1 || !codeset || std::strcmp(codeset, "ANSI_X3.4-1968") == 0) return;
+  if (g_utf8 || MB_CUR_MAX != 1 || !codeset) return;
   g_eight_bit = true;
+  if (std::strcmp(codeset, "ANSI_X3.4-1968") == 0) {
+    for (int b = 0x80; b <= 0xFF; ++b) g_high_bytes[b - 0x80] = static_cast<int16_t>(b);
+    return;
+  }
   for (int b = 0x80; b <= 0xFF; ++b) {
     char c = static_cast<char>(b);
     wchar_t wc;

@@ -1,5 +1,6 @@
 #include "reader/text_formatter.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -96,6 +97,8 @@ class LineBuilder {
   uint32_t level() const { return level_; }
   bool qp() const { return qp_; }
   Line* last() const { return last_; }
+  // The lines whose text holds an '@', in list order.
+  const std::vector<const Line*>& marked() const { return marked_; }
 
  private:
   enum class End { kText, kHard, kFull };
@@ -138,6 +141,7 @@ class LineBuilder {
 
   const unsigned char* p_ = nullptr;
   const unsigned char* start_ = nullptr;
+  const unsigned char* end_ = nullptr;  // the NUL ending the text
   Line* last_ = nullptr;
 
   // The paragraph.
@@ -157,6 +161,8 @@ class LineBuilder {
   uint32_t type_ = 0;
   const unsigned char* wrap_resume_ = nullptr;
   size_t wrap_out_ = 0;
+
+  std::vector<const Line*> marked_;
 };
 
 bool LineBuilder::load(const char* from, const char* name) {
@@ -326,34 +332,111 @@ struct SpecialBytes {
 };
 const SpecialBytes kSpecial;
 
+// Eight text bytes at a time. The word tests below read the bytes in
+// memory order from the lowest bit up.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "byte order of the word tests");
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+
+// True when some byte of `x` is below `n` (n at most 128).
+constexpr bool any_below(uint64_t x, uint64_t n) { return ((x - kOnes * n) & ~x & kHighs) != 0; }
+
+// True when one of the eight bytes may be special other than a blank: a
+// control byte, '=' or 0x8D (a few control bytes that are plain text are
+// taken one by one as well).
+constexpr bool may_hold_special(uint64_t x) {
+  return any_below(x, 0x20) || any_below(x ^ (kOnes * '='), 1) || any_below(x ^ (kOnes * 0x8D), 1);
+}
+
+// The high bit of every byte of `x` that is a blank, and no other bit.
+constexpr uint64_t blank_bits(uint64_t x) {
+  const uint64_t y = x ^ (kOnes * ' ');
+  return ~(((y & ~kHighs) + ~kHighs) | y | ~kHighs);
+}
+
 LineBuilder::End LineBuilder::fill() {
   for (;;) {
-    // A run of plain text: every byte is one column (or its table entry's
-    // bytes), and the line holds at most width + 2 of them, far below the
-    // buffer's size.
+    // A run of plain text and blanks: every byte is one column (or its
+    // table entry's bytes), and the line holds at most width + 2 of them,
+    // far below the buffer's size. Blanks are taken here too (as blank()
+    // takes them): a word is only a few bytes, and leaving the run at each
+    // one cost more than the text itself.
     {
       // Locals: the stores into the line would otherwise make the compiler
       // reload the members at every byte.
       const unsigned char* p = p_;
-      char* out = buf_ + n_;
+      char* const buf = buf_;
+      char* out = buf + n_;
       int cols = cols_;
       const int width = width_;
+      const size_t wrap_from = last_prefix_len_;
+      const unsigned char* resume = wrap_resume_;
+      size_t resume_out = wrap_out_;
+      // A blank read at `at` for column `col` and written at `written`:
+      // the wrap point, once past the quote prefix.
+      const auto blank_at = [&](const unsigned char* at, int col, const char* written) {
+        if (static_cast<size_t>(col) >= wrap_from) {
+          resume = at;
+          resume_out = static_cast<size_t>(written - buf);
+        }
+      };
       if (table_ && (level_ & 3)) {
         const XlatTable& t = *table_;
-        while (cols < width && !kSpecial.is[*p]) {
-          const unsigned char c = *p++;
+        while (cols < width) {
+          const unsigned char c = *p;
+          if (kSpecial.is[c]) {
+            if (c != ' ') break;
+            blank_at(p, cols, out);
+            *out++ = ' ';
+            ++cols;
+            ++p;
+            continue;
+          }
+          ++p;
           for (int i = 0; i < t.count[c]; ++i) *out++ = static_cast<char>(t.bytes[c][i]);
           cols += t.count[c];
         }
       } else {
-        while (cols < width && !kSpecial.is[*p]) {
-          *out++ = static_cast<char>(*p++);
+        // Eight bytes without anything special but blanks are copied at
+        // once, with the last blank among them as the wrap point (an
+        // earlier one would be passed over by it anyway); others one by one.
+        int singles = 0;
+        const unsigned char* const end = end_;
+        while (cols < width) {
+          if (singles == 0) {
+            if (width - cols >= 8 && end - p >= 8) {
+              uint64_t x;
+              std::memcpy(&x, p, sizeof x);
+              if (!may_hold_special(x)) {
+                std::memcpy(out, &x, sizeof x);
+                if (const uint64_t blanks = blank_bits(x)) {
+                  const int last = (63 - __builtin_clzll(blanks)) >> 3;
+                  blank_at(p + last, cols + last, out + last);
+                }
+                p += 8;
+                out += 8;
+                cols += 8;
+                continue;
+              }
+            }
+            singles = 8;
+          }
+          --singles;
+          const unsigned char c = *p;
+          if (kSpecial.is[c]) {
+            if (c != ' ') break;
+            blank_at(p, cols, out);
+          }
+          *out++ = static_cast<char>(c);
           ++cols;
+          ++p;
         }
       }
       p_ = p;
-      n_ = static_cast<size_t>(out - buf_);
+      n_ = static_cast<size_t>(out - buf);
       cols_ = cols;
+      wrap_resume_ = resume;
+      wrap_out_ = resume_out;
     }
     if (!*p_) return End::kText;
     if (cols_ >= width_) return End::kFull;
@@ -490,6 +573,9 @@ void LineBuilder::store_text(Line* line) {
   buf_[n_] = '\0';
   line->txt = static_cast<char*>(mem_malloc(n_ + 10, __FILE__, __LINE__));
   if (line->txt) std::memcpy(line->txt, buf_, n_ + 1);
+  // Noted while the text is at hand, so indexing need not read every line
+  // again to look for "@position".
+  if (line->txt && std::memchr(buf_, '@', n_)) marked_.push_back(line);
   prev_first2_[0] = n_ > 0 ? buf_[0] : '\0';
   prev_first2_[1] = n_ > 1 ? buf_[1] : '\0';
   if ((type_ & LINE_QUOT) && !rule_.is_quote(buf_)) type_ &= ~LINE_QUOT;
@@ -548,6 +634,7 @@ void LineBuilder::header_block(Line* empty_line) {
 
 void LineBuilder::run() {
   start_ = p_ = reinterpret_cast<const unsigned char*>(msg_.text);
+  end_ = start_ + std::strlen(msg_.text);
   choose_area_charset();
   skip_line_noise();
   if (!*p_) return;
@@ -650,6 +737,11 @@ bool has_letter(const char* text) {
   return false;
 }
 
+// BuildLineIndex; `marked`, when given, lists in order every line of the
+// list whose text holds an '@' (lines added since hold none).
+void index_lines(ReaderMsg& msg, int show_hidden, int show_kludges, int show_quotes,
+                 const std::vector<const Line*>* marked);
+
 }  // namespace
 
 void FormatLines(ReaderMsg& msg, int width, Area* area) {
@@ -681,10 +773,17 @@ void FormatLines(ReaderMsg& msg, int width, Area* area) {
   translate_field(msg.from_name, level, qp);
   translate_field(msg.to_name, level, qp);
   if (!(msg.attr.word[0] & (ATTR_ATT | ATTR_FRQ | ATTR_URQ))) translate_field(msg.subject, level, qp);
-  BuildLineIndex(msg, -1, -1, -1);
+  index_lines(msg, -1, -1, -1, &builder.marked());
 }
 
 void BuildLineIndex(ReaderMsg& msg, int show_hidden, int show_kludges, int show_quotes) {
+  index_lines(msg, show_hidden, show_kludges, show_quotes, nullptr);
+}
+
+namespace {
+
+void index_lines(ReaderMsg& msg, int show_hidden, int show_kludges, int show_quotes,
+                 const std::vector<const Line*>* marked) {
   const AreaSettings& settings = CurrentSettings();
   if (show_hidden < 0) show_hidden = settings.viewhidden;
   if (show_kludges < 0) show_kludges = settings.viewkludge;
@@ -700,9 +799,17 @@ void BuildLineIndex(ReaderMsg& msg, int show_hidden, int show_kludges, int show_
   bool in_run = false;
   bool run_shown = false;
   std::string run_prefix;
+  size_t next_marked = 0;
   for (Line* l = msg.line_list; l; l = l->next) {
-    if (!(l->type & LINE_QUOT) && l->next && l->txt && std::strchr(l->txt, '@') &&
-        remove_position_marks(l->txt) && (msg.attr.word[1] & ATTR1_POS))
+    bool has_at;
+    if (marked) {
+      has_at = next_marked < marked->size() && (*marked)[next_marked] == l;
+      if (has_at) ++next_marked;
+    } else {
+      has_at = l->txt && std::strchr(l->txt, '@');
+    }
+    if (has_at && !(l->type & LINE_QUOT) && l->next && remove_position_marks(l->txt) &&
+        (msg.attr.word[1] & ATTR1_POS))
       l->type |= LINE_POSI;
     if (spacing && l->next) {
       const bool a = (l->type & LINE_QUOT) != 0;
@@ -749,3 +856,5 @@ void BuildLineIndex(ReaderMsg& msg, int show_hidden, int show_kludges, int show_
   msg.line_index[shown.size()] = nullptr;
   msg.line_count = static_cast<int32_t>(shown.size());
 }
+
+}  // namespace

@@ -9,7 +9,7 @@
 // which keys a terminal cannot tell apart): F1-F12 with Shift, Ctrl and
 // Alt; Home, End, PgUp, PgDn, Ins, Del and the arrows with Ctrl and Alt
 // (Shift gives the plain key; the shift state shows it); Alt+letter, digit
-// or punctuation (ESC prefix, or the meta bit in the ASCII locale);
+// or punctuation (ESC prefix, or the meta bit in a UTF-8 locale);
 // Ctrl+letter; Backspace 0x0E08 (the byte 0x7F, and the erase character of
 // the terminal description and of the tty, so ^H where that is ^H), Enter
 // 0x1C0D, Tab 0x0F09, Shift-Tab 0x0F00, Esc 0x011B (a lone ESC after a
@@ -24,7 +24,8 @@
 // (modifyOtherKeys, "CSI u"); elsewhere they send Enter, Tab and Backspace.
 // Typed text arrives as code page 437 characters, read by the locale's
 // character set (UTF-8 or an 8-bit one); characters the code page lacks are
-// dropped.
+// dropped. In the plain ASCII locale ("C"), a typed byte from 0x80 up is
+// the code page character of the same code (0xE4 gives 0x00E4).
 //
 // End of input. When the terminal hangs up or its input ends while the
 // program runs (a closed window or a dropped line, with SIGHUP ignored as

@@ -21,10 +21,6 @@ namespace {
 
 platform::Console& con() { return platform::console(); }
 
-inline uint16_t make_cell(int32_t attr, uint8_t ch) {
-  return static_cast<uint16_t>(((attr & 0xFF) << 8) | ch);
-}
-
 void give_back_terminal() { platform::console().close(); }
 
 }  // namespace
@@ -137,7 +133,7 @@ void vid_put_cells(int32_t row, int32_t col, const uint16_t* cells, int32_t n) {
 }
 
 void vid_putc(int32_t row, int32_t col, int32_t attr, uint8_t ch) {
-  vid_put_cell(row, col, make_cell(attr, ch));
+  vid_put_cell(row, col, vid_make_cell(attr, ch));
 }
 
 void vid_print(int32_t row, int32_t col, int32_t attr, const char* text) {
@@ -148,20 +144,20 @@ void vid_print(int32_t row, int32_t col, int32_t attr, const char* text) {
   if (room <= 0 || row < 0 || row >= con().rows()) return;
   if (n > static_cast<size_t>(room)) n = static_cast<size_t>(room);
   std::vector<uint16_t> cells(n);
-  for (size_t i = 0; i < n; ++i) cells[i] = make_cell(attr, static_cast<uint8_t>(text[i]));
+  for (size_t i = 0; i < n; ++i) cells[i] = vid_make_cell(attr, static_cast<uint8_t>(text[i]));
   con().put(row, col, cells.data(), static_cast<int>(n));
 }
 
 void vid_print_width(int32_t row, int32_t col, int32_t attr, const char* text, int32_t width) {
   if (width <= 0) return;
   size_t len = text ? strnlen(text, static_cast<size_t>(width)) : 0;
-  std::vector<uint16_t> cells(static_cast<size_t>(width), make_cell(attr, ' '));
-  for (size_t i = 0; i < len; ++i) cells[i] = make_cell(attr, static_cast<uint8_t>(text[i]));
+  std::vector<uint16_t> cells(static_cast<size_t>(width), vid_make_cell(attr, ' '));
+  for (size_t i = 0; i < len; ++i) cells[i] = vid_make_cell(attr, static_cast<uint8_t>(text[i]));
   con().put(row, col, cells.data(), width);
 }
 
 void vid_hrun(int32_t row, int32_t col, int32_t attr, uint8_t ch, int32_t n) {
-  con().fill(row, col, make_cell(attr, ch), n);
+  con().fill(row, col, vid_make_cell(attr, ch), n);
 }
 
 void vid_vrun(int32_t row, int32_t col, int32_t attr, uint8_t ch, int32_t n) {
@@ -181,7 +177,7 @@ void vid_get_char_attr(int32_t row, int32_t col, int32_t& attr, uint8_t& ch) {
 }
 
 void vid_scroll(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t attr, int32_t n) {
-  if (n != 0) con().scroll(row1, col1, row2, col2, n, make_cell(attr, ' '));
+  if (n != 0) con().scroll(row1, col1, row2, col2, n, vid_make_cell(attr, ' '));
 }
 
 void vid_clear(int32_t attr) {

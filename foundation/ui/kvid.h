@@ -132,6 +132,9 @@ class KVid {
 
 extern KVid kvid;
 
+// The cell of character ch in attribute attr.
+inline uint16_t vid_make_cell(int32_t attr, uint8_t ch) { return static_cast<uint16_t>(((attr & 0xFF) << 8) | ch); }
+
 // Foreground and background colours exchanged, bits 3 and 7 kept.
 int32_t vid_reverse_attr(int32_t attr);
 

@@ -1,6 +1,8 @@
 #include "foundation/ui/kwin.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 KWin kwin;
 
@@ -42,7 +44,7 @@ bool box_on_screen(const win_rec* w) {
 // The cell win_open draws at (r, c) of the window's box: the frame as
 // vid_box draws it (later edges over earlier ones), or the interior fill.
 uint16_t drawn_cell(const win_rec* w, int32_t r, int32_t c) {
-  auto cell = [](int32_t attr, uint8_t ch) { return static_cast<uint16_t>(((attr & 0xFF) << 8) | ch); };
+  auto* cell = vid_make_cell;
   bool top = r == w->row1, bottom = r == w->row2, left = c == w->col1, right = c == w->col2;
   if (!w->border_width || !(top || bottom || left || right)) return cell(w->window_attr, kwin.fill_char);
   const uint8_t* s = vid_border_sets[w->border_type];
@@ -183,6 +185,98 @@ void exchange_cell(win_rec* W, uint16_t& wcell, int32_t r, int32_t c, bool shado
   }
 }
 
+// The bottom window of the stack; null when none is open.
+win_rec* bottom_window() {
+  win_rec* w = kwin.active;
+  while (w && w->below) w = w->below;
+  return w;
+}
+
+// Window W's own cell at (r, c) of its box: kept where it lies off the
+// screen, else in the block of the first window or shadow over it there,
+// else on the screen.
+uint16_t own_cell(const win_rec* W, int32_t r, int32_t c) {
+  if (!vid_on_screen(r, c)) return W->outside ? vid_save_cell(W->outside, r, c) : platform::Console::kBlank;
+  for (const win_rec* s = W->above; s; s = s->above) {
+    if (box_holds(s, r, c)) return vid_save_cell(s->saved, r, c);
+    int32_t si = shadow_index(s, r, c);
+    if (si >= 0) return s->shadow[si];
+  }
+  return vid_get_cell(r, c);
+}
+
+// While the screen changes size: each open window's own cells over its
+// whole box, and the size the screen had.
+struct OwnCells {
+  win_rec* w;
+  vid_save* own;
+};
+std::vector<OwnCells> g_resizing;
+int32_t g_old_rows = 0, g_old_cols = 0;
+
+// Lays the stack at (r, c) again from the bottom up, each window's own
+// cells being in `outside`: every block takes what lies beneath it, the
+// screen what the top shows. What lay beneath the bottom window stays
+// where the screen kept it; where the screen has just grown, and off the
+// screen, it is blank.
+void relay_cell(int32_t r, int32_t c) {
+  bool on = vid_on_screen(r, c);
+  bool kept = on && r < g_old_rows && c < g_old_cols;
+  uint16_t v = platform::Console::kBlank;
+  bool covered = false;
+  for (win_rec* s = bottom_window(); s; s = s->above) {
+    uint16_t* slot = nullptr;
+    bool box = box_holds(s, r, c);
+    if (box) {
+      slot = &vid_save_cell(s->saved, r, c);
+    } else if (int32_t si = shadow_index(s, r, c); si >= 0) {
+      slot = &s->shadow[static_cast<size_t>(si)];
+    } else {
+      continue;
+    }
+    if (!covered && kept) v = *slot;
+    covered = true;
+    *slot = v;
+    v = box ? vid_save_cell(s->outside, r, c) : static_cast<uint16_t>((v & 0xFF) | (s->shadow_attr << 8));
+  }
+  if (on && covered) vid_put_cell(r, c, v);
+}
+
+// The console's resize listener. Cells that leave the screen would be lost
+// with it, and cells that come onto it would be blank: the windows keep
+// theirs across the change and show them wherever the new screen has room.
+void follow_screen_size(bool before) {
+  if (before) {
+    for (OwnCells& k : g_resizing) delete k.own;
+    g_resizing.clear();
+    g_old_rows = platform::console().rows();
+    g_old_cols = platform::console().cols();
+    for (win_rec* w = kwin.active; w; w = w->below) {
+      vid_save* own = vid_save_box_exact(w->row1, w->col1, w->row2, w->col2);
+      for (int32_t r = w->row1; r <= w->row2; ++r)
+        for (int32_t c = w->col1; c <= w->col2; ++c) vid_save_cell(own, r, c) = own_cell(w, r, c);
+      g_resizing.push_back({w, own});
+    }
+    return;
+  }
+  for (OwnCells& k : g_resizing) {
+    delete k.w->outside;
+    k.w->outside = k.own;
+  }
+  g_resizing.clear();
+  for (win_rec* w = kwin.active; w; w = w->below) {
+    for (int32_t r = w->row1; r <= w->row2; ++r)
+      for (int32_t c = w->col1; c <= w->col2; ++c) relay_cell(r, c);
+    if (!w->shadow.empty()) for_shadow_cells(w, [](int32_t r, int32_t c, int32_t) { relay_cell(r, c); });
+  }
+  for (win_rec* w = kwin.active; w; w = w->below) {
+    if (box_on_screen(w)) {
+      delete w->outside;
+      w->outside = nullptr;
+    }
+  }
+}
+
 }  // namespace
 
 bool win_bad_row(const win_rec* w, int32_t row) {
@@ -215,6 +309,7 @@ int32_t win_open(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t
     win_set_error(WERR_MEMORY);
     return 0;
   }
+  platform::console().set_resize_listener(follow_screen_size);
   rec->saved = vid_save_box_exact(row1, col1, row2, col2);
   push_on_top(rec);
   if (!kwin.no_draw) {
@@ -442,6 +537,86 @@ int32_t win_slide(int32_t direction) {
   if (sattr != 0xFF) draw_shadow(w, sattr);
   cursor_to(w);
   return win_set_error(WERR_NONE);
+}
+
+namespace {
+
+// Where the window keeps the cells of its box that lie off the screen,
+// made when first needed; null while the whole box lies on the screen.
+vid_save* kept_outside(win_rec* w) {
+  if (box_on_screen(w)) return nullptr;
+  if (!w->outside) w->outside = vid_save_box_exact(w->row1, w->col1, w->row2, w->col2);
+  return w->outside;
+}
+
+}  // namespace
+
+void win_draw_cells(win_rec* w, int32_t row, int32_t col, const uint16_t* cells, int32_t n) {
+  if (!cells || n <= 0) return;
+  if (vid_save* out = kept_outside(w); out && row >= w->row1 && row <= w->row2) {
+    for (int32_t i = 0; i < n; ++i) {
+      int32_t c = col + i;
+      if (c >= w->col1 && c <= w->col2 && !vid_on_screen(row, c)) vid_save_cell(out, row, c) = cells[i];
+    }
+  }
+  vid_put_cells(row, col, cells, n);
+}
+
+void win_draw_run(win_rec* w, int32_t row, int32_t col, uint16_t cell, int32_t n) {
+  if (n <= 0) return;
+  if (vid_save* out = kept_outside(w); out && row >= w->row1 && row <= w->row2) {
+    for (int32_t c = std::max(col, w->col1); c <= std::min(col + n - 1, w->col2); ++c)
+      if (!vid_on_screen(row, c)) vid_save_cell(out, row, c) = cell;
+  }
+  vid_hrun(row, col, cell >> 8, static_cast<uint8_t>(cell & 0xFF), n);
+}
+
+void win_draw_char(win_rec* w, int32_t row, int32_t col, int32_t attr, uint8_t ch) {
+  uint16_t cell = vid_make_cell(attr, ch);
+  win_draw_cells(w, row, col, &cell, 1);
+}
+
+void win_draw_text(win_rec* w, int32_t row, int32_t col, int32_t attr, const char* text, size_t n) {
+  if (!text || n == 0) return;
+  std::vector<uint16_t> cells(n);
+  for (size_t i = 0; i < n; ++i) cells[i] = vid_make_cell(attr, static_cast<uint8_t>(text[i]));
+  win_draw_cells(w, row, col, cells.data(), static_cast<int32_t>(n));
+}
+
+uint16_t win_cell(const win_rec* w, int32_t row, int32_t col) {
+  if (w->outside && box_holds(w, row, col) && !vid_on_screen(row, col))
+    return vid_save_cell(w->outside, row, col);
+  return vid_get_cell(row, col);
+}
+
+void win_draw_scroll(win_rec* w, int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t attr,
+                     int32_t n) {
+  row1 = std::max(row1, w->row1);
+  col1 = std::max(col1, w->col1);
+  row2 = std::min(row2, w->row2);
+  col2 = std::min(col2, w->col2);
+  if (n == 0 || row1 > row2 || col1 > col2) return;
+  if (!kept_outside(w) || (vid_on_screen(row1, col1) && vid_on_screen(row2, col2))) {
+    vid_scroll(row1, col1, row2, col2, attr, n);
+    return;
+  }
+  // Part of the box lies off the screen: the window's own cells move, the
+  // kept ones with the rest.
+  int32_t height = row2 - row1 + 1, width = col2 - col1 + 1;
+  int32_t lines = std::min(n > 0 ? n : -n, height);
+  uint16_t blank = vid_make_cell(attr, ' ');
+  std::vector<uint16_t> line(static_cast<size_t>(width));
+  auto copy_row = [&](int32_t from, int32_t to) {
+    for (int32_t c = 0; c < width; ++c) line[c] = win_cell(w, from, col1 + c);
+    win_draw_cells(w, to, col1, line.data(), width);
+  };
+  if (n > 0) {
+    for (int32_t r = row1; r + lines <= row2; ++r) copy_row(r + lines, r);
+    for (int32_t r = row2 - lines + 1; r <= row2; ++r) win_draw_run(w, r, col1, blank, width);
+  } else {
+    for (int32_t r = row2; r - lines >= row1; --r) copy_row(r - lines, r);
+    for (int32_t r = row1; r < row1 + lines; ++r) win_draw_run(w, r, col1, blank, width);
+  }
 }
 
 int32_t win_move(int32_t row, int32_t col) {

@@ -11,11 +11,14 @@
 // the border; every other window operation takes coordinates relative to the
 // active window's interior (row 0, column 0 is the first cell inside the
 // border). Where a window lies outside the screen it keeps its own cells
-// (as win_open drew them, and as they were when it was slid or moved off or
-// hidden), so a window slid off the screen and back shows them again; text
-// written there while it lies off is not kept. Shadows and what lies
-// beneath a window count as blanks outside the screen. Nothing is written
-// outside the window's own blocks.
+// (as win_open drew them, as they were when it was slid or moved off or
+// hidden, and whatever the window operations write there while it lies
+// off), so a window slid off the screen and back shows them again. The
+// same holds when the screen itself changes size (the terminal was resized
+// and kvid.refresh_state() took the new size): the open windows keep the
+// cells that leave the screen and show them again where it grows. Shadows
+// and what lies beneath a window count as blanks outside the screen.
+// Nothing is written outside the window's own blocks.
 //
 // Invariant: going up the stack, each window's saved contents hold, cell by
 // cell, what the screen would show there if that window and every window
@@ -158,6 +161,25 @@ int32_t win_slide(int32_t direction);
 // Slides the active window until its upper-left corner is at (row, col);
 // 5 for a negative coordinate, 4.
 int32_t win_move(int32_t row, int32_t col);
+
+// Drawing into an open window at absolute screen positions; every window
+// text and frame operation draws through these. A cell that lies in the
+// window's box but off the screen goes to the cells the window keeps there
+// (it shows when the window comes back onto the screen); every other cell
+// goes to the screen layer as it stands, which drops what lies off the
+// screen. `w` must be an open window.
+void win_draw_cells(win_rec* w, int32_t row, int32_t col, const uint16_t* cells, int32_t n);
+void win_draw_run(win_rec* w, int32_t row, int32_t col, uint16_t cell, int32_t n);
+void win_draw_char(win_rec* w, int32_t row, int32_t col, int32_t attr, uint8_t ch);
+// Every byte of the text a character, in one attribute.
+void win_draw_text(win_rec* w, int32_t row, int32_t col, int32_t attr, const char* text, size_t n);
+// The window's cell at (row, col): the kept one where its box lies off the
+// screen, else the screen's.
+uint16_t win_cell(const win_rec* w, int32_t row, int32_t col);
+// Scrolls the box (absolute, cut to the window's box) n lines up (n > 0) or
+// -n lines down, the uncovered lines in blanks of attr, kept cells included.
+void win_draw_scroll(win_rec* w, int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t attr,
+                     int32_t n);
 
 // Coordinate checks against the active window's interior: true when bad.
 bool win_bad_row(const win_rec* w, int32_t row);

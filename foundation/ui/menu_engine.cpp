@@ -136,7 +136,7 @@ void draw_item(Run& run, menu_item_rec* it, bool highlighted) {
     } else {
       attr = m->text_attr;
     }
-    cells[i] = static_cast<uint16_t>(((attr & 0xFF) << 8) | ch);
+    cells[i] = vid_make_cell(attr, ch);
   }
   kmou.hide();
   if (win_goto(it->row, it->col) == WERR_NONE && w > 0) win_put_cells(it->row, it->col, cells, w);

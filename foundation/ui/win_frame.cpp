@@ -13,20 +13,37 @@ namespace {
 // The attribute vid_box gave the right and bottom edges.
 int32_t second_attr(const win_rec* w) { return vid_second_attr(w->border_attr, w->border_attr2); }
 
+// The window's frame from border set `set`, drawn as vid_box draws a box.
+void draw_frame(win_rec* w, int32_t set, int32_t attr, int32_t attr2) {
+  attr2 = vid_second_attr(attr, attr2);
+  const uint8_t* s = vid_border_sets[set];
+  int32_t inner_w = w->col2 - w->col1 - 1;
+  win_draw_char(w, w->row1, w->col1, attr, s[BS_UL]);
+  win_draw_run(w, w->row1, w->col1 + 1, vid_make_cell(attr, s[BS_TOP]), inner_w);
+  win_draw_char(w, w->row1, w->col2, attr2, s[BS_UR]);
+  for (int32_t r = w->row1 + 1; r < w->row2; ++r) {
+    win_draw_char(w, r, w->col1, attr, s[BS_LEFT]);
+    win_draw_char(w, r, w->col2, attr2, s[BS_RIGHT]);
+  }
+  win_draw_char(w, w->row2, w->col1, attr, s[BS_LL]);
+  win_draw_run(w, w->row2, w->col1 + 1, vid_make_cell(attr2, s[BS_BOTTOM]), inner_w);
+  win_draw_char(w, w->row2, w->col2, attr2, s[BS_LR]);
+}
+
 void draw_title(win_rec* w, const char* text, int32_t position, int32_t attr) {
   bool bottom = (position & 4) != 0;
   int32_t align = position & ~4;
   int32_t row = bottom ? w->row2 : w->row1;
   const uint8_t* set = vid_border_sets[w->border_type];
+  int32_t n = w->col2 - w->col1 - 1;
   if (!text || w->title) {
     if (bottom)
-      vid_hrun(row, w->col1 + 1, second_attr(w), set[BS_BOTTOM], w->col2 - w->col1 - 1);
+      win_draw_run(w, row, w->col1 + 1, vid_make_cell(second_attr(w), set[BS_BOTTOM]), n);
     else
-      vid_hrun(row, w->col1 + 1, w->border_attr, set[BS_TOP], w->col2 - w->col1 - 1);
+      win_draw_run(w, row, w->col1 + 1, vid_make_cell(w->border_attr, set[BS_TOP]), n);
   }
   if (!text) return;
   int32_t L = w->col1 + 1;
-  int32_t n = w->col2 - w->col1 - 1;
   if (n <= 0) return;
   std::string t(text, strnlen(text, static_cast<size_t>(n)));
   auto len = static_cast<int32_t>(t.size());
@@ -37,7 +54,7 @@ void draw_title(win_rec* w, const char* text, int32_t position, int32_t attr) {
     col = len <= n - 2 ? L + n / 2 - len / 2 : L;
   else
     col = w->col2 - len;  // ends next to the right corner; len <= n keeps it inside
-  vid_print(row, col, attr, t.c_str());
+  win_draw_text(w, row, col, attr, t.data(), t.size());
 }
 
 bool in_set(uint8_t ch, const uint8_t* set, std::initializer_list<int> which) {
@@ -59,7 +76,10 @@ bool connects_from_right(uint8_t ch, const uint8_t* s) {
   return in_set(ch, s, {BS_TOP, BS_BOTTOM, BS_RTEE, BS_LR, BS_UR, BS_TTEE, BS_BTEE, BS_CROSS});
 }
 
-uint8_t screen_char(int32_t r, int32_t c) { return static_cast<uint8_t>(vid_get_cell(r, c) & 0xFF); }
+// What the window shows at (r, c), also where it lies off the screen.
+uint8_t screen_char(const win_rec* w, int32_t r, int32_t c) {
+  return static_cast<uint8_t>(win_cell(w, r, c) & 0xFF);
+}
 
 }  // namespace
 
@@ -68,9 +88,9 @@ int32_t win_set_border(int32_t type) {
   if (!w) return win_set_error(WERR_NO_ACTIVE);
   if (type < 0 || type > 7) return win_set_error(WERR_BORDER_TYPE);
   if (type == 5)
-    vid_box(w->row1, w->col1, w->row2, w->col2, 5, w->window_attr, w->window_attr);
+    draw_frame(w, 5, w->window_attr, w->window_attr);
   else
-    vid_box(w->row1, w->col1, w->row2, w->col2, type, w->border_attr, w->border_attr2);
+    draw_frame(w, type, w->border_attr, w->border_attr2);
   w->border_type = type;
   w->border_width = type == 5 ? 0 : 1;
   int32_t bw = w->border_width;
@@ -92,7 +112,7 @@ int32_t win_border_text(const char* text, int32_t bottom, int32_t col, int32_t a
   if (!w->border_width) return win_set_error(WERR_NO_BORDER);
   auto len = static_cast<int32_t>(text ? std::strlen(text) : 0);
   if (w->col1 + col + len - 1 > w->col2 || col < 0) return win_set_error(WERR_TOO_LONG);
-  vid_print(bottom ? w->row2 : w->row1, w->col1 + col, attr, text);
+  win_draw_text(w, bottom ? w->row2 : w->row1, w->col1 + col, attr, text, static_cast<size_t>(len));
   return win_set_error(WERR_NONE);
 }
 
@@ -137,9 +157,9 @@ void win_scroll_bar(int32_t kind, int32_t total, int32_t last, int32_t pos, int3
   int32_t rattr = vid_reverse_attr(attr);
   auto put = [&](int32_t i, int32_t a, uint8_t ch) {
     if (vertical)
-      vid_putc(w->row1 + bw + start + i, w->col2, a, ch);
+      win_draw_char(w, w->row1 + bw + start + i, w->col2, a, ch);
     else
-      vid_putc(w->row2, w->col1 + bw + start + i, a, ch);
+      win_draw_char(w, w->row2, w->col1 + bw + start + i, a, ch);
   };
   put(0, rattr, vertical ? 24 : 27);
   for (int32_t i = 1; i < len - 1; ++i) {
@@ -214,8 +234,8 @@ int32_t win_hline(int32_t row, int32_t col, int32_t n, int32_t set, int32_t attr
     // A cell outside the interior ends the line before it touches the
     // frame: a tee there would spoil another window's saved cells.
     if (win_bad_row(w, row) || win_bad_col(w, c)) return win_set_error(WERR_COORDS);
-    bool up = connects_from_above(screen_char(R - 1, C), s);
-    bool down = connects_from_below(screen_char(R + 1, C), s);
+    bool up = connects_from_above(screen_char(w, R - 1, C), s);
+    bool down = connects_from_below(screen_char(w, R + 1, C), s);
     uint8_t ch;
     if (i == 0)
       ch = up && down ? s[BS_LTEE] : up ? s[BS_LL] : down ? s[BS_UL] : s[BS_TOP];
@@ -225,11 +245,11 @@ int32_t win_hline(int32_t row, int32_t col, int32_t n, int32_t set, int32_t attr
       ch = up && down ? s[BS_CROSS] : up ? s[BS_BTEE] : down ? s[BS_TTEE] : s[BS_TOP];
     if (joins && c == 0) {
       ch = s[BS_TOP];
-      vid_putc(R, w->col1, attr, s[BS_LTEE]);
+      win_draw_char(w, R, w->col1, attr, s[BS_LTEE]);
     }
     if (joins && c == last_interior) {
       ch = s[BS_TOP];
-      vid_putc(R, w->col2, attr, s[BS_RTEE]);
+      win_draw_char(w, R, w->col2, attr, s[BS_RTEE]);
     }
     int32_t rc = win_putc_at(row, c, attr, ch);
     if (rc) return rc;
@@ -249,8 +269,8 @@ int32_t win_vline(int32_t row, int32_t col, int32_t n, int32_t set, int32_t attr
   for (int32_t i = 0; i < n; ++i) {
     int32_t r = row + i, R = w->row1 + bw + r;
     if (win_bad_row(w, r) || win_bad_col(w, col)) return win_set_error(WERR_COORDS);
-    bool left = connects_from_left(screen_char(R, C - 1), s);
-    bool right = connects_from_right(screen_char(R, C + 1), s);
+    bool left = connects_from_left(screen_char(w, R, C - 1), s);
+    bool right = connects_from_right(screen_char(w, R, C + 1), s);
     uint8_t ch;
     if (i == 0)
       ch = left && right ? s[BS_TTEE] : left ? s[BS_UR] : right ? s[BS_UL] : s[BS_LEFT];
@@ -260,11 +280,11 @@ int32_t win_vline(int32_t row, int32_t col, int32_t n, int32_t set, int32_t attr
       ch = left && right ? s[BS_CROSS] : left ? s[BS_RTEE] : right ? s[BS_LTEE] : s[BS_LEFT];
     if (joins && r == 0) {
       ch = s[BS_LEFT];
-      vid_putc(w->row1, C, attr, s[BS_TTEE]);
+      win_draw_char(w, w->row1, C, attr, s[BS_TTEE]);
     }
     if (joins && r == last_interior) {
       ch = s[BS_LEFT];
-      vid_putc(w->row2, C, attr, s[BS_BTEE]);
+      win_draw_char(w, w->row2, C, attr, s[BS_BTEE]);
     }
     int32_t rc = win_putc_at(r, col, attr, ch);
     if (rc) return rc;

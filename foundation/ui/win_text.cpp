@@ -20,13 +20,24 @@ int32_t last_col(const win_rec* w) { return w->col2 - w->border_width; }
 
 win_rec* find_any(int32_t handle) { return win_find(handle); }
 
+bool is_hidden(const win_rec* w) {
+  for (const win_rec* h = kwin.hidden; h; h = h->below)
+    if (h == w) return true;
+  return false;
+}
+
+// Fills an absolute box of the window row by row.
+void draw_box(win_rec* w, int32_t row1, int32_t col1, int32_t row2, int32_t col2, uint8_t ch, int32_t attr) {
+  for (int32_t r = row1; r <= row2; ++r) win_draw_run(w, r, col1, vid_make_cell(attr, ch), col2 - col1 + 1);
+}
+
 // One character at the window cursor without moving the screen cursor.
 void tty_char(win_rec* w, uint8_t ch, bool obey_controls) {
   int32_t L = first_col(w);
   int32_t& R = w->cursor_row;
   int32_t& C = w->cursor_col;
   if (!obey_controls) {
-    vid_putc(R, C, w->text_attr, ch);
+    win_draw_char(w, R, C, w->text_attr, ch);
     ++C;
     return;
   }
@@ -55,7 +66,7 @@ void tty_char(win_rec* w, uint8_t ch, bool obey_controls) {
       C = L;
       break;
     default:
-      vid_putc(R, C, w->text_attr, ch);
+      win_draw_char(w, R, C, w->text_attr, ch);
       ++C;
       break;
   }
@@ -75,15 +86,15 @@ void tty_wrap(win_rec* w) {
 
 // Writes text from the absolute position, cut at the window's last
 // interior column.
-void print_cut(const win_rec* w, int32_t R, int32_t C, int32_t attr, const char* text) {
+void print_cut(win_rec* w, int32_t R, int32_t C, int32_t attr, const char* text, bool onto_screen = false) {
   if (!text) return;
   int32_t room = last_col(w) - C + 1;
   if (room <= 0) return;
   size_t n = strnlen(text, static_cast<size_t>(room));
-  std::vector<uint16_t> cells(n);
-  for (size_t i = 0; i < n; ++i)
-    cells[i] = static_cast<uint16_t>(((attr & 0xFF) << 8) | static_cast<uint8_t>(text[i]));
-  vid_put_cells(R, C, cells.data(), static_cast<int32_t>(n));
+  if (onto_screen)
+    vid_print(R, C, attr, std::string(text, n).c_str());
+  else
+    win_draw_text(w, R, C, attr, text, n);
 }
 
 }  // namespace
@@ -210,7 +221,7 @@ int32_t win_putc_at(int32_t row, int32_t col, int32_t attr, uint8_t ch) {
   win_rec* w = kwin.active;
   if (!w) return win_set_error(WERR_NO_ACTIVE);
   if (win_bad_row(w, row) || win_bad_col(w, col)) return win_set_error(WERR_COORDS);
-  vid_putc(first_row(w) + row, first_col(w) + col, attr, ch);
+  win_draw_char(w, first_row(w) + row, first_col(w) + col, attr, ch);
   return win_set_error(WERR_NONE);
 }
 
@@ -257,7 +268,7 @@ int32_t win_hrun(int32_t row, int32_t col, int32_t attr, uint8_t ch, int32_t n) 
     C = first_col(w);
   }
   if (C + n - 1 > last_col(w)) n = last_col(w) - C + 1;
-  if (n > 0) vid_hrun(first_row(w) + row, C, attr, ch, n);
+  if (n > 0) win_draw_run(w, first_row(w) + row, C, vid_make_cell(attr, ch), n);
   return win_set_error(WERR_NONE);
 }
 
@@ -267,7 +278,7 @@ int32_t win_put_cells(int32_t row, int32_t col, const uint16_t* cells, int32_t n
   if (win_bad_row(w, row) || win_bad_col(w, col)) return win_set_error(WERR_COORDS);
   int32_t C = first_col(w) + col;
   if (C + n - 1 > last_col(w)) n = last_col(w) - C + 1;
-  vid_put_cells(first_row(w) + row, C, cells, n);
+  win_draw_cells(w, first_row(w) + row, C, cells, n);
   return win_set_error(WERR_NONE);
 }
 
@@ -286,15 +297,14 @@ int32_t win_fill(int32_t row1, int32_t col1, int32_t row2, int32_t col2, uint8_t
   win_rec* w = kwin.active;
   if (!w) return win_set_error(WERR_NO_ACTIVE);
   if (win_bad_box(w, row1, col1, row2, col2)) return win_set_error(WERR_COORDS);
-  vid_fill_box(first_row(w) + row1, first_col(w) + col1, first_row(w) + row2, first_col(w) + col2, ch,
-               attr);
+  draw_box(w, first_row(w) + row1, first_col(w) + col1, first_row(w) + row2, first_col(w) + col2, ch, attr);
   return win_set_error(WERR_NONE);
 }
 
 int32_t win_clear(int32_t attr) {
   win_rec* w = kwin.active;
   if (!w) return win_set_error(WERR_NO_ACTIVE);
-  vid_fill_box(first_row(w), first_col(w), last_row(w), last_col(w), kwin.fill_char, attr);
+  draw_box(w, first_row(w), first_col(w), last_row(w), last_col(w), kwin.fill_char, attr);
   win_goto(0, 0);
   return win_set_error(WERR_NONE);
 }
@@ -303,7 +313,7 @@ int32_t win_clear_eol() {
   win_rec* w = kwin.active;
   if (!w) return win_set_error(WERR_NO_ACTIVE);
   int32_t n = last_col(w) - w->cursor_col + 1;
-  if (n > 0) vid_hrun(w->cursor_row, w->cursor_col, w->text_attr, kwin.fill_char, n);
+  if (n > 0) win_draw_run(w, w->cursor_row, w->cursor_col, vid_make_cell(w->text_attr, kwin.fill_char), n);
   return win_set_error(WERR_NONE);
 }
 
@@ -327,7 +337,7 @@ int32_t win_scroll(int32_t n, int32_t direction) {
   if (!w) return win_set_error(WERR_NO_ACTIVE);
   int32_t right = w->col2;
   if (w->border_width || w->scroll_bar_attr != -1) right = w->col2 - 1;
-  vid_scroll(first_row(w), first_col(w), last_row(w), right, w->window_attr, direction == 1 ? n : -n);
+  win_draw_scroll(w, first_row(w), first_col(w), last_row(w), right, w->window_attr, direction == 1 ? n : -n);
   return win_set_error(WERR_NONE);
 }
 
@@ -339,7 +349,7 @@ int32_t win_scroll_box(int32_t row1, int32_t col1, int32_t row2, int32_t col2, i
   int32_t c1 = std::max(first_col(w) + col1, first_col(w));
   int32_t r2 = std::min(first_row(w) + row2, last_row(w));
   int32_t c2 = std::min(first_col(w) + col2, last_col(w));
-  vid_scroll(r1, c1, r2, c2, w->window_attr, direction == 1 ? n : -n);
+  win_draw_scroll(w, r1, c1, r2, c2, w->window_attr, direction == 1 ? n : -n);
   return win_set_error(WERR_NONE);
 }
 
@@ -348,7 +358,8 @@ int32_t win_print_in(int32_t handle, int32_t row, int32_t col, int32_t attr, con
   win_rec* w = find_any(handle);
   if (!w) return win_set_error(WERR_NOT_FOUND);
   if (win_bad_row(w, row) || win_bad_col(w, col)) return win_set_error(WERR_COORDS);
-  print_cut(w, first_row(w) + row, first_col(w) + col, attr, text);
+  // A hidden window has no place on the screen to keep cells for.
+  print_cut(w, first_row(w) + row, first_col(w) + col, attr, text, is_hidden(w));
   return win_set_error(WERR_NONE);
 }
 
@@ -358,14 +369,17 @@ int32_t win_print_into(int32_t handle, int32_t row, int32_t col, int32_t attr, c
   if (!w) return win_set_error(WERR_NOT_FOUND);
   int32_t R = first_row(w) + row, C = first_col(w) + col;
   if (row < 0 || col < 0 || R > last_row(w) || C > last_col(w)) return win_set_error(WERR_COORDS);
-  bool hidden = false;
-  for (win_rec* h = kwin.hidden; h; h = h->below)
-    if (h == w) hidden = true;
+  bool hidden = is_hidden(w);
   const auto* p = reinterpret_cast<const uint8_t*>(text ? text : "");
   for (; *p && C <= last_col(w); ++p, ++C) {
-    auto cell = static_cast<uint16_t>(((attr & 0xFF) << 8) | *p);
+    auto cell = vid_make_cell(attr, *p);
     if (hidden) {
       vid_save_cell(w->saved, R, C) = cell;
+      continue;
+    }
+    if (!vid_on_screen(R, C)) {
+      // Off the screen nothing covers the window's own cells.
+      win_draw_cells(w, R, C, &cell, 1);
       continue;
     }
     bool stored = false;
@@ -383,7 +397,7 @@ int32_t win_print_into(int32_t handle, int32_t row, int32_t col, int32_t attr, c
           si = 2 * (s->row2 - s->row1) + (C - (s->col1 + 2));
         if (si >= 0) {
           s->shadow[si] = cell;
-          cell = static_cast<uint16_t>(((s->shadow_attr | (attr & 0x80)) << 8) | *p);
+          cell = vid_make_cell(s->shadow_attr | (attr & 0x80), *p);
         }
       }
     }

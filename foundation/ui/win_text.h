@@ -77,6 +77,7 @@ int32_t win_scroll_box(int32_t row1, int32_t col1, int32_t row2, int32_t col2, i
 int32_t win_print_in(int32_t handle, int32_t row, int32_t col, int32_t attr, const char* text);
 // The text where it belongs: on the screen where the window's cells show,
 // in the saved contents of covering windows and shadows where they do not,
-// in the window's own cells when it is hidden; 4, 3, 5, and 8 when the text
-// was cut at the interior's last column.
+// in the window's own cells where it lies off the screen or when it is
+// hidden; 4, 3, 5, and 8 when the text was cut at the interior's last
+// column.
 int32_t win_print_into(int32_t handle, int32_t row, int32_t col, int32_t attr, const char* text);

@@ -293,31 +293,34 @@ int kfile::fclose() {
   return 0;
 }
 
+// A kfile and its stream belong to one thread, so the byte and block calls
+// below take no stream lock: the stored objects are read field by field, a
+// call for every few bytes.
 size_t kfile::fread(void* buffer, size_t size, size_t count) {
   if (stream_ == nullptr) return no_stream(size_t{0});
-  size_t n = std::fread(buffer, size, count, stream_);
-  status_ = std::ferror(stream_) ? errno : 0;
+  size_t n = ::fread_unlocked(buffer, size, count, stream_);
+  status_ = ::ferror_unlocked(stream_) ? errno : 0;
   return n;
 }
 
 size_t kfile::fwrite(const void* buffer, size_t size, size_t count) {
   if (stream_ == nullptr) return no_stream(size_t{0});
-  size_t n = std::fwrite(buffer, size, count, stream_);
+  size_t n = ::fwrite_unlocked(buffer, size, count, stream_);
   status_ = n < count ? (errno ? errno : EIO) : 0;
   return n;
 }
 
 int kfile::fgetc() {
   if (stream_ == nullptr) return no_stream(EOF);
-  int c = std::fgetc(stream_);
-  status_ = std::ferror(stream_) ? errno : 0;
+  int c = ::fgetc_unlocked(stream_);
+  status_ = ::ferror_unlocked(stream_) ? errno : 0;
   return c;
 }
 
 int kfile::fputc(int c) {
   if (stream_ == nullptr) return no_stream(EOF);
-  int r = std::fputc(c, stream_);
-  status_ = std::ferror(stream_) ? errno : 0;
+  int r = ::fputc_unlocked(c, stream_);
+  status_ = ::ferror_unlocked(stream_) ? errno : 0;
   return r;
 }
 

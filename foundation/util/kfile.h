@@ -15,6 +15,10 @@
 // A kfile owns what it holds: the destructor closes the stream (and with it
 // the handle under it), then the handle when still open. Handles and streams
 // attached from outside are owned from then on, too.
+//
+// A kfile is used by one thread at a time: its stream calls take no stream
+// lock, and a stream attached from outside must not be used elsewhere
+// while the kfile holds it.
 #ifndef KTR_FOUNDATION_UTIL_KFILE_H_
 #define KTR_FOUNDATION_UTIL_KFILE_H_
 

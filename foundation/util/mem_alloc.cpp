@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/error_text.h"
@@ -30,7 +29,7 @@ struct BlockHeader {
   BlockHeader** prev_link;  // the link that points at this block
   const char* file;         // caller's source file (not copied)
   int32_t line;
-  int32_t slot;             // index in the pointer table
+  uint32_t spare;           // unused; the words behind keep their places
   uint32_t size;            // caller's size; kReleased after release
   uint32_t reserved[2];
   uint32_t guard;
@@ -54,20 +53,6 @@ bool g_initialised = false;
 KLog* g_log = nullptr;
 BlockHeader* g_head = nullptr;
 int32_t g_live = 0;
-
-// The pointer table: slot -> block, used to find a block's neighbours in
-// memory for damage reports. The free slots are kept on a stack, so taking
-// and releasing one costs the same however many blocks are live (a message
-// of 100,000 lines holds twice as many blocks). Like the index below, the
-// stack is never destroyed.
-BlockHeader** g_table = nullptr;
-int32_t g_slots = 0;
-std::vector<int32_t>* g_free = nullptr;
-
-std::vector<int32_t>& free_slots() {
-  if (!g_free) g_free = new std::vector<int32_t>();
-  return *g_free;
-}
 
 // Every live block and its true size. Whether a pointer is a live block is
 // decided here and never by reading the block, which may have been handed
@@ -221,13 +206,16 @@ void closing_lines(bool freeing) {
 
 // The live block nearest to `h` in memory: below it (the largest address
 // under it) or above it (the smallest address over it); null when none.
+// Only damage reports need it, so it walks the index rather than every
+// allocation keeping a table of its own up to date.
 BlockHeader* neighbour(const BlockHeader* h, bool below) {
   BlockHeader* best = nullptr;
-  for (int32_t i = 0; i < g_slots; ++i) {
-    BlockHeader* b = g_table[i];
-    if (!b || b == h) continue;
+  if (!g_index) return best;
+  g_index->for_each([&](const BlockHeader* entry) {
+    auto* b = const_cast<BlockHeader*>(entry);
+    if (b == h) return;
     if (below ? (b < h && (!best || b > best)) : (b > h && (!best || b < best))) best = b;
-  }
+  });
   return best;
 }
 
@@ -334,34 +322,6 @@ void plain_fail(size_t size, const char* file, int line) {
   ErrorExit(kMemory);
 }
 
-int32_t take_slot() {
-  std::vector<int32_t>& free = free_slots();
-  if (free.empty()) {
-    // Geometric growth: filling the table costs amortised constant time per
-    // block instead of one copy of the whole table every hundred blocks.
-    const int32_t grow = g_slots == 0 ? 1000 : g_slots;
-    auto* table = static_cast<BlockHeader**>(
-        std::realloc(g_table, static_cast<size_t>(g_slots + grow) * sizeof(BlockHeader*)));
-    mem_check_ptr(table, __FILE__, __LINE__);
-    if (!table) return -1;
-    std::memset(table + g_slots, 0, static_cast<size_t>(grow) * sizeof(BlockHeader*));
-    g_table = table;
-    // Lowest slot on top, so slots are handed out in ascending order.
-    free.reserve(free.size() + static_cast<size_t>(grow));
-    for (int32_t i = g_slots + grow - 1; i >= g_slots; --i) free.push_back(i);
-    g_slots += grow;
-  }
-  const int32_t slot = free.back();
-  free.pop_back();
-  return slot;
-}
-
-void release_slot(int32_t slot) {
-  if (slot < 0 || slot >= g_slots || !g_table[slot]) return;
-  g_table[slot] = nullptr;
-  free_slots().push_back(slot);
-}
-
 // The checks of mem_check: reports and returns false when anything is wrong.
 bool check_block(const void* ptr, const char* file, int line) {
   if (!ptr) {
@@ -433,17 +393,10 @@ void* new_block(size_t count, size_t size, bool zero, const char* file, int line
     return nullptr;
   }
   auto* h = static_cast<BlockHeader*>(raw);
-  const int32_t slot = take_slot();
-  if (slot < 0) {
-    std::free(raw);
-    return nullptr;
-  }
-  g_table[slot] = h;
   h->file = file;
   h->line = line;
-  h->slot = slot;
   h->size = static_cast<uint32_t>(request);
-  h->reserved[0] = h->reserved[1] = 0;
+  h->spare = h->reserved[0] = h->reserved[1] = 0;
   h->guard = kGuard;
   if (!zero) std::memset(data_of(h), 0xEE, request);
   std::memcpy(data_of(h) + request, &kTrailer, sizeof kTrailer);
@@ -517,7 +470,6 @@ void mem_free(void* ptr, const char* file, int line) {
     underrun_suspect = neighbour(h, false);
   } else {
     unlink(h);
-    release_slot(h->slot);
     g_index->erase_at(place);
     std::memset(h, 0xFF, kHeader + size + 1);
     --g_live;
@@ -573,10 +525,6 @@ void mem_exit_report() {
       logf("+ Advice: Report to the Author immediately.");
     }
   }
-  std::free(g_table);
-  g_table = nullptr;
-  g_slots = 0;
-  if (g_free) g_free->clear();
   g_initialised = false;
 }
 

@@ -46,9 +46,13 @@ load_result short_read(const kfile& f) {
 
 }  // namespace
 
+load_result store_read_exact(kfile& f, void* out, size_t n) {
+  return f.fread(out, 1, n) == n ? load_result::ok : short_read(f);
+}
+
 load_result store_read_i32(kfile& f, int32_t& v) {
   unsigned char b[4];
-  if (f.fread(b, 1, sizeof b) != sizeof b) return short_read(f);
+  if (const load_result r = store_read_exact(f, b, sizeof b); r != load_result::ok) return r;
   v = store_get_i32(b);
   return load_result::ok;
 }

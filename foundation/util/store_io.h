@@ -29,6 +29,9 @@ bool store_write_bytes(kfile& f, const void* data, size_t n);
 
 // Reads a little-endian int32.
 load_result store_read_i32(kfile& f, int32_t& v);
+// Reads exactly `n` bytes into `out`, which has room for them; for a small
+// `n` only (the caller allocated it before knowing the file holds it).
+load_result store_read_exact(kfile& f, void* out, size_t n);
 // Reads exactly `n` bytes into `out` (resized to n). The buffer grows only
 // with the bytes that actually arrive, so a huge count from a damaged file
 // ends as `truncated` without a huge allocation.

@@ -202,20 +202,30 @@ bool KStrSet3::save(kfile& f) const {
 }
 
 load_result KStrSet3::load(kfile& f) {
-  int32_t size = 0, o2 = 0, o3 = 0;
-  load_result r = store_read_i32(f, size);
-  if (r == load_result::ok) r = store_read_i32(f, o2);
-  if (r == load_result::ok) r = store_read_i32(f, o3);
+  unsigned char head[12];
+  load_result r = store_read_exact(f, head, sizeof head);
   if (r != load_result::ok) return r;
+  const int32_t size = store_get_i32(head), o2 = store_get_i32(head + 4), o3 = store_get_i32(head + 8);
   if (size < 3 || o2 < 1 || o3 <= o2 || o3 >= size) return load_result::damaged;
-  std::vector<char> raw;
-  r = store_read_bytes(f, raw, static_cast<uint64_t>(size));
-  if (r != load_result::ok) return r;
-  if (raw[static_cast<size_t>(o2 - 1)] != '\0' || raw[static_cast<size_t>(o3 - 1)] != '\0' ||
-      raw[static_cast<size_t>(size - 1)] != '\0')
+  // A usual block (an area's three texts) is read straight into its place;
+  // only a size larger than any such block is taken in steps, so a damaged
+  // size ends as truncated before it is allocated whole.
+  constexpr int32_t kDirect = 1 << 16;
+  std::unique_ptr<char[]> block;
+  if (size <= kDirect) {
+    block.reset(new char[static_cast<size_t>(size)]);
+    if ((r = store_read_exact(f, block.get(), static_cast<size_t>(size))) != load_result::ok) return r;
+  } else {
+    std::vector<char> raw;
+    r = store_read_bytes(f, raw, static_cast<uint64_t>(size));
+    if (r != load_result::ok) return r;
+    block.reset(new char[static_cast<size_t>(size)]);
+    std::memcpy(block.get(), raw.data(), static_cast<size_t>(size));
+  }
+  if (block[static_cast<size_t>(o2 - 1)] != '\0' || block[static_cast<size_t>(o3 - 1)] != '\0' ||
+      block[static_cast<size_t>(size - 1)] != '\0')
     return load_result::damaged;
-  block_.reset(new char[static_cast<size_t>(size)]);
-  std::memcpy(block_.get(), raw.data(), static_cast<size_t>(size));
+  block_ = std::move(block);
   size_ = size;
   off2_ = o2;
   off3_ = o3;

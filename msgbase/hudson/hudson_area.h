@@ -27,8 +27,12 @@ struct HudsFile {
   // Reads up to `n` bytes at `offset`, leaving the position alone; the count
   // read (short at the end).
   size_t read_at(uint64_t offset, void* buf, size_t n);
-  // Writes all `n` bytes at `offset`; false on any failure.
-  bool write_at(uint64_t offset, const void* buf, size_t n);
+  // Writes all `n` bytes at `offset`; false on any failure (errno tells
+  // why). `*written` (when given) receives the count that reached the file,
+  // short when the disk filled or another error stopped the write.
+  bool write_at(uint64_t offset, const void* buf, size_t n, size_t* written = nullptr);
+  // Cuts (or extends with zeros) the file to `length`; false on failure.
+  bool truncate(uint64_t length);
   void close();
 };
 

@@ -52,10 +52,20 @@ size_t HudsFile::read_at(uint64_t offset, void* buf, size_t n) {
   return done;
 }
 
-bool HudsFile::write_at(uint64_t offset, const void* buf, size_t n) {
-  if (!is_open()) return false;
-  if (platform::seek_file(fd(), int64_t(offset), SEEK_SET) != int64_t(offset)) return false;
-  return n == 0 || platform::write_file(fd(), buf, n) == int64_t(n);
+bool HudsFile::write_at(uint64_t offset, const void* buf, size_t n, size_t* written) {
+  if (written) *written = 0;
+  if (!is_open()) {
+    errno = EBADF;
+    return false;
+  }
+  if (n == 0) return true;
+  int64_t r = platform::write_file_at(fd(), buf, n, int64_t(offset));
+  if (written && r > 0) *written = size_t(r);
+  return r == int64_t(n);
+}
+
+bool HudsFile::truncate(uint64_t length) {
+  return is_open() && platform::truncate_file(fd(), int64_t(length)) == 0;
 }
 
 void HudsFile::close() {

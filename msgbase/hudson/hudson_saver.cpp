@@ -3,81 +3,193 @@
 // tosser's export lists, all under the base lock so the base stays
 // consistent for the BBS and tosser that share it.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "foundation/util/beside_file.h"
 #include "foundation/util/dates.h"
 #include "foundation/util/func_track.h"
 #include "foundation/util/ktag.h"
 #include "foundation/util/paths.h"
+#include "foundation/util/replace_file.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/hudson/hudson_area.h"
 #include "msgbase/hudson/hudson_internal.h"
 #include "platform/file.h"
 
 namespace hudson {
-
 namespace {
 
-std::string native_dir(const HudsWide& w) {
-  return w.export_dir.empty() ? std::string(".") : native_path(w.export_dir);
-}
+// The writes of one save, kept so that a save that cannot finish takes every
+// one of them back: a record rewritten in place gets its old bytes again and
+// a file appended to is cut back to its old length. The base then holds
+// what it held before, and the BBS and tosser never meet three parallel
+// files of unequal counts.
+class SaveJournal {
+ public:
+  SaveJournal() = default;
+  SaveJournal(const SaveJournal&) = delete;
+  SaveJournal& operator=(const SaveJournal&) = delete;
 
-}  // namespace
+  // Writes all `n` bytes at `offset` of `f`, first keeping the bytes they
+  // replace. False when the write failed (errno tells why); what part of it
+  // reached the file is still taken back by undo(). When the file's length
+  // or the bytes to be replaced cannot be read, nothing is written and the
+  // result is false.
+  bool write(HudsFile& f, uint64_t offset, const void* buf, size_t n) {
+    // A length we cannot learn is no length to cut back to.
+    const int64_t length = platform::handle_length(f.fd());
+    if (length < 0) return false;
+    const uint64_t size = uint64_t(length);
+    if (std::none_of(lengths_.begin(), lengths_.end(), [&](const Length& l) { return l.f == &f; }))
+      lengths_.push_back({&f, size});
+    Patch* patch = nullptr;
+    if (offset < size) {
+      const size_t keep = size_t(std::min<uint64_t>(n, size - offset));
+      patches_.push_back({&f, offset, std::vector<uint8_t>(keep)});
+      patch = &patches_.back();
+      if (f.read_at(offset, patch->old.data(), keep) != keep) {
+        patches_.pop_back();
+        errno = EIO;
+        return false;
+      }
+    }
+    size_t written = 0;
+    const bool ok = f.write_at(offset, buf, n, &written);
+    const int e = errno;
+    // Only what was written needs its old bytes back.
+    if (patch && written < patch->old.size()) patch->old.resize(written);
+    errno = e;
+    return ok;
+  }
 
-bool update_export_list(HudsWide& w, const char* stem, uint32_t record, bool remove) {
-  FuncTrackScope track(tn(*w.L, "HudsUpdateNetEcho", "KestUpdateNetEcho"));
-  const HudsLayout& L = *w.L;
-  std::string path = export_file(w, stem);
-  std::vector<uint32_t> entries;
-  if (file_exists(path.c_str())) {
-    HudsFile f;
-    KmbFileReport report{KMB_HERE(),
-                         std::string("! A ") + L.format + " msgbase file could not be opened.",
-                         nullptr};
-    int fd = kmb_open_retry(path, true, KmbRetryOn::kAnyFailure, report);
-    if (fd < 0) return false;
-    f.f.attach(fd);
-    std::vector<uint8_t> raw(size_t(f.size() / L.word * L.word));
-    size_t got = f.read_at(0, raw.data(), raw.size());
-    for (size_t i = 0; i + L.word <= got; i += L.word) entries.push_back(huds_get(&raw[i], L.word));
+  // Takes back every write, the latest first. False when some of it could
+  // not be taken back.
+  bool undo() {
+    bool ok = true;
+    for (auto p = patches_.rbegin(); p != patches_.rend(); ++p)
+      ok = p->f->write_at(p->offset, p->old.data(), p->old.size()) && ok;
+    for (const Length& l : lengths_)
+      if (l.f->size() > l.size) ok = l.f->truncate(l.size) && ok;
+    patches_.clear();
+    lengths_.clear();
+    return ok;
   }
-  auto it = std::find(entries.begin(), entries.end(), record);
-  if (remove) {
-    if (it == entries.end()) return true;
-    entries.erase(it);
-  } else {
-    if (it != entries.end()) return true;
-    entries.push_back(record);
-    std::sort(entries.begin(), entries.end());
-  }
-  if (entries.empty()) {
-    int e = force_delete(path.c_str());
-    if (e && e != ENOENT) {
-      kmb_log("! The export list " + path + " could not be deleted.");
+
+ private:
+  struct Patch {
+    HudsFile* f;
+    uint64_t offset;
+    std::vector<uint8_t> old;
+  };
+  struct Length {
+    HudsFile* f;
+    uint64_t size;
+  };
+  std::vector<Patch> patches_;
+  std::vector<Length> lengths_;
+};
+
+// A change of one export list. The new list is written beside the old one
+// before the base is touched and put in place only once the base holds the
+// message, so that a failed save leaves the tosser's work list as it was,
+// and a crash never leaves it empty or cut.
+class ExportListChange {
+ public:
+  ExportListChange() = default;
+  ExportListChange(const ExportListChange&) = delete;
+  ExportListChange& operator=(const ExportListChange&) = delete;
+
+  // Reads the list `stem` ("NETMAIL") and makes ready its form with
+  // `record` added (kept sorted, never twice) or, with `remove`, taken out.
+  // False, with the report written, when the list could not be read or the
+  // new one not written.
+  bool prepare(HudsWide& w, const char* stem, uint32_t record, bool remove) {
+    FuncTrackScope track(tn(*w.L, "HudsUpdateNetEcho", "KestUpdateNetEcho"));
+    const HudsLayout& L = *w.L;
+    path_ = export_file(w, stem);
+    std::vector<uint32_t> entries;
+    if (file_exists(path_.c_str())) {
+      existed_ = true;
+      HudsFile f;
+      KmbFileReport report{KMB_HERE(),
+                           std::string("! A ") + L.format + " msgbase file could not be opened.",
+                           nullptr};
+      int fd = kmb_open_retry(path_, true, KmbRetryOn::kAnyFailure, report);
+      if (fd < 0) return false;
+      f.f.attach(fd);
+      old_.resize(size_t(f.size()));
+      if (f.read_at(0, old_.data(), old_.size()) != old_.size()) {
+        kmb_report_file_error("! The export list could not be read.", path_, errno ? errno : EIO);
+        return false;
+      }
+      for (size_t i = 0; i + L.word <= old_.size(); i += L.word) entries.push_back(huds_get(&old_[i], L.word));
+    }
+    auto it = std::find(entries.begin(), entries.end(), record);
+    if (remove) {
+      if (it == entries.end()) return true;
+      entries.erase(it);
+    } else {
+      if (it != entries.end()) return true;
+      entries.push_back(record);
+      std::sort(entries.begin(), entries.end());
+    }
+    changed_ = true;
+    empty_ = entries.empty();
+    if (empty_) return true;  // the file goes once the save is through
+    std::vector<uint8_t> out(entries.size() * L.word);
+    for (size_t i = 0; i < entries.size(); ++i) huds_put(&out[i * L.word], L.word, entries[i]);
+    if (!beside_.create(path_.c_str()) || beside_.file().fwrite(out.data(), 1, out.size()) != out.size() ||
+        !beside_.finish()) {
+      kmb_report_file_error("! The export list could not be written; it is left as it was.", path_,
+                            beside_.error());
+      beside_.discard();
       return false;
     }
     return true;
   }
-  // Written beside and renamed over, so a crash or a full disk never leaves
-  // the tosser's work list empty or cut.
-  std::vector<uint8_t> out(entries.size() * L.word);
-  for (size_t i = 0; i < entries.size(); ++i) huds_put(&out[i * L.word], L.word, entries[i]);
-  std::string tmp;
-  int fd = platform::create_unique(native_dir(w), "ktr", ".tmp", &tmp);
-  bool ok = fd >= 0 && platform::write_file(fd, out.data(), out.size()) == int64_t(out.size()) &&
-            platform::commit_file(fd) == 0;
-  if (fd >= 0) ok = platform::close_file(fd) == 0 && ok;
-  ok = ok && platform::rename_path(tmp.c_str(), native_path(path).c_str()) == 0;
-  if (!ok) {
-    if (fd >= 0) platform::remove_file(tmp.c_str());
-    kmb_log("! The export list " + path + " could not be written; it is left as it was.");
-  }
-  return ok;
-}
 
+  // Puts the new list in place, or deletes the file when no entry is left.
+  // False, with the report written, when the old list is still there.
+  bool install() {
+    if (!changed_) return true;
+    if (empty_) {
+      int e = force_delete(path_.c_str());
+      if (e && e != ENOENT) {
+        kmb_report_file_error("! The export list could not be deleted.", path_, e);
+        return false;
+      }
+    } else if (!beside_.install()) {
+      kmb_report_file_error("! The export list could not be replaced.", path_, beside_.error());
+      return false;
+    }
+    installed_ = true;
+    return true;
+  }
+
+  // After install(): the old list back as it was. False, with the report
+  // written, when it could not be.
+  bool put_back() {
+    if (!installed_) return true;
+    installed_ = false;
+    int e = 0;
+    bool ok = existed_ ? replace_file(path_.c_str(), old_.data(), old_.size(), &e)
+                       : ((e = force_delete(path_.c_str())) == 0 || e == ENOENT);
+    if (!ok) kmb_report_file_error("! The export list could not be put back.", path_, e);
+    return ok;
+  }
+
+ private:
+  std::string path_;
+  bool existed_ = false, changed_ = false, empty_ = false, installed_ = false;
+  std::vector<uint8_t> old_;  // the list as it was
+  BesideFile beside_;         // the new list, until installed
+};
+
+}  // namespace
 }  // namespace hudson
 
 namespace {
@@ -225,29 +337,10 @@ int HudsonArea::save(int mode, KMsg* msg) {
     h.blocks = uint16_t(count);
   }
 
-  auto failed = [&](const char* stem) {
-    kmb_log("! Writing " + hudson::base_file(w, stem) + " failed; message " +
-            std::to_string(number) + " was not saved completely.");
-    return done(0);
-  };
-  if (!blocks.empty() && !w.txt.write_at(uint64_t(h.start_block) * HUDS_BLOCK, blocks.data(), blocks.size()))
-    return failed("MSGTXT");
-  std::vector<uint8_t> hbuf(L.hdr_size);
-  h.encode(L, hbuf.data());
-  if (!w.hdr.write_at(rec * L.hdr_size, hbuf.data(), hbuf.size())) return failed("MSGHDR");
-
+  // The records of the index files.
   HudsIndexRec ir{deleting ? L.deleted : number, h.board};
-  if (is_new) {
-    w.index.push_back(ir);
-    w.idx_bytes += L.idx_size;
-  } else {
-    w.index.set(size_t(rec), ir);
-  }
-  w.by_number_made = false;
   uint8_t ibuf[8];
   ir.encode(L, ibuf);
-  if (!w.idx.write_at(rec * L.idx_size, ibuf, L.idx_size)) return failed("MSGIDX");
-
   uint8_t tbuf[HUDS_TOIDX_SIZE];
   if (deleting)
     huds_put_counted(tbuf, sizeof tbuf, 35, "* Deleted *");
@@ -255,24 +348,29 @@ int HudsonArea::save(int mode, KMsg* msg) {
     huds_put_counted(tbuf, sizeof tbuf, 35, "* Received *");
   else
     std::memcpy(tbuf, h.to.data(), sizeof tbuf);
-  if (!w.toidx.write_at(rec * HUDS_TOIDX_SIZE, tbuf, sizeof tbuf)) return failed("MSGTOIDX");
+  std::vector<uint8_t> hbuf(L.hdr_size);
+  h.encode(L, hbuf.data());
 
-  if (deleting || is_new) {
-    HudsInfo& info = w.base_info;
+  // The information record as it will be; it is what we hold only once the
+  // base holds it.
+  HudsInfo info = w.base_info;
+  const bool counts_change = deleting || is_new;
+  if (counts_change) {
     uint16_t& active = info.active[board - 1];
     if (deleting) {
       // Never below 0: a count another program got wrong stays at 0.
       if (info.total) --info.total;
       if (active) --active;
+      auto live = [&](size_t i) { return i != rec && w.index[i].msgno != L.deleted; };
       if (number == info.low)
         for (size_t i = 0; i < w.index.size(); ++i)
-          if (w.index[i].msgno != L.deleted) {
+          if (live(i)) {
             info.low = w.index[i].msgno;
             break;
           }
       if (number == info.high)
         for (size_t i = w.index.size(); i-- > 0;)
-          if (w.index[i].msgno != L.deleted) {
+          if (live(i)) {
             info.high = w.index[i].msgno;
             break;
           }
@@ -282,24 +380,72 @@ int HudsonArea::save(int mode, KMsg* msg) {
       if (less(L, number, info.low)) info.low = number;
       if (less(L, info.high, number)) info.high = number;
     }
-    std::vector<uint8_t> ibytes(L.info_size, 0);
-    info.encode(L, ibytes.data());
-    if (!w.info.write_at(0, ibytes.data(), ibytes.size())) return failed("MSGINFO");
+  }
+  std::vector<uint8_t> info_bytes(L.info_size, 0);
+  info.encode(L, info_bytes.data());
+
+  const std::string what = deleting ? "deleted" : "saved";
+  auto not_saved = [&](bool base_as_it_was) {
+    kmb_log("! Message " + std::to_string(number) + " was not " + what +
+            (base_as_it_was ? "; the " + base + " is as it was."
+                            : ", and what was written could not all be taken back: the " + base +
+                                  " may need a msgbase repair utility."));
+    return done(0);
+  };
+
+  // The export lists first: written beside the old ones, put in place last.
+  hudson::ExportListChange net_list, echo_list;
+  const bool remove = h.msg_attr & HUDS_MA_DELETED;
+  if ((h.msg_attr & HUDS_MA_UNMOVED_NET) || deleting)
+    if (!net_list.prepare(w, "NETMAIL", uint32_t(rec), remove)) return not_saved(true);
+  if ((h.msg_attr & HUDS_MA_UNMOVED_ECHO) || deleting)
+    if (!echo_list.prepare(w, "ECHOMAIL", uint32_t(rec), remove)) return not_saved(true);
+
+  // The base files, text first and the information record last, each write
+  // kept so that a failure takes them all back.
+  struct Write {
+    HudsFile& file;
+    const char* stem;
+    uint64_t offset;
+    const uint8_t* bytes;
+    size_t n;
+  };
+  const Write writes[] = {
+      {w.txt, "MSGTXT", uint64_t(h.start_block) * HUDS_BLOCK, blocks.data(), blocks.size()},
+      {w.hdr, "MSGHDR", rec * L.hdr_size, hbuf.data(), hbuf.size()},
+      {w.idx, "MSGIDX", rec * L.idx_size, ibuf, L.idx_size},
+      {w.toidx, "MSGTOIDX", rec * HUDS_TOIDX_SIZE, tbuf, sizeof tbuf},
+      {w.info, "MSGINFO", 0, info_bytes.data(), counts_change ? info_bytes.size() : 0},
+  };
+  hudson::SaveJournal journal;
+  for (const Write& wr : writes) {
+    if (wr.n == 0 || journal.write(wr.file, wr.offset, wr.bytes, wr.n)) continue;
+    const int e = errno;
+    kmb_report_file_error(std::string("! A ") + L.format + " msgbase file could not be written.",
+                          hudson::base_file(w, wr.stem), e);
+    return not_saved(journal.undo());
+  }
+  hudson::ExportListChange* lists[] = {&net_list, &echo_list};
+  for (size_t i = 0; i < 2; ++i) {
+    if (lists[i]->install()) continue;
+    bool whole = true;
+    for (size_t j = 0; j < i; ++j) whole = lists[j]->put_back() && whole;
+    return not_saved(journal.undo() && whole);
   }
 
-  bool lists_ok = true;
-  bool remove = h.msg_attr & HUDS_MA_DELETED;
-  if ((h.msg_attr & HUDS_MA_UNMOVED_NET) || deleting)
-    lists_ok = hudson::update_export_list(w, "NETMAIL", uint32_t(rec), remove);
-  if ((h.msg_attr & HUDS_MA_UNMOVED_ECHO) || deleting)
-    lists_ok = hudson::update_export_list(w, "ECHOMAIL", uint32_t(rec), remove) && lists_ok;
-
+  // Through: what we hold of the base follows.
   if (is_new) {
+    w.index.push_back(ir);
+    w.idx_bytes += L.idx_size;
     ++w.posted;
     msg->msgno = number;
     if (msgno_list) msgno_list->append(number);
+  } else {
+    w.index.set(size_t(rec), ir);
   }
-  return done(lists_ok ? 1 : 0);
+  w.by_number_made = false;
+  if (counts_change) w.base_info = std::move(info);
+  return done(1);
 }
 
 int HudsonArea::save_hdr(int mode, KMsg* msg) {

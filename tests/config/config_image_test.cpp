@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,6 +19,7 @@
 #include "tests/config/xlat_table_files.h"
 #include "tests/support/config_site.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -406,16 +405,7 @@ TEST(ConfigImage, TheImageHoldsThePasswordForItsOwnerAlone) {
 // Runs WriteConfig in a child whose files may not grow past `limit` bytes;
 // the child's exit status is 0 when WriteConfig said it failed.
 int write_with_size_limit(rlim_t limit) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit rl = {limit, limit};
-    setrlimit(RLIMIT_FSIZE, &rl);
-    _exit(WriteConfig() ? 1 : 0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return ktr_test::exit_status_under_file_size_limit(limit, [] { return WriteConfig() ? 1 : 0; });
 }
 
 TEST(ConfigImage, AFailedWriteIsReportedAndKeepsTheOldImageAndGroups) {
@@ -452,19 +442,12 @@ TEST(ConfigImage, AFailedWriteIsReportedAndKeepsTheOldImageAndGroups) {
   site.start();
   ASSERT_EQ(site.read(), 1);
   EXPECT_EQ(write_with_size_limit(next - 1), 0);
-  const std::string home = site.home;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit rl = {100, 100};
-    setrlimit(RLIMIT_FSIZE, &rl);
-    ConfigSite::output().clear();
-    WriteConfig();
-    _exit(ConfigSite::output().find("kestro.kso could not be written") != std::string::npos ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ktr_test::exit_status_under_file_size_limit(100, [] {
+              ConfigSite::output().clear();
+              WriteConfig();
+              return ConfigSite::output().find("kestro.kso could not be written") != std::string::npos ? 0 : 1;
+            }),
+            0);
 }
 
 TEST(ConfigImage, AnImageFindsOnlyTheGroupItemsItWasWrittenWith) {

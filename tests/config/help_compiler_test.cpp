@@ -16,6 +16,7 @@
 #include "foundation/ui/kwin.h"
 #include "tests/config/cfg_test_env.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -144,13 +145,31 @@ TEST_F(HelpCompile, CompilesWhenTheSourceIsNewerOrItsStampChanged) {
   for (auto& e : std::filesystem::directory_iterator(env.dir)) files += e.is_regular_file();
   EXPECT_EQ(files, 2u);  // no scratch file left behind
 
-  // A compile that cannot write its file keeps the old one.
+  // A compile whose write stops anywhere, as on a full disk, keeps the old
+  // file whole and leaves no scratch file.
+  const std::string old = read(kso);
+  env.write("KESTHELP.CFG", "*B 1,One\r\nfourth\r\n*E\r\n");
+  // "fourth" is one byte longer than "third": the last limit stops the
+  // write at the new file's last byte.
+  for (rlim_t limit : {rlim_t{0}, rlim_t{40}, rlim_t{old.size()}}) {
+    SCOPED_TRACE(limit);
+    EXPECT_EQ(ktr_test::exit_status_under_file_size_limit(limit, [] { return CompileHelp(2); }), 0);
+    EXPECT_EQ(read(kso), old);
+    files = 0;
+    for (auto& e : std::filesystem::directory_iterator(env.dir)) files += e.is_regular_file();
+    EXPECT_EQ(files, 2u);
+  }
+  CompileHelp(2);
+  EXPECT_NE(read(kso).find("fourth"), std::string::npos);
+
+  // A directory that cannot be written keeps the old file too (root writes
+  // it all the same).
   if (::geteuid() != 0) {
-    env.write("KESTHELP.CFG", "*B 1,One\r\nfourth\r\n*E\r\n");
+    env.write("KESTHELP.CFG", "*B 1,One\r\nfifth\r\n*E\r\n");
     ::chmod(env.dir.c_str(), 0555);
     CompileHelp(2);
     ::chmod(env.dir.c_str(), 0755);
-    EXPECT_NE(read(kso).find("third"), std::string::npos);
+    EXPECT_NE(read(kso).find("fourth"), std::string::npos);
   }
 }
 

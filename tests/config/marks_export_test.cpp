@@ -124,6 +124,50 @@ TEST(MarksFile, LinesAreReadBackByTheirFieldsAndIds) {
   EXPECT_FALSE(AREAS.read_last_list());
 }
 
+// The fields as the tokenizer reads them: signs, blanks, commas, quotes,
+// comments and the limits of a 64-bit number decide whether a line is taken
+// and how many of its fields count.
+TEST(MarksFile, FieldsAreNumbersOnlyWhenTheWholeTokenIsOne) {
+  CfgEnv env;
+  env.compile(kAreas);
+  const struct {
+    const char* fields;
+    bool taken;
+    uint32_t pm;  // the personal count after the line; 77 when not taken from it
+  } cases[] = {
+      {"1 2 3 4 0 5", true, 5},
+      {"+1 2 3 4 0 5", true, 5},
+      {"1\t2  3 4 0 5  ", true, 5},
+      {"1 2 3 4 0 5 ; a comment", true, 5},
+      {"1, 2, 3, 4, 0, 5", true, 5},
+      {"\"1\" 2 3 4 0 \"5\"", true, 5},
+      {"1 2 3 4 0 5 6 7", true, 5},
+      {"1 2 3 4 0 -5", true, 0},
+      {"1 2 3 4 0 x", true, 77},
+      {"1 2 3 4 0 5x", true, 77},
+      {"1 2 3 9223372036854775807", true, 77},
+      {"1 2 3 -9223372036854775808", true, 77},
+      {"1 2 3 9223372036854775808", false, 77},
+      {"1 2 3 -9223372036854775809", false, 77},
+      {"1 2 3 --4", false, 77},
+      {"1 2 3 4-5", false, 77},
+      {"1 2 3 +", false, 77},
+      {"1 2 3 -", false, 77},
+      {"1 2 3", false, 77},
+      {"", false, 77},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fields);
+    Area* fido = area("FIDO.TEST");
+    fido->driver->lastread_index = 99;
+    fido->pm.set_second_count(77);
+    env.write("kestlast.lst", std::string("FIDO.TEST ") + c.fields + "\n");
+    ASSERT_TRUE(AREAS.read_last_list());
+    EXPECT_EQ(fido->driver->lastread_index, c.taken ? 1u : 99u);
+    EXPECT_EQ(fido->pm.second_count(), c.pm);
+  }
+}
+
 TEST(MarksFile, AWriteThatFailsMidwayLeavesEveryGenerationAsItWas) {
   CfgEnv env;
   std::string many = kAreas;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ std::vector<uint32_t> offsets_of(const std::string& index) {
 
 TEST(TextIndex, EachTextGivesTheOffsetsOfItsEntries) {
   const std::string long_line(300, 'x');
+  // Lines about the size of a 256-byte line buffer, and lines ending where
+  // a block of 64 KiB or of 1 MiB ends: a reader that takes a piece of a
+  // line for the whole would see the line end left over as a blank line.
+  const std::string l254(254, 'x'), l255(255, 'y');
+  const std::string block(64 * 1024, 'z'), mega(1024 * 1024, 'w');
+  const std::string block_less_1 = block.substr(1), block_less_3 = block.substr(3);
   const struct {
     const char* what;
     std::string text;
@@ -37,6 +44,19 @@ TEST(TextIndex, EachTextGivesTheOffsetsOfItsEntries) {
       // A line longer than any piece a line reader might take at once: its
       // line end is no blank line.
       {"a 300-character line", long_line + "\nnext\n\nlast", {0, 307}, {long_line + "\nnext", "last"}},
+      {"a 254-character line", l254 + "\nnext\n\nlast", {0, 261}, {l254 + "\nnext", "last"}},
+      {"a 255-character line", l255 + "\nnext\n\nlast", {0, 262}, {l255 + "\nnext", "last"}},
+      {"a 255-character line before a blank line", l255 + "\n\nlast", {0, 257}, {l255, "last"}},
+      {"a 254-character line with CR LF", l254 + "\r\nnext\r\n\r\nlast", {0, 264}, {l254 + "\nnext", "last"}},
+      {"the LF first in the second 64 KiB block", block + "\nnext\n\nlast", {0, 65536 + 7}, {block + "\nnext", "last"}},
+      {"the CR last in the first 64 KiB block, its LF first in the second", block_less_1 + "\r\nnext\n\nlast",
+       {0, 65536 + 7}, {block_less_1 + "\nnext", "last"}},
+      {"the LF first in the second 64 KiB block of the second entry", "a\n\n" + block + "\nnext\n\nlast",
+       {0, 3, 3 + 65536 + 7}, {"a", block + "\nnext", "last"}},
+      {"a blank line across the 64 KiB mark", block_less_3 + "\n  \nlast", {0, 65536 + 1}, {block_less_3, "last"}},
+      {"blanks before the 64 KiB mark, text after it", block_less_3 + "\n  x\n\nlast", {0, 65536 + 3},
+       {block_less_3 + "\n  x", "last"}},
+      {"the LF first in the second 1 MiB block", mega + "\nnext\n\nlast", {0, 1048576 + 7}, {mega + "\nnext", "last"}},
       {"a final ^Z", "a\n\nb\n\x1A", {0, 3}, {"a", "b"}},
       {"a ^Z ends the text", "a\n\nb\x1A\n\nignored\n", {0, 3}, {"a", "b"}},
       {"no line end at the end", "a\n\nb", {0, 3}, {"a", "b"}},
@@ -59,6 +79,59 @@ TEST(TextIndex, EachTextGivesTheOffsetsOfItsEntries) {
       entries.push_back(e);
     }
     EXPECT_EQ(entries, c.entries);
+  }
+}
+
+// The offsets of `text` taken line by line, the plain way.
+std::vector<uint32_t> offsets_line_by_line(std::string text) {
+  if (const size_t z = text.find('\x1A'); z != std::string::npos) text.resize(z);
+  std::vector<uint32_t> out;
+  uint32_t entry = 0;
+  bool last_blank = false;
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t nl = text.find('\n', pos);
+    const size_t end = nl == std::string::npos ? text.size() : nl + 1;
+    const std::string line = text.substr(pos, (nl == std::string::npos ? text.size() : nl) - pos);
+    last_blank = line.find_first_not_of(" \t\r\v\f") == std::string::npos;
+    if (last_blank) {
+      out.push_back(entry);
+      entry = static_cast<uint32_t>(end);
+    }
+    pos = end;
+  }
+  if (text.empty() || !last_blank) out.push_back(entry);
+  return out;
+}
+
+// Random texts of blanks, line ends, control characters and other bytes,
+// short ones (blank lines at every place of a 64-byte step) and ones whose
+// end crosses the 1 MiB block, with a line of blanks, a line end or a ^Z on
+// either side of it.
+TEST(TextIndex, RandomTextsGiveTheOffsetsOfReadingThemLineByLine) {
+  ktr_test::TempDir dir;
+  const std::string text_file = dir.file("random.txt");
+  const std::string index = dir.file("random.mdx");
+  std::mt19937 rng(1234);
+  const char bytes[] = {'a', 'b', ' ', ' ', '\t', '\r', '\n', '\n', '\n', '\v', '\f', '\xE9', '\x89', '\x01', '\x1F', '!', '\x1A'};
+  auto random_bytes = [&](size_t n, bool with_eof) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) {
+      char c = bytes[rng() % sizeof bytes];
+      if (c == '\x1A' && (!with_eof || rng() % 8)) c = 'c';
+      s += c;
+    }
+    return s;
+  };
+  std::string filler;
+  while (filler.size() < 1024 * 1024 - 48) filler += "filler line\n";
+  filler.resize(1024 * 1024 - 48);
+  filler.back() = '\n';
+  for (int round = 0; round < 430; ++round) {
+    std::string text = round < 400 ? random_bytes(rng() % 300, true) : filler + random_bytes(96, round % 3 == 0);
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(ktr_test::write_file(text_file, text));
+    ASSERT_TRUE(BuildTextIndex(text_file.c_str(), index.c_str()));
+    ASSERT_EQ(offsets_of(ktr_test::read_file(index)), offsets_line_by_line(text));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "tests/config/cfg_test_env.h"
 #include "tests/config/xlat_table_files.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -159,7 +160,23 @@ TEST(XlatCompiler, NoTablesWriteNothingAndAnImageIsReplacedWhole) {
   for (const auto& e : std::filesystem::directory_iterator(env.dir)) files += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 4u);  // KESTRO.CFG, t.tbl, the image and the link
 
-  // A directory that cannot be written keeps the old image and says so.
+  // A write that stops anywhere, as on a full disk, says so, keeps the old
+  // image whole and leaves no scratch file.
+  const std::string image = read_file((env.dir / "kestxlat.kso").string());
+  env.write("t.tbl", table(2, "Y\n"));
+  for (rlim_t limit : {rlim_t{0}, rlim_t{100}, rlim_t{kXlatTableRecordSize - 1}}) {
+    SCOPED_TRACE(limit);
+    EXPECT_EQ(ktr_test::exit_status_under_file_size_limit(limit, [] { return CompileXlat() ? 1 : 0; }), 0);
+    EXPECT_EQ(read_file((env.dir / "kestxlat.kso").string()), image);
+    for (const auto& e : std::filesystem::directory_iterator(env.dir))
+      EXPECT_NE(e.path().extension(), ".tmp") << "scratch file left: " << e.path();
+  }
+  // Without the limit the same compile goes through.
+  ASSERT_TRUE(CompileXlat());
+  EXPECT_NE(read_file((env.dir / "kestxlat.kso").string()), image);
+
+  // A directory that cannot be written keeps the old image and says so
+  // (root writes it all the same).
   if (geteuid() != 0) {
     chmod(env.dir.c_str(), 0555);
     EXPECT_FALSE(CompileXlat());

@@ -477,10 +477,14 @@ inline void expect_no_stray_addresses(const Manifest& m, const KestroCfg& cfg, c
 // Opens every area that has a base on disk and loads its one message: the
 // JAM, *.MSG, Squish and Hudson bases at the paths the import gave, Squish's
 // user file where the import put the Squish path, the Hudson base at the
-// Hudson path it filled.
+// Hudson path it filled. The paths stay as the import stored them, DOS ones
+// included: each driver finds its files through the drive map itself, as it
+// must for the areas of a real compile.
 inline void expect_bases_open(const Manifest& m, const KestroCfg& cfg, const std::string& what) {
   const AppHooks saved = app_hooks();
   app_hooks().error_exit = [](int) { ++g_exits; };
+  // A file that does not open is a failure at once, not a wait for it.
+  app_hooks().retry_locked_file = [](uint32_t attempt, int, const char*) { return attempt == 0 ? 1 : 0; };
   g_exits = 0;
   kmb_settings = kmb_settings_t{};
   kmb_settings.user_names = {"Test User"};
@@ -490,25 +494,31 @@ inline void expect_bases_open(const Manifest& m, const KestroCfg& cfg, const std
   auto any_base = [&want](const char* base) {
     return std::any_of(want.begin(), want.end(), [base](const SiteArea& a) { return a.base == base; });
   };
-  // Only a site that holds such bases starts their drivers: a Hudson path
-  // without a base there would be waited for.
+  // A site starts the drivers of the bases it holds: a Hudson path that
+  // holds no base is no fault of the import.
   const bool squish = any_base("squish"), hudson = any_base("hudson");
   if (squish) SquishInit(cfg.squish_path.c_str(), cfg.squish_user, 0, 1);
-  if (hudson) HudsWideInit(cfg.hudsonpath.c_str(), cfg.hudsonpath.c_str(), 0, 0, cfg.hudson_userkind);
+  if (hudson) {
+    EXPECT_FALSE(cfg.hudsonpath.empty()) << what << ": boards on disk, but no Hudson path";
+    HudsWideInit(cfg.hudsonpath.c_str(), cfg.hudsonpath.c_str(), 0, 0, cfg.hudson_userkind);
+    EXPECT_NE(HudsWideState(kHudsonLayout), nullptr) << what << ": Hudson base at " << cfg.hudsonpath;
+  }
+  EXPECT_EQ(g_exits, 0) << what << ": starting the drivers";
   for (size_t i = 0; i < want.size() && i < AREAS.count(); ++i) {
     if (want[i].base.empty()) continue;
     SCOPED_TRACE(what + ": base of " + want[i].echoid);
     Area* a = AREAS.area_at(static_cast<uint32_t>(i));
-    // The imported path is the DOS one of the records; the base is opened
-    // by its Linux form, which the drive map and the case rule give.
-    std::string& path = a->driver->strings[kmb_area::STR_PATH];
-    path = native_path(path);
     a->driver->open();
-    ASSERT_EQ(a->msgnos.count(), 1u);
+    EXPECT_EQ(a->msgnos.count(), 1u) << a->driver->base_path();
+    if (a->msgnos.count() != 1) {
+      a->driver->close();
+      continue;  // the drivers are still stopped below
+    }
     KMsg msg{};
     msg.msgno = a->msgnos.at(1);
-    EXPECT_EQ(a->driver->load_hdr(&msg), 1);
+    EXPECT_EQ(a->driver->load_msg(&msg), 1);
     EXPECT_STREQ(msg.subject, ("In " + want[i].echoid).c_str());
+    EXPECT_NE(std::string(msg.text ? msg.text : "").find("A message that lies in this base."), std::string::npos);
     kmsg_reset(msg);
     a->driver->close();
   }

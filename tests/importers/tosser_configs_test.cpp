@@ -84,7 +84,6 @@ TEST(TimEdSettings, TheSquishUserNumberReachesTheSquishDriver) {
   ASSERT_EQ(env.cfg.squish_user, 5);
   Area* sq = AREAS.area_by_echoid("SQ.SQUISH");
   ASSERT_NE(sq, nullptr);
-  sq->driver->strings[kmb_area::STR_PATH] = native_path(sq->driver->base_path());
   kmb_settings = kmb_settings_t{};
   kmb_settings.user_names = {"Test User"};
   SquishInit(env.cfg.squish_path.c_str(), env.cfg.squish_user, 0, 1);

@@ -1,13 +1,15 @@
 // A site whose configuration names every path the DOS way, with the drive
 // letter mapped onto a Linux directory: the areas' files, the netmail and
 // the export lists land where the peers, configured on the Linux paths,
-// find them. crashmail exports what we wrote into the *.MSG areas, and
-// jamnntpd (the i386 build) serves what we wrote into the JAM area.
+// find them. crashmail exports what we wrote into the *.MSG areas and, from
+// the export list, the JAM area, and jamnntpd (the i386 build) serves what
+// we wrote into the JAM area.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <set>
 
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/klog.h"
@@ -96,7 +98,11 @@ TEST(DosPathSite, FilesLandWhereThePeersFindThem) {
   for (auto& e : fs::directory_iterator(fs::current_path()))
     EXPECT_EQ(e.path().filename().string().find(":"), std::string::npos) << e.path();
 
-  // crashmail, configured on the Linux paths, exports both *.MSG messages.
+  // crashmail, configured on the Linux paths, exports the JAM message from
+  // our export list, then both *.MSG messages. (crashmail decodes JAM header
+  // fields holding a byte of 0x80 or more sign-extended: the JAM message is
+  // the base's first, with a short text and few subfields, so the offsets
+  // and lengths it needs stay below that.)
   ktr_test::CrashmailConfig c;
   c.sysop = "Sysop Name";
   c.aka = "2:250/1.0";
@@ -104,16 +110,34 @@ TEST(DosPathSite, FilesLandWhereThePeersFindThem) {
   c.lines = "DEFAULTZONE 2\nFORCEINTL\nMSG_HIGHWATER\nNODE 2:250/2.0 \"\" \"\"\nROUTE \"2:*/*.*\" \"2:250/2.0\" 2:250/1.0\n";
   c.areas = {{"NETMAIL", "MSG", fido + "/MSG/NET", ""},
              {"BAD", "MSG", fido + "/MSG/BAD", ""},
-             {"MSG.ECHO", "MSG", fido + "/MSG/ECHO", "EXPORT 2:250/2.0\n"}};
+             {"MSG.ECHO", "MSG", fido + "/MSG/ECHO", "EXPORT 2:250/2.0\n"},
+             {"JAM.ECHO", "JAM", fido + "/JAM/ECHO1", "EXPORT 2:250/2.0\n"}};
   fs::create_directories(root + "/cm");
   ktr_test::CrashmailSite site(root + "/cm", c);
+  // The messages of the packets crashmail made since the last call.
+  std::set<std::string> seen;
+  auto new_packets = [&] {
+    std::vector<ktr_test::PacketMessage> out;
+    for (const char* d : {"/cm/pkt", "/cm/out"})
+      for (const std::string& f : ktr_test::packet_files(root + d, {".pkt", ".out"}))
+        if (seen.insert(f).second)
+          for (auto& m : ktr_test::parse_packet(read_file(f))) out.push_back(m);
+    return out;
+  };
+  ASSERT_EQ(site.crashmail({"SCANDOTJAM", fido + "/LOG/echomail.jam"}), 0) << site.output();
+  bool jam = false;
+  for (auto& m : new_packets()) {
+    EXPECT_NE(m.subject, "Our msg echo");  // only the areas of the list are scanned
+    jam |= m.subject == "Our jam echo" && m.text.rfind("AREA:JAM.ECHO\r", 0) == 0 &&
+           m.text.find("\x01MSGID: 2:250/1 3\r") != std::string::npos &&
+           m.text.find("\rJAM via a DOS path.\r--- KTR2\r * Origin: here (2:250/1)\r") != std::string::npos;
+  }
+  EXPECT_TRUE(jam) << site.output();
+
   ASSERT_EQ(site.crashmail({"SCAN"}), 0) << site.output();
-  std::vector<ktr_test::PacketMessage> out;
-  for (const char* d : {"/cm/pkt", "/cm/out"})
-    for (const std::string& f : ktr_test::packet_files(root + d, {".pkt", ".out"}))
-      for (auto& m : ktr_test::parse_packet(read_file(f))) out.push_back(m);
   bool net = false, echo = false;
-  for (auto& m : out) {
+  for (auto& m : new_packets()) {
+    EXPECT_NE(m.subject, "Our jam echo");  // sent once, and marked sent
     net |= m.subject == "Our netmail" && m.text.find("Netmail via a DOS path.\r") != std::string::npos;
     echo |= m.subject == "Our msg echo" && m.text.rfind("AREA:MSG.ECHO\r", 0) == 0 &&
             m.text.find("Echomail via a DOS path.\r") != std::string::npos;

@@ -1,5 +1,6 @@
 #include "ui_fixture.h"
 
+#include "foundation/ui/win_frame.h"
 #include "foundation/ui/win_text.h"
 
 namespace {
@@ -151,6 +152,96 @@ TEST_F(WinTest, CellsOffTheScreenStayWithTheWindow) {
   EXPECT_EQ(vid_get_cell(11, 38), 0x2720);   // interior fill
   win_close();
   EXPECT_EQ(snap(), background);
+}
+
+// What the window operations write into a window while part of it lies off
+// the screen stays with it: moved back, it shows the same cells as a window
+// that was written in place. Off the right edge, the bottom edge and both.
+TEST_F(WinTest, TextWrittenOffTheScreenShowsWhenTheWindowComesBack) {
+  static const char kTitle[] = " a title that ends far right ";
+  auto write_everything = [] {
+    win_title(kTitle, 3, 0x1E);
+    win_border_text("bottom", 1, 18, 0x1C);
+    win_print(0, 15, 0x1A, "printed past col 15");
+    win_putc_at(1, 23, 0x4F, '#');
+    win_hrun(2, 12, 0x1B, '=', 20);
+    win_fill(3, 20, 4, 23, '%', 0x5E);
+    win_goto(4, 10);
+    win_puts("teletype text that wraps\x1b" "Fand\n\x1b" "ELscrolls\n");
+    win_scroll(1, 1);
+    win_hline(1, 0, 24, 0, 0x1F);  // joins both borders with tees
+    win_vline(0, 21, 5, 0, 0x1F);
+    win_print_into(win_handle(), 0, 20, 0x2F, "into");
+    win_print_in(win_handle(), 4, 19, 0x3F, "in");
+    win_goto(4, 0);
+    win_clear_eol();
+  };
+  paint_background();
+  win_open(10, 50, 16, 75, 1, 0x1F, 0x17, -1, -1);
+  write_everything();
+  auto written_in_place = snap();
+  win_close();
+
+  struct {
+    int32_t row, col;
+  } places[] = {{10, 66}, {21, 50}, {22, 70}};
+  for (auto at : places) {
+    SCOPED_TRACE(std::to_string(at.row) + "," + std::to_string(at.col));
+    paint_background();
+    win_open(10, 50, 16, 75, 1, 0x1F, 0x17, -1, -1);
+    win_move(at.row, at.col);
+    write_everything();
+    win_move(10, 50);
+    EXPECT_EQ(snap(), written_in_place);
+    win_close();
+  }
+}
+
+// The terminal shrinks to one cell and grows again (also past where it
+// was): every window shows all its cells, those written while the screen
+// was small too, and closing them leaves what lay beneath where the screen
+// kept it, blanks where it did not.
+TEST_F(WinTest, WindowsKeepTheirCellsWhileTheScreenShrinksAndGrows) {
+  auto resize = [](int rows, int cols) {
+    platform::console().resize(rows, cols);
+    kvid.refresh_state();
+  };
+  auto draw = [] {
+    vid_clear(0x07);
+    vid_putc(0, 0, 0x0E, 'k');  // the one cell of the background a 1 x 1 screen keeps
+    win_open(2, 30, 12, 70, 0, 0x1F, 0x17, -1, -1);
+    win_puts("lower window");
+    win_shadow(0x08);
+    win_open(5, 10, 20, 50, 1, 0x2F, 0x27, -1, -1);
+    win_title(" Upper ", 2, 0x2E);
+    win_shadow(0x08);
+  };
+  auto write_more = [] {
+    win_print(3, 2, 0x2E, "written later");
+    win_activate(1);
+    win_print(8, 20, 0x1E, "under the upper one");
+    win_activate(2);
+  };
+  draw();
+  write_more();
+  auto in_place = snap();
+
+  reset_ui();
+  draw();
+  resize(1, 1);
+  write_more();
+  resize(3, 200);
+  resize(25, 80);
+  EXPECT_EQ(snap(), in_place);
+
+  resize(40, 120);
+  EXPECT_EQ(row_text(9, 13, 13), "written later");
+  win_close();
+  win_close();
+  EXPECT_EQ(vid_get_cell(0, 0), 0x0E6B);
+  for (int r = 0; r < 40; ++r)
+    for (int c = r == 0 ? 1 : 0; c < 120; ++c) ASSERT_EQ(vid_get_cell(r, c), 0x0720) << r << "," << c;
+  resize(25, 80);
 }
 
 TEST_F(WinTest, HideUnhideAndUnlink) {

@@ -242,4 +242,15 @@ TEST_F(TerminalKeys, LettersFollowTheLocaleCharacterSet) {
                {"E acute", "\xc9", 0x0090}, {"Alt-X still", "\x1bx", 0x2D00}});
 }
 
+// The plain ASCII locale names no character for bytes from 0x80 up: each is
+// the code page character of its own code, neither UTF-8 (an a-umlaut sent
+// as UTF-8 is two characters) nor Alt with the meta bit (0xF8 was Alt-X).
+TEST_F(TerminalKeys, HighBytesInTheAsciiLocaleAreTheirOwnCharacters) {
+  expect_keys("TERM=xterm-256color LANG=C LC_ALL=C",
+              {{"lowest high byte", "\x80", 0x0080}, {"Latin-1 a umlaut", "\xe4", 0x00E4},
+               {"UTF-8 lead byte", "\xc3", 0x00C3}, {"UTF-8 second byte", "\xa4", 0x00A4},
+               {"meta-bit x", "\xf8", 0x00F8}, {"highest byte", "\xff", 0x00FF},
+               {"a", "a", 0x1E61}, {"Alt-X still", "\x1bx", 0x2D00}});
+}
+
 }  // namespace

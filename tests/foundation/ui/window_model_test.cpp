@@ -21,17 +21,16 @@ struct ModelWindow {
 class WindowModelTest : public UiTest {
  protected:
   std::vector<uint16_t> background_;
+  int32_t rows_ = 25, cols_ = 80;  // the screen's size
   std::vector<ModelWindow> open_;    // bottom first
   std::vector<ModelWindow> hidden_;  // oldest first
 
   std::vector<uint16_t> composite(size_t upto = SIZE_MAX) const {
     std::vector<uint16_t> s = background_;
     auto put = [&](int32_t r, int32_t c, uint16_t v) {
-      if (r >= 0 && r < 25 && c >= 0 && c < 80) s[r * 80 + c] = v;
+      if (on_screen(r, c)) s[r * cols_ + c] = v;
     };
-    auto get = [&](int32_t r, int32_t c) -> uint16_t {
-      return (r >= 0 && r < 25 && c >= 0 && c < 80) ? s[r * 80 + c] : 0x0720;
-    };
+    auto get = [&](int32_t r, int32_t c) -> uint16_t { return on_screen(r, c) ? s[r * cols_ + c] : 0x0720; };
     for (size_t k = 0; k < open_.size() && k < upto; ++k) {
       const ModelWindow& w = open_[k];
       if (w.shadow >= 0) {
@@ -56,17 +55,15 @@ class WindowModelTest : public UiTest {
       const win_rec* w = win_find(m.handle);
       if (!w) return "window missing";
       std::vector<uint16_t> below = composite(k);
-      auto under = [&](int32_t r, int32_t c) -> uint16_t {
-        return (r >= 0 && r < 25 && c >= 0 && c < 80) ? below[r * 80 + c] : 0x0720;
-      };
+      auto under = [&](int32_t r, int32_t c) -> uint16_t { return on_screen(r, c) ? below[r * cols_ + c] : 0x0720; };
       for (int32_t r = m.r1; r <= m.r2; ++r)
         for (int32_t c = m.c1; c <= m.c2; ++c)
-          if (r >= 0 && r < 25 && c >= 0 && c < 80 && vid_save_cell(w->saved, r, c) != under(r, c))
+          if (on_screen(r, c) && vid_save_cell(w->saved, r, c) != under(r, c))
             return "window " + std::to_string(k) + " saved cell " + std::to_string(r) + "," + std::to_string(c);
       if (m.shadow >= 0) {
         size_t i = 0;
         auto check = [&](int32_t r, int32_t c) -> bool {
-          bool ok = !(r >= 0 && r < 25 && c >= 0 && c < 80) || w->shadow[i] == under(r, c);
+          bool ok = !on_screen(r, c) || w->shadow[i] == under(r, c);
           ++i;
           return ok;
         };
@@ -80,7 +77,7 @@ class WindowModelTest : public UiTest {
     return "";
   }
 
-  static bool on_screen(int32_t r, int32_t c) { return r >= 0 && r < 25 && c >= 0 && c < 80; }
+  bool on_screen(int32_t r, int32_t c) const { return r >= 0 && r < rows_ && c >= 0 && c < cols_; }
 
   // The top window is fully visible: its own cells are what the screen
   // shows; where it lies off the screen it keeps what it had.
@@ -93,7 +90,7 @@ class WindowModelTest : public UiTest {
 
   // What a new window holds off the screen: its frame (one attribute for
   // every edge) and the blank interior.
-  static void frame_off_screen(ModelWindow& w, int border, int battr, int wattr) {
+  void frame_off_screen(ModelWindow& w, int border, int battr, int wattr) {
     const uint8_t* set = vid_border_sets[border];
     for (int32_t r = w.r1; r <= w.r2; ++r)
       for (int32_t c = w.c1; c <= w.c2; ++c) {
@@ -116,7 +113,7 @@ class WindowModelTest : public UiTest {
     paint_background();
     background_ = snap();
     for (int step = 0; step < steps; ++step) {
-      int op = pick(0, 9);
+      int op = pick(0, 10);
       std::string what;
       if (op <= 1 || open_.empty()) {
         // Some windows reach past the screen's edges.
@@ -167,7 +164,15 @@ class WindowModelTest : public UiTest {
         w.c2 += dc;
         what = "slide";
       } else if (op == 6) {
-        win_print(pick(0, 3), pick(0, 5), pick(1, 0x7F), "text");
+        ModelWindow& w = open_.back();
+        int row = pick(0, 3), col = pick(0, 5), attr = pick(1, 0x7F);
+        const char* text = "text";
+        win_print(row, col, attr, text);
+        // The window takes the text, also where it lies off the screen.
+        if (!win_bad_row(kwin.active, row) && !win_bad_col(kwin.active, col))
+          for (int i = 0; text[i] && w.c1 + w.bw + col + i <= w.c2 - w.bw; ++i)
+            w.at(w.r1 + w.bw + row, w.c1 + w.bw + col + i) =
+                static_cast<uint16_t>((attr << 8) | static_cast<uint8_t>(text[i]));
         take_top_from_screen();
         what = "print";
       } else if (op == 7) {
@@ -182,6 +187,20 @@ class WindowModelTest : public UiTest {
         open_.push_back(hidden_[i]);
         hidden_.erase(hidden_.begin() + static_cast<long>(i));
         what = "unhide";
+      } else if (op == 10) {
+        // The terminal changes size: the windows keep all their cells, and
+        // what lay beneath them only where the screen kept it.
+        if (pick(0, 2)) continue;
+        int32_t rows = pick(0, 2) ? 25 : pick(1, 30), cols = pick(0, 2) ? 80 : pick(1, 100);
+        std::vector<uint16_t> background(static_cast<size_t>(rows * cols), 0x0720);
+        for (int32_t r = 0; r < std::min(rows, rows_); ++r)
+          for (int32_t c = 0; c < std::min(cols, cols_); ++c) background[r * cols + c] = background_[r * cols_ + c];
+        background_ = background;
+        rows_ = rows;
+        cols_ = cols;
+        platform::console().resize(rows, cols);
+        kvid.refresh_state();
+        what = "resize to " + std::to_string(rows) + "x" + std::to_string(cols);
       } else {
         bool from_hidden = !hidden_.empty() && pick(0, 1);
         auto& list = from_hidden ? hidden_ : open_;
@@ -191,12 +210,12 @@ class WindowModelTest : public UiTest {
         int attr = pick(1, 0x7F);
         const char* text = "into";
         win_print_into(w.handle, row, col, attr, text);
-        // An open window's text lands on the screen or in the blocks of the
-        // windows over it: off the screen it is lost. A hidden window takes
-        // all of it.
+        // The text lands on the screen or in the blocks of the windows over
+        // it, and off the screen in the window's own cells; a hidden window
+        // takes all of it.
         for (int i = 0; text[i] && w.c1 + w.bw + col + i <= w.c2 - w.bw; ++i) {
           int32_t r = w.r1 + w.bw + row, c = w.c1 + w.bw + col + i;
-          if (from_hidden || on_screen(r, c)) w.at(r, c) = static_cast<uint16_t>((attr << 8) | static_cast<uint8_t>(text[i]));
+          w.at(r, c) = static_cast<uint16_t>((attr << 8) | static_cast<uint8_t>(text[i]));
         }
         what = "print_into";
       }
@@ -210,6 +229,10 @@ class WindowModelTest : public UiTest {
     }
     EXPECT_EQ(snap(), background_);
     while (kwin.hidden) win_unlink(kwin.hidden->handle);
+    platform::console().resize(25, 80);
+    kvid.refresh_state();
+    rows_ = 25;
+    cols_ = 80;
   }
 };
 

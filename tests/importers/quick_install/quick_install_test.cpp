@@ -341,8 +341,21 @@ TEST_F(InstallTerminal, AnswersAreTypedMendedAndAppended) {
     TmuxSession s(command(erase));
     ASSERT_TRUE(s.ok());
     ASSERT_TRUE(s.wait_for("Please enter your name:"));
-    // Backspace on an empty answer does nothing; then a typo mended.
-    s.run("send-keys -t t -H " + bs);
+    // Backspace on an empty answer does nothing: right after it the screen
+    // is as it was, the prompt whole and the cursor behind it.
+    std::vector<std::string> shown = s.screen();
+    size_t row = 0;
+    while (row < shown.size() && shown[row].find("Please enter your name:") == std::string::npos) ++row;
+    ASSERT_LT(row + 1, shown.size());
+    const std::string behind_prompt = std::to_string(row + 1) + ",2";
+    for (int i = 0; i < 250 && s.cursor() != behind_prompt; ++i) usleep(20000);
+    ASSERT_EQ(s.cursor(), behind_prompt);
+    shown = s.screen();
+    EXPECT_EQ(shown[row + 1], ">");
+    s.keys("-H " + bs, 300);
+    EXPECT_EQ(s.screen(), shown) << s.capture();
+    EXPECT_EQ(s.cursor(), behind_prompt);
+    // Then a typo mended.
     s.type("Ada Lovelacx");
     s.run("send-keys -t t -H " + bs);
     s.type("e");

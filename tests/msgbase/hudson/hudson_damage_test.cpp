@@ -1,5 +1,6 @@
-// Damaged and full bases, a purged message, a lock another program holds,
-// and two of our processes saving into one base at once.
+// Damaged and full bases, saves that fail part-way, a purged message, a lock
+// another program holds, and two of our processes saving into one base at
+// once.
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -9,13 +10,51 @@
 #include <vector>
 
 #include "tests/msgbase/hudson/hudson_fixture.h"
+#include "tests/msgbase/hudson/refused_calls.h"
+#include "tests/support/file_size_limit.h"
 
 namespace hudtest {
 namespace {
 
 namespace fs = std::filesystem;
 
-class HudsonDamageTest : public HudsonTest {};
+class HudsonDamageTest : public HudsonTest {
+ protected:
+  // The saves a failing disk interrupts, on the "boards" base's board 200
+  // (echomail; its one message is unmoved and listed in ECHOMAIL).
+  enum class Op { kNew, kHeader, kTextInPlace, kDelete };
+  int run(Op op, HArea& a) {
+    const uint32_t listed = first() + 4;
+    Loaded m(listed);
+    switch (op) {
+      case Op::kNew:
+        return post(a, "All", "New echo\r", ATTR_UNS) != 0;
+      case Op::kHeader:
+        if (a->load_hdr(m.get()) != 1) return -1;
+        std::strcpy(m->subject, "Changed");
+        return a->save_hdr(KMSG_KEEP, m.get());
+      case Op::kTextInPlace:
+        if (a->load_msg(m.get()) != 1) return -1;
+        ktr_test::set_text(m.m, "Shorter\r");
+        return a->save_msg(KMSG_KEEP, m.get());
+      case Op::kDelete:
+        if (a->load_hdr(m.get()) != 1) return -1;
+        return a->del_msg(m.get());
+    }
+    return -1;
+  }
+  HudsFile& base_file(const char* stem) {
+    HudsWide& w = *wide();
+    const std::string s = stem;
+    return s == "MSGTXT"     ? w.txt
+           : s == "MSGHDR"   ? w.hdr
+           : s == "MSGIDX"   ? w.idx
+           : s == "MSGTOIDX" ? w.toidx
+                             : w.info;
+  }
+  // What the checker says of an intact "boards" base.
+  std::string intact() const { return kest() ? "record 8: attribute high byte set (ff48 7f02)\n" : "ok\n"; }
+};
 
 // Every file of the base and its bytes; with `messages_only` not the user
 // file, where a close raises the user's highest number read.
@@ -26,6 +65,26 @@ std::map<std::string, std::string> snapshot(const std::string& dir, bool message
     if (!e.is_regular_file() || name == "MBUNLOCK.NOW" || name == "mbunlock.now") continue;
     if (messages_only && name.rfind("USERS", 0) == 0) continue;
     out[name] = read_file(e.path().string());
+  }
+  return out;
+}
+
+// The files whose bytes differ between two snapshots, with their sizes:
+// empty when none does.
+std::string changed_files(const std::map<std::string, std::string>& before,
+                          const std::map<std::string, std::string>& after) {
+  std::string out;
+  auto size = [](const std::map<std::string, std::string>& m, const std::string& name) {
+    auto it = m.find(name);
+    return it == m.end() ? std::string("none") : std::to_string(it->second.size());
+  };
+  std::set<std::string> names;
+  for (const auto& [name, bytes] : before) names.insert(name);
+  for (const auto& [name, bytes] : after) names.insert(name);
+  for (const std::string& name : names) {
+    auto a = before.find(name), b = after.find(name);
+    if (a == before.end() || b == after.end() || a->second != b->second)
+      out += name + " (" + size(before, name) + " bytes, then " + size(after, name) + ")\n";
   }
   return out;
 }
@@ -157,6 +216,147 @@ TEST_P(HudsonDamageTest, FullBaseRefusesNewMessages) {
   EXPECT_NE(log_text().find("is past what its export lists can hold."), std::string::npos);
   EXPECT_GT(post(a, "All", "Local only\r"), 0u);
   a->close();
+}
+
+// A disk that fills part-way through a save: whatever the save had written
+// is taken back, so the base is byte for byte as it was, the error is in
+// the log, and once there is room again the same save goes through (what
+// we hold of the base was not changed by the failed one). The child runs
+// under a file-size limit, which stops the write that crosses it; a base
+// of many headers with little text puts the header file past the text.
+TEST_P(HudsonDamageTest, AFullDiskTakesBackWhatASaveWrote) {
+  // One message of 11 blocks and 40 headers without text.
+  auto make_base = [&] {
+    fs::remove_all(base);
+    fs::create_directory(base);
+    start(-1);
+    HArea& a = area(1);
+    a->open();
+    ASSERT_EQ(post(a, "All", std::string(2550, 'x')), 1u);
+    for (int i = 0; i < 40; ++i) {
+      Loaded m;
+      std::strcpy(m->from_name, "Sysop One");
+      std::strcpy(m->to_name, "All");
+      std::strcpy(m->subject, "Header only");
+      ASSERT_EQ(a->save_hdr(KMSG_NEW, m.get()), 1);
+    }
+    a->close();
+    HudsExit();
+    KestExit();
+  };
+  make_base();
+  ASSERT_EQ(check(), "ok\n");
+  const uint64_t txt = fs::file_size(file("MSGTXT")), hdr = fs::file_size(file("MSGHDR"));
+  ASSERT_GT(hdr, txt + 2 * 256 + 100);
+  enum Kind { kNewMessage, kLongerText };
+  struct Case {
+    const char* what;
+    Kind kind;
+    uint64_t limit;
+  };
+  const Case cases[] = {
+      {"the new text crosses the limit", kNewMessage, txt + 100},
+      {"the new header crosses it, after the text was written", kNewMessage, hdr + 100},
+      {"a longer text moved to the end crosses it", kLongerText, txt + 100},
+  };
+  const std::string longer(3000, 'y');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    make_base();
+    std::string findings = in_child([&](std::string& out) {
+      start(0);
+      HArea& a = area(1);
+      a->open();
+      auto save = [&] {
+        return c.kind == kNewMessage ? int(post(a, "All", "Two blocks " + std::string(300, 'n')))
+                                     : ktr_test::rewrite_text(a, 1, longer);
+      };
+      const auto before = snapshot(base);
+      fs::resize_file(log_path, 0);
+      int saved;
+      {
+        ktr_test::FileSizeLimit limit(c.limit);
+        saved = save();
+      }
+      if (saved) out += "saved past the limit\n";
+      out += changed_files(before, snapshot(base));
+      const std::string log = log_text();
+      const std::string reports[] = {
+          std::string("A ") + layout().format + " msgbase file could not be written.",
+          "; the " + std::string(layout().format) + " msgbase at " + base, " is as it was."};
+      for (const std::string& r : reports)
+        if (log.find(r) == std::string::npos) out += "no report \"" + r + "\" in:\n" + log;
+      // With room again.
+      saved = save();
+      if (c.kind == kNewMessage && saved != 42) out += "the later message got " + std::to_string(saved) + "\n";
+      if (c.kind == kLongerText && (saved != 1 || ktr_test::text_of(a, 1) != longer))
+        out += "the later rewrite failed\n";
+      if (a.numbers().size() != (c.kind == kNewMessage ? 42u : 41u))
+        out += "the board lists " + std::to_string(a.numbers().size()) + " messages\n";
+    });
+    EXPECT_EQ(findings, "");
+    EXPECT_EQ(check(), "ok\n");
+  }
+}
+
+// Each later step of a save refused by the kernel in a child (the writes
+// to one base file, the scratch file of an export list, the rename that
+// puts it in place, the removal of an emptied list): the base is byte for
+// byte as it was, no scratch file is left, the failure is reported, and
+// the same save then goes through.
+TEST_P(HudsonDamageTest, EveryFailedStepOfASaveIsTakenBack) {
+  if (!can_refuse_calls()) GTEST_SKIP() << "no seccomp filter on this machine";
+  struct Case {
+    Op op;
+    Refuse refuse;
+    const char* stem;  // the file whose writes fail
+    const char* report;
+  };
+  const char* written = " msgbase file could not be written.";
+  const Case cases[] = {
+      {Op::kNew, Refuse::kWritesTo, "MSGIDX", written},
+      {Op::kNew, Refuse::kWritesTo, "MSGTOIDX", written},
+      {Op::kNew, Refuse::kWritesTo, "MSGINFO", written},
+      {Op::kNew, Refuse::kNewFiles, nullptr, "The export list could not be written; it is left as it was."},
+      {Op::kNew, Refuse::kRenames, nullptr, "The export list could not be replaced."},
+      {Op::kHeader, Refuse::kWritesTo, "MSGTOIDX", written},
+      {Op::kTextInPlace, Refuse::kWritesTo, "MSGHDR", written},
+      {Op::kDelete, Refuse::kWritesTo, "MSGINFO", written},
+      {Op::kDelete, Refuse::kDeletes, nullptr, "The export list could not be deleted."},
+  };
+  for (const Case& c : cases) {
+    const char* ops[] = {"new message", "header rewrite", "text rewrite in place", "delete"};
+    const char* refusals[] = {"writes to ", "new files", "renames", "deletes"};
+    SCOPED_TRACE(std::string(ops[int(c.op)]) + ", refused: " + refusals[int(c.refuse)] + (c.stem ? c.stem : ""));
+    fs::remove_all(base);
+    build("boards");
+    fs::resize_file(log_path, 0);
+    const auto before = snapshot(base);
+    std::string findings = in_child([&](std::string& out) {
+      start(0);
+      HArea& a = area(200);
+      a->open();
+      if (!refuse_from_now_on(c.refuse, c.stem ? base_file(c.stem).fd() : -1)) {
+        out += "the filter was not installed\n";
+        return;
+      }
+      if (int r = run(c.op, a)) out += "the save gave " + std::to_string(r) + "\n";
+    });
+    EXPECT_EQ(findings, "");
+    EXPECT_EQ(changed_files(before, snapshot(base)), "");
+    const std::string log = log_text();
+    EXPECT_NE(log.find(c.report), std::string::npos) << log;
+    EXPECT_NE(log.find(" is as it was."), std::string::npos) << log;
+    // Where nothing refuses it, the same save goes through.
+    start(0);
+    HArea& a = area(200);
+    a->open();
+    EXPECT_EQ(run(c.op, a), 1) << log_text();
+    a->close();
+    HudsExit();
+    KestExit();
+    EXPECT_EQ(check(), intact());
+  }
 }
 
 // Another program holds the lock byte: we ask it to let go, retry through

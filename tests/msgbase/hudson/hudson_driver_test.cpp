@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/util/dates.h"
+#include "foundation/util/paths.h"
 #include "tests/msgbase/hudson/hudson_fixture.h"
 
 namespace hudtest {
@@ -352,26 +353,29 @@ TEST_P(HudsonTest, UserFileKindAndSizeWarning) {
   struct Case {
     uint64_t size;
     int messages_ra;  // version word in MESSAGES.RA; -1 none
+    bool dos;         // RA as the BBS sets it, "C:\RA", drive C mapped to the test's directory
     const char* want;
   };
   const Case cases[] = {
-      {158 * 3, -1, "Using a Hudson format userbase."},
-      {1016 * 2, -1, "Using a RA2 format userbase."},
-      {80264, -1, "Using a RA2 format userbase."},
-      {80264, 300, "Using a Hudson format userbase."},
-      {80264, 600, "Using a RA2 format userbase."},
+      {158 * 3, -1, false, "Using a Hudson format userbase."},
+      {1016 * 2, -1, false, "Using a RA2 format userbase."},
+      {80264, -1, false, "Using a RA2 format userbase."},
+      {80264, 300, false, "Using a Hudson format userbase."},
+      {80264, 600, false, "Using a RA2 format userbase."},
+      {80264, 300, true, "Using a Hudson format userbase."},
   };
+  set_drive_map('C', dir);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.size);
+    SCOPED_TRACE(testing::Message() << c.size << " " << c.messages_ra << (c.dos ? " dos" : ""));
     fs::remove_all(base);
     build("boards");
     fs::resize_file(upper("USERS"), c.size);
-    std::string ra = dir + "/ra";
+    std::string ra = dir + "/ra";  // "RA" in the DOS form: found whatever its case
     fs::remove_all(ra);
     if (c.messages_ra >= 0) {
       fs::create_directory(ra);
       write_file(ra + "/MESSAGES.RA", std::string{char(c.messages_ra & 0xFF), char(c.messages_ra >> 8)});
-      setenv("RA", ra.c_str(), 1);
+      setenv("RA", c.dos ? "C:\\RA" : ra.c_str(), 1);
     } else {
       unsetenv("RA");
     }
@@ -381,7 +385,8 @@ TEST_P(HudsonTest, UserFileKindAndSizeWarning) {
     EXPECT_NE(log_text().find(c.want), std::string::npos) << log_text();
   }
   unsetenv("RA");
-  EXPECT_EQ(g_size_help, 5);  // MSGTXT is longer than 100 bytes each time
+  clear_drive_map();
+  EXPECT_EQ(g_size_help, 6);  // MSGTXT is longer than 100 bytes each time
   // A size of neither layout stops the start.
   HudsExit();
   fs::resize_file(upper("USERS"), 1000);

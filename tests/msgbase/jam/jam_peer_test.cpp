@@ -170,6 +170,71 @@ TEST_F(JamPeerTest, OurEchomailIsExportedByCrashmail) {
 
 }
 
+// crashmail stores recipient checksums of its own making in the index: the
+// personal scan of a base it tossed must still find exactly the messages to
+// the user's names, in any letter case, and none to anyone else, with our
+// own messages of before the toss in the same base.
+TEST_F(JamPeerTest, PersonalMailIsFoundInABaseCrashmailTossed) {
+  TestArea& a = make_area("TEST.ECHO", AREA_ECHO);
+  a->strings[2] = base("testecho");
+  a->open();
+  ASSERT_EQ(post(a, "Ann", "Sysop Name", "ours to me", "x\r"), 1u);
+  ASSERT_EQ(post(a, "Ann", "All", "ours to all", "x\r"), 2u);
+  a->close();
+  const char* to[] = {"Sysop Name", "All", "Second Alias", "sysop name", "Bob", "SYSOP NAME",
+                      "Sysop Nam",  "Sysop Name Jr", "All", "Sysop Name"};
+  for (int i = 0; i < 20; ++i)
+    write_packet("Ann Echo", "2:250/1", to[i % 10], "", "Tossed " + std::to_string(i), "TEST.ECHO");
+  ASSERT_EQ(toss(), 0) << site->output();
+  // Tossed i is message 3 + i; which of them are to the main name, and to
+  // either name.
+  std::vector<uint32_t> main_name = {1}, both_names = {1};
+  for (uint32_t i = 0; i < 20; ++i) {
+    const std::string t = to[i % 10];
+    if (t == "Sysop Name" || t == "sysop name" || t == "SYSOP NAME") main_name.push_back(3 + i);
+    if (t != "All" && t != "Bob" && t != "Sysop Nam" && t != "Sysop Name Jr") both_names.push_back(3 + i);
+  }
+  {
+    // The point of the test: this crashmail's checksum of the user's name
+    // is not the one a JAM reader computes.
+    const std::string jdx = read_file(base("testecho") + ".jdx");
+    ASSERT_EQ(jdx.size(), 22u * 8);
+    EXPECT_EQ(u32(jdx, 0), jam_name_crc("sysop name"));
+    EXPECT_NE(u32(jdx, 2 * 8), jam_name_crc("sysop name"));
+  }
+
+  for (uint32_t mode : {0u, 2u}) {
+    kmb_settings.pm_mode = mode;
+    a->scan_area_pm();  // closed
+    EXPECT_EQ(std::vector<uint32_t>(a.pm.entries(), a.pm.entries() + a.pm.count()),
+              mode ? both_names : main_name)
+        << "pm_mode " << mode;
+    a->open();
+    a->scan_area_pm();
+    EXPECT_EQ(std::vector<uint32_t>(a.pm.entries(), a.pm.entries() + a.pm.count()),
+              mode ? both_names : main_name)
+        << "pm_mode " << mode << ", open";
+    EXPECT_EQ(a.list.count(), 22u);
+    a->close();
+  }
+  // Messages the user has read are no longer personal mail waiting.
+  kmb_settings.pm_mode = 0;
+  a->open();
+  Loaded m(main_name[1]);
+  ASSERT_EQ(a->load_hdr(m.get()), 1);
+  m->attr.word[0] |= ATTR_RCV;
+  ASSERT_EQ(a->save_hdr(KMSG_KEEP, m.get()), 1);
+  a->scan_area_pm();
+  std::vector<uint32_t> unread = main_name;
+  unread.erase(unread.begin() + 1);
+  EXPECT_EQ(std::vector<uint32_t>(a.pm.entries(), a.pm.entries() + a.pm.count()), unread);
+  a->close();
+  const std::string log = log_text();
+  size_t first = log.find("disagree with the headers");
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find("disagree with the headers", first + 1), std::string::npos) << log;
+}
+
 // jamnntpd (the i386 build, which reads the index as it is stored) serves
 // every message we write, in order, with its text.
 TEST_F(JamPeerTest, JamnntpdServesEveryMessageWeWrite) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,77 @@ TEST_F(PcbTest, KeepRewriteOf120Becomes151) {
   EXPECT_NE(l.find("high=151 low=1 active=150"), std::string::npos) << l.substr(0, 300);
   EXPECT_NE(l.find("msg conf=0 num=120 offset=-"), std::string::npos);
   EXPECT_NE(l.find("active=E2"), std::string::npos);
+}
+
+// A deleted copy stays deleted whatever is done to it next: its index
+// record keeps the negated offset (never negated back into a live one) and
+// its header the deleted mark, whether the record in hand was loaded before
+// or after the delete.
+TEST_F(PcbTest, ADeletedCopyStaysDeleted) {
+  write("basic");
+  start();
+  TestArea& a = conference(0);
+  a->open();
+  // A field of message n in the fixture's listing `l`.
+  auto field = [](const std::string& l, uint32_t n, const std::string& name) {
+    size_t at = l.find("msg conf=0 num=" + std::to_string(n) + " ");
+    if (at == std::string::npos) return std::string("<none>");
+    std::string line = l.substr(at, l.find('\n', at) - at);
+    size_t f = line.find(" " + name + "=");
+    if (f == std::string::npos) return std::string("<none>");
+    f += name.size() + 2;
+    return line.substr(f, line.find(' ', f) - f);
+  };
+  const std::string before = list();
+  struct Case {
+    const char* what;
+    uint32_t n;
+    std::function<void(TestArea&, KMsg*)> act;  // given the record loaded first
+  };
+  const Case cases[] = {
+      {"stored deleted, deleted again", 2, [](TestArea& t, KMsg* m) { EXPECT_EQ(t->del_msg(m), 1); }},
+      {"deleted twice through one record", 1,
+       [](TestArea& t, KMsg* m) {
+         EXPECT_EQ(t->del_msg(m), 1);
+         EXPECT_EQ(t->del_msg(m), 1);
+       }},
+      {"deleted meanwhile, then through the older record", 4,
+       [](TestArea& t, KMsg* m) {
+         Loaded other(m->msgno);
+         ASSERT_EQ(t->load_hdr(other.get()), 1);
+         EXPECT_EQ(t->del_msg(other.get()), 1);
+         EXPECT_GT(int32_t(m->txt_start), 0);
+         EXPECT_EQ(t->del_msg(m), 1);
+       }},
+      {"deleted, then its header saved", 5,
+       [](TestArea& t, KMsg* m) {
+         EXPECT_EQ(t->del_msg(m), 1);
+         std::strcpy(m->subject, "After the delete");
+         EXPECT_EQ(t->save_hdr(KMSG_KEEP, m), 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string offset = field(before, c.n, "offset");
+    if (offset[0] == '-') offset.erase(0, 1);
+    Loaded m(c.n);
+    ASSERT_EQ(a->load_hdr(m.get()), 1);
+    c.act(a, m.get());
+    const std::string after = list();
+    EXPECT_EQ(field(after, c.n, "offset"), "-" + offset);
+    EXPECT_EQ(field(after, c.n, "active"), "E2");
+    Loaded back(c.n);
+    ASSERT_EQ(a->load_hdr(back.get()), 1);
+    EXPECT_TRUE(back->attr.word[1] & ATTR1_DEL);
+  }
+  Loaded renamed(5);
+  ASSERT_EQ(a->load_hdr(renamed.get()), 1);
+  EXPECT_STREQ(renamed->subject, "After the delete");
+  a->close();
+  // The base header's counts are as they were.
+  const std::string after = list();
+  EXPECT_EQ(after.substr(0, after.find("msg conf=0")), before.substr(0, before.find("msg conf=0")));
+  EXPECT_EQ(check(), "ok\n");
 }
 
 TEST_F(PcbTest, SavesTheFormatCannotHoldAreRefused) {

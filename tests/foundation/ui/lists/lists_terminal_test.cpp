@@ -5,12 +5,15 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/tmux_resize.h"
 #include "tests/support/tmux_session.h"
 
 namespace {
 
+using ktr_test::check_resizes;
 using ktr_test::column_of;
 using ktr_test::helper_path;
+using ktr_test::resize_pane;
 using ktr_test::TmuxSession;
 using ktr_test::wait_for_file;
 
@@ -45,6 +48,24 @@ TEST_F(ListsTerminal, PickListColumnsAndMarking) {
   t.keys("f");  // quick-select by the second byte: FOXTROT
   t.keys("Enter");
   EXPECT_EQ(wait_for_file(out_), "index=5 marks=+..+...\n");
+}
+
+// The terminal shrinks to one cell and grows past its size: at each size
+// the list shows what fits of the same picture; a key read while it is one
+// cell shows once it grows.
+TEST_F(ListsTerminal, PickListFollowsTheTerminalSizeDownToOneCellAndBack) {
+  TmuxSession t(helper_path("pick_demo") + " pick " + TmuxSession::quote(out_));
+  ASSERT_TRUE(t.ok());
+  ASSERT_TRUE(t.wait_for("ALPHA"));
+  std::string sizes = out_ + ".sizes";
+  EXPECT_EQ(check_resizes(t, sizes, 25, 80), "");
+  ASSERT_TRUE(resize_pane(t, 1, 1, sizes));
+  t.keys("IC");  // marks ALPHA, one row down to DELTA
+  ASSERT_TRUE(resize_pane(t, 25, 80, sizes));
+  ASSERT_TRUE(t.wait_for("+ALPHA"));
+  EXPECT_EQ(column_of(t.screen()[4], "+ALPHA"), 1 + 4);
+  t.keys("Enter");
+  EXPECT_EQ(wait_for_file(out_), "index=3 marks=+......\n");
 }
 
 TEST_F(ListsTerminal, FilePickerShowsOddNamesSafelyAndReturnsTheirBytes) {

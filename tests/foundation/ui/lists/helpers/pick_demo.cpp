@@ -1,6 +1,7 @@
 // Runs a pick list ("pick") or the file picker ("file <path>") on the real
 // terminal and writes what was chosen into the file named by the second
-// argument.
+// argument. It follows the terminal's size, writing each size it takes to
+// that name with ".sizes" added.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,11 +11,13 @@
 #include "foundation/ui/kvid.h"
 #include "foundation/ui/kwin.h"
 #include "foundation/ui/pick_list.h"
+#include "tests/support/follow_terminal_size.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   std::string mode = argv[1];
   if (!kvid.start(platform::ConsoleKind::kTerminal)) return 3;
+  ktr_test::follow_terminal_size(std::string(argv[2]) + ".sizes");
   vid_clear(0x07);
   std::string out;
   if (mode == "pick") {

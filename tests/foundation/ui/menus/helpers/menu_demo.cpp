@@ -1,11 +1,14 @@
 // Runs a menu bar with pull-downs on the real terminal and writes the tag
 // that the run ended with, and how often the Help handler ran, into the file
-// named by the first argument.
+// named by the first argument. It follows the terminal's size, writing each
+// size it takes to that name with ".sizes" added.
 #include <cstdio>
+#include <string>
 
 #include "foundation/ui/kvid.h"
 #include "foundation/ui/kwin.h"
 #include "foundation/ui/menu_builder.h"
+#include "tests/support/follow_terminal_size.h"
 
 namespace {
 int g_help_calls = 0;
@@ -15,6 +18,7 @@ void help_handler() { ++g_help_calls; }
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   if (!kvid.start(platform::ConsoleKind::kTerminal)) return 3;
+  ktr_test::follow_terminal_size(std::string(argv[1]) + ".sizes");
   vid_clear(0x07);
   KMnu m;
   m.set_border(5, 0x70);
