@@ -4,63 +4,22 @@
 // and ".jhr" files once, which no scan can beat by much.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <fstream>
 #include <string>
 
 #include "bench/area_scan.h"
 #include "msgbase/jam/jam_area.h"
-#include "msgbase/jam/jam_format.h"
+#include "tests/support/jam_area_generator.h"
 
 namespace {
 
 using ktr_bench::kScanMessages;
 
-std::string append_subfield(uint16_t lo, const std::string& data) {
-  std::string s;
-  jam_append_subfield(s, lo, data);
-  return s;
-}
-
-// Writes one area's files: every 100th message is to the user, the user has
-// read the first half.
+// Every 100th message is to the user, the user has read the first half.
 void write_area(const std::string& base) {
-  JamBaseHeader bh;
-  bh.make_new(1700000000);
-  bh.set_active_msgs(kScanMessages);
-  std::string jhr(reinterpret_cast<const char*>(bh.raw.data()), bh.raw.size());
-  std::string jdx, jdt;
-  const uint32_t me = jam_name_crc("Sysop Name");
-  const uint32_t all = jam_name_crc("All");
-  for (uint32_t i = 0; i < kScanMessages; ++i) {
-    bool mine = i % 100 == 7;
-    std::string sf = append_subfield(JAMSF_SENDERNAME, "Some Sender") +
-                     append_subfield(JAMSF_RECEIVERNAME, mine ? "Sysop Name" : "All") +
-                     append_subfield(JAMSF_SUBJECT, "A subject of ordinary length") +
-                     append_subfield(JAMSF_MSGID, "2:250/1 " + std::to_string(0x10000000 + i));
-    std::string body = "A short body line.\r";
-    JamMsgHeader h;
-    h.subfield_len = uint32_t(sf.size());
-    h.date_written = 1700000000 + i;
-    h.message_number = 1 + i;
-    h.attribute = JAM_TYPEECHO;
-    h.offset = uint32_t(jdt.size());
-    h.txt_len = uint32_t(body.size());
-    uint8_t raw[JAM_MSG_HDR_SIZE];
-    h.encode(raw);
-    uint8_t idx[JAM_IDX_SIZE];
-    JamIndexRec{mine ? me : all, uint32_t(jhr.size())}.encode(idx);
-    jdx.append(reinterpret_cast<const char*>(idx), sizeof idx);
-    jhr.append(reinterpret_cast<const char*>(raw), sizeof raw);
-    jhr += sf;
-    jdt += body;
-  }
-  uint8_t lr[JAM_LR_SIZE];
-  JamLastread{me, me, kScanMessages / 2, kScanMessages / 2}.encode(lr);
-  std::ofstream(base + ".jhr", std::ios::binary) << jhr;
-  std::ofstream(base + ".jdx", std::ios::binary) << jdx;
-  std::ofstream(base + ".jdt", std::ios::binary) << jdt;
-  std::ofstream(base + ".jlr", std::ios::binary).write(reinterpret_cast<const char*>(lr), sizeof lr);
+  ktr_test::JamAreaSpec spec;
+  spec.messages = kScanMessages;
+  spec.lastread = kScanMessages / 2;
+  ktr_test::WriteJamArea(base, spec);
 }
 
 ktr_bench::ScanBases<JamArea>& bases() {

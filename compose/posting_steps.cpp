@@ -200,37 +200,6 @@ bool write_editor_file(const char* path, const ReaderMsg& msg) {
   return replace_file(path, out.data(), out.size());
 }
 
-// A configured command split into words (blanks part them, double or single
-// quotes keep blanks inside one) before anything is put into them: a value
-// never becomes an argument of its own, nor a command.
-std::vector<std::string> command_words(const std::string& command) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < command.size()) {
-    while (i < command.size() && static_cast<unsigned char>(command[i]) <= ' ') ++i;
-    if (i >= command.size()) break;
-    std::string w;
-    while (i < command.size() && static_cast<unsigned char>(command[i]) > ' ') {
-      const char c = command[i];
-      if (c == '"' || c == '\'') {
-        const size_t close = command.find(c, i + 1);
-        if (close == std::string::npos) {
-          w.append(command, i + 1, std::string::npos);
-          i = command.size();
-        } else {
-          w.append(command, i + 1, close - i - 1);
-          i = close + 1;
-        }
-      } else {
-        w += c;
-        ++i;
-      }
-    }
-    words.push_back(w);
-  }
-  return words;
-}
-
 struct FileStamp {
   bool exists = false;
   int64_t size = 0;
@@ -261,7 +230,7 @@ bool header_unchanged(const ReaderMsg& msg, const ReaderMsg& copy) {
 }
 
 int run_external_editor(const char* file) {
-  std::vector<std::string> argv = command_words(editor_command());
+  std::vector<std::string> argv = CommandWords(editor_command());
   const std::string line = std::to_string(edit_start_line);
   for (std::string& w : argv) {
     strireplall(w, "@line", line);

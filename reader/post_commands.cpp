@@ -12,6 +12,7 @@
 #include "reader/area_settings.h"
 #include "reader/current_area.h"
 #include "reader/lang_text.h"
+#include "reader/message_commands.h"
 #include "reader/message_loading.h"
 #include "reader/prompts.h"
 #include "reader/reader_msg.h"
@@ -38,23 +39,15 @@ bool may_write() {
 }
 
 // A reply whose original names its area (its AREA line) is written there
-// when the area's settings say so: the area is opened with the reader's
-// views, made current, and posting closes it and comes back.
+// when the area's settings say so, through the answer in another area: it
+// asks before taking private mail or netmail into that area, and while it
+// writes, the answer it runs follows no AREA line again.
 bool reply_in_named_area(ReaderMsg& current, int32_t mode) {
+  if (AnsweringInArea()) return false;
   if (!AA || !SettingsOf(*AA) || !SettingsOf(*AA)->fwddirect || !current.area_echoid) return false;
   Area* target = AREAS.area_by_echoid(current.area_echoid);
   if (!target || target == AA) return false;
-  const AreaSettings views = *SettingsOf(*AA);
-  note_reader_area();
-  AreaOpen(*target);
-  if (AreaSettings* s = SettingsOf(*target)) {
-    s->viewhidden = views.viewhidden;
-    s->viewkludge = views.viewkludge;
-    s->viewquote = views.viewquote;
-  }
-  AREAS.set_current_id(target->driver->area_id);
-  if (AA != target) AA = target;
-  MakeMsg(mode == MAKEMSG_COMMENT ? MAKEMSG_COMMENT : MAKEMSG_QUOTE, current);
+  AnswerInArea(mode == MAKEMSG_COMMENT, true);
   return true;
 }
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 class KMsgHeaderView;
 struct ReaderMsg;
@@ -28,3 +30,17 @@ int EditMsgHeader(int mode, KMsgHeaderView& view);
 void SubjectToFileList(ReaderMsg& msg, const char* subject);
 // Sets msg.origin from the origin text and the address prefix; returns it.
 const char* BuildOriginText(ReaderMsg& msg, const char* origin, const char* prefix);
+
+// ---- posting's services that the reader's own commands use ----
+// (ConfirmReceipt, RunExternUtil). Posting (compose/) defines them.
+
+// Writes a message with posting mode `mode` from `original` (101: the
+// confirmation receipt of a netmail).
+void MakeMsg(int32_t mode, ReaderMsg& original);
+// `text` with its @-tokens replaced once by values of `current`, `source`,
+// the current area and the area of `area_id` (mode 256: a command line).
+std::string ExpandTokens(int mode, std::string_view text, const ReaderMsg& current, const ReaderMsg& source,
+                         uint32_t area_id);
+// Replaces the raw text of `msg` by the text file `file`; false, leaving
+// the message as it is, when the file does not open.
+bool LoadMsgTextFile(ReaderMsg& msg, const char* file);

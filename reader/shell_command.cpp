@@ -93,6 +93,30 @@ std::string CommandInterpreter() {
   return "/bin/sh";
 }
 
+std::vector<std::string> CommandWords(const std::string& command) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < command.size()) {
+    while (i < command.size() && static_cast<unsigned char>(command[i]) <= ' ') ++i;
+    if (i >= command.size()) break;
+    std::string w;
+    while (i < command.size() && static_cast<unsigned char>(command[i]) > ' ') {
+      const char c = command[i];
+      if (c != '"' && c != '\'') {
+        w += c;
+        ++i;
+        continue;
+      }
+      const size_t close = command.find(c, i + 1);
+      const size_t end = close == std::string::npos ? command.size() : close;
+      w.append(command, i + 1, end - i - 1);
+      i = close == std::string::npos ? end : close + 1;
+    }
+    words.push_back(w);
+  }
+  return words;
+}
+
 std::string ShellCommandLine(const char* command) {
   std::string c = command ? command : "";
   if (c.size() >= 2 && c[0] == '/' && (c[1] == 'c' || c[1] == 'C')) {

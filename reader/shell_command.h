@@ -20,6 +20,12 @@ std::string CommandInterpreter();
 // arguments' leading blanks removed) and joined with one blank.
 std::string ShellCommandLine(const char* command);
 
+// A configured command split into words before anything is put into them:
+// blanks part the words, double or single quotes keep blanks inside one
+// (the quotes themselves go), so a value put into a word later never
+// becomes a word, an option or a command of its own.
+std::vector<std::string> CommandWords(const std::string& command);
+
 // Runs a configured command line (`command`; empty or blank: the
 // interactive shell, started bare) through the interpreter with "-c".
 // `text`, when not empty, is printed first (with a line end); a non-zero

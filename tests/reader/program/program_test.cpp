@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -90,6 +91,12 @@ class Pane {
     return -1;
   }
   bool shows(const std::string& text) { return session_.wait_for(text); }
+  // Leaves the program from the area selection screen: Esc asks
+  // " Quit Kestro? ", Enter takes its Yes.
+  void quit() {
+    session_.keys("Escape");
+    if (session_.wait_for(" Quit Kestro? ")) session_.keys("Enter");
+  }
   std::string screen() { return session_.capture(); }
   void keys(const std::string& names) { session_.keys(names); }
 
@@ -171,14 +178,14 @@ TEST_F(ProgramTest, StartUpStopsAndTheConfigurationSearch) {
   // typed ahead; the program starts on the KESTRO.CFG it finds.
   p.run(c, "", prog + "/ktr2 -c my.cfg");
   ASSERT_TRUE(p.shows("NETMAIL"));
-  p.keys("Escape");
+  p.quit();
   EXPECT_EQ(p.status(), 0);
 
   // Stacked keys: h e l l o and F1, which opens the help window.
   p.run(c, "", prog + "/ktr2 " + q("!'hello'@59"));
   ASSERT_TRUE(p.shows("Help file not found"));
   p.keys("Escape");
-  p.keys("Escape");
+  p.quit();
   EXPECT_EQ(p.status(), 0);
 }
 
@@ -236,7 +243,7 @@ TEST_F(ProgramTest, ConsoleTextGoesThroughTheCodePage) {
   write_file(site.file("KESTRO.CFG"), good_config(site.path()));
   p.run(site.path(), "", ktr2() + " -V");
   ASSERT_TRUE(p.shows("NETMAIL"));
-  p.keys("Escape");
+  p.quit();
   ASSERT_EQ(p.status(), 0);
   EXPECT_NE(p.screen().find("\u25a0 Reading " + site.file("KESTRO.CFG")), std::string::npos) << p.screen();
   p.expect_terminal_given_back();
@@ -271,7 +278,7 @@ TEST_F(ProgramTest, TheTerminalComesBackOnEveryWayOut) {
       if (w.signal)
         std::system(("kill -" + std::string(w.signal) + " " + read_file(pid)).c_str());
       else
-        p.keys("Escape");
+        p.quit();
     }
     EXPECT_EQ(p.status(), w.status);
     if (w.status == 33) {
@@ -323,7 +330,7 @@ TEST_F(ProgramTest, ConfigurationErrorsWaitForAKeyOnlyWhereThereIsOne) {
   EXPECT_EQ(p.screen().find("NETMAIL"), std::string::npos);
   p.keys("x");
   ASSERT_TRUE(p.shows("NETMAIL"));
-  p.keys("Escape");
+  p.quit();
   EXPECT_EQ(p.status(), 0);
 }
 
@@ -400,7 +407,7 @@ TEST_F(ProgramTest, ABusyBaseShowsTheRetryWindow) {
   // A first run makes the base.
   p.run(site.path(), "", ktr2());
   ASSERT_TRUE(p.shows("HUD.ONE"));
-  p.keys("Escape");
+  p.quit();
   ASSERT_EQ(p.status(), 0);
   ASSERT_TRUE(fs::exists(info));
   const std::vector<std::string> before = listing_with_bytes(base);
@@ -431,7 +438,7 @@ TEST_F(ProgramTest, ABusyBaseShowsTheRetryWindow) {
     ASSERT_TRUE(p.shows("is locked"));
     lock.release();
     ASSERT_TRUE(p.shows("HUD.ONE")) << p.screen();
-    p.keys("Escape");
+    p.quit();
     EXPECT_EQ(p.status(), 0);
   }
 }
@@ -445,8 +452,9 @@ std::pair<int, int> counts_of(const std::string& screen, const std::string& echo
     std::istringstream words(line);
     std::vector<std::string> w;
     for (std::string word; words >> word;) w.push_back(word);
-    // The row ends with the two counts and the frame.
-    if (w.size() >= 3) return {std::atoi(w[w.size() - 3].c_str()), std::atoi(w[w.size() - 2].c_str())};
+    // The two counts stand before the echo id.
+    for (size_t i = 2; i < w.size(); ++i)
+      if (w[i] == echoid) return {std::atoi(w[i - 2].c_str()), std::atoi(w[i - 1].c_str())};
   }
   return {-1, -1};
 }
@@ -470,7 +478,7 @@ TEST_F(ProgramTest, EveryFormatOfTheAreaListIsStartedWithTheConfiguredUser) {
   ASSERT_TRUE(xbbs.write("basic"));
   for (const char* dir : {"netmail", "jam", "sq", "hudson", "kestbase"}) fs::create_directories(d + "/" + dir);
   write_file(site.file("KESTRO.CFG"),
-             "USERNAME Sysop One\nADDRESS 2:345/6\nMAPDRIVELETTER C " + d + "/c\n"
+             "USERNAME Sysop One\nADDRESS 2:345/6\nAREASCAN *\nMAPDRIVELETTER C " + d + "/c\n"
              "EZYCOMPATH " + d + "/ezy/msgbase\nEZYCOMUSERPATH " + d + "/ezy/userbase\nEZYCOMUSER 0\n"
              "PCBOARDPATH C:\\PCB\nPCBOARDUSER 1\nWILDCATOPTION 3\nADEPTPATH " + d + "/xb\nADEPTUSER 2\n"
              "HUDSONPATH " + d + "/hudson/\nKESTBASEPATH " + d + "/kestbase/\n"
@@ -503,7 +511,7 @@ TEST_F(ProgramTest, EveryFormatOfTheAreaListIsStartedWithTheConfiguredUser) {
       {"XB.MAIN", {7, 0}},   // user 2 has read all seven
   };
   for (const auto& r : rows) EXPECT_EQ(counts_of(screen, r.echoid), r.counts) << r.echoid << "\n" << screen;
-  p.keys("Escape");
+  p.quit();
   EXPECT_EQ(p.status(), 0);
   // Every driver let go of its base in order.
   EXPECT_EQ(ezycom.check({"--version", "102"}), "ok\n");
@@ -526,10 +534,11 @@ TEST_F(ProgramTest, TheDemoCommandOfTheReadmeRunsTheProgramAndKeepsTheSetUp) {
   p.run(source_dir(), env, "./scripts/demo");
   ASSERT_TRUE(p.shows("DEMO.NEWS"));
   const std::string screen = p.screen();
-  for (const char* row : {"NETMAIL              Netmail", "DEMO.CHAT            Chat in the demo echo",
-                          "DEMO.NEWS            News of the demo hub"})
-    EXPECT_NE(screen.find(row), std::string::npos) << row << "\n" << screen;
-  p.keys("Escape");
+  // Each area's line: its description, then its echo id.
+  for (const char* row : {"Netmail\\s+-\\s+-\\s+NETMAIL ", "Chat in the demo echo\\s+-\\s+-\\s+DEMO.CHAT ",
+                          "News of the demo hub\\s+-\\s+-\\s+DEMO.NEWS "})
+    EXPECT_TRUE(std::regex_search(screen, std::regex(row))) << row << "\n" << screen;
+  p.quit();
   ASSERT_EQ(p.status(), 0);
   struct stat st;
   ASSERT_EQ(::stat(demo.c_str(), &st), 0);
@@ -542,7 +551,7 @@ TEST_F(ProgramTest, TheDemoCommandOfTheReadmeRunsTheProgramAndKeepsTheSetUp) {
   const std::string kept = read_file(cfg);
   p.run(source_dir(), env, "./scripts/demo");
   ASSERT_TRUE(p.shows("DEMO.NEWS"));
-  p.keys("Escape");
+  p.quit();
   ASSERT_EQ(p.status(), 0);
   EXPECT_EQ(read_file(cfg), kept);
   EXPECT_EQ(read_file(demo + "/notes.txt"), "mine\n");

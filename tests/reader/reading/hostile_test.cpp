@@ -83,7 +83,7 @@ TEST_F(HostileTest, ControlBytesInEveryFieldOfJamAndMsgAreasShowAsGlyphs) {
                                "AREA \"B\x1b]2;x\x07MSG\" \"Msg \x07\x1b[H\" S " + msg + "\n");
   ReaderPane p(site.path(), "");
   ASSERT_TRUE(p.ok());
-  ASSERT_TRUE(p.shows("Mail Areas"));
+  ASSERT_TRUE(p.shows(">>Pick New Area:"));
   const std::string before = title_and_bell(p.session());
   p.keys("Enter");
   ASSERT_TRUE(p.shows("Read All - Msg 1 of 1"));

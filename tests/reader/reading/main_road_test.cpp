@@ -186,14 +186,16 @@ TEST_F(MainRoadTest, ReadingTossedMailAThreadAndQuitting) {
   ASSERT_TRUE(p.shows("Test echo"));
   EXPECT_TRUE(p.shows("Msg 3 of 3 (0 left)")) << p.row(24);
   // Past the last message, Right answers Yes: the area selection comes up
-  // (Enter there takes the area under the bar, the one just left).
+  // with the bar on the next area with unread mail, here (none has any) the
+  // one below the area just left; Enter takes it, where it was left.
   p.keys("Right");
   ASSERT_TRUE(p.shows(" Goto Next Area? "));
   p.keys("Right");
-  ASSERT_TRUE(p.shows(" Mail Areas "));
+  ASSERT_TRUE(p.shows(">>Pick New Area:")) << p.session().capture();
+  EXPECT_TRUE(p.shows(" THREAD.ECHO: 4 msgs")) << p.row(24);
   p.keys("Enter");
-  ASSERT_TRUE(p.shows("Msg 3 of 3 (0 left)"));
-  EXPECT_TRUE(p.shows("Test echo"));
+  ASSERT_TRUE(p.shows("Msg 4 of 4 (0 left)"));
+  EXPECT_TRUE(p.shows("A thread"));
 
   // Alt-X and Yes: the program ends, the marks are written, the bases are
   // as they were.

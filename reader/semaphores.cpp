@@ -1,0 +1,86 @@
+#include "reader/semaphores.h"
+
+#include <set>
+#include <string>
+
+#include "config/area_list.h"
+#include "config/kestro_cfg.h"
+#include "foundation/ui/kkbd.h"
+#include "foundation/util/app_hooks.h"
+#include "foundation/util/kfile.h"
+#include "foundation/util/klog.h"
+#include "foundation/util/paths.h"
+#include "reader/area_scan.h"
+#include "reader/area_screen.h"
+#include "reader/event_sounds.h"
+#include "reader/idle_handler.h"
+
+namespace {
+
+constexpr uint16_t kEventJobDone = 43039;
+constexpr int32_t kNoticeMs = 10000;
+
+// The packet semaphores this run has reported as not acted on.
+std::set<int>& reported() {
+  static std::set<int> r;
+  return r;
+}
+
+const std::string& semaphore(int kind) { return CFG->semaphores[static_cast<size_t>(kind)]; }
+
+bool present(int kind) {
+  const std::string& name = semaphore(kind);
+  return !name.empty() && file_exists(name.c_str()) && !is_directory(name.c_str());
+}
+
+// A packet request this build cannot carry out: the file stays for a
+// program that can, and is named in the log once.
+void leave_unacted(int kind, const char* what) {
+  if (!reported().insert(kind).second) return;
+  LOG.printf("+ %s semaphore %s found; offline packets are not handled by this build, the file is left in place",
+             what, semaphore(kind).c_str());
+}
+
+}  // namespace
+
+void CheckSemaphores() {
+  if (!CFG) return;
+  int32_t changed = 0;
+  int32_t total = 0, areas = 0;
+  if (present(SEM_SCANALL)) {
+    force_delete(semaphore(SEM_SCANALL).c_str());
+    changed |= AreaListScan(AREAS, SCAN_ALL, 0, 0, &total, &areas, nullptr);
+  }
+  if (present(SEM_SCANTHIS)) changed |= AreaListScanFile(AREAS, semaphore(SEM_SCANTHIS), true, 0, &total, &areas);
+  if (present(SEM_PMSCANALL)) {
+    force_delete(semaphore(SEM_PMSCANALL).c_str());
+    changed |= AreaListScan(AREAS, SCAN_ALL, 0, 1, &total, &areas, nullptr);
+  }
+  if (present(SEM_PMSCANTHIS)) changed |= AreaListScanFile(AREAS, semaphore(SEM_PMSCANTHIS), true, 1, &total, &areas);
+  if (present(SEM_QWKIMPORT)) leave_unacted(SEM_QWKIMPORT, "QWKIMPORT");
+  if (present(SEM_QWKEXPORT)) leave_unacted(SEM_QWKEXPORT, "QWKEXPORT");
+  if (present(SEM_SOUPIMPORT)) leave_unacted(SEM_SOUPIMPORT, "SOUPIMPORT");
+  if (present(SEM_SOUPEXPORT)) leave_unacted(SEM_SOUPEXPORT, "SOUPEXPORT");
+  if (changed) {
+    AREAS.sort(nullptr);
+    RepaintAreaList();
+  }
+}
+
+void InstallSemaphoreCheck() { SetSemaphoreCheck(CheckSemaphores); }
+
+void ResetSemaphoreNotes() { reported().clear(); }
+
+void TouchNetscan(int32_t tell) {
+  if (!CFG) return;
+  const std::string& name = semaphore(SEM_NETSCAN);
+  if (name.empty()) return;
+  kfile f;
+  if (!f.fopen(name.c_str(), "wb", CFG->share_mode)) return;
+  f.fclose();
+  if (!tell) return;
+  ShowInfoWindowf(" %s ", name.c_str());
+  PlayEventSound(kEventJobDone);
+  kbd_wait_ms(kNoticeMs);
+  ShowInfoWindow(nullptr);
+}

@@ -1,0 +1,146 @@
+// The area selection screen of the real program in a tmux pane of 80 x 25
+// over 200 generated JAM areas with separators: the headings over their
+// columns, "-" before a scan, the bar and the status line, typed search
+// and jumps, leaving; then crashmail tosses into one area and a SCANALL
+// semaphore makes the screen show what came in.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/reader/reading/reading_site.h"
+#include "tests/support/crashmail.h"
+#include "tests/support/jam_area_generator.h"
+
+namespace {
+
+using namespace ktr_test;
+
+// The row as one string per screen column (a box character of several
+// UTF-8 bytes is one column).
+std::vector<std::string> cells(const std::string& row) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < row.size(); ++i) {
+    if ((static_cast<unsigned char>(row[i]) & 0xC0) == 0x80 && !out.empty())
+      out.back() += row[i];
+    else
+      out.push_back(std::string(1, row[i]));
+  }
+  return out;
+}
+// Columns [from, from + n) of a row as text.
+std::string cols(const std::string& row, size_t from, size_t n) {
+  const std::vector<std::string> c = cells(row);
+  std::string s;
+  for (size_t i = from; i < from + n; ++i) s += i < c.size() ? c[i] : " ";
+  return s;
+}
+// The row that shows `echoid` in the echo id column.
+std::string row_of(ReaderPane& p, const std::string& echoid) {
+  for (const std::string& r : p.rows())
+    if (cols(r, 57, echoid.size() + 1) == echoid + " ") return r;
+  return "";
+}
+
+class AreaScreenTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    // 200 areas of 12 messages; the first 20 are read, the others have 4
+    // unread; a separator before every 50th; FIDO.TECH is area 30, OS_2
+    // area 40, and area 12 has an echo id of 20 characters.
+    std::string areas;
+    for (int i = 1; i <= 200; ++i) {
+      std::string id = "AREA." + std::to_string(i);
+      if (i == 12) id = "A.NAME.OF.TWENTY.CHR";
+      if (i == 30) id = "FIDO.TECH";
+      if (i == 31) id = "XFIDO";
+      if (i == 40) id = "OS_2";
+      if (i % 50 == 1) areas += "AREASEP SEP." + std::to_string(i) + " \"Areas from " + std::to_string(i) + "\" - Echo\n";
+      JamAreaSpec spec;
+      spec.messages = 12;
+      spec.lastread = i <= 20 ? 12 : 8;
+      spec.personal_every = 0;
+      const std::string base = site.path() + "/jam/a" + std::to_string(i);
+      std::filesystem::create_directories(site.path() + "/jam");
+      WriteJamArea(base, spec);
+      areas += "AREA " + id + " \"Description of area " + std::to_string(i) + "\" J " + base + "\n";
+    }
+    site.write("KESTRO.CFG", "USERNAME Sysop Name\nADDRESS 2:250/1\nAREAORDERKEYS O\nJAMPATH " + site.path() +
+                                 "/jam/\nSEMAPHORE SCANALL " + site.path() + "/scanall.sem\nSEMAPHORE IDLETIME 1\n" +
+                                 areas);
+  }
+  TempDir site;
+};
+
+TEST_F(AreaScreenTmux, TwoHundredAreasTheirColumnsSearchAndAScanAfterATossing) {
+  ReaderPane p(site.path(), "");
+  ASSERT_TRUE(p.ok());
+  ASSERT_TRUE(p.shows("Description of area 1 "));
+  // The headings in the top border over their columns.
+  const std::string border = p.row(1);
+  EXPECT_EQ(cols(border, 2, 4), "Area") << border;
+  EXPECT_EQ(cols(border, 7, 11), "Description") << border;
+  EXPECT_EQ(cols(border, 44, 4), "Msgs") << border;
+  EXPECT_EQ(cols(border, 52, 3), "New") << border;
+  EXPECT_EQ(cols(border, 57, 6), "EchoID") << border;
+  // A separator first, then the areas; "-" before any scan; the echo id of
+  // 20 characters fits.
+  EXPECT_EQ(cols(p.row(2), 6, 14), "═Areas from 1═") << p.row(2);
+  const std::string first = row_of(p, "AREA.1");
+  EXPECT_EQ(cols(first, 1, 4), "   1") << first;
+  EXPECT_EQ(cols(first, 47, 1), "-") << first;
+  EXPECT_EQ(cols(first, 54, 1), "-") << first;
+  EXPECT_NE(row_of(p, "A.NAME.OF.TWENTY.CHR"), "");
+
+  // Typed text: an echo id beginning with it, a number, blank as '_'.
+  p.keys("F I D O");
+  EXPECT_TRUE(p.shows(">>Pick New Area: FIDO"));
+  EXPECT_TRUE(p.shows(" FIDO.TECH: ")) << p.row(24);
+  p.keys("Tab");
+  EXPECT_TRUE(p.shows(" XFIDO: ")) << p.row(24);
+  p.keys("Down 1 2");
+  EXPECT_TRUE(p.shows(" A.NAME.OF.TWENTY.CHR: ")) << p.row(24);
+  p.keys("Down O S Space 2");
+  EXPECT_TRUE(p.shows(" OS_2: ")) << p.row(24);
+  EXPECT_TRUE(p.shows(">>Pick New Area: OS_2"));
+
+  // crashmail tosses three messages into FIDO.TECH; the SCANALL semaphore
+  // that the tosser leaves makes the idle screen scan every area and go.
+  if (have_crashmail()) {
+    CrashmailConfig cc;
+    cc.aka = "2:250/1.0";
+    cc.packet_dir = "pk";
+    cc.dupe_mode = "IGNORE";
+    cc.lines = "DEFAULTZONE 2\nNOROUTE\nNODE 2:250/2 \"\" \"\"\n";
+    cc.areas = {{"FIDO.TECH", "JAM", site.path() + "/jam/a30", ""}};
+    CrashmailSite cm(site.path() + "/cm", cc);
+    for (int i = 0; i < 3; ++i)
+      ASSERT_EQ(cm.crashwrite(cm.dir("in"), {"FROMNAME", "Hub Sysop", "FROMADDR", "2:250/2", "TONAME", "All",
+                                             "SUBJECT", "Tossed " + std::to_string(i), "AREA", "FIDO.TECH"},
+                              "Tossed text\n"),
+                0)
+          << cm.output();
+    ASSERT_EQ(cm.crashmail({"TOSS", "NOSECURITY"}), 0) << cm.output();
+    write_file(site.path() + "/scanall.sem", "");
+    bool scanned = false;
+    for (int i = 0; i < 100 && !scanned; ++i) {
+      sleep_ms(100);
+      scanned = !std::filesystem::exists(site.path() + "/scanall.sem");
+    }
+    ASSERT_TRUE(scanned) << "the semaphore stays";
+    p.keys("Down F I D O . T");
+    ASSERT_TRUE(p.shows(" FIDO.TECH: 15 msgs, 7 unread, 0 personal")) << p.row(24);
+    EXPECT_EQ(cols(row_of(p, "FIDO.TECH"), 42, 13), "    15      7") << row_of(p, "FIDO.TECH");
+      EXPECT_EQ(cols(row_of(p, "AREA.32"), 42, 13), "    12      4") << row_of(p, "AREA.32");
+  }
+
+  // Esc asks; Yes leaves.
+  p.keys("Escape");
+  ASSERT_TRUE(p.shows(" Quit Kestro? "));
+  p.keys("Enter");
+  EXPECT_EQ(p.status(), 0);
+}
+
+}  // namespace
