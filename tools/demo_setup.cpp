@@ -241,6 +241,7 @@ std::string config_text(const std::string& dir) {
          "ORIGIN     \"A demo point\"\n"
          "AREAPATH   " + dir + "/\n"
          "JAMPATH    " + dir + "/\n"
+         "AREASCAN   *\n"
          "AREA NETMAIL   \"Netmail\"                  N " + dir + "/netmail/\n"
          "AREA DEMO.CHAT \"Chat in the demo echo\"    J " + dir + "/jam/chat\n"
          "AREA DEMO.NEWS \"News of the demo hub\"     J " + dir + "/jam/news\n";

@@ -534,9 +534,10 @@ TEST_F(ProgramTest, TheDemoCommandOfTheReadmeRunsTheProgramAndKeepsTheSetUp) {
   p.run(source_dir(), env, "./scripts/demo");
   ASSERT_TRUE(p.shows("DEMO.NEWS"));
   const std::string screen = p.screen();
-  // Each area's line: its description, then its echo id.
-  for (const char* row : {"Netmail\\s+-\\s+-\\s+NETMAIL ", "Chat in the demo echo\\s+-\\s+-\\s+DEMO.CHAT ",
-                          "News of the demo hub\\s+-\\s+-\\s+DEMO.NEWS "})
+  // Each area's line: its description, its counts from the start-up scan,
+  // then its echo id.
+  for (const char* row : {"Netmail\\s+1\\s+1\\s+NETMAIL ", "Chat in the demo echo\\s+4\\s+4\\s+DEMO.CHAT ",
+                          "News of the demo hub\\s+1\\s+1\\s+DEMO.NEWS "})
     EXPECT_TRUE(std::regex_search(screen, std::regex(row))) << row << "\n" << screen;
   p.quit();
   ASSERT_EQ(p.status(), 0);
