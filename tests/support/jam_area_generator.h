@@ -31,8 +31,8 @@ inline std::string jam_subfield(uint16_t lo, const std::string& data) {
   return s;
 }
 
-// Writes `base`.jhr, .jdx, .jdt and .jlr for the spec (existing files are
-// replaced).
+// Writes `base`.jhr, .jdx, .jdt and .jlr as `spec` describes them
+// (existing files are replaced).
 inline void WriteJamArea(const std::string& base, const JamAreaSpec& spec) {
   JamBaseHeader bh;
   bh.make_new(1700000000);
