@@ -141,10 +141,10 @@ class TmuxSession {
   bool ok_ = false;
 };
 
-// Waits up to ten seconds for a helper's result file, a line ending in a
+// Waits up to `seconds` for a helper's result file, a line ending in a
 // newline, and returns its contents ("" when it never came).
-inline std::string wait_for_file(const std::string& path) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+inline std::string wait_for_file(const std::string& path, int seconds = 10) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < deadline) {
     std::ifstream in(path);
     if (in) {
@@ -156,6 +156,13 @@ inline std::string wait_for_file(const std::string& path) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return "";
+}
+
+// The exit status a pane's command wrote into `path` with "echo rc=$?";
+// -1 when it did not end within `seconds`.
+inline int wait_exit_status(const std::string& path, int seconds = 20) {
+  const std::string s = wait_for_file(path, seconds);
+  return s.size() > 3 ? std::atoi(s.c_str() + 3) : -1;
 }
 
 // The path of a helper program built beside the tests.

@@ -81,15 +81,7 @@ class Pane {
     session_.keys("Enter", 50);
   }
   // The exit status of the last command; -1 when it did not end in time.
-  int status(int seconds = 20) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-      const std::string s = read_file(status_);
-      if (s.size() > 3 && s.back() == '\n') return std::atoi(s.c_str() + 3);
-      sleep_ms(50);
-    }
-    return -1;
-  }
+  int status(int seconds = 20) { return ktr_test::wait_exit_status(status_, seconds); }
   bool shows(const std::string& text) { return session_.wait_for(text); }
   // Leaves the program from the area selection screen: Esc asks
   // " Quit Kestro? ", Enter takes its Yes.

@@ -166,15 +166,7 @@ class ReaderPane {
     return r < all.size() ? all[r] : "";
   }
   // The exit status, -1 when the program did not end within `seconds`.
-  int status(int seconds = 20) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-      const std::string s = read_file(status_);
-      if (s.size() > 3 && s.back() == '\n') return std::atoi(s.c_str() + 3);
-      sleep_ms(50);
-    }
-    return -1;
-  }
+  int status(int seconds = 20) { return wait_exit_status(status_, seconds); }
   bool ended() const { return !read_file(status_).empty(); }
 
  private:
