@@ -29,11 +29,11 @@
 #include "config/area_list.h"
 #include "config/areafile_settings.h"
 #include "config/cfg_reader.h"
-#include "config/keyword_handlers.h"
+#include "config/kareafile.h"
 #include "config/kestro_cfg.h"
+#include "config/keyword_handlers.h"
 #include "foundation/util/byte_order.h"
 #include "foundation/util/grp.h"
-#include "importers/kareafile.h"
 
 namespace {
 

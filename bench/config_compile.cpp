@@ -10,8 +10,8 @@
 #include "config/area_defs.h"
 #include "config/area_list.h"
 #include "config/cfg_reader.h"
-#include "config/keyword_handlers.h"
 #include "config/kestro_cfg.h"
+#include "config/keyword_handlers.h"
 #include "foundation/util/grp.h"
 
 namespace {

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "compose/qwk.h"
 #include "config/area_defs.h"
 #include "config/area_list.h"
 #include "config/cfg_reader.h"
 #include "config/config_image.h"
 #include "config/edit_settings.h"
-#include "config/keyword_handlers.h"
 #include "config/kestro_cfg.h"
+#include "config/keyword_handlers.h"
+#include "config/qwk.h"
 #include "config/text_index.h"
 #include "foundation/util/grp.h"
 #include "tests/support/config_site.h"

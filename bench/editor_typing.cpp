@@ -12,8 +12,8 @@
 #include "config/edit_settings.h"
 #include "config/kestro_cfg.h"
 #include "foundation/util/mem_alloc.h"
-#include "reader/line_list.h"
-#include "reader/reader_msg.h"
+#include "message/line_list.h"
+#include "message/reader_msg.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/jam_bench_base.h"
 #include "foundation/util/ktag.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/jam/jam_area.h"
-#include "bench/jam_bench_base.h"
 #include "msgbase/jam/jam_format.h"
 #include "platform/file.h"
 

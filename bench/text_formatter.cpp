@@ -13,9 +13,9 @@
 
 #include "config/kestro_cfg.h"
 #include "foundation/util/mem_alloc.h"
-#include "reader/line_list.h"
-#include "reader/reader_msg.h"
-#include "reader/text_formatter.h"
+#include "message/line_list.h"
+#include "message/reader_msg.h"
+#include "message/text_formatter.h"
 
 namespace {
 

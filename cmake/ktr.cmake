@@ -1,10 +1,10 @@
 # Build helpers shared by the whole tree.
 
 # ktr_library(name folder deps...): a static library of every .cpp below
-# `folder`, except the program's own entry point (reader/main.cpp).
+# `folder`, except the program's own entry point (app/main.cpp).
 function(ktr_library name folder)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
-  list(FILTER srcs EXCLUDE REGEX "/reader/main\\.cpp$")
+  list(FILTER srcs EXCLUDE REGEX "/app/main\\.cpp$")
   if(NOT srcs)
     set(stub ${CMAKE_BINARY_DIR}/stub/${name}.cpp)
     file(WRITE ${stub} "// ${folder} holds no sources yet.\n")
@@ -21,8 +21,9 @@ endfunction()
 function(ktr_library_for out rel)
   set(map "platform:ktr_platform" "foundation/util:ktr_util" "foundation/ui:ktr_ui"
           "msgbase:ktr_msgbase" "config:ktr_config" "importers:ktr_importers"
-          "compose:ktr_compose" "reader:ktr_reader")
-  set(lib ktr_reader)
+          "message:ktr_message" "services:ktr_services" "reader:ktr_reader"
+          "compose:ktr_compose" "app:ktr_app")
+  set(lib ktr_app)
   foreach(m ${map})
     string(REPLACE ":" ";" kv ${m})
     list(GET kv 0 prefix)
@@ -86,7 +87,7 @@ function(ktr_benchmarks root)
   foreach(s ${srcs})
     get_filename_component(n ${s} NAME_WE)
     add_executable(bench_${n} ${s})
-    target_link_libraries(bench_${n} PRIVATE ktr_reader benchmark::benchmark benchmark::benchmark_main)
+    target_link_libraries(bench_${n} PRIVATE ktr_app benchmark::benchmark benchmark::benchmark_main)
   endforeach()
 endfunction()
 
@@ -98,7 +99,7 @@ function(ktr_fuzz_targets root)
   foreach(s ${srcs})
     get_filename_component(exe ${s} NAME_WE)
     add_executable(${exe} ${s})
-    target_link_libraries(${exe} PRIVATE ktr_reader)
+    target_link_libraries(${exe} PRIVATE ktr_app)
     target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
   endforeach()
 endfunction()

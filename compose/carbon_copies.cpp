@@ -1,6 +1,6 @@
 #include "compose/carbon_copies.h"
 
-#include "reader/reader_msg.h"
+#include "message/reader_msg.h"
 
 int32_t ExpandCarbonCopies(ReaderMsg&, std::vector<std::unique_ptr<ReaderMsg>>& copies) {
   copies.clear();

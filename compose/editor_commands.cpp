@@ -3,15 +3,15 @@
 #include <cstring>
 
 #include "compose/internal_editor.h"
-#include "reader/prompts.h"
 #include "config/command_codes.h"
 #include "config/kestro_cfg.h"
 #include "config/key_bindings.h"
 #include "foundation/ui/kkbd.h"
 #include "foundation/ui/menu_builder.h"
-#include "reader/line_list.h"
-#include "reader/quote_rule.h"
-#include "reader/reader_msg.h"
+#include "message/line_list.h"
+#include "message/quote_rule.h"
+#include "message/reader_msg.h"
+#include "services/prompts.h"
 
 namespace {
 

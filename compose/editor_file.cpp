@@ -11,18 +11,18 @@
 #include "config/cfg_paths.h"
 #include "config/edit_settings.h"
 #include "config/kestro_cfg.h"
+#include "config/lang_text.h"
 #include "foundation/ui/kvid.h"
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"
 #include "foundation/util/replace_file.h"
 #include "foundation/util/strings.h"
+#include "message/line_list.h"
+#include "message/reader_msg.h"
+#include "message/text_formatter.h"
 #include "msgbase/kmsg.h"
 #include "platform/file.h"
-#include "reader/lang_text.h"
-#include "reader/line_list.h"
-#include "reader/reader_msg.h"
-#include "reader/text_formatter.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "compose/internal_editor.h"
 #include "foundation/util/mem_alloc.h"
-#include "reader/line_list.h"
-#include "reader/quote_rule.h"
+#include "message/line_list.h"
+#include "message/quote_rule.h"
 
 namespace {
 

@@ -7,18 +7,18 @@
 #include "config/area_list.h"
 #include "config/colours.h"
 #include "config/edit_settings.h"
-#include "config/keyword_args.h"
 #include "config/kestro_cfg.h"
+#include "config/keyword_args.h"
 #include "foundation/ui/kkbd.h"
 #include "foundation/ui/kvid.h"
 #include "foundation/ui/win_text.h"
 #include "foundation/util/strings.h"
+#include "message/aka_select.h"
+#include "message/area_settings.h"
+#include "message/current_area.h"
+#include "message/reader_msg.h"
 #include "msgbase/kmb_area.h"
-#include "reader/aka_select.h"
-#include "reader/area_settings.h"
-#include "reader/current_area.h"
 #include "reader/msg_header_view.h"
-#include "reader/reader_msg.h"
 
 namespace {
 

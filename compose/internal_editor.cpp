@@ -8,6 +8,7 @@
 #include "config/edit_settings.h"
 #include "config/kestro_cfg.h"
 #include "config/key_bindings.h"
+#include "config/lang_text.h"
 #include "foundation/ui/help_categories.h"
 #include "foundation/ui/kkbd.h"
 #include "foundation/ui/kvid.h"
@@ -17,13 +18,12 @@
 #include "foundation/util/dates.h"
 #include "foundation/util/error_text.h"
 #include "foundation/util/func_track.h"
-#include "foundation/util/klog.h"
 #include "foundation/util/kfile.h"
-#include "reader/event_sounds.h"
-#include "reader/idle_handler.h"
-#include "reader/lang_text.h"
-#include "reader/line_list.h"
-#include "reader/reader_msg.h"
+#include "foundation/util/klog.h"
+#include "message/line_list.h"
+#include "message/reader_msg.h"
+#include "services/event_sounds.h"
+#include "services/idle_handler.h"
 
 const char kUnfinishedMarker[] = "+$!$+ Kestro Internal Editor: Unfinished Message!";
 

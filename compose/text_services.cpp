@@ -8,20 +8,20 @@
 #include "config/area_list.h"
 #include "config/edit_settings.h"
 #include "config/kestro_cfg.h"
+#include "config/lang_text.h"
 #include "foundation/util/dates.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"
 #include "foundation/util/strings.h"
+#include "message/area_settings.h"
+#include "message/charset_xlat.h"
+#include "message/current_area.h"
+#include "message/line_list.h"
+#include "message/quote_rule.h"
+#include "message/reader_msg.h"
+#include "message/text_formatter.h"
 #include "msgbase/kmb_area.h"
-#include "reader/build_info.h"
-#include "reader/area_settings.h"
-#include "reader/charset_xlat.h"
-#include "reader/current_area.h"
-#include "reader/lang_text.h"
-#include "reader/line_list.h"
-#include "reader/quote_rule.h"
-#include "reader/reader_msg.h"
-#include "reader/text_formatter.h"
+#include "services/build_info.h"
 
 namespace {
 
@@ -193,14 +193,6 @@ bool token_at(std::string_view text, size_t at, const char* name) {
   return true;
 }
 
-// ---- ROT13 ------------------------------------------------------------------
-
-unsigned char rot13(unsigned char c) {
-  if ((c >= 'A' && c <= 'M') || (c >= 'a' && c <= 'm')) return static_cast<unsigned char>(c + 13);
-  if ((c >= 'N' && c <= 'Z') || (c >= 'n' && c <= 'z')) return static_cast<unsigned char>(c - 13);
-  return c;
-}
-
 // ---- text files -------------------------------------------------------------
 
 bool blank_only(const std::string& line) {
@@ -318,13 +310,6 @@ void FormatPostingText(ReaderMsg& msg, int width, uint32_t bits) {
   std::memcpy(msg.tagline, tagline, sizeof tagline);
   std::memcpy(msg.tearline, tearline, sizeof tearline);
   std::memcpy(msg.origin, origin, sizeof origin);
-}
-
-void Rot13Body(ReaderMsg& msg) {
-  for (Line* l = msg.line_list; l; l = l->next) {
-    if ((l->type & (LINE_TEAR | LINE_ORIG | LINE_HIDD | LINE_KLUD)) || !l->txt) continue;
-    for (unsigned char* p = reinterpret_cast<unsigned char*>(l->txt); *p; ++p) *p = rot13(*p);
-  }
 }
 
 bool LoadMsgTextFile(ReaderMsg& msg, const char* file) {

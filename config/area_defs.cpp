@@ -6,14 +6,14 @@
 #include "config/areafile_settings.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_reader.h"
+#include "config/kareafile.h"
+#include "config/kestro_cfg.h"
 #include "config/keyword_args.h"
 #include "config/keyword_handlers.h"
-#include "config/kestro_cfg.h"
 #include "foundation/util/crc.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/strings.h"
 #include "foundation/util/tokens.h"
-#include "importers/kareafile.h"
 #include "msgbase/kmb_area.h"
 
 namespace {

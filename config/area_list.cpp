@@ -6,11 +6,12 @@
 
 #include "config/area_defs.h"
 #include "config/area_factory.h"
-#include "config/cfg_reader.h"
 #include "config/cfg_paths.h"
+#include "config/cfg_reader.h"
+#include "config/kareafile.h"
+#include "config/kestro_cfg.h"
 #include "config/keyword_args.h"
 #include "config/keyword_handlers.h"
-#include "config/kestro_cfg.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/mem_alloc.h"
 #include "foundation/util/paths.h"
@@ -20,7 +21,6 @@
 #include "foundation/util/text_lines.h"
 #include "foundation/util/tokens.h"
 #include "foundation/util/wildcard.h"
-#include "importers/kareafile.h"
 #include "platform/file.h"
 
 AreaList AREAS;

@@ -150,8 +150,8 @@ class AreaList {
 
   uint32_t count() const { return static_cast<uint32_t>(items_.size()); }
 
-  // The one setter of the current area (AA, reader/current_area.h), which
-  // the application defines (reader/current_area.cpp): the area at `index`
+  // The one setter of the current area (AA, message/current_area.h), which
+  // the application defines (message/current_area.cpp): the area at `index`
   // (below count()) becomes AA, its origin the origin in use for new
   // messages and its id the current area id, which is returned.
   uint32_t set_current(uint32_t index);

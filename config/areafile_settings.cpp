@@ -1,8 +1,8 @@
 #include "config/areafile_settings.h"
 
 #include "config/cfg_reader.h"
+#include "config/kareafile.h"
 #include "config/kestro_cfg.h"
-#include "importers/kareafile.h"
 
 void FillAreafileSettings(kareafile& a) {
   a.quiet = CfgOptions.quiet;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "config/keyword_args.h"
 #include "config/kestro_cfg.h"
+#include "config/keyword_args.h"
 #include "foundation/util/paths.h"
 
 std::string MapPathDrive(const std::string& path) {

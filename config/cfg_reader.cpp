@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "compose/qwk.h"
 #include "config/area_defs.h"
 #include "config/area_list.h"
 #include "config/cfg_paths.h"
+#include "config/kestro_cfg.h"
 #include "config/keyword_handlers.h"
 #include "config/keyword_table.h"
-#include "config/kestro_cfg.h"
+#include "config/qwk.h"
 #include "foundation/util/crc.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"

@@ -23,7 +23,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "compose/qwk.h"
 #include "config/area_defs.h"
 #include "config/area_list.h"
 #include "config/cfg_complete.h"
@@ -33,10 +32,12 @@
 #include "config/edit_settings.h"
 #include "config/file_dependencies.h"
 #include "config/image_identity.h"
+#include "config/kareafile.h"
+#include "config/kestro_cfg.h"
 #include "config/key_bindings.h"
 #include "config/keyword_handlers.h"
-#include "config/kestro_cfg.h"
 #include "config/language.h"
+#include "config/qwk.h"
 #include "config/source_stamps.h"
 #include "config/xlat_compiler.h"
 #include "foundation/util/app_hooks.h"
@@ -49,7 +50,6 @@
 #include "foundation/util/paths.h"
 #include "foundation/util/store_io.h"
 #include "foundation/util/wildcard.h"
-#include "importers/kareafile.h"
 #include "msgbase/nodelist/node_flag_names.h"
 #include "platform/path_case.h"
 

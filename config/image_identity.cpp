@@ -7,13 +7,13 @@
 #include <type_traits>
 #include <vector>
 
-#include "compose/qwk.h"
 #include "config/cfg_image_layout.h"
 #include "config/config_image.h"
 #include "config/edit_settings.h"
 #include "config/key_names.h"
 #include "config/keyword_table.h"
 #include "config/language.h"
+#include "config/qwk.h"
 #include "foundation/util/crc.h"
 
 namespace {

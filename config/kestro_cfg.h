@@ -453,7 +453,7 @@ struct KestroCfg {
   int32_t print_page_feed = 1;  // PRINTPAGEFEED: 1
   int32_t print_page_length = 60;  // PRINTPAGELENGTH: 60
 
-  // ---- Q (the QWK settings live in QWK, compose/qwk.h) ----
+  // ---- Q (the QWK settings live in QWK, config/qwk.h) ----
   int32_t legacy_q_flag = 0;        // QSTOREDFLAG: stored only
   int32_t quote_blank_lines = 0;    // QUOTEBLANKLINES
   std::string quote_chars;          // QUOTECHARACTERS (grp 32): at most 10

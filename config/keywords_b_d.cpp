@@ -5,9 +5,9 @@
 #include <string>
 
 #include "config/cfg_reader.h"
+#include "config/kestro_cfg.h"
 #include "config/keyword_args.h"
 #include "config/keyword_handlers.h"
-#include "config/kestro_cfg.h"
 #include "foundation/util/strings.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "config/cfg_paths.h"
+#include "config/cfg_reader.h"
 #include "config/edit_settings.h"
 #include "config/ext_options.h"
-#include "config/cfg_reader.h"
+#include "config/kestro_cfg.h"
 #include "config/keyword_args.h"
 #include "config/keyword_handlers.h"
-#include "config/kestro_cfg.h"
 #include "config/sound_action.h"
 #include "foundation/util/crc.h"
 #include "foundation/util/store_io.h"

@@ -1,13 +1,13 @@
 // The handlers of the keywords that begin with Q or R: quoting, the QWK
-// packet settings (kept in QWK, compose/qwk.h), replies, the Hudson
+// packet settings (kept in QWK, config/qwk.h), replies, the Hudson
 // user-file kind and the robot names.
 #include <string>
 
-#include "compose/qwk.h"
 #include "config/cfg_reader.h"
+#include "config/kestro_cfg.h"
 #include "config/keyword_args.h"
 #include "config/keyword_handlers.h"
-#include "config/kestro_cfg.h"
+#include "config/qwk.h"
 #include "foundation/util/strings.h"
 
 // ---- quoting ---------------------------------------------------------------------

@@ -8,9 +8,9 @@
 
 #include "config/cfg_paths.h"
 #include "config/cfg_reader.h"
+#include "config/kestro_cfg.h"
 #include "config/keyword_args.h"
 #include "config/keyword_handlers.h"
-#include "config/kestro_cfg.h"
 #include "foundation/util/strings.h"
 #include "foundation/util/tokens.h"
 

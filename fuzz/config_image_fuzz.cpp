@@ -21,16 +21,16 @@
 #include <memory>
 #include <string>
 
-#include "compose/qwk.h"
 #include "config/area_defs.h"
 #include "config/area_list.h"
 #include "config/cfg_image_layout.h"
 #include "config/cfg_reader.h"
 #include "config/config_image.h"
 #include "config/edit_settings.h"
+#include "config/kestro_cfg.h"
 #include "config/key_bindings.h"
 #include "config/keyword_handlers.h"
-#include "config/kestro_cfg.h"
+#include "config/qwk.h"
 #include "foundation/util/grp.h"
 #include "foundation/util/kfile.h"
 

@@ -20,11 +20,11 @@
 
 #include "config/area_defs.h"
 #include "config/area_list.h"
-#include "config/cfg_reader.h"
-#include "config/kestro_cfg.h"
 #include "config/areafile_settings.h"
+#include "config/cfg_reader.h"
+#include "config/kareafile.h"
+#include "config/kestro_cfg.h"
 #include "foundation/util/app_hooks.h"
-#include "importers/kareafile.h"
 
 namespace importer_fuzz {
 

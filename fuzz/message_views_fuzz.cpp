@@ -20,14 +20,14 @@
 #include "config/kestro_cfg.h"
 #include "foundation/ui/kvid.h"
 #include "foundation/ui/kwin.h"
+#include "message/area_settings.h"
+#include "message/current_area.h"
+#include "message/reader_msg.h"
+#include "message/text_formatter.h"
 #include "msgbase/kmb_area.h"
 #include "platform/console.h"
-#include "reader/area_settings.h"
-#include "reader/current_area.h"
 #include "reader/msg_body_view.h"
 #include "reader/msg_header_view.h"
-#include "reader/reader_msg.h"
-#include "reader/text_formatter.h"
 
 namespace {
 

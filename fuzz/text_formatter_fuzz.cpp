@@ -21,13 +21,13 @@
 #include "config/kestro_cfg.h"
 #include "config/xlat_compiler.h"
 #include "foundation/util/mem_alloc.h"
+#include "message/area_settings.h"
+#include "message/charset_xlat.h"
+#include "message/current_area.h"
+#include "message/line_list.h"
+#include "message/reader_msg.h"
+#include "message/text_formatter.h"
 #include "msgbase/kmb_area.h"
-#include "reader/area_settings.h"
-#include "reader/charset_xlat.h"
-#include "reader/current_area.h"
-#include "reader/line_list.h"
-#include "reader/reader_msg.h"
-#include "reader/text_formatter.h"
 
 namespace {
 

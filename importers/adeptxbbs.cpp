@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "config/kareafile.h"
 #include "foundation/util/crc.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"
 #include "foundation/util/strings.h"
 #include "foundation/util/tokens.h"
 #include "importers/import_run.h"
-#include "importers/kareafile.h"
 #include "msgbase/kmb_area.h"
 
 namespace {

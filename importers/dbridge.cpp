@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "config/kareafile.h"
 #include "config/keyword_handlers.h"
 #include "foundation/util/attr.h"
 #include "foundation/util/kfile.h"
@@ -13,7 +14,6 @@
 #include "foundation/util/strings.h"
 #include "importers/foreign_record.h"
 #include "importers/import_run.h"
-#include "importers/kareafile.h"
 #include "msgbase/kmb_area.h"
 
 namespace {

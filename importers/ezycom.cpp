@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "config/kareafile.h"
 #include "config/keyword_handlers.h"
 #include "foundation/util/attr.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/strings.h"
 #include "importers/foreign_record.h"
 #include "importers/import_run.h"
-#include "importers/kareafile.h"
 #include "msgbase/kmb_area.h"
 
 namespace {

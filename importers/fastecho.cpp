@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "config/kareafile.h"
 #include "foundation/util/kfile.h"
 #include "importers/foreign_record.h"
 #include "importers/import_run.h"
-#include "importers/kareafile.h"
 #include "msgbase/kmb_area.h"
 
 namespace {

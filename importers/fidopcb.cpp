@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "config/kareafile.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"
 #include "foundation/util/tokens.h"
 #include "importers/import_run.h"
-#include "importers/kareafile.h"
 #include "msgbase/kmb_area.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "config/kareafile.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/strings.h"
 #include "importers/foreign_record.h"
 #include "importers/import_run.h"
-#include "importers/kareafile.h"
 #include "msgbase/kmb_area.h"
 
 namespace {

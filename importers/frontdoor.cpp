@@ -2,6 +2,7 @@
 // of FOLDER.FD (or FOLDER.SYS). Folders carry no echo tags: the AREAS.BBS
 // files named on the same line go into the echo list first, and the area
 // list gives each folder the tag of the entry with its path.
+#include "config/kareafile.h"
 #include "foundation/util/attr.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"
@@ -9,7 +10,6 @@
 #include "importers/foreign_record.h"
 #include "importers/frontdoor_setup.h"
 #include "importers/import_run.h"
-#include "importers/kareafile.h"
 #include "msgbase/kmb_area.h"
 
 namespace {

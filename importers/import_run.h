@@ -67,8 +67,8 @@
 #include <vector>
 
 #include "config/area_defs.h"
+#include "config/kareafile.h"
 #include "importers/foreign_record.h"
-#include "importers/kareafile.h"
 #include "msgbase/kmb_area.h"
 
 class kfile;

@@ -5,12 +5,12 @@
 // laid under them.
 #include <string>
 
+#include "config/kareafile.h"
 #include "foundation/util/attr.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"
 #include "importers/foreign_record.h"
 #include "importers/import_run.h"
-#include "importers/kareafile.h"
 #include "msgbase/kmb_area.h"
 
 namespace {

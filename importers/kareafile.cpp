@@ -1,4 +1,4 @@
-#include "importers/kareafile.h"
+#include "config/kareafile.h"
 
 #include <array>
 

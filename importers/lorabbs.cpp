@@ -4,12 +4,12 @@
 // *.MSG directories. The built-in areas carry no default attributes.
 #include <string>
 
+#include "config/kareafile.h"
 #include "foundation/util/attr.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/strings.h"
 #include "importers/foreign_record.h"
 #include "importers/import_run.h"
-#include "importers/kareafile.h"
 #include "msgbase/kmb_area.h"
 
 namespace {

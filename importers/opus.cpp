@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "config/kareafile.h"
 #include "foundation/util/crc.h"
 #include "foundation/util/kdir.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"
 #include "importers/foreign_record.h"
 #include "importers/import_run.h"
-#include "importers/kareafile.h"
 #include "msgbase/kmb_area.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config/kareafile.h"
 #include "config/keyword_args.h"
 #include "config/keyword_handlers.h"
 #include "foundation/util/kfile.h"
@@ -15,7 +16,6 @@
 #include "foundation/util/strings.h"
 #include "importers/foreign_record.h"
 #include "importers/import_run.h"
-#include "importers/kareafile.h"
 #include "msgbase/kmb_area.h"
 #include "msgbase/pcboard/pcboard_setup.h"
 #include "platform/file.h"

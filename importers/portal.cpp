@@ -9,12 +9,12 @@
 
 #include "config/cfg_paths.h"
 #include "config/cfg_reader.h"
+#include "config/kareafile.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"
 #include "foundation/util/strings.h"
 #include "importers/foreign_record.h"
 #include "importers/import_run.h"
-#include "importers/kareafile.h"
 #include "msgbase/kmb_area.h"
 
 namespace {

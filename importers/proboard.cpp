@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <string>
 
+#include "config/kareafile.h"
 #include "foundation/util/attr.h"
 #include "foundation/util/kdir.h"
 #include "foundation/util/kfile.h"
 #include "importers/foreign_record.h"
 #include "importers/import_run.h"
-#include "importers/kareafile.h"
 #include "msgbase/kmb_area.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // bound to a conference of the PCBoard base.
 #include <string>
 
+#include "config/kareafile.h"
 #include "foundation/util/kfile.h"
 #include "importers/foreign_record.h"
 #include "importers/import_run.h"
-#include "importers/kareafile.h"
 #include "msgbase/kmb_area.h"
 
 namespace {

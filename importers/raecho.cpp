@@ -2,13 +2,13 @@
 // a *.MSG directory, or else the Hudson board of the record's position.
 #include <string>
 
+#include "config/kareafile.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"
 #include "foundation/util/strings.h"
 #include "importers/echo_area_record.h"
 #include "importers/foreign_record.h"
 #include "importers/import_run.h"
-#include "importers/kareafile.h"
 #include "msgbase/kmb_area.h"
 
 namespace {

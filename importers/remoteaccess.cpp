@@ -5,12 +5,12 @@
 // the JAM areas by path, from the AREAS.BBS-format files the line names.
 #include <string>
 
+#include "config/kareafile.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"
 #include "importers/foreign_record.h"
 #include "importers/hudson_boards.h"
 #include "importers/import_run.h"
-#include "importers/kareafile.h"
 #include "msgbase/kmb_area.h"
 
 namespace {

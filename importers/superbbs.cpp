@@ -4,11 +4,11 @@
 // tags by board number from the AREAS.BBS-format files the line names.
 #include <string>
 
+#include "config/kareafile.h"
 #include "foundation/util/kfile.h"
 #include "importers/foreign_record.h"
 #include "importers/hudson_boards.h"
 #include "importers/import_run.h"
-#include "importers/kareafile.h"
 #include "msgbase/kmb_area.h"
 
 namespace {

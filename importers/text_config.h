@@ -6,10 +6,10 @@
 
 #include <string>
 
+#include "config/config_chain.h"
 #include "foundation/util/ftn_addr.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/tokens.h"
-#include "importers/config_chain.h"
 #include "importers/import_run.h"
 
 // Where a tosser's text configuration is, as its AREAFILE line (or timEd's

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "config/cfg_paths.h"
+#include "config/kareafile.h"
 #include "config/keyword_handlers.h"
 #include "foundation/util/crc.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"
 #include "foundation/util/tokens.h"
 #include "importers/import_run.h"
-#include "importers/kareafile.h"
 #include "importers/text_config.h"
 #include "msgbase/kmb_area.h"
 

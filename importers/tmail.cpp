@@ -8,13 +8,13 @@
 #include "config/area_defs.h"
 #include "config/area_list.h"
 #include "config/cfg_paths.h"
+#include "config/kareafile.h"
 #include "config/keyword_handlers.h"
 #include "foundation/util/crc.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"
 #include "foundation/util/strings.h"
 #include "importers/import_run.h"
-#include "importers/kareafile.h"
 #include "msgbase/kmb_area.h"
 
 namespace {

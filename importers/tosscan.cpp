@@ -3,12 +3,12 @@
 // area records of AREAFILE.FD.
 #include <string>
 
+#include "config/kareafile.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/strings.h"
 #include "importers/foreign_record.h"
 #include "importers/frontdoor_setup.h"
 #include "importers/import_run.h"
-#include "importers/kareafile.h"
 #include "msgbase/kmb_area.h"
 
 namespace {

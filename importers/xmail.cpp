@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "config/kareafile.h"
 #include "config/keyword_handlers.h"
 #include "foundation/util/crc.h"
 #include "foundation/util/kfile.h"
@@ -13,7 +14,6 @@
 #include "importers/echo_area_record.h"
 #include "importers/foreign_record.h"
 #include "importers/import_run.h"
-#include "importers/kareafile.h"
 #include "importers/shorten_base_name.h"
 #include "msgbase/kmb_area.h"
 

@@ -2,17 +2,17 @@
 
 #include "config/area_list.h"
 #include "config/command_codes.h"
+#include "config/lang_text.h"
 #include "foundation/ui/kkbd.h"
 #include "foundation/ui/menu_builder.h"
-#include "reader/area_ops.h"
-#include "reader/area_settings.h"
-#include "reader/current_area.h"
-#include "reader/event_sounds.h"
-#include "reader/lang_text.h"
-#include "reader/options.h"
-#include "reader/prompts.h"
+#include "message/area_ops.h"
+#include "message/area_settings.h"
+#include "message/current_area.h"
 #include "reader/reader_commands.h"
 #include "reader/reader_state.h"
+#include "services/event_sounds.h"
+#include "services/options.h"
+#include "services/prompts.h"
 
 namespace {
 

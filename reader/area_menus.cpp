@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "compose/qwk.h"
 #include "config/area_list.h"
 #include "config/kestro_cfg.h"
+#include "config/lang_text.h"
+#include "config/qwk.h"
 #include "foundation/ui/menu_builder.h"
 #include "foundation/ui/menu_records.h"
-#include "reader/lang_text.h"
-#include "reader/prompts.h"
+#include "services/prompts.h"
 
 int32_t AreaScanMenu(KMnu& menu, const char* title, const char* all, const char* marked, const char* current,
                      bool full, const char* last, int32_t help_category) {

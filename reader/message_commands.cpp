@@ -10,12 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "config/area_list.h"
 #include "config/cfg_paths.h"
 #include "config/colours.h"
-#include "config/area_list.h"
 #include "config/edit_settings.h"
 #include "config/ext_options.h"
 #include "config/kestro_cfg.h"
+#include "config/lang_text.h"
 #include "foundation/ui/input_form.h"
 #include "foundation/ui/kkbd.h"
 #include "foundation/ui/kvid.h"
@@ -28,34 +29,31 @@
 #include "foundation/util/paths.h"
 #include "foundation/util/strings.h"
 #include "foundation/util/uudecode.h"
+#include "message/area_ops.h"
+#include "message/area_settings.h"
+#include "message/current_area.h"
+#include "message/message_loading.h"
+#include "message/reader_msg.h"
+#include "message/rot13.h"
+#include "message/text_formatter.h"
 #include "msgbase/kmb_area.h"
 #include "msgbase/kmsg.h"
 #include "platform/file.h"
-#include "reader/area_ops.h"
-#include "reader/area_settings.h"
-#include "reader/current_area.h"
-#include "reader/event_sounds.h"
-#include "reader/globals.h"
-#include "reader/info_windows.h"
-#include "reader/lang_text.h"
-#include "reader/message_loading.h"
 #include "reader/msg_body_view.h"
 #include "reader/msg_header_view.h"
 #include "reader/pick_lists.h"
-#include "reader/post_commands.h"
-#include "reader/prompts.h"
 #include "reader/reader_commands.h"
-#include "reader/reader_msg.h"
 #include "reader/reader_state.h"
-#include "reader/shell_command.h"
-#include "reader/status_line.h"
-#include "reader/text_formatter.h"
 #include "reader/write_msg.h"
+#include "reader/writing_entries.h"
+#include "services/event_sounds.h"
+#include "services/globals.h"
+#include "services/info_windows.h"
+#include "services/prompts.h"
+#include "services/shell_command.h"
+#include "services/status_line.h"
 
 int32_t goto_prompt_window = 0;
-void (*answer_quote_command)() = QuoteMsg;
-void (*answer_comment_command)() = CommentMsg;
-void (*receipt_writer)(int32_t mode, ReaderMsg& original) = MakeMsg;
 void (*message_attribute_editor)(ReaderMsg& msg) = ChangeAttrsCmd;
 
 namespace {
@@ -368,7 +366,8 @@ std::string utility_word(const std::string& word, const ReaderMsg& msg, const st
   std::string out, rest;
   auto flush = [&] {
     if (rest.empty()) return;
-    out += ExpandTokens(256, rest, msg, msg, AA ? AA->driver->area_id : 0);
+    const auto expand = writing_entries().expand_tokens;
+    out += expand ? expand(256, rest, msg, msg, AA ? AA->driver->area_id : 0) : rest;
     rest.clear();
   };
   size_t i = 0;
@@ -458,7 +457,8 @@ int RunExternUtil(ReaderMsg& msg, int number) {
     }
     const uint16_t saved = EDIT ? EDIT->flags : 0;
     if (EDIT) EDIT->flags = static_cast<uint16_t>(EDIT->flags & ~EDIT_HARDLINE_MARKS);
-    const bool loaded = LoadMsgTextFile(msg, file.c_str());
+    const auto load_text = writing_entries().load_msg_text_file;
+    const bool loaded = load_text && load_text(msg, file.c_str());
     if (EDIT) EDIT->flags = saved;
     if (opt & EXT_WIPE_FILE) wipe_file(file.c_str());
     if (loaded) {
@@ -524,7 +524,7 @@ void AnswerInArea(bool comment, bool direct) {
     }
   }
   answering = true;
-  (comment ? answer_comment_command : answer_quote_command)();
+  RunWritingCommand(comment ? writing_entries().comment_msg : writing_entries().quote_msg);
   answering = false;
   if (other) {
     AreaClose(*target);
@@ -549,7 +549,7 @@ void ConfirmReceipt() {
   }
   std::snprintf(status_text, sizeof status_text, "%s", LangText(LANG_RECEIPT_GENERATING));
   PaintStatusLine();
-  receipt_writer(101, msg);
+  if (writing_entries().make_msg) writing_entries().make_msg(101, msg);
   body_top = 0;
   LoadMessage(msg, DisplayWidth());
 }

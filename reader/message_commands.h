@@ -53,11 +53,3 @@ void AnswerInArea(bool comment, bool direct);
 // True while AnswerInArea is writing: the answer commands then write in
 // the area in hand and follow no AREA line.
 bool AnsweringInArea();
-// The commands the answer runs in the target (QuoteMsg and CommentMsg);
-// tests put their own in their place.
-extern void (*answer_quote_command)();
-extern void (*answer_comment_command)();
-
-// What ConfirmReceipt runs to write the receipt (posting's MakeMsg, mode
-// 101); tests put their own in its place.
-extern void (*receipt_writer)(int32_t mode, ReaderMsg& original);

@@ -1,9 +1,9 @@
 #include "reader/message_marks.h"
 
 #include "config/area_list.h"
+#include "message/area_ops.h"
+#include "message/current_area.h"
 #include "msgbase/kmsg.h"
-#include "reader/area_ops.h"
-#include "reader/current_area.h"
 
 int StepMarked(int step, const KMsg& msg) {
   if (!AA) return 0;

@@ -9,8 +9,8 @@
 #include "foundation/ui/win_frame.h"
 #include "foundation/ui/win_text.h"
 #include "foundation/util/strings.h"
-#include "reader/reader_msg.h"
-#include "reader/style_codes.h"
+#include "message/reader_msg.h"
+#include "message/style_codes.h"
 
 std::vector<std::string> LastSearchTerms;
 KMsgBodyView body_view;

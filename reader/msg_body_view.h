@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/ui/kwindow.h"
-#include "reader/line_list.h"
+#include "message/line_list.h"
 
 class Area;
 struct ReaderMsg;

@@ -7,17 +7,17 @@
 
 #include "config/area_list.h"
 #include "config/kestro_cfg.h"
+#include "config/lang_text.h"
 #include "foundation/ui/kvid.h"
 #include "foundation/util/attr.h"
 #include "foundation/util/dates.h"
 #include "foundation/util/kdir.h"
 #include "foundation/util/paths.h"
 #include "foundation/util/strings.h"
-#include "reader/area_settings.h"
-#include "reader/globals.h"
-#include "reader/lang_text.h"
-#include "reader/line_list.h"
-#include "reader/reader_msg.h"
+#include "message/area_settings.h"
+#include "message/line_list.h"
+#include "message/reader_msg.h"
+#include "services/globals.h"
 
 KMsgHeaderView header_view;
 

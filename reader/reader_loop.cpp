@@ -7,8 +7,9 @@
 #include "config/area_list.h"
 #include "config/colours.h"
 #include "config/command_codes.h"
-#include "config/key_bindings.h"
 #include "config/kestro_cfg.h"
+#include "config/key_bindings.h"
+#include "config/lang_text.h"
 #include "foundation/ui/help_categories.h"
 #include "foundation/ui/kkbd.h"
 #include "foundation/ui/kvid.h"
@@ -18,29 +19,28 @@
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/klog.h"
 #include "foundation/util/mem_alloc.h"
+#include "message/area_ops.h"
+#include "message/area_settings.h"
+#include "message/body_colours.h"
+#include "message/current_area.h"
+#include "message/message_loading.h"
+#include "message/reader_msg.h"
+#include "message/twit_filter.h"
 #include "reader/area_commands.h"
-#include "reader/area_ops.h"
-#include "reader/area_settings.h"
-#include "reader/body_colours.h"
-#include "reader/current_area.h"
-#include "reader/event_sounds.h"
-#include "reader/globals.h"
-#include "reader/idle_handler.h"
-#include "reader/lang_text.h"
 #include "reader/main_menu.h"
-#include "reader/main_windows.h"
-#include "reader/message_loading.h"
 #include "reader/msg_body_view.h"
 #include "reader/msg_header_view.h"
-#include "reader/options.h"
 #include "reader/pick_lists.h"
-#include "reader/post_commands.h"
 #include "reader/reader_commands.h"
-#include "reader/reader_msg.h"
 #include "reader/reader_navigation.h"
 #include "reader/reader_state.h"
-#include "reader/status_line.h"
-#include "reader/twit_filter.h"
+#include "reader/writing_entries.h"
+#include "services/event_sounds.h"
+#include "services/globals.h"
+#include "services/idle_handler.h"
+#include "services/main_windows.h"
+#include "services/options.h"
+#include "services/status_line.h"
 
 namespace {
 
@@ -345,11 +345,11 @@ void DispatchReaderCommand(CmdCode command) {
     case CMD_READER_ASK_QUIT: ConfirmQuit(); break;
     case CMD_READER_PICK_AKA: PickAka(); redisplay = 1; break;
     case CMD_READER_CHANGE_ATTRS: ChangeMsgAttrs(); break;
-    case CMD_READER_CHANGE_MSG: ChangeMsg(); break;
+    case CMD_READER_CHANGE_MSG: RunWritingCommand(writing_entries().change_msg); break;
     case CMD_READER_PICK_ORIGIN: PickOrigin(); redisplay = 1; break;
     case CMD_READER_PICK_TEMPLATE: PickTemplate(); redisplay = 1; break;
     case CMD_READER_PICK_USERNAME: PickUserName(); redisplay = 1; break;
-    case CMD_READER_COMMENT: CommentMsg(); break;
+    case CMD_READER_COMMENT: RunWritingCommand(writing_entries().comment_msg); break;
     case CMD_READER_COPY_MOVE: CopyMsgsCmd(); break;
     case CMD_READER_NARROW_MARGIN: DecMargin(); break;
     case CMD_READER_DELETE:
@@ -412,14 +412,14 @@ void DispatchReaderCommand(CmdCode command) {
     case CMD_READER_QUOTE_IN_AREA: QuoteInArea(); break;
     case CMD_READER_PAGE_OR_NEXT: NextMsg(); break;
     case CMD_READER_AREA_LIST: ChangeArea(); break;
-    case CMD_READER_NEW_MSG: NewMsg(); break;
+    case CMD_READER_NEW_MSG: RunWritingCommand(writing_entries().new_msg); break;
     case CMD_READER_LEAVE: LeaveReader(); break;
     case CMD_READER_QUOTE_BUFFER:
       if (has_messages) WriteQuoteBuffer(msg);
       redisplay = 1;
       break;
-    case CMD_READER_QUOTE_REPLY: QuoteMsg(); break;
-    case CMD_READER_REPLY: ReplyMsg(); break;
+    case CMD_READER_QUOTE_REPLY: RunWritingCommand(writing_entries().quote_msg); break;
+    case CMD_READER_REPLY: RunWritingCommand(writing_entries().reply_msg); break;
     case CMD_READER_STOP_SOUND:
       PlayEventSound(kEventStopSound);
       redisplay = 1;

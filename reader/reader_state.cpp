@@ -11,7 +11,6 @@ int32_t direction = 1;
 CmdCode last_cmd = 0;
 CmdCode prev_cmd = 0;
 int32_t body_top = 0;
-uint32_t current_area_id = 0;
 uint32_t reader_area_id = 0;
 uint32_t previous_area_id = 0;
 

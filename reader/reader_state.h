@@ -29,9 +29,8 @@ extern CmdCode prev_cmd;
 // The body view's top line, kept across the repaints of one message.
 extern int32_t body_top;
 
-// The area where messages are written (AA's id) and the area the reader
-// itself entered; they differ while a reply is written into another area.
-extern uint32_t current_area_id;
+// The area the reader itself entered; it differs from current_area_id
+// (message/current_area.h) while a reply is written into another area.
 extern uint32_t reader_area_id;
 // The area that was current before the last change of area (the area
 // selection screen starts there).

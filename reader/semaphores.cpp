@@ -12,8 +12,8 @@
 #include "foundation/util/paths.h"
 #include "reader/area_scan.h"
 #include "reader/area_screen.h"
-#include "reader/event_sounds.h"
-#include "reader/idle_handler.h"
+#include "services/event_sounds.h"
+#include "services/idle_handler.h"
 
 namespace {
 

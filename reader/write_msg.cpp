@@ -4,12 +4,12 @@
 #include <string>
 
 #include "config/kestro_cfg.h"
+#include "config/lang_text.h"
 #include "foundation/ui/kkbd.h"
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/kfile.h"
-#include "reader/lang_text.h"
-#include "reader/line_list.h"
-#include "reader/reader_msg.h"
+#include "message/line_list.h"
+#include "message/reader_msg.h"
 
 namespace {
 

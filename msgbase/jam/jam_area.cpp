@@ -9,8 +9,8 @@
 
 #include "foundation/util/dates.h"
 #include "foundation/util/error_text.h"
-#include "foundation/util/ktag.h"
 #include "foundation/util/func_track.h"
+#include "foundation/util/ktag.h"
 #include "foundation/util/paths.h"
 #include "msgbase/driver_conventions.h"
 

@@ -9,8 +9,8 @@
 
 #include "foundation/util/convert.h"
 #include "foundation/util/dates.h"
-#include "foundation/util/hexdump.h"
 #include "foundation/util/func_track.h"
+#include "foundation/util/hexdump.h"
 #include "foundation/util/strings.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/jam/jam_area.h"

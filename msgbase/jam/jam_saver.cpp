@@ -11,10 +11,10 @@
 
 #include "foundation/util/crc.h"
 #include "foundation/util/error_text.h"
+#include "foundation/util/func_track.h"
 #include "foundation/util/ktag.h"
 #include "foundation/util/msg_lines.h"
 #include "foundation/util/paths.h"
-#include "foundation/util/func_track.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/jam/jam_area.h"
 #include "msgbase/jam/jam_attr.h"

@@ -11,9 +11,9 @@
 #include "foundation/util/dates.h"
 #include "foundation/util/func_track.h"
 #include "foundation/util/ktag.h"
+#include "foundation/util/strings.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/squish/squish_area.h"
-#include "foundation/util/strings.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "config/key_bindings.h"
 #include "foundation/ui/kkbd.h"
 #include "foundation/ui/kwin.h"
-#include "reader/build_info.h"
 #include "reader/reader_loop.h"
-#include "tests/reader/reader_test_env.h"
+#include "services/build_info.h"
+#include "tests/message/message_test_env.h"
 
 namespace ktr_test {
 

@@ -9,9 +9,9 @@
 
 #include "config/area_factory.h"
 #include "config/cfg_paths.h"
+#include "config/kareafile.h"
 #include "foundation/util/ktag.h"
 #include "foundation/util/paths.h"
-#include "importers/kareafile.h"
 #include "msgbase/ezycom/ezycom_area.h"
 #include "msgbase/fido/fido_area.h"
 #include "msgbase/hudson/hudson_area.h"

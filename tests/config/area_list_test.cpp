@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "config/kareafile.h"
 #include "foundation/util/kfile.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/pcboard/pcb_area.h"
-#include "tests/support/file_bytes.h"
-#include "tests/support/temp_dir.h"
-#include "importers/kareafile.h"
 #include "platform/file.h"
 #include "tests/config/cfg_test_env.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <random>
 #include <string>
 
-#include "compose/qwk.h"
 #include "config/area_defs.h"
 #include "config/area_list.h"
 #include "config/cfg_reader.h"
 #include "config/edit_settings.h"
-#include "config/keyword_handlers.h"
 #include "config/kestro_cfg.h"
+#include "config/keyword_handlers.h"
+#include "config/qwk.h"
 #include "foundation/util/grp.h"
 
 class CfgEnv {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "config/cfg_quote.h"
-#include "foundation/util/tokens.h"
 #include "foundation/util/app_hooks.h"
+#include "foundation/util/tokens.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/jam/jam_area.h"
 #include "tests/config/cfg_test_env.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "compose/qwk.h"
+#include "config/qwk.h"
 #include "foundation/util/kfile.h"
 #include "platform/file.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "compose/qwk.h"
 #include "config/cfg_reader.h"
+#include "config/qwk.h"
 #include "foundation/util/crc.h"
 #include "tests/config/cfg_test_env.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "importers/kareafile.h"
+#include "config/kareafile.h"
 #include "platform/path_case.h"
 #include "tests/importers/importer_site.h"
 #include "tests/support/config_site.h"

@@ -10,16 +10,16 @@
 #include <memory>
 #include <string>
 
-#include "compose/qwk.h"
 #include "config/area_defs.h"
 #include "config/area_list.h"
 #include "config/cfg_reader.h"
 #include "config/config_image.h"
 #include "config/edit_settings.h"
+#include "config/kestro_cfg.h"
 #include "config/key_bindings.h"
 #include "config/keyword_handlers.h"
-#include "config/kestro_cfg.h"
 #include "config/language.h"
+#include "config/qwk.h"
 #include "foundation/util/grp.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"

@@ -12,11 +12,11 @@
 
 #include "compose/internal_editor.h"
 #include "foundation/ui/kkbd.h"
-#include "reader/build_info.h"
-#include "reader/line_list.h"
-#include "reader/reader_msg.h"
+#include "message/line_list.h"
+#include "message/reader_msg.h"
+#include "services/build_info.h"
 #include "tests/compose/compose_env.h"
-#include "tests/reader/reader_test_env.h"
+#include "tests/message/message_test_env.h"
 
 namespace ktr_test {
 

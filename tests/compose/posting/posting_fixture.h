@@ -1,5 +1,5 @@
 // The posting tests' set-up: real JAM and *.MSG areas of "Test User" at
-// 2:200/1 (tests/reader/areas/areas_fixture.h), the default keys, and the
+// 2:200/1 (tests/message/areas/areas_fixture.h), the default keys, and the
 // whole road of writing a message (header form, editing menu, editor, save
 // menu) driven by keys queued before the reader command runs, on the
 // headless screen.
@@ -11,18 +11,18 @@
 
 #include <filesystem>
 
+#include "compose/post_commands.h"
 #include "compose/posting.h"
 #include "config/area_defs.h"
 #include "config/area_list.h"
 #include "config/key_bindings.h"
 #include "config/key_names.h"
 #include "foundation/ui/kkbd.h"
-#include "reader/build_info.h"
-#include "reader/message_loading.h"
-#include "reader/post_commands.h"
+#include "message/message_loading.h"
 #include "reader/reader_state.h"
+#include "services/build_info.h"
 #include "tests/compose/compose_env.h"
-#include "tests/reader/areas/areas_fixture.h"
+#include "tests/message/areas/areas_fixture.h"
 
 namespace ktr_test {
 

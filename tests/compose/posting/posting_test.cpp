@@ -10,8 +10,8 @@
 #include "compose/control_writer.h"
 #include "compose/internal_editor.h"
 #include "config/edit_settings.h"
+#include "message/side_files.h"
 #include "msgbase/squish/squish_area.h"
-#include "reader/side_files.h"
 #include "tests/compose/posting/posting_fixture.h"
 #include "tests/support/file_bytes.h"
 

@@ -13,8 +13,8 @@
 #include "foundation/util/dates.h"
 #include "foundation/util/mem_alloc.h"
 #include "foundation/util/strings.h"
-#include "reader/line_list.h"
-#include "reader/reader_msg.h"
+#include "message/line_list.h"
+#include "message/reader_msg.h"
 #include "tests/compose/compose_env.h"
 #include "tests/support/file_bytes.h"
 

@@ -8,8 +8,8 @@
 
 #include "compose/text_services.h"
 #include "config/edit_settings.h"
-#include "reader/line_list.h"
-#include "reader/reader_msg.h"
+#include "message/line_list.h"
+#include "message/reader_msg.h"
 #include "tests/compose/compose_env.h"
 #include "tests/support/file_bytes.h"
 

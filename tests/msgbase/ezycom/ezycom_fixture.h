@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "msgbase/ezycom/ezycom_area.h"
-#include "tests/support/msgbase_fixture.h"
 #include "tests/support/fixture_script.h"
+#include "tests/support/msgbase_fixture.h"
 
 namespace ezytest {
 

@@ -17,8 +17,8 @@
 
 #include "foundation/util/paths.h"
 #include "msgbase/pcboard/pcb_area.h"
-#include "tests/support/msgbase_fixture.h"
 #include "tests/support/fixture_script.h"
+#include "tests/support/msgbase_fixture.h"
 
 namespace pcbtest {
 

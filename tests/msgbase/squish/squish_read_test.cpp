@@ -15,8 +15,8 @@
 
 #include "foundation/util/dates.h"
 #include "foundation/util/ktag.h"
-#include "platform/file.h"
 #include "foundation/util/strings.h"
+#include "platform/file.h"
 
 namespace sqtest {
 namespace {

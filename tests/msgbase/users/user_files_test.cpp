@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "foundation/util/crc.h"
-#include "tests/support/temp_dir.h"
 #include "msgbase/users/ezycom_user.h"
 #include "msgbase/users/hudson_user.h"
 #include "msgbase/users/kestbase_user.h"
@@ -25,6 +24,7 @@
 #include "msgbase/users/ra2_user.h"
 #include "msgbase/users/xbbs_user.h"
 #include "platform/file.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 

@@ -13,11 +13,11 @@
 
 #include "config/command_codes.h"
 #include "config/key_names.h"
-#include "reader/message_loading.h"
+#include "message/message_loading.h"
+#include "message/reader_msg.h"
 #include "reader/msg_body_view.h"
 #include "reader/msg_header_view.h"
 #include "reader/reader_loop.h"
-#include "reader/reader_msg.h"
 #include "reader/reader_state.h"
 #include "tests/reader/scanning/scan_site.h"
 

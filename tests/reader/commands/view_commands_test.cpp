@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
+#include "message/text_formatter.h"
 #include "reader/message_commands.h"
 #include "reader/pick_lists.h"
-#include "reader/text_formatter.h"
 #include "reader/reader_commands.h"
 #include "tests/reader/commands/command_site.h"
 

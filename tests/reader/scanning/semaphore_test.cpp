@@ -9,8 +9,8 @@
 #include "config/command_codes.h"
 #include "reader/area_scan.h"
 #include "reader/area_screen.h"
-#include "reader/idle_handler.h"
 #include "reader/semaphores.h"
+#include "services/idle_handler.h"
 #include "tests/reader/scanning/scan_site.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/console.h"
 #include "reader/msg_body_view.h"
 #include "reader/msg_header_view.h"
-#include "tests/reader/reader_test_env.h"
+#include "tests/message/message_test_env.h"
 
 namespace {
 

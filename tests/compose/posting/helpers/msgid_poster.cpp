@@ -18,15 +18,15 @@
 #include "config/area_list.h"
 #include "config/edit_settings.h"
 #include "config/kestro_cfg.h"
+#include "message/area_ops.h"
+#include "message/area_settings.h"
+#include "message/current_area.h"
+#include "message/reader_msg.h"
+#include "message/text_formatter.h"
 #include "msgbase/driver_conventions.h"
 #include "msgbase/fido/fido_area.h"
 #include "platform/file.h"
-#include "reader/area_ops.h"
-#include "reader/area_settings.h"
-#include "reader/build_info.h"
-#include "reader/current_area.h"
-#include "reader/reader_msg.h"
-#include "reader/text_formatter.h"
+#include "services/build_info.h"
 
 int main(int argc, char** argv) {
   if (argc != 6) {

@@ -12,18 +12,18 @@
 #include <cstring>
 #include <string>
 
-#include "compose/qwk.h"
 #include "config/area_list.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_reader.h"
 #include "config/config_image.h"
 #include "config/edit_settings.h"
+#include "config/kareafile.h"
 #include "config/kestro_cfg.h"
 #include "config/keyword_handlers.h"
 #include "config/quick_install.h"
+#include "config/qwk.h"
 #include "foundation/util/grp.h"
 #include "foundation/util/paths.h"
-#include "importers/kareafile.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
