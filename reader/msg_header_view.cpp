@@ -134,16 +134,7 @@ KMsgHeaderView::~KMsgHeaderView() { close(); }
 
 void KMsgHeaderView::open() {
   open_flag = 1;
-  window.row1 = row;
-  window.col1 = col;
-  window.row2 = row + height - 1;
-  window.col2 = col + width - 1;
-  window.border_type = border_type;
-  window.border_attr = border_colour;
-  window.window_attr = window_colour;
-  window.scroll_bar_attr = -1;
-  window.border_attr2 = -1;
-  if (height < 1 || width < 1 || !window.open()) window.handle = 0;
+  window.open_box(row, col, height, width, border_type, border_colour, window_colour, -1);
 }
 
 void KMsgHeaderView::close() {

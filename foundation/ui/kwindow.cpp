@@ -15,6 +15,21 @@ bool kwindow::open() {
   return handle != 0;
 }
 
+bool kwindow::open_box(int32_t row, int32_t col, int32_t height, int32_t width, int32_t border, int32_t border_colour,
+                       int32_t colour, int32_t scroll_bar_colour) {
+  row1 = row;
+  col1 = col;
+  row2 = row + height - 1;
+  col2 = col + width - 1;
+  border_type = border;
+  border_attr = border_colour;
+  window_attr = colour;
+  scroll_bar_attr = scroll_bar_colour;
+  border_attr2 = -1;
+  if (height < 1 || width < 1 || !open()) handle = 0;
+  return handle != 0;
+}
+
 void kwindow::close() {
   if (is_open()) {
     // A hidden window is no part of the stack: it goes without restoring.

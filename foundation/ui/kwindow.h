@@ -26,6 +26,13 @@ class kwindow {
   // on failure (a box that does not fit, a bad border type) the holder
   // holds no window and kwin.error tells why.
   bool open();
+  // The views' one set-up: the box from its top-left corner and its size,
+  // the border type, the border, window and scroll-bar attributes (-1: no
+  // scroll bar; no second border attribute), then open(). An empty box
+  // (height or width below 1) opens nothing and the holder holds no
+  // window. True when a window opened.
+  bool open_box(int32_t row, int32_t col, int32_t height, int32_t width, int32_t border, int32_t border_colour,
+                int32_t colour, int32_t scroll_bar_colour);
   // Closes the window when one is open (it becomes the active window for
   // that); the holder then holds none.
   void close();
