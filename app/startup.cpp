@@ -65,13 +65,14 @@ namespace {
 
 vid_save* g_startup_screen = nullptr;
 
-// The stops before the screen is taken: the process ends with exit code 0
-// (the exit code notes 32).
+// The stops before the screen is taken. The exit code is 32, the value
+// these stops note: ending with 0 would tell a calling script that the
+// program ran and wrote nothing, when it never started.
 [[noreturn]] void stop_at_startup(const char* text) {
   ConsolePrint(text);
   errorlevel = 32;
   NoteExitStarted();
-  std::exit(0);
+  std::exit(errorlevel);
 }
 
 // The configuration: the compiled image when it is current, else the text
@@ -276,7 +277,8 @@ void StartUp(int argc, const char* const* argv) {
   // 7.
   ConsolePrint(ProgramTitle.c_str());
   if (!file_exists(CFG->cfg_file.c_str())) {
-    const std::string text = "\n*** Cannot start: " + CFG->cfg_file + " not found! ***\n";
+    const std::string text = "\n*** Cannot start: " + CFG->cfg_file + " not found! ***\n" +
+                             "Name another configuration file with -C<configfile>.\n";
     stop_at_startup(text.c_str());
   }
 

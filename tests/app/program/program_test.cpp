@@ -149,13 +149,14 @@ TEST_F(ProgramTest, StartUpStopsAndTheConfigurationSearch) {
        {"Kestro/2 3.00.Alpha5, Mail Editor.", std::string(79, '-'),
         "Commandline syntax: KTR2 [-options] [keystacking]", "Any non-option parameter is stuffed"}},
       {"no configuration anywhere", empty, "", "",
-       0, {"Kestro/2 3.00.Alpha5", "*** Cannot start: " + prog + "/KESTRO.CFG not found! ***"}},
+       32, {"Kestro/2 3.00.Alpha5", "*** Cannot start: " + prog + "/KESTRO.CFG not found! ***",
+            "Name another configuration file with -C<configfile>."}},
       {"KTR2 empty, KESTRO names the folder", empty, "KTR2= KESTRO=" + a, "", 33,
        {"  There do not seem to be any mail areas defined.", "  Advice: Check your setup of mail areas."}},
       {"KTR2.CFG wins over KESTRO.CFG", b, "", "", 33,
        {"  There do not seem to be any USERNAME's defined.", "  Advice: Check your setup of USERNAME's."}},
       {"-Cfoo names foo.CFG", c, "", "-Cfoo", 33, {"  There do not seem to be any mail areas defined."}},
-      {"-Cbar names bar.CFG", c, "", "-Cbar", 0, {"*** Cannot start: " + c + "/bar.CFG not found! ***"}},
+      {"-Cbar names bar.CFG", c, "", "-Cbar", 32, {"*** Cannot start: " + c + "/bar.CFG not found! ***"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -194,9 +195,9 @@ TEST_F(ProgramTest, TheUsageTextIsPaddedAndTheStopsNeverTouchTheTerminal) {
   fs::create_directories(site.file("empty"));
   const std::string raw = site.file("raw");
   p.session().run("pipe-pane -o -t t " + q("cat >> " + raw));
-  for (const char* args : {"-?", "-CNOWHERE"}) {
+  for (const auto& [args, status] : {std::pair{"-?", 0}, std::pair{"-CNOWHERE", 32}}) {
     p.run(site.file("empty"), "", ktr2() + " " + args);
-    EXPECT_EQ(p.status(), 0) << args;
+    EXPECT_EQ(p.status(), status) << args;
   }
   p.session().run("pipe-pane -t t");
   sleep_ms(200);
@@ -216,7 +217,8 @@ TEST_F(ProgramTest, AnUnfinishedInstallKeepsTheConfigurationTheUserHad) {
   const std::string out = site.file("out");
   ktr_test::Child child;
   ASSERT_TRUE(child.start({"sh", "-c", "cd " + q(site.path()) + " && exec " + ktr2() + " -INSTALL"}, out));
-  EXPECT_EQ(child.wait(60), 0);
+  // Not started, so not a success: the stop's exit code.
+  EXPECT_EQ(child.wait(60), 32);
   EXPECT_NE(read_file(out).find("\n*** INSTALL NOT COMPLETED ***\n"), std::string::npos) << read_file(out);
   // What the user had is still there: in place, or in the backup the
   // install made of it.
