@@ -197,4 +197,79 @@ TEST_F(PostingProgram, ANetmailToAnotherZone) {
   EXPECT_NE(text.find("Netmail text.\r"), std::string::npos) << text;
 }
 
+// A netmail from a point, answered by a point: the Opus header holds no
+// zones and points, so they come from the original's INTL, FMPT and TOPT
+// lines into the header shown and into the reply's control lines; crashmail
+// then sends the reply to the point, not to its boss. The FTS-1 header holds
+// them itself and gives the same.
+TEST_F(PostingProgram, ARepliedNetmailReachesThePointInOpusAndFts1Folders) {
+  const bool crashmail = ktr_test::have_crashmail();
+  for (const char* kind : {"N", "SN"}) {
+    SCOPED_TRACE(kind);
+    TempDir here;
+    const std::string net = here.path() + "/net";
+    {
+      ktr_test::BaseWriter writer(here.path());
+      ktr_test::TestMessage m = ktr_test::make_message(
+          "Point Sender", "Question",
+          "\x01INTL 2:9999/100 2:9999/200\r\x01" "FMPT 3\r\x01TOPT 7\r\x01MSGID: 2:9999/200.3 12345678\rHello?\r");
+      m.to = "Test User";
+      m.orig = "2:9999/200.3";
+      m.dest = "2:9999/100.7";
+      m.attr = ATTR_PVT;
+      ASSERT_EQ(writer.save(net, {m}, true, true, std::string(kind) == "N").size(), 1u);
+    }
+    here.write("KESTRO.CFG", "USERNAME Test User\nADDRESS 2:9999/100.7\nAREAPATH " + here.path() +
+                                 "/\nAREA NETMAIL \"Netmail\" " + kind + " " + net + "/\n");
+    ReaderPane p(here.path(), "-ENETMAIL");
+    ASSERT_TRUE(p.ok());
+    ASSERT_TRUE(p.shows("Msg 1 of 1"));
+    EXPECT_NE(p.row(2).find("2:9999/200.3"), std::string::npos) << p.row(2);
+    EXPECT_NE(p.row(3).find("2:9999/100.7"), std::string::npos) << p.row(3);
+    write(p, "r", {"Enter"}, "The answer.");
+    ASSERT_TRUE(p.shows(" Delete Original? "));
+    p.keys("Down Enter");
+    ASSERT_TRUE(p.shows("1 of 2 +2"));
+    p.keys("Right");
+    ASSERT_TRUE(p.shows("Msg 2 of 2"));
+    EXPECT_NE(p.row(2).find("2:9999/100.7"), std::string::npos) << p.row(2);
+    EXPECT_NE(p.row(3).find("2:9999/200.3"), std::string::npos) << p.row(3);
+    p.keys("M-x");
+    p.keys("y");
+    EXPECT_EQ(p.status(), 2);
+    const std::string reply = ktr_test::read_file(net + "/2.msg");
+    EXPECT_NE(reply.find("\x01INTL 2:9999/200 2:9999/100\r"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("\x01" "FMPT 7\r"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("\x01TOPT 3\r"), std::string::npos) << reply;
+
+    if (!crashmail) continue;
+    ktr_test::CrashmailConfig c;
+    c.sysop = "Test User";
+    c.aka = "2:9999/100.7";
+    // A route for the point alone: mail that lost its point has none.
+    c.lines = "DEFAULTZONE 2\nNODE 2:9999/200.3 \"\" \"\"\nROUTE \"2:9999/200.3\" \"2:9999/200.3\" 2:9999/100.7\n";
+    c.areas = {{"NETMAIL", "MSG", net, ""}, {"BAD", "MSG", here.path() + "/cm/bad", ""}};
+    fs::create_directories(here.path() + "/cm");
+    ktr_test::CrashmailSite cm(here.path() + "/cm", c);
+    ASSERT_EQ(cm.crashmail({"SCAN"}), 0) << cm.output();
+    // The point's outbound entry, in its boss's point folder (net 9999 =
+    // 0x270f, node 200 = 0x00c8): the netmail packet crashmail leaves for
+    // the mailer, named after point 3.
+    const std::string points = cm.dir("out") + "270f00c8.pnt";
+    const std::vector<std::string> entries = ktr_test::packet_files(points, {".out", ".flo", ".clo", ".hlo", ".dlo"});
+    std::string listing;
+    for (const auto& e : fs::recursive_directory_iterator(cm.dir("out"))) listing += e.path().string() + "\n";
+    ASSERT_EQ(entries.size(), 1u) << listing;
+    EXPECT_EQ(fs::path(entries[0]).stem().string(), "00000003");
+    std::vector<ktr_test::PacketMessage> out;
+    for (const std::string& f : ktr_test::packet_files(points, {".pkt", ".out"}))
+      for (const auto& m : ktr_test::parse_packet(ktr_test::read_file(f))) out.push_back(m);
+    ASSERT_EQ(out.size(), 1u) << cm.output();
+    EXPECT_EQ(out[0].dest_net, 9999);
+    EXPECT_EQ(out[0].dest_node, 200);
+    EXPECT_EQ(line_starting(out[0].text, "\x01TOPT"), "\x01TOPT 3");
+    EXPECT_NE(out[0].text.find("The answer."), std::string::npos);
+  }
+}
+
 }  // namespace
