@@ -129,6 +129,7 @@ void install_screen_hooks() {
   h.show_info_window = InfoWindowShow;
   h.retry_locked_file = RetryLockedFileWindow;
   h.ask_yes_no = AskReallyExit;
+  h.error_beep = ErrorBeep;
 }
 
 // Step 18: the terminal is taken, the screen saved, the display settings

@@ -387,13 +387,16 @@ int32_t EditStart(IEclass& e, int32_t msgmode, int32_t* line_number, ReaderMsg& 
     e.setcolor(e.currline);
     repaint_cursor_cell(e);
     const uint32_t what = code ? code : key;
-    if (what < kFirstCommand && (key & 0xFF) && !macro) {
+    // A control character is no text: typed into a line, ^A would start a
+    // control line and ^C or ^X would be stored as they are. An unbound
+    // key that is no character beeps.
+    if (what < kFirstCommand && (key & 0xFF) >= 0x20 && !macro) {
       e.chartyped = 1;
       e.insertchar(static_cast<char>(key & 0xFF));
       continue;
     }
     e.chartyped = 0;
-    Editdispatch(e, what);
+    if (!Editdispatch(e, what) && what < kFirstCommand) ErrorBeep();
   }
 
   e.cursoroff();

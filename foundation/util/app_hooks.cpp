@@ -164,6 +164,10 @@ void SetStatusLinef(const char* format, ...) {
 
 void RenumberStatus(const char* text) { SetStatusLine(text); }
 
+void AppErrorBeep() {
+  if (g_hooks.error_beep) g_hooks.error_beep();
+}
+
 void ShowInfoWindow(const char* text) {
   if (g_hooks.show_info_window) g_hooks.show_info_window(text);
 }

@@ -28,6 +28,10 @@ struct AppHooks {
   // Plays the error event sound before a fatal exit. Default: silence.
   void (*play_error_sound)() = nullptr;
 
+  // The error beep of a key that does nothing where it was typed (a
+  // control character in an input field). Default: silence.
+  void (*error_beep)() = nullptr;
+
   // Paints `text` (at most 127 characters) on the bottom status line at
   // once. Default: nothing to paint on.
   void (*set_status_line)(const char* text) = nullptr;
@@ -128,6 +132,9 @@ int RetryLockedFile(uint32_t attempt, int kind, const char* name);
 // name longer than columns - 25 characters becomes "[..]" followed by its
 // first columns - 30 characters (none on a screen of 30 columns or less).
 std::string RetryShownName(const char* name, int columns);
+
+// Sounds the error beep through its hook (nothing by default).
+void AppErrorBeep();
 
 // Copies at most 127 characters of `text` into the status line and paints it.
 void SetStatusLine(const char* text);

@@ -197,6 +197,44 @@ TEST_F(PostingProgram, ANetmailToAnotherZone) {
   EXPECT_NE(text.find("Netmail text.\r"), std::string::npos) << text;
 }
 
+// Control characters typed into the header form and the editor, and a
+// character code page 437 has no place for, each beep and leave nothing in
+// the stored message: a typed ^A would have begun a control line.
+TEST_F(PostingProgram, TypedControlCharactersBeepAndNeverEnterTheMessage) {
+  config();
+  ReaderPane p(site.path(), "-EECHO");
+  ASSERT_TRUE(p.ok());
+  ASSERT_TRUE(p.shows("Msg 0 of 0"));
+  const std::string raw = site.path() + "/terminal.raw";
+  p.session().run("pipe-pane -o -t t " + ktr_test::TmuxSession::quote("cat >> " + raw));
+  open_editor(p, "e", {"Enter", "text:Sub", "C-x", "text:ject", "Enter"});
+  ASSERT_TRUE(p.shows("Edit 1,1."));
+  p.session().type("ab");
+  p.keys("C-c C-x C-a");
+  p.session().type("c\xe2\x82\xac" "d");  // the euro sign between c and d
+  ASSERT_TRUE(p.shows("abcd"));
+  p.keys("M-s");
+  ASSERT_TRUE(p.shows(" Save these "));
+  p.keys("Enter");
+  ASSERT_TRUE(p.shows("Msg 1 of 1"));
+  p.keys("M-x");
+  p.keys("y");
+  EXPECT_EQ(p.status(), 4);
+  p.session().run("pipe-pane -t t");
+  const std::string bytes = ktr_test::read_file(raw);
+  EXPECT_GE(std::count(bytes.begin(), bytes.end(), '\a'), 5) << "one beep per control key and the euro sign";
+  std::string stored;
+  for (const auto& e : fs::directory_iterator(site.path() + "/echo"))
+    if (e.path().extension() == ".msg") stored = ktr_test::read_file(e.path().string());
+  ASSERT_GE(stored.size(), 190u);
+  EXPECT_EQ(std::string(stored.c_str() + 72), "Subject");
+  const std::string text = stored.substr(190);
+  EXPECT_EQ(line_starting(text, "ab"), "abcd") << text;
+  for (char c : {'\x03', '\x18'}) EXPECT_EQ(text.find(c), std::string::npos) << int(c);
+  for (const std::string& l : lines_of(text))
+    if (!l.empty() && l[0] == '\x01') EXPECT_TRUE(l.find(':') != std::string::npos || l.rfind("\x01INTL", 0) == 0) << l;
+}
+
 // A netmail from a point, answered by a point: the Opus header holds no
 // zones and points, so they come from the original's INTL, FMPT and TOPT
 // lines into the header shown and into the reply's control lines; crashmail
