@@ -19,6 +19,9 @@ kmb_settings_t kmb_settings;
 
 namespace {
 kmb_add_line_fn g_add_line = nullptr;
+std::vector<std::string> g_report;
+// Whether the lines logged since the last "!" line still belong to it.
+bool g_in_report = false;
 }
 
 const std::string& kmb_settings_t::main_user() const {
@@ -28,6 +31,21 @@ const std::string& kmb_settings_t::main_user() const {
 
 void kmb_log(const std::string& line) {
   if (kmb_settings.log) kmb_settings.log->printf("%s", line.c_str());
+  if (!line.empty() && line[0] == '!') {
+    g_report.assign(1, line);
+    g_in_report = true;
+  } else if (g_in_report && !line.empty() && (line[0] == ':' || line[0] == '+')) {
+    if (g_report.size() < 16) g_report.push_back(line);
+  } else {
+    g_in_report = false;
+  }
+}
+
+const std::vector<std::string>& kmb_last_report() { return g_report; }
+
+void kmb_clear_report() {
+  g_report.clear();
+  g_in_report = false;
 }
 
 kmb_lastread_pos KmbLastreadFinder::result() const {

@@ -32,8 +32,18 @@ struct kmb_settings_t {
 };
 extern kmb_settings_t kmb_settings;
 
-// Writes one line to kmb_settings.log (nothing when it is null).
+// Writes one line to kmb_settings.log (nothing when it is null). A line
+// that begins with '!' starts the record of the last report (below); the
+// ':' and '+' lines that follow it join that record.
 void kmb_log(const std::string& line);
+
+// The last report a driver wrote: its "!" line and the ":" and "+" lines
+// after it, as logged ("! A JAM msgbase file could not be written.",
+// ": /base.jdt.", ": No space left on device"). Cleared by
+// kmb_clear_report, so a caller that clears it before an operation can tell
+// the user why that operation did nothing.
+const std::vector<std::string>& kmb_last_report();
+void kmb_clear_report();
 
 // The result of placing a stored last-read number among the message numbers.
 struct kmb_lastread_pos {

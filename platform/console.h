@@ -57,8 +57,10 @@ class Console {
   bool open(ConsoleKind kind, int rows = 25, int cols = 80);
 
   // Gives the terminal back (modes, cursor, main screen). Safe to call more
-  // than once, and after a failed open. Also runs at exit and on SIGINT,
-  // SIGTERM and SIGHUP once a terminal was opened.
+  // than once, and after a failed open. Also runs at exit and on every
+  // signal that ends the process once a terminal was opened. A SIGTERM or
+  // SIGHUP held by an end hook (platform/signals.h) is carried out at the
+  // next key read, key test or key wait.
   void close();
 
   // Installs now the guards that open() installs with the first terminal:

@@ -129,6 +129,60 @@ TEST_F(PostingProgram, ANewEchomailAndAReplyExportedByCrashmail) {
   }
 }
 
+// A closed terminal (SIGHUP) or a shutdown (SIGTERM) while the editor is
+// open, or while the save question is up: the text is written to the
+// recovery file before the program ends as the signal asks, and the next
+// start offers it.
+TEST_F(PostingProgram, AnEndSignalWhileWritingKeepsTheText) {
+  config();
+  const struct {
+    const char* what;
+    const char* signal;
+    int status;
+    bool at_save_question;
+  } cases[] = {
+      {"SIGTERM in the editor", "TERM", 128 + SIGTERM, false},
+      {"SIGHUP in the editor", "HUP", 128 + SIGHUP, false},
+      {"SIGTERM at the save question", "TERM", 128 + SIGTERM, true},
+  };
+  const std::string file = site.path() + "/KESTRO.MSG";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(file);
+    const std::string words = std::string("Words of ") + c.what + ".";
+    {
+      ReaderPane p(site.path(), "-EECHO");
+      ASSERT_TRUE(p.ok());
+      ASSERT_TRUE(p.shows("Msg 0 of 0"));
+      open_editor(p, "e", {"Enter", "text:Unfinished", "Enter"});
+      ASSERT_TRUE(p.shows("Edit 1,1."));
+      p.session().type(words);
+      ASSERT_TRUE(p.shows(words));
+      if (c.at_save_question) {
+        p.keys("M-s");
+        ASSERT_TRUE(p.shows(" Save these "));
+      }
+      const std::string pane_pid = p.session().display("#{pane_pid}");
+      ASSERT_EQ(std::system(("pkill -" + std::string(c.signal) + " -P " + pane_pid + " ktr2").c_str()), 0);
+      EXPECT_EQ(p.status(), c.status);
+      // The terminal given back: the main screen again.
+      EXPECT_EQ(p.session().display("#{alternate_on}"), "0");
+    }
+    const std::string kept = ktr_test::read_file(file);
+    EXPECT_EQ(kept.rfind("+$!$+ Kestro Internal Editor: Unfinished Message!\r\n", 0), 0u) << kept;
+    EXPECT_NE(kept.find(words), std::string::npos) << kept;
+  }
+  // The next start offers the last one.
+  ReaderPane p(site.path(), "-EECHO");
+  ASSERT_TRUE(p.ok());
+  ASSERT_TRUE(p.shows("Msg 0 of 0"));
+  open_editor(p, "e", {"Enter", "text:Recovered", "Enter"});
+  ASSERT_TRUE(p.shows(" Unfinished message found! "));
+  p.keys("Space");
+  ASSERT_TRUE(p.shows("Words of SIGTERM at the save question."));
+  p.keys("Escape");
+}
+
 // Killed after an auto-save, the program offers the unfinished message at
 // the next edit and loads it.
 TEST_F(PostingProgram, AnUnfinishedMessageSurvivesAKill) {
@@ -195,6 +249,93 @@ TEST_F(PostingProgram, ANetmailToAnotherZone) {
     if (e.path().extension() == ".msg") text = ktr_test::read_file(e.path().string());
   EXPECT_NE(text.find("\x01INTL 1:234/5 2:345/6\r"), std::string::npos) << text;
   EXPECT_NE(text.find("Netmail text.\r"), std::string::npos) << text;
+}
+
+// A filesystem of its own for a test, mounted while the object lives (the
+// tests run as root); ok() is false where mounting is not allowed.
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& dir, const char* size) : dir_(dir) {
+    fs::create_directories(dir);
+    ok_ = std::system(("mount -t tmpfs -o size=" + std::string(size) + " tmpfs " +
+                       ktr_test::TmuxSession::quote(dir) + " 2>/dev/null").c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (ok_) std::system(("umount -l " + ktr_test::TmuxSession::quote(dir_)).c_str());
+  }
+  bool ok() const { return ok_; }
+  // Fills what is left with a file of its own; remove() gives it back.
+  void fill() {
+    std::FILE* f = std::fopen((dir_ + "/filler").c_str(), "wb");
+    if (!f) return;
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    const std::string block(4096, 'f');
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
+    }
+    std::fclose(f);
+  }
+  void remove() { fs::remove(dir_ + "/filler"); }
+
+ private:
+  std::string dir_;
+  bool ok_ = false;
+};
+
+// A message saved into a JAM base on a full disk: the window says it was
+// not saved and why, its text waits in the recovery file marked as
+// unfinished, and once there is room again the save asked for again puts
+// it into the base.
+TEST_F(PostingProgram, ASaveOnAFullDiskIsSeenKeptAndTriedAgain) {
+  SmallDisk disk(site.path() + "/full", "200k");
+  if (!disk.ok()) GTEST_SKIP() << "no tmpfs could be mounted here (the test needs to run as root)";
+  {
+    ktr_test::BaseWriter writer(site.path());
+    ASSERT_EQ(writer.save(site.path() + "/full/echo", {ktr_test::make_message("Someone", "First", "One.\r")}).size(), 1u);
+  }
+  // The text file's last page all but full (zeros past the last text,
+  // which no reader looks at): the text written next runs out of room
+  // halfway through.
+  {
+    const std::string jdt = site.path() + "/full/echo.jdt";
+    const uintmax_t size = fs::file_size(jdt);
+    fs::resize_file(jdt, (size / 4096 + 1) * 4096 - 40);
+  }
+  site.write("KESTRO.CFG", "USERNAME Test User\nADDRESS 2:200/1\nAREAPATH " + site.path() +
+                               "/\nORIGIN Test origin\nAREA ECHO \"An echo\" J " + site.path() + "/full/echo\n");
+  disk.fill();
+  auto sizes = [&] {
+    std::vector<uintmax_t> out;
+    for (const char* x : {".jhr", ".jdt", ".jdx"}) out.push_back(fs::file_size(site.path() + "/full/echo" + x));
+    return out;
+  };
+  const std::vector<uintmax_t> before = sizes();
+
+  ReaderPane p(site.path(), "-EECHO");
+  ASSERT_TRUE(p.ok());
+  ASSERT_TRUE(p.shows("Msg 1 of 1"));
+  write(p, "e", {"Enter", "text:Too long", "Enter"}, "Words typed here.");
+  ASSERT_TRUE(p.shows(" The message was not saved ")) << p.session().capture();
+  EXPECT_TRUE(p.shows("Insufficient disk space")) << p.session().capture();
+  EXPECT_TRUE(p.shows("Its text is kept in " + site.path() + "/KESTRO.MSG.")) << p.session().capture();
+  const std::string kept = ktr_test::read_file(site.path() + "/KESTRO.MSG");
+  EXPECT_EQ(kept.rfind("+$!$+ Kestro Internal Editor: Unfinished Message!\r\n", 0), 0u) << kept.substr(0, 80);
+  EXPECT_NE(kept.find("Words typed here."), std::string::npos);
+  EXPECT_EQ(kept.find('\x01'), std::string::npos) << "no control lines in the kept text";
+  (void)before;
+
+  p.keys("Space");
+  ASSERT_TRUE(p.shows(" Try to save it again? "));
+  disk.remove();
+  p.keys("Enter");
+  ASSERT_TRUE(p.shows("Msg 1 of 2")) << p.session().capture();
+  p.keys("Right");
+  ASSERT_TRUE(p.shows("Msg 2 of 2")) << p.session().capture();
+  EXPECT_NE(p.session().capture().find("Words typed here."), std::string::npos) << p.session().capture();
+  // Saved after all: the next start offers nothing.
+  EXPECT_EQ(ktr_test::read_file(site.path() + "/KESTRO.MSG").find("Unfinished Message!"), std::string::npos);
+  p.keys("M-x");
+  p.keys("y");
+  EXPECT_EQ(p.status(), 4);
 }
 
 // Control characters typed into the header form and the editor, and a

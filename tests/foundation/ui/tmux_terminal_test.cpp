@@ -283,6 +283,13 @@ TEST_F(TerminalTest, TerminalIsGivenBackOnEveryWayOut) {
       {"SIGABRT", "wait", "ABRT", true, 134},    {"SIGSEGV", "wait", "SEGV", true, 139},
       {"SIGBUS", "wait", "BUS", true, 135},      {"SIGFPE", "wait", "FPE", true, 136},
       {"SIGILL", "wait", "ILL", true, 132},      {"uncaught exception", "throw", "t", false, 134},
+      // Every other signal whose default action ends the process, by number
+      // (the shell's kill need not know their names).
+      {"SIGUSR1", "wait", "10", true, 138},      {"SIGUSR2", "wait", "12", true, 140},
+      {"SIGPIPE", "wait", "13", true, 141},      {"SIGALRM", "wait", "14", true, 142},
+      {"SIGTRAP", "wait", "5", true, 133},       {"SIGXCPU", "wait", "24", true, 152},
+      {"SIGPROF", "wait", "27", true, 155},      {"SIGPWR", "wait", "30", true, 158},
+      {"SIGSYS", "wait", "31", true, 159},       {"SIGRTMIN", "wait", "34", true, 162},
   };
   for (const Way& w : ways) {
     SCOPED_TRACE(w.name);
@@ -313,6 +320,7 @@ TEST_F(TerminalTest, TerminalIsGivenBackOnEveryWayOut) {
     EXPECT_EQ(read_file(status), "status=" + std::to_string(w.status) + "\n");
     EXPECT_EQ(t.display("#{alternate_on}"), "0");
     EXPECT_EQ(t.display("#{cursor_flag}"), "1");
+    EXPECT_EQ(t.display("#{keypad_flag}"), "0");
     std::string modes = t.report_path() + ".stty";
     t.keys(quote("stty -a > " + modes + "; echo typed-$((40+2))") + " Enter");
     ASSERT_TRUE(t.wait_screen("typed-42"));
