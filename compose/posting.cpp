@@ -56,7 +56,7 @@ namespace {
 
 constexpr const char kReceiptText[] = "\r\rConfirmation Receipt\r\r";
 constexpr uint16_t kEventJobFailed = 52378;
-constexpr int32_t kHelpSaveAgain = 4004;
+constexpr int32_t kHelpSaveAgain = 4010;
 
 // The message written in this posting and not saved yet: what a SIGTERM or
 // SIGHUP keeps once the editor has closed (the editor keeps its own text
