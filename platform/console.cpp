@@ -71,6 +71,13 @@ void Console::close() {
   terminal_ = false;
 }
 
+void Console::hand_over() {
+  if (!terminal_) return;
+  flush();
+  terminal::close(true);
+  terminal_ = false;
+}
+
 void Console::resize(int rows, int cols) {
   rows = std::max(rows, 1);
   cols = std::max(cols, 1);

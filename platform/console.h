@@ -62,6 +62,10 @@ class Console {
   // SIGHUP held by an end hook (platform/signals.h) is carried out at the
   // next key read, key test or key wait.
   void close();
+  // Gives the terminal to another program for a while: its modes as they
+  // were, the alternate screen kept and cleared (terminal::close). open()
+  // takes it again. Headless: nothing.
+  void hand_over();
 
   // Installs now the guards that open() installs with the first terminal:
   // the signal handlers and the at-exit handler that give the terminal

@@ -224,10 +224,21 @@ bool open() {
   return true;
 }
 
-void close() {
+void close(bool keep_alternate_screen) {
   if (!g_screen) return;
+  std::string stay;
+  if (keep_alternate_screen) {
+    for (const char* cap : {"smcup", "clear"}) {
+      const char* s = tigetstr(cap);
+      if (s && s != reinterpret_cast<const char*>(-1)) stay += s;
+    }
+  }
   curs_set(1);
   endwin();
+  if (!stay.empty()) {
+    std::fputs(stay.c_str(), stdout);
+    std::fflush(stdout);
+  }
   delscreen(g_screen);
   g_screen = nullptr;
   sigaction(SIGWINCH, &g_old_winch, nullptr);

@@ -372,8 +372,12 @@ TEST_F(PostingProgram, TypedControlCharactersBeepAndNeverEnterTheMessage) {
   const std::string text = stored.substr(190);
   EXPECT_EQ(line_starting(text, "ab"), "abcd") << text;
   for (char c : {'\x03', '\x18'}) EXPECT_EQ(text.find(c), std::string::npos) << int(c);
-  for (const std::string& l : lines_of(text))
-    if (!l.empty() && l[0] == '\x01') EXPECT_TRUE(l.find(':') != std::string::npos || l.rfind("\x01INTL", 0) == 0) << l;
+  // Every control line is one the program wrote (with its ':'), none a ^A typed.
+  for (const std::string& l : lines_of(text)) {
+    if (!l.empty() && l[0] == '\x01') {
+      EXPECT_NE(l.find(':'), std::string::npos) << l;
+    }
+  }
 }
 
 // A netmail from a point, answered by a point: the Opus header holds no

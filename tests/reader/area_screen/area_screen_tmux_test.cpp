@@ -144,3 +144,40 @@ TEST_F(AreaScreenTmux, TwoHundredAreasTheirColumnsSearchAndAScanAfterATossing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shell from the area list: the screen comes back cell for cell as it was,
+// and once the program has ended, nothing the shell wrote stays on the
+// terminal's main screen.
+TEST_F(AreaScreenTmux, TheShellComesBackToTheSameScreenAndLeavesNothingBehind) {
+  TempDir files;
+  const std::string status = files.file("status");
+  TmuxSession s;
+  ASSERT_TRUE(s.start("sh -c " + TmuxSession::quote("cd " + TmuxSession::quote(site.path()) +
+                                                    " && COMSPEC=/bin/sh " + ktr2_path() + "; echo rc=$? > " +
+                                                    TmuxSession::quote(status) + "; sleep 60")));
+  ASSERT_TRUE(s.wait_for("Description of area 1 "));
+  s.keys("Down Down");
+  ASSERT_TRUE(s.wait_for(" AREA.2: "));
+  const std::string before = s.capture(true);
+  s.keys("M-o");
+  ASSERT_TRUE(s.wait_for("Kestro Shell. Type EXIT To Return."));
+  s.type("echo SHELL''TEXT; exit");
+  s.keys("Enter");
+  ASSERT_TRUE(s.wait_for("Description of area 1 "));
+  // The clock on the status line may have moved on meanwhile: its last row
+  // aside, every cell is as it was, colours included.
+  auto without_clock = [](const std::string& screen) { return screen.substr(0, screen.rfind('\n', screen.size() - 2)); };
+  for (int i = 0; i < 50 && without_clock(s.capture(true)) != without_clock(before); ++i) sleep_ms(20);
+  EXPECT_EQ(without_clock(s.capture(true)), without_clock(before));
+  s.keys("Escape");
+  ASSERT_TRUE(s.wait_for(" Quit Kestro? "));
+  s.keys("Enter");
+  EXPECT_EQ(wait_exit_status(status), 0);
+  const std::string after = s.capture();
+  EXPECT_EQ(after.find("SHELLTEXT"), std::string::npos) << after;
+  EXPECT_EQ(after.find("Kestro Shell"), std::string::npos) << after;
+}
+
+}  // namespace
