@@ -235,7 +235,11 @@ bool Console::pump(int timeout_ms) {
   int64_t deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
   for (;;) {
     run_pending_end_signal();
-    if (terminal::take_resize()) all_dirty_ = any_dirty_ = true;
+    if (terminal::take_resize()) {
+      all_dirty_ = any_dirty_ = true;
+      resize_noted_ = true;
+      if (wake_on_resize_) return false;
+    }
     flush();
     if (input_gone_) return offer_dry_esc(timeout_ms);
     int wait = timeout_ms < 0 ? -1 : static_cast<int>(std::max<int64_t>(deadline - now_ms(), 0));

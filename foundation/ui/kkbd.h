@@ -128,7 +128,9 @@ menu_item_rec* menu_find_hotkey(menu_rec* menu, kkey key);
 // cursor keys); other keys unchanged.
 void kbd_remap_cursor(int32_t shift, kkey& key);
 // The key reader. Mode 1 also hands back KKEY_IDLE_TICK once per idle
-// interval while idle processing is on.
+// interval while idle processing is on, and at once when the terminal was
+// resized (the screen then looks at the new size before anything of the old
+// layout is shown; see platform::Console::set_wake_on_resize).
 kkey kbd_read(int32_t mode);
 // kbd_flush, then kbd_read(0).
 kkey kbd_wait();

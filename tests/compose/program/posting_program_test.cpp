@@ -78,7 +78,9 @@ TEST_F(PostingProgram, ANewEchomailAndAReplyExportedByCrashmail) {
   ASSERT_TRUE(p.shows("--- Kestro/2 3.00.Alpha5"));
   EXPECT_EQ(p.row(4).rfind(" Subj : Re: Hello", 0), 0u) << p.row(4);
   EXPECT_EQ(p.row(6).rfind("A new message typed here.", 0), 0u) << p.row(6);
-  EXPECT_EQ(p.row(7), std::string(80, ' '));  // the empty line before the tearline
+  // The empty line before the tearline (plain blanks are the terminal's own
+  // cleared cells, which a capture may leave out).
+  EXPECT_EQ(p.row(7).find_first_not_of(' '), std::string::npos) << p.row(7);
   EXPECT_EQ(p.row(8).rfind("--- Kestro/2 3.00.Alpha5", 0), 0u) << p.row(8);
   // The reply starts in the subject: kept.
   write(p, "r", {"Enter"}, "The reply.");

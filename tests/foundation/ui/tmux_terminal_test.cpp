@@ -56,6 +56,8 @@ class Tmux {
   }
   void keys(const std::string& names) { session_.keys(names, 0); }
   std::string capture(bool escapes) { return session_.capture(escapes); }
+  // With escapes and every row's trailing blanks.
+  std::string capture_whole() { return session_.output("capture-pane -p -e -N -t t"); }
   std::string display(const std::string& format) { return session_.display(format); }
   const std::string& report_path() const { return report_; }
   std::string report() const { return read_file(report_); }
@@ -142,6 +144,20 @@ std::vector<std::vector<Cell>> parse_cells(const std::string& text) {
   return rows;
 }
 
+// The cells of a capture as one text, rows without their trailing blanks
+// in the terminal's default colours (which tmux may or may not write out):
+// equal for two captures that show the same.
+std::string shown_cells(const std::string& capture) {
+  std::string out;
+  for (std::vector<Cell> row : parse_cells(capture)) {
+    while (!row.empty() && row.back().ch == " " && row.back().bg == -1 && !row.back().blink) row.pop_back();
+    for (const Cell& c : row)
+      out += c.ch + "/" + std::to_string(c.fg) + "/" + std::to_string(c.bg) + (c.bold ? "b" : "") + (c.blink ? "k" : "") + " ";
+    out += "\n";
+  }
+  return out;
+}
+
 // The terminal colour a PC colour (0-15) becomes.
 int ansi(int pc) {
   static const int kMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -198,7 +214,7 @@ TEST_F(TerminalTest, BorderSetsColoursCursorAndWindowsRestoreExactly) {
   // A window with a shadow: the characters beneath stay, in dark grey.
   t.keys("n");
   ASSERT_TRUE(t.wait_report("stage 1"));
-  cells = parse_cells(t.capture(true));
+  cells = parse_cells(t.capture_whole());
   EXPECT_EQ(cell_at(cells, 3, 10).ch, "╔");
   EXPECT_EQ(cell_at(cells, 4, 11).ch, "A");
   Cell shadow = cell_at(cells, 4, 41);  // over the right side of the set-2 box
@@ -207,7 +223,9 @@ TEST_F(TerminalTest, BorderSetsColoursCursorAndWindowsRestoreExactly) {
   EXPECT_EQ(shadow.bg, 0);
   Cell bottom = cell_at(cells, 11, 12);
   EXPECT_EQ(bottom.fg, 8);
-  EXPECT_EQ(cell_at(cells, 11, 11).fg, 7);  // the bottom shadow starts two columns in
+  // The bottom shadow starts two columns in; before it the plain blank,
+  // grey on black, in the terminal's default colours.
+  EXPECT_EQ(cell_at(cells, 11, 11).fg, -1);
 
   // Slid and moved: the text moved with it, the old place is clean.
   t.keys("n");
@@ -222,7 +240,7 @@ TEST_F(TerminalTest, BorderSetsColoursCursorAndWindowsRestoreExactly) {
   // Closed: the screen is exactly as before, colours included.
   t.keys("n");
   ASSERT_TRUE(t.wait_report("stage 3"));
-  EXPECT_EQ(t.capture(true), coloured0);
+  EXPECT_EQ(shown_cells(t.capture(true)), shown_cells(coloured0));
   EXPECT_EQ(t.display("#{cursor_x},#{cursor_y}"), "5,20");
 }
 
@@ -459,7 +477,7 @@ TEST_F(TerminalTest, SuspendGivesTheTerminalBackAndResumeRepaints) {
   EXPECT_TRUE(t.wait_report("got:typed-by-the-user"));  // a whole line: the terminal's normal mode
   ASSERT_TRUE(t.wait_report("resumed"));
   EXPECT_EQ(t.display("#{alternate_on}"), "1");
-  EXPECT_EQ(t.capture(true), drawn);
+  EXPECT_EQ(shown_cells(t.capture(true)), shown_cells(drawn));
 }
 
 // What each step of the "costs" demo sent ("costs NAME BYTES WRITES" lines).

@@ -5,7 +5,10 @@
 // semaphore makes the screen show what came in.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -178,6 +181,102 @@ TEST_F(AreaScreenTmux, TheShellComesBackToTheSameScreenAndLeavesNothingBehind) {
   const std::string after = s.capture();
   EXPECT_EQ(after.find("SHELLTEXT"), std::string::npos) << after;
   EXPECT_EQ(after.find("Kestro Shell"), std::string::npos) << after;
+}
+
+}  // namespace
+
+namespace {
+
+// What curses sends to draw `capture` (a tmux capture with escapes) once on
+// a cleared terminal of rows x cols, by the reference script on the same
+// kind of terminal; -1 when it did not run.
+long curses_bytes(const std::string& capture, int rows, int cols) {
+  TempDir files;
+  const std::string screen = files.file("screen");
+  {
+    std::ofstream(screen, std::ios::binary) << capture;
+  }
+  const std::string out = files.file("costs");
+  TmuxSession reference;
+  if (!reference.start("python3 " + std::string(KTR_SOURCE_DIR) + "/tests/foundation/ui/curses_costs.py --captures " +
+                           out + " " + screen,
+                       "C.UTF-8", cols, rows))
+    return -1;
+  const std::string done = wait_for_file(out);
+  long bytes = -1;
+  if (std::sscanf(done.c_str(), "costs %*s %ld", &bytes) != 1) return -1;
+  return bytes;
+}
+
+// A resize lays the area list out again at once for the new size, the
+// status line on the new last row, and sends it once: about what curses
+// sends to draw that screen.
+TEST_F(AreaScreenTmux, AResizeIsLaidOutAtOnceAndDrawnOnce) {
+  if (std::system("python3 -c 'import curses' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Python curses";
+  ReaderPane p(site.path(), "");
+  ASSERT_TRUE(p.ok());
+  ASSERT_TRUE(p.shows("Description of area 1 "));
+  TempDir files;
+  const std::string raw = files.file("raw");
+  struct Size {
+    int rows, cols;
+  };
+  for (const Size s : {Size{40, 120}, Size{25, 80}, Size{8, 30}}) {
+    SCOPED_TRACE(std::to_string(s.cols) + "x" + std::to_string(s.rows));
+    std::remove(raw.c_str());
+    p.session().run("pipe-pane -o -t t " + TmuxSession::quote("cat >> " + raw));
+    p.session().run("resize-window -t t -x " + std::to_string(s.cols) + " -y " + std::to_string(s.rows));
+    // Laid out for the size: the status line on the last row, the frame's
+    // right corner in the last column.
+    bool laid_out = false;
+    for (int i = 0; i < 250 && !laid_out; ++i) {
+      const std::vector<std::string> rows = p.rows();
+      laid_out = static_cast<int>(rows.size()) == s.rows && rows.back().find("Kestro/2") != std::string::npos &&
+                 columns(rows[1]) == static_cast<size_t>(s.cols) && rows[1].rfind("\u2557") == rows[1].size() - 3;
+      if (!laid_out) sleep_ms(20);
+    }
+    ASSERT_TRUE(laid_out) << p.session().capture();
+    p.session().run("pipe-pane -t t");
+    sleep_ms(100);  // the pipe's copy catching up with the pane
+    const long ours = static_cast<long>(read_file(raw).size());
+    const long reference = curses_bytes(p.session().capture(true), s.rows, s.cols);
+    ASSERT_GT(reference, 0);
+    // Once: a second picture (the old layout first, then the new) costs
+    // at least a fifth more than curses drawing the new one.
+    EXPECT_LE(ours * 5, reference * 6) << ours << " bytes against " << reference;
+  }
+  p.keys("Escape");
+  ASSERT_TRUE(p.shows(" Quit Kestro? "));
+  p.keys("Enter");
+  EXPECT_EQ(p.status(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// On a terminal without colours (vt100) the bar stands out of the rows: the
+// rows are plain (their text is lighter than their background), the bar is
+// reverse video (dark text on grey).
+TEST_F(AreaScreenTmux, OnAMonoTerminalTheBarStandsOut) {
+  TmuxSession s;
+  ASSERT_TRUE(s.start("sh -c " + TmuxSession::quote("cd " + TmuxSession::quote(site.path()) + " && TERM=vt100 " +
+                                                    ktr2_path() + "; sleep 60")));
+  ASSERT_TRUE(s.wait_for("Description of area 1 "));
+  std::vector<std::string> rows;
+  {
+    std::istringstream in(s.capture(true));
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+  }
+  // One area row, the bar's, in reverse video; every other in plain.
+  int areas = 0, reversed = 0;
+  for (const std::string& r : rows) {
+    if (r.find("Description of area ") == std::string::npos) continue;
+    ++areas;
+    if (r.find("\x1b[7m") != std::string::npos || r.find(";7m") != std::string::npos) ++reversed;
+  }
+  EXPECT_GT(areas, 10);
+  EXPECT_EQ(reversed, 1) << s.capture(true);
 }
 
 }  // namespace
