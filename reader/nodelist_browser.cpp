@@ -181,8 +181,18 @@ class Browser {
       bottom_ = list && *list ? " " + std::string(index) + " / " + list + " " : " " + std::string(index) + " ";
     else
       bottom_.clear();
+    // The bottom border is drawn again under the text, so a shorter name
+    // leaves nothing of a longer one behind.
     kwindow_active_scope scope(list_.handle);
-    win_title(bottom_.empty() ? nullptr : bottom_.c_str(), 0x10 | 2, title_attr_);
+    const win_rec* w = list_.rec();
+    if (!w || border_type_ == 5) return;
+    const int32_t inner = list_.interior_cols();
+    const int32_t set = border_type_ >= 0 && border_type_ <= 7 ? border_type_ : 0;
+    win_border_text(std::string(static_cast<size_t>(std::max(inner, 0)), static_cast<char>(vid_border_sets[set][BS_BOTTOM])).c_str(),
+                    1, 1, border_attr_);
+    if (bottom_.empty()) return;
+    const std::string text = bottom_.substr(0, static_cast<size_t>(std::max(inner, 0)));
+    win_border_text(text.c_str(), 1, 1 + (inner - static_cast<int32_t>(text.size())) / 2, title_attr_);
   }
 
   void go_first() {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"
 #include "reader/quote_buffer.h"
 #include "reader/reader_commands.h"
@@ -273,6 +274,10 @@ TEST_F(WriteCommands, ThePrintDeviceIsAFileAppendedToAndAFifoThatIsNeverWaitedFo
   EXPECT_EQ(body.back(), '\f') << "a form feed ends the message";
   EXPECT_EQ(std::count(body.begin(), body.end(), '\f'), 2);
 
+  // A device node is written as it is.
+  CFG->printer = "/dev/null";
+  write_with({'P'});
+
   // Page length 0: no page breaks, and the message still ends with one.
   CFG->printer = "printer.out";
   CFG->print_page_length = 0;
@@ -313,6 +318,17 @@ TEST_F(QuoteBuffer, TheMadeUpNamesPerFormat) {
     EXPECT_EQ(GetQuoteBufName(&made_up), c.name);
     EXPECT_TRUE(made_up);
   }
+  // A buffer another program made in upper case is the one written to.
+  AREAS.set_current(static_cast<uint32_t>(AREAS.find_echoid("HUDSON.AREA")));
+  ktr_test::write_file(hudson + "KESTH012.QBF", "dos\n");
+  {
+    kfile f;
+    ASSERT_GE(f.open(GetQuoteBufName().c_str(), platform::open_wronly | platform::open_append, 0x40), 0);
+    ASSERT_EQ(f.write("more\n", 5), 5);
+  }
+  EXPECT_EQ(ktr_test::read_file(hudson + "KESTH012.QBF"), "dos\nmore\n");
+  EXPECT_FALSE(std::filesystem::exists(hudson + "kesth012.qbf"));
+
   // The area's own name, taken against the home directory as spelled.
   AREAS.set_current(static_cast<uint32_t>(AREAS.find_echoid("OWN.AREA")));
   AreaOpen(*AA);
