@@ -70,12 +70,13 @@ std::string frontdoor_dir(const std::string& setting) {
   return cut == std::string::npos ? std::string() : native.substr(0, cut + 1);
 }
 
-// Saves the status line's text and shows `title` while the object lives.
+// Saves the status line's text, shows `title` (when not null) while the
+// object lives and puts the text back.
 class StatusTitle {
  public:
   explicit StatusTitle(const char* title) {
     std::memcpy(saved_, status_text, sizeof saved_);
-    SetStatusLine(title ? title : "");
+    if (title) SetStatusLine(title);
   }
   ~StatusTitle() {
     std::memcpy(status_text, saved_, sizeof saved_);
@@ -136,7 +137,7 @@ bool search_index(ReaderMsg& msg, const std::string& name, const std::string& se
   }
   node_result = r.entry();
   if (!match || mode < 0) {
-    StatusTitle status(title);
+    StatusTitle status(title ? title : "");
     match = NodelistBrowse(msg, search, mode < 0 ? -mode : mode) == 1;
   }
   return match;
@@ -277,7 +278,7 @@ void NodelistLookup(ReaderMsg& msg, ftn_addr& address, std::string& name, int32_
 
 void LookupNodeInfo(ReaderMsg& msg, const char* text, int which) {
   if (!AA || !CFG) return;
-  StatusTitle keep(status_text);
+  StatusTitle keep(nullptr);
   vid_hide_cursor();
   ShowInfoWindow(" Wait ");
   const ftn_addr& own = CurrentSettings().aka.addr;

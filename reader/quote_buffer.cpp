@@ -96,10 +96,13 @@ void WriteQuoteBuffer(ReaderMsg& msg) {
     entries.build_raw_text(work);
   else
     join_lines(work);
-  std::string text = work.text ? work.text : "";
+  std::string text;
+  // Plain lines ended by LF, whether the raw text ends them in CR or CR LF.
+  for (const char* p = work.text ? work.text : ""; *p; ++p) {
+    if (*p == '\r' && p[1] == '\n') continue;
+    text += *p == '\r' ? '\n' : *p;
+  }
   ResetMsg(work);
-  for (char& c : text)
-    if (c == '\r') c = '\n';
 
   bool made_up = false;
   const std::string name = GetQuoteBufName(&made_up);
