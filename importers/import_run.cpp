@@ -7,6 +7,7 @@
 
 #include "config/cfg_paths.h"
 #include "config/cfg_reader.h"
+#include "config/config_chain.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"
 #include "platform/file.h"
@@ -78,16 +79,17 @@ bool ImportRun::exists(const std::string& path) { return file_exists(path.c_str(
 
 bool ImportRun::open(kfile& f, const std::string& path, const char* mode, bool announce, int share) {
   if (path.empty()) return false;
-  if (share < 0) share = af.share_mode;
-  if (mode) {
-    if (!f.fopen(path.c_str(), mode, share)) return false;
-    f.setvbuf(nullptr, _IOFBF, kStreamBuffer);
-  } else if (f.open(path.c_str(), platform::open_rdonly, share) == -1) {
-    return false;
-  }
-  if (!announce) return true;
-  if (!af.quiet) CfgPrintf("\n\376 Reading %s", path.c_str());
+  // Read, refused or missing, the file counts: the compile that could not
+  // take it must run again once it is there or has changed.
   depend(path);
+  switch (OpenPlainFile(f, path, mode, share < 0 ? af.share_mode : share)) {
+    case PlainOpen::opened: break;
+    case PlainOpen::not_plain: ReportNotPlainFile(path); return false;
+    case PlainOpen::missing:
+    case PlainOpen::failed: return false;
+  }
+  if (mode) f.setvbuf(nullptr, _IOFBF, kStreamBuffer);
+  if (announce && !af.quiet) CfgPrintf("\n\376 Reading %s", path.c_str());
   return true;
 }
 

@@ -16,10 +16,12 @@
 //     join() and opened through the path layer, which maps the drive letter
 //     and finds each name whatever its case.
 //  3. and 4. Files: open() opens read-only with the configured share mode,
-//     buffers a stream by 8192 bytes, prints "\n\376 Reading %s" unless quiet
-//     and records the file as a dependency of the compiled configuration
-//     (unless NOCHK stands in the text). A file that does not open is passed
-//     over silently: open() returns false and prints nothing.
+//     plain files only, buffers a stream by 8192 bytes, prints "\n\376
+//     Reading %s" unless quiet and records the file as a dependency of the
+//     compiled configuration (unless NOCHK stands in the text), also when it
+//     is missing or refused. A file that does not open is passed over
+//     silently: open() returns false and prints nothing; a device or FIFO in
+//     its place is reported and passed over.
 //  5. Versions: an importer that meets a version it does not know prints its
 //     own line (through say()) and adds nothing of that program.
 //  6. Base paths: fill_base_path() copies a directory into one of the
@@ -112,12 +114,16 @@ class ImportRun {
   // True when the file exists (any case, DOS or Linux form).
   static bool exists(const std::string& path);
   // Opens the file for reading ("rb" or "rt", or a plain handle when `mode`
-  // is null) with the share mode; see rules 3 and 4. False when it did not
-  // open, with nothing printed. `announce` false leaves out both the
-  // progress line and the dependency (an importer that looks at a file
-  // before it knows it will read it, or reads it without progress lines,
-  // records it with depend()). `share` is the share mode, -1 for the
-  // configured one.
+  // is null) with the share mode; see rules 3 and 4. Only a plain file is
+  // opened (OpenPlainFile): a device, FIFO or directory in its place is
+  // reported on one line ("<cfg>: AREAFILE at line <n> ignored: <path> is
+  // not a plain file.") and never read or waited for. Whether it opened, was
+  // refused or is missing, the file is recorded as a dependency (unless
+  // NOCHK), so that putting it in place or changing it compiles again.
+  // False when it did not open; a missing file prints nothing. `announce`
+  // false leaves out the progress line (an importer that looks at a file
+  // before it knows it will read it, or reads it without progress lines).
+  // `share` is the share mode, -1 for the configured one.
   bool open(kfile& f, const std::string& path, const char* mode, bool announce = true, int share = -1);
   // Records the file as a dependency (rule 4) without a progress line.
   void depend(const std::string& path) const;
