@@ -11,7 +11,8 @@
 //   the entries of the lists of VisitCfgLists, each list's count taken from
 //     the record; the tables of VisitCfgTables;
 //   the editor settings, the groups (then uint32 CRC-32 and int64 size of
-//     the group item file), the QWK settings, the area list.
+//     the group item file), the QWK settings, the area list;
+//   uint32 CRC-32 of every byte before it.
 #include "config/config_image.h"
 
 #include <array>
@@ -42,6 +43,7 @@
 #include "config/xlat_compiler.h"
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/beside_file.h"
+#include "foundation/util/crc.h"
 #include "foundation/util/error_text.h"
 #include "foundation/util/grp.h"
 #include "foundation/util/kdir.h"
@@ -454,20 +456,47 @@ class ListReader {
   bool bad_ = false;
 };
 
+constexpr size_t kChecksumBytes = 4;
+
+// True when the image's last four bytes are the checksum of the bytes
+// before them (`size` is the whole file's). Leaves the position at the
+// start.
+bool checksum_holds(kfile& f, int64_t size) {
+  if (size < static_cast<int64_t>(kChecksumBytes) || f.fseek(0, SEEK_SET) != 0) return false;
+  std::vector<char> buf(64 * 1024);
+  uint32_t h = 0xFFFFFFFFu;
+  for (int64_t left = size - static_cast<int64_t>(kChecksumBytes); left > 0;) {
+    const size_t want = left < static_cast<int64_t>(buf.size()) ? static_cast<size_t>(left) : buf.size();
+    if (f.fread(buf.data(), 1, want) != want) return false;
+    h = strcrc32(std::string_view(buf.data(), want), false, h);
+    left -= static_cast<int64_t>(want);
+  }
+  uint8_t stored[kChecksumBytes];
+  if (f.fread(stored, 1, kChecksumBytes) != kChecksumBytes) return false;
+  return get_u32(stored) == (h ^ 0xFFFFFFFFu) && f.fseek(0, SEEK_SET) == 0;
+}
+
 // Decides whether the image at `path` can be loaded, and reads it into
 // `img` when it can. `force` may be raised to 2.
 Verdict read_image(const std::string& path, int* force, LoadedImage& img) {
   kfile f;
   if (!f.fopen(path.c_str(), "rb", CFG->share_mode)) return Verdict::compile;
   f.setvbuf(nullptr, _IOFBF, 64 * 1024);
-  const int64_t size = f.filelength();
-  if (size < 0) return Verdict::compile;
+  const int64_t file_size = f.filelength();
+  if (file_size < static_cast<int64_t>(kCfgHeaderBytes + kChecksumBytes)) return Verdict::compile;
+  // The checksum is not part of what the readers below may read.
+  const int64_t size = file_size - static_cast<int64_t>(kChecksumBytes);
 
   std::vector<uint8_t> header;
   if (!read_block(f, size, header, kCfgHeaderBytes)) return Verdict::compile;
   const Header h = decode_header(header.data());
+  // Another build's image compiles everything anew, whatever else it holds.
   if (*force == 0 && !h.same_identity) *force = 2;
-  if (*force != 0 || !h.path_ok) return Verdict::compile;
+  if (*force != 0) return Verdict::compile;
+  // Nothing of a damaged image is trusted, its dependencies included.
+  if (!checksum_holds(f, file_size) || f.fseek(static_cast<int64_t>(kCfgHeaderBytes), SEEK_SET) != 0)
+    return Verdict::compile;
+  if (!h.path_ok) return Verdict::compile;
   // An image made from another configuration file (one moved or copied
   // with its image) describes that file, not this one.
   if (!platform::same_name_ignoring_case(native_path(h.path), native_path(main_cfg_path())))
@@ -651,6 +680,10 @@ bool encode_front(std::string& out, std::string& problem) {
 
 }  // namespace
 
+uint32_t ConfigImageChecksum(const void* bytes, size_t size) {
+  return strcrc32(std::string_view(static_cast<const char*>(bytes), size), false, 0xFFFFFFFFu) ^ 0xFFFFFFFFu;
+}
+
 std::string ConfigImagePath() { return CfgFullPath(CfgOwnFileName(CFG->image_file, "KESTRO.KSO").c_str()); }
 
 std::string ConfigImageNameFor(const std::string& cfg_path) {
@@ -729,6 +762,17 @@ bool WriteConfig() {
   Qwk empty_qwk;
   ok = ok && (QWK ? QWK : &empty_qwk)->save(f);
   ok = ok && AREAS.write_cfg(f);
+  if (ok) {
+    // The checksum of what lies on the disk, read back.
+    uint32_t crc = 0;
+    int64_t size = -1;
+    ok = f.fflush() == 0;
+    if (ok) CfgFileSum(out.scratch().c_str(), crc, size);
+    ok = ok && size >= 0 && size == f.ftell();
+    std::string sum;
+    put_u32(sum, crc);
+    ok = ok && store_write_bytes(f, sum.data(), sum.size());
+  }
   ok = ok && out.finish();
   // The group items first: an image in place always finds the items it
   // describes, and an image that fails to go into place leaves a group file

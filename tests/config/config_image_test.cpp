@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -543,6 +544,62 @@ TEST(ConfigImageDamage, ACutAtEveryOffsetIsRefusedAndLeavesNothing) {
   EXPECT_TRUE(LoadConfigImage(&force));
 }
 
+// The image with its last four bytes made the checksum of the rest.
+std::string sealed(std::string image) {
+  const uint32_t sum = ConfigImageChecksum(image.data(), image.size() - 4);
+  for (int i = 0; i < 4; ++i) image[image.size() - 4 + i] = static_cast<char>(sum >> (8 * i));
+  return image;
+}
+
+// Random damage of one to four bytes anywhere (the identity aside, which
+// has its own rule) is never loaded: every such image is compiled over.
+TEST(ConfigImageDamage, AnImageDamagedAnywhereIsNeverTaken) {
+  FullSite site;
+  ASSERT_EQ(site.run(), 1);
+  const std::string good = ktr_test::read_file(site.image_path());
+  site.start();
+  const Baseline fresh = baseline();
+  std::mt19937 random(37);
+  int trials = 0;
+  while (trials < 600) {
+    std::string bad = good;
+    const size_t bytes = 1 + random() % 4;
+    const size_t at = kCfgIdDateBytes + kCfgIdTimeBytes + random() % (good.size() - bytes - kCfgIdDateBytes - kCfgIdTimeBytes);
+    for (size_t i = 0; i < bytes; ++i) bad[at + i] = static_cast<char>(random());
+    if (bad == good) continue;
+    ++trials;
+    ASSERT_TRUE(ktr_test::write_file(site.image_path(), bad));
+    int force = 0;
+    ASSERT_FALSE(LoadConfigImage(&force)) << bytes << " bytes at " << at;
+    EXPECT_EQ(force, 0);
+    if (trials % 50 == 0) expect_untouched(fresh);
+  }
+  ASSERT_TRUE(ktr_test::write_file(site.image_path(), good));
+  int force = 0;
+  EXPECT_TRUE(LoadConfigImage(&force));
+}
+
+// One changed letter of an area path or an external program in the image:
+// the start compiles, and the area and the program are those of the
+// configuration.
+TEST(ConfigImageDamage, AChangedPathInTheImageCompilesAgain) {
+  FullSite site;
+  site.write("kestro.cfg", site.read_bytes_of("kestro.cfg") + "EXTPROGRAM 1 0 /bin/true\n");
+  ASSERT_EQ(site.run(), 1);
+  ASSERT_EQ(site.run(), 0);
+  for (const std::string& text : {site.home + "fidotest", std::string("/bin/true")}) {
+    std::string image = ktr_test::read_file(site.image_path());
+    const size_t at = image.find(text);
+    ASSERT_NE(at, std::string::npos) << text;
+    image[at + text.size() - 2] ^= 0x01;
+    ASSERT_TRUE(ktr_test::write_file(site.image_path(), image));
+    EXPECT_EQ(site.run(), 1) << text;
+    ASSERT_NE(AREAS.area_by_echoid("FIDO.TEST"), nullptr);
+    EXPECT_EQ(AREAS.area_by_echoid("FIDO.TEST")->driver->base_path(), site.home + "fidotest");
+    EXPECT_EQ(site.run(), 0);
+  }
+}
+
 // Where the counts and the texts of an image lie, read from the layout
 // description and the image itself.
 struct ImageMap {
@@ -611,8 +668,9 @@ TEST(ConfigImageDamage, HugeCountsAndTextsWithoutTheirEndAreRefused) {
   ASSERT_LT(map.objects, good.size());
   site.start();
   const Baseline fresh = baseline();
+  // The checksum is made to fit, so that the damage reaches the readers.
   auto refused = [&](const std::string& bad) {
-    EXPECT_TRUE(ktr_test::write_file(site.image_path(), bad));
+    EXPECT_TRUE(ktr_test::write_file(site.image_path(), sealed(bad)));
     int force = 0;
     return !LoadConfigImage(&force);
   };
