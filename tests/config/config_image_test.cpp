@@ -16,6 +16,7 @@
 
 #include "config/cfg_image_layout.h"
 #include "config/file_dependencies.h"
+#include "config/help_compiler.h"
 #include "config/image_identity.h"
 #include "tests/config/xlat_table_files.h"
 #include "tests/support/config_site.h"
@@ -240,6 +241,46 @@ TEST(ConfigImage, TheNewerTextsOfAnIncludeAreTakenAfterAnEditWithinTheStamp) {
   ASSERT_EQ(site.run(), 1);
   ASSERT_FALSE(CFG->origins.empty());
   EXPECT_EQ(CFG->origins.back(), "Another site");
+}
+
+// The help source is stamped as the other sources are: edited within the
+// two seconds of its time stamp (another size, or the same size at another
+// nanosecond), the next start compiles the help file again, though the
+// help file is the newer of the two.
+TEST(ConfigImage, AHelpSourceEditedWithinItsStampIsCompiledAgain) {
+  SmallSite site;
+  // A start as start-up makes it, the help compiler among the others.
+  auto start = [&site] {
+    site.start();
+    int compiled = site.read();
+    compiled |= ReadLanguage(site.force);
+    compiled |= ReadKeys(site.force, CFG->default_keys);
+    CompileHelp(site.force);
+    if (compiled) WriteConfig();
+    return compiled;
+  };
+  // An even second well before now: the edits below keep its DOS stamp.
+  const auto now = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now());
+  const auto when = now - std::chrono::seconds(100 + now.time_since_epoch().count() % 2);
+  auto help_text = [&site] { return ktr_test::read_file(site.path("kesthelp.kso")); };
+  site.write("KESTHELP.CFG", "*B 1,One\r\nThe first text.\r\n*E\r\n");
+  fs::last_write_time(site.path("KESTHELP.CFG"), when);
+  ASSERT_EQ(start(), 1);
+  ASSERT_NE(help_text().find("The first text."), std::string::npos);
+  ASSERT_EQ(start(), 0);
+  const struct {
+    const char* text;
+    std::chrono::nanoseconds later;
+  } edits[] = {{"*B 1,One\r\nThe second, longer text.\r\n*E\r\n", std::chrono::seconds(1)},
+               {"*B 1,One\r\nThe THIRD, longer text.\r\n*E\r\n", std::chrono::nanoseconds(1000)}};
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.text);
+    site.write("KESTHELP.CFG", e.text);
+    fs::last_write_time(site.path("KESTHELP.CFG"), when + e.later);
+    EXPECT_EQ(start(), 1);
+    EXPECT_NE(help_text().find(std::string(e.text).substr(10, 10)), std::string::npos) << help_text();
+    EXPECT_EQ(start(), 0);
+  }
 }
 
 TEST(ConfigImage, AnotherIdentityCompilesAtTheDoubleForce) {
