@@ -136,8 +136,33 @@ void ImportRun::report(const std::string& path, const std::string& fault) const 
   ++CfgErrorCount;
 }
 
+namespace {
+
+// A path from another program's file with a character no file name of a
+// FidoNet system holds (the codes below 32, and 127): such a path is a
+// damaged record, or one made to name what it should not.
+bool holds_control(const std::string& path) {
+  for (const char c : path)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) return true;
+  return false;
+}
+
+// A foreign text as a report may show it: control characters as '?'.
+std::string shown(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return text;
+}
+
+}  // namespace
+
 void ImportRun::fill_base_path(std::string* setting, const std::string& dir) const {
   if (!setting || !setting->empty() || dir.empty()) return;
+  if (holds_control(dir)) {
+    CfgPrintf("\n\376 %s: a directory it names holds a control character; it is not used.", program_.c_str());
+    ++CfgErrorCount;
+    return;
+  }
   char buf[kPathSize];
   copy_dir_path(buf, MapPathDrive(dir).c_str());
   *setting = buf;
@@ -168,6 +193,12 @@ void ImportRun::set_attr(AreaDef& def, int word, uint32_t bit, bool on) {
 }
 
 void ImportRun::add(AreaDef& def) const {
+  if (holds_control(def.path)) {
+    CfgPrintf("\n\376 %s: the path of area %s holds a control character; the area is left out.", program_.c_str(),
+              shown(def.echoid).c_str());
+    ++CfgErrorCount;
+    return;
+  }
   if (af.area_sink)
     af.area_sink(def);
   else

@@ -28,7 +28,10 @@
 //     program's path settings only when that setting is empty, through the
 //     drive map and with a trailing separator.
 //  7. Foreign texts are cut to their field by ForeignRecord; area paths go
-//     through area_path() (the drive map) before AreaDef::set_path.
+//     through area_path() (the drive map) before AreaDef::set_path. A path
+//     with a control character is reported and its area (or base path)
+//     left out; behind a mapped drive ".." never climbs above the drive's
+//     folder (apply_drive_map).
 //  8. One area: new_area() gives a reset definition of a kind with that
 //     kind's default attributes; set_attr() sets or clears one bit of them;
 //     add() hands the definition to AddArea (or to the object's sink).
@@ -171,7 +174,8 @@ class ImportRun {
       __attribute__((format(printf, 3, 4)));
 
   // ---- settings and areas (rules 6 to 8) ----
-  // Copies `dir` into *setting when the setting exists and is empty.
+  // Copies `dir` into *setting when the setting exists and is empty; a
+  // directory that holds a control character is reported and not used.
   void fill_base_path(std::string* setting, const std::string& dir) const;
   // The path of an area through the drive map.
   static std::string area_path(const std::string& path);
@@ -181,7 +185,9 @@ class ImportRun {
   // Sets (on) or clears one bit of word 0 or 1 of the definition's
   // attributes.
   static void set_attr(AreaDef& def, int word, uint32_t bit, bool on);
-  // Hands the definition over; it is changed in place.
+  // Hands the definition over; it is changed in place. An area whose path
+  // holds a control character (codes below 32, and 127) is reported and
+  // left out.
   void add(AreaDef& def) const;
   // Passes over `record` n of the file (an area record, a board record...)
   // because a text of it had to be cut: a tag or path cut short names

@@ -200,6 +200,56 @@ TEST(HostileAreaFiles, AreasBbsAndEchoListsRefuseAFifoOrADevice) {
   }
 }
 
+// Area paths of other programs' files through the drive map: ".." never
+// climbs above the mapped drive's folder, and a path with a control
+// character is reported and its area left out, the others kept. Over the
+// IMAIL site of structure revision 5 (a binary area file) and an AREAS.BBS.
+TEST_F(HostileFiles, ForeignPathsStayInsideTheirDriveAndHoldNoControls) {
+  const FixtureSites& sites = *scripts_.at("tests/fixtures/imail/make_imail.py");
+  const Manifest m = sites.manifest("rev5");
+  const struct {
+    const char* name;
+    std::string replacement;  // of the JAM area's path, at the same length
+    const char* native;       // below the site's root; null: the area is left out
+  } cases[] = {
+      {"climbing", "C:\\..\\..\\..\\etc\\jm", "/etc/jm"},
+      {"control", std::string("C:\\IMAIL\\JAM\\IM\x07" "AM"), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string root = sites.copy("rev5", std::string("paths-") + c.name);
+    const std::string ar = root + "/imail/imail.ar";
+    std::string bytes = ktr_test::read_file(ar);
+    const std::string path = "C:\\IMAIL\\JAM\\IMJAM";
+    ASSERT_EQ(path.size(), c.replacement.size());
+    const size_t at = bytes.find(path);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, path.size(), c.replacement);
+    ASSERT_TRUE(ktr_test::write_file(ar, bytes));
+    ImportEnv env;
+    compile_site(env, m, root, DirForm::dos);
+    const Area* jam = AREAS.area_by_echoid("IM.JAM");
+    if (c.native) {
+      ASSERT_NE(jam, nullptr) << ImportEnv::echo_ids();
+      EXPECT_EQ(native_path(jam->driver->base_path()), root + c.native);
+    } else {
+      EXPECT_EQ(jam, nullptr);
+      EXPECT_NE(ImportEnv::output().find("IMAIL: the path of area IM.JAM holds a control character; the area is left out."),
+                std::string::npos)
+          << ImportEnv::output();
+      EXPECT_GE(CfgErrorCount, 1);
+    }
+    EXPECT_EQ(AREAS.count(), ktr_test::kept_areas(m).size() - (c.native ? 0 : 1)) << ImportEnv::echo_ids();
+  }
+  // The same through an AREAS.BBS line.
+  ImportEnv env;
+  const std::string root = env.dir.string();
+  const std::string list = env.write("areas.bbs", "C:\\..\\..\\..\\etc\\x ETC.ECHO\r\n");
+  env.compile("MAPDRIVELETTER C " + root + "\nAREAFILE AreasBBS " + list + "\n");
+  ASSERT_NE(AREAS.area_by_echoid("ETC.ECHO"), nullptr) << ImportEnv::output();
+  EXPECT_EQ(native_path(AREAS.area_by_echoid("ETC.ECHO")->driver->base_path()), root + "/etc/x/");
+}
+
 // A file an importer tried and refused (a revision it does not read, an
 // area file it needs that is missing) stays a dependency of the image: once
 // a file it reads is in its place, the next start compiles and has the
