@@ -458,22 +458,59 @@ class ListReader {
 
 constexpr size_t kChecksumBytes = 4;
 
-// True when the image's last four bytes are the checksum of the bytes
-// before them (`size` is the whole file's). Leaves the position at the
-// start.
-bool checksum_holds(kfile& f, int64_t size) {
-  if (size < static_cast<int64_t>(kChecksumBytes) || f.fseek(0, SEEK_SET) != 0) return false;
-  std::vector<char> buf(64 * 1024);
+// The CRC-32 of the class library (crc32_table, reflected), eight bytes a
+// step: every start reads the whole image through it, so it must cost
+// little beside the reading.
+struct Crc32Slices {
+  uint32_t t[8][256];
+};
+
+constexpr Crc32Slices make_crc32_slices() {
+  Crc32Slices s{};
+  for (int i = 0; i < 256; ++i) s.t[0][i] = crc32_table[static_cast<size_t>(i)];
+  for (int k = 1; k < 8; ++k)
+    for (int i = 0; i < 256; ++i) s.t[k][i] = (s.t[k - 1][i] >> 8) ^ s.t[0][s.t[k - 1][i] & 0xFF];
+  return s;
+}
+
+constexpr Crc32Slices kCrc32Slices = make_crc32_slices();
+
+// strcrc32 (without case folding) of the bytes, from `h`.
+uint32_t crc32_run(uint32_t h, const unsigned char* p, size_t n) {
+  const auto& t = kCrc32Slices.t;
+  for (; n >= 8; p += 8, n -= 8) {
+    const uint32_t a = h ^ get_u32(p);
+    const uint32_t b = get_u32(p + 4);
+    h = t[7][a & 0xFF] ^ t[6][(a >> 8) & 0xFF] ^ t[5][(a >> 16) & 0xFF] ^ t[4][a >> 24] ^ t[3][b & 0xFF] ^
+        t[2][(b >> 8) & 0xFF] ^ t[1][(b >> 16) & 0xFF] ^ t[0][b >> 24];
+  }
+  for (; n > 0; ++p, --n) h = (h >> 8) ^ t[0][(h ^ *p) & 0xFF];
+  return h;
+}
+
+// The checksum of the first `n` bytes of an open file, read from its start;
+// false when they could not all be read. Leaves the position behind them.
+bool sum_of_start(kfile& f, int64_t n, uint32_t& crc) {
+  if (n < 0 || f.fseek(0, SEEK_SET) != 0) return false;
+  std::vector<unsigned char> buf(256 * 1024);
   uint32_t h = 0xFFFFFFFFu;
-  for (int64_t left = size - static_cast<int64_t>(kChecksumBytes); left > 0;) {
+  for (int64_t left = n; left > 0;) {
     const size_t want = left < static_cast<int64_t>(buf.size()) ? static_cast<size_t>(left) : buf.size();
     if (f.fread(buf.data(), 1, want) != want) return false;
-    h = strcrc32(std::string_view(buf.data(), want), false, h);
+    h = crc32_run(h, buf.data(), want);
     left -= static_cast<int64_t>(want);
   }
+  crc = h ^ 0xFFFFFFFFu;
+  return true;
+}
+
+// True when the image's last four bytes are the checksum of the bytes
+// before them (`size` is the whole file's).
+bool checksum_holds(kfile& f, int64_t size) {
+  uint32_t crc = 0;
+  if (!sum_of_start(f, size - static_cast<int64_t>(kChecksumBytes), crc)) return false;
   uint8_t stored[kChecksumBytes];
-  if (f.fread(stored, 1, kChecksumBytes) != kChecksumBytes) return false;
-  return get_u32(stored) == (h ^ 0xFFFFFFFFu) && f.fseek(0, SEEK_SET) == 0;
+  return f.fread(stored, 1, kChecksumBytes) == kChecksumBytes && get_u32(stored) == crc;
 }
 
 // Decides whether the image at `path` can be loaded, and reads it into
@@ -681,7 +718,7 @@ bool encode_front(std::string& out, std::string& problem) {
 }  // namespace
 
 uint32_t ConfigImageChecksum(const void* bytes, size_t size) {
-  return strcrc32(std::string_view(static_cast<const char*>(bytes), size), false, 0xFFFFFFFFu) ^ 0xFFFFFFFFu;
+  return crc32_run(0xFFFFFFFFu, static_cast<const unsigned char*>(bytes), size) ^ 0xFFFFFFFFu;
 }
 
 std::string ConfigImagePath() { return CfgFullPath(CfgOwnFileName(CFG->image_file, "KESTRO.KSO").c_str()); }
@@ -765,10 +802,10 @@ bool WriteConfig() {
   if (ok) {
     // The checksum of what lies on the disk, read back.
     uint32_t crc = 0;
-    int64_t size = -1;
-    ok = f.fflush() == 0;
-    if (ok) CfgFileSum(out.scratch().c_str(), crc, size);
-    ok = ok && size >= 0 && size == f.ftell();
+    const int64_t size = f.fflush() == 0 ? f.ftell() : -1;
+    kfile back;
+    ok = size >= 0 && back.fopen(out.scratch().c_str(), "rb", platform::share_deny_none) &&
+         back.filelength() == size && sum_of_start(back, size, crc);
     std::string sum;
     put_u32(sum, crc);
     ok = ok && store_write_bytes(f, sum.data(), sum.size());
