@@ -337,6 +337,10 @@ bool valid_range(int64_t offset, int64_t length) {
 
 bool is_access_denied(int error) { return error == EACCES; }
 
+// ENODEV: no open of ours fails with it otherwise (a device that is missing
+// is no plain file either).
+bool is_not_plain_file(int error) { return error == ENODEV; }
+
 int open_file(const char* path, int access, int share, int permission) {
   if (path == nullptr || *path == '\0') {
     errno = ENOENT;
@@ -359,8 +363,25 @@ int open_file(const char* path, int access, int share, int permission) {
   // A write-only open reads as well where the file allows it, so that its
   // region locks can be shared ones when asked on a read-only view.
   int sys_access = acc == open_rdonly ? O_RDONLY : O_RDWR;
+  const bool nowait = (access & open_nowait) != 0;
+  if (nowait) {
+    flags |= O_NONBLOCK | O_NOCTTY;
+    if (acc == open_wronly) sys_access = O_WRONLY;
+  }
 
   std::string name = resolve_path_case(path);
+  const bool plain_only = (access & open_plain) != 0;
+  if (plain_only) {
+    // Looked at before the open, so a device is never opened at all; the
+    // open itself does not wait for a FIFO's writer, and what it opened is
+    // looked at again (the name may have changed in between).
+    struct stat before;
+    if (::stat(name.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+      errno = ENODEV;
+      return -1;
+    }
+    flags |= O_NONBLOCK;
+  }
   int fd;
   do {
     fd = ::open(name.c_str(), flags | sys_access, permission);
@@ -371,6 +392,24 @@ int open_file(const char* path, int access, int share, int permission) {
     } while (fd == -1 && errno == EINTR);
   }
   if (fd == -1) return -1;
+  if (nowait) {
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl == -1 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == -1) {
+      const int e = errno;
+      ::close(fd);
+      errno = e;
+      return -1;
+    }
+  }
+  if (plain_only) {
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+      ::close(fd);
+      errno = ENODEV;
+      return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  }
 
   if (register_share(fd, want_read, want_write, deny_read, deny_write) != 0) {
     ::close(fd);
