@@ -55,7 +55,6 @@ int32_t edit_line_offset = 0;
 namespace {
 
 constexpr const char kReceiptText[] = "\r\rConfirmation Receipt\r\r";
-constexpr uint16_t kEventJobFailed = 52378;
 constexpr int32_t kHelpSaveAgain = 4010;
 
 // The message written in this posting and not saved yet: what a SIGTERM or
