@@ -37,6 +37,7 @@
 #include "message/rot13.h"
 #include "message/text_formatter.h"
 #include "msgbase/kmb_area.h"
+#include "reader/area_commands.h"
 #include "reader/msg_body_view.h"
 #include "reader/msg_header_view.h"
 #include "reader/reader_state.h"
@@ -634,12 +635,17 @@ void MakeMsg(int32_t mode, ReaderMsg& original) {
     while (!next && !crosspost_list.empty()) {
       index = crosspost_list.back();
       crosspost_list.pop_back();
-      if (index < AREAS.count()) next = AREAS.area_at(index);
+      if (index >= AREAS.count()) continue;
+      next = AREAS.area_at(index);
+      SetStatusLinef(LangText(LANG_CROSSPOSTING), next->driver->echo_id().c_str());
+      AREAS.set_current(index);
+      if (AreaOpen(*next)) break;
+      // An area whose base cannot be opened gets no copy; the others do.
+      ShowAreaUnusable(*next);
+      AREAS.set_current_id(reader_area_id);
+      next = nullptr;
     }
     if (!next || !AA) break;
-    SetStatusLinef(LangText(LANG_CROSSPOSTING), next->driver->echo_id().c_str());
-    AREAS.set_current(index);
-    AreaOpen(*next);
     mode = MAKEMSG_RESAVE;
     // The text was translated for the first area already: the copies take
     // it as it stands.

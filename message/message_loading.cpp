@@ -12,6 +12,7 @@
 #include "message/line_list.h"
 #include "message/reader_msg.h"
 #include "message/text_formatter.h"
+#include "msgbase/driver_conventions.h"
 #include "msgbase/kmb_area.h"
 #include "msgbase/kmsg.h"
 
@@ -75,7 +76,14 @@ bool AreaLoadMsg(Area& area, ReaderMsg& msg, uint32_t msgno, int width, int mode
 }
 
 int AreaSaveHdr(Area& area, int mode, KMsg& msg) {
-  const int result = area.driver->save_hdr(mode, &msg);
+  int result;
+  {
+    // A header that cannot be written (a read-only or vanished folder) is
+    // not written: reading goes on.
+    KmbHeldOpenFailures held;
+    result = area.driver->save_hdr(mode, &msg);
+    if (held.failed()) result = 0;
+  }
   area.update_unread();
   return result;
 }

@@ -19,6 +19,17 @@ kmb_settings_t kmb_settings;
 
 namespace {
 kmb_add_line_fn g_add_line = nullptr;
+KmbHeldOpenFailures* g_held = nullptr;
+// The user chose to end the program in a retry window: that fatal report
+// is never held.
+bool g_user_gave_up = false;
+
+// Errors that no wait ends: retrying them would show the retry window of a
+// busy file for a file that is not there or cannot be written.
+bool lasting_error(int e) {
+  return e == ENOENT || e == ENOTDIR || e == EROFS || e == EISDIR || e == ELOOP || e == ENAMETOOLONG ||
+         e == ENODEV || e == ENXIO;
+}
 std::vector<std::string> g_report;
 // Whether the lines logged since the last "!" line still belong to it.
 bool g_in_report = false;
@@ -99,6 +110,22 @@ void kmb_fatal(int kind, kmb_where where, const std::function<void()>& raw_close
   ErrorExit(kind);
 }
 
+KmbHeldOpenFailures::KmbHeldOpenFailures() : outer_(g_held), hook_before_(app_hooks().hold_error) {
+  g_held = this;
+  app_hooks().hold_error = hold;
+}
+
+KmbHeldOpenFailures::~KmbHeldOpenFailures() {
+  g_held = outer_;
+  app_hooks().hold_error = hook_before_;
+}
+
+bool KmbHeldOpenFailures::hold(int kind) {
+  if (!g_held || kind != int(err_kind::open) || g_user_gave_up) return false;
+  for (KmbHeldOpenFailures* s = g_held; s; s = s->outer_) s->failed_ = true;
+  return true;
+}
+
 int kmb_open_file(const std::string& path, int access, int share) {
   return platform::open_file(native_path(path).c_str(), access, share, platform::perm_rw);
 }
@@ -120,12 +147,14 @@ int kmb_open_retry(const std::string& path, int access, int share, KmbRetryOn po
       return fd;
     }
     int e = errno;
-    bool retry = policy == KmbRetryOn::kAnyFailure || platform::is_access_denied(e);
+    bool retry = (policy == KmbRetryOn::kAnyFailure && !lasting_error(e)) || platform::is_access_denied(e);
     if (retry && RetryLockedFile(++attempt, 0, path.c_str())) {
       if (report.on_retry) report.on_retry(e);
       continue;
     }
+    g_user_gave_up = retry;
     kmb_fatal(int(err_kind::open), report.where, report.raw_close, report.what, path, e);
+    g_user_gave_up = false;
     return -1;
   }
 }

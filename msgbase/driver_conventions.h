@@ -125,8 +125,34 @@ struct kmb_where {
 void kmb_fatal(int kind, kmb_where where, const std::function<void()>& raw_close,
                const std::string& what, const std::string& name, int os_errno);
 
+// KmbHeldOpenFailures: while one lives, a file that a driver cannot open
+// (a folder gone, a base on a read-only disk, a name that is no file) does
+// not end the program: the driver's report is logged as always, the fatal
+// exit of kind Open returns to the driver, which gives the operation up and
+// leaves the area as it was (not opened, nothing written), and failed()
+// says so, with the report in kmb_last_report(). Every other fatal report,
+// and an open the user gave up in the retry window, still ends the program.
+// One thread; scopes nest (the inner one sees the failures inside it).
+class KmbHeldOpenFailures {
+ public:
+  KmbHeldOpenFailures();
+  ~KmbHeldOpenFailures();
+  KmbHeldOpenFailures(const KmbHeldOpenFailures&) = delete;
+  KmbHeldOpenFailures& operator=(const KmbHeldOpenFailures&) = delete;
+
+  bool failed() const { return failed_; }
+
+ private:
+  static bool hold(int kind);
+  KmbHeldOpenFailures* outer_;
+  bool (*hook_before_)(int);
+  bool failed_ = false;
+};
+
 // How a driver's open retries: JAM and *.MSG only when access was denied,
-// the others on any failure.
+// the others on any failure that waiting may end (never on a file or folder
+// that is not there, a read-only disk or a name that cannot be a file:
+// those end the open at once, with the report).
 enum class KmbRetryOn { kDenied, kAnyFailure };
 
 // What a failed open or lock names in its report.

@@ -174,6 +174,11 @@ void AreaListStatus(list_browser* lb) {
   r.bar_area_known = true;
   if (a.driver->msgbase_type == MT_SEPARATOR) {
     SetStatusLinef("%s", a.driver->description().c_str());
+  } else if (!a.unusable.empty()) {
+    // The first line of why: the driver's own, such as "A JAM msgbase
+    // file could not be opened."
+    SetStatusLinef("%s: cannot be used: %s", a.driver->echo_id().c_str(),
+                   a.unusable.substr(0, a.unusable.find('\n')).c_str());
   } else {
     const uint32_t n = message_count(a);
     SetStatusLinef("%s: %u %s, %u %s, %u %s", a.driver->echo_id().c_str(), n,
@@ -689,16 +694,22 @@ std::string FormatAreaLine(uint32_t index) {
   const Area& a = area_at(index);
   const kmb_area& d = *a.driver;
   const bool scanned = (a.flags & AREA_FLAG_SCANNED) != 0;
+  // An area whose base could not be opened has no counts: it says so.
+  const bool unusable = !a.unusable.empty();
   const AreaListLayout& cols = AreaListColumns;
   put_column(line, cols.find('A'), number_text(CFG->area_board_numbers ? d.board : static_cast<uint32_t>(AreaNumber(index))),
              true);
   put_column(line, cols.find('M'), (a.flags & AREA_FLAG_HAS_UNREAD) ? std::string(1, static_cast<char>(kMarkM)) : " ",
              false);
   put_column(line, cols.find('D'), d.description(), false);
-  put_column(line, cols.find('C'), scanned ? number_text(message_count(a)) : "-", true);
+  put_column(line, cols.find('C'), unusable ? LangText(LANG_DATE_NONE) : scanned ? number_text(message_count(a)) : "-",
+             true);
   put_column(line, cols.find('P'), a.pm.second_count() ? std::string(1, static_cast<char>(kMarkP)) : " ", false);
   put_column(line, cols.find('U'),
-             scanned ? number_text(CFG->area_count_kind != 0 ? a.unread : d.lastread_index) : "-", true);
+             unusable  ? LangText(LANG_DATE_NONE)
+             : scanned ? number_text(CFG->area_count_kind != 0 ? a.unread : d.lastread_index)
+                       : "-",
+             true);
   put_column(line, cols.find('N'), (a.flags & AREA_FLAG_UNREAD_CHANGED) ? std::string(1, static_cast<char>(kMarkN)) : " ",
              false);
   put_column(line, cols.find('E'), d.echo_id(), false);

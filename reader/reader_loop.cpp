@@ -243,7 +243,13 @@ void enter_area(ReaderMsg& msg) {
   }
   reader_area_id = current_area_id;
   Area& area = *AA;
-  AreaOpen(area);
+  if (!AreaOpen(area)) {
+    // A base that cannot be opened is no place to read: the user is told
+    // why and picks another area; the program goes on.
+    ShowAreaUnusable(area);
+    ChangeArea();
+    return;
+  }
   AreaResolveSettings(area, RESOLVE_PLAIN);
   if (const AreaSettings* s = SettingsOf(area); s && s->play.kind) PlaySoundAction(s->play);
   // The starting position. It is the area's bookmark; it goes into no list

@@ -96,6 +96,7 @@ int ErrorExitCode(int kind) {
 int ErrorExitKind() { return g_error_exit_kind; }
 
 void ErrorExit(int kind) {
+  if (g_hooks.hold_error && g_hooks.hold_error(kind)) return;
   if (g_error_exit_running) return;
   g_error_exit_running = true;
   g_error_exit_kind = kind;

@@ -25,6 +25,11 @@ struct AppHooks {
   // and throw or return; when it returns, ErrorExit returns to its caller.
   void (*error_exit)(int kind) = nullptr;
 
+  // Asked first by every ErrorExit: true holds the error over (ErrorExit
+  // then returns to its caller, which gives its operation up, as under a
+  // test's hook), false lets the exit go on. Default: none is held.
+  bool (*hold_error)(int kind) = nullptr;
+
   // Plays the error event sound before a fatal exit. Default: silence.
   void (*play_error_sound)() = nullptr;
 
@@ -71,8 +76,8 @@ struct AppHooks {
 // saved copy back (or a default-constructed AppHooks) to restore them.
 AppHooks& app_hooks();
 
-// The fatal error exit. `kind` is an err_kind (0 to 15). Acts only on its
-// first call: a call made while an earlier one is still running (from an
+// The fatal error exit. `kind` is an err_kind (0 to 15). Returns at once
+// when the hold_error hook holds the error. Acts only on its first call: a call made while an earlier one is still running (from an
 // at-exit handler, or from a check inside the dump) returns at once.
 // Records the kind (ErrorExitKind), then, by default:
 //  - kind 0: runs the exit hooks, flushes the C streams and ends the process

@@ -340,6 +340,57 @@ TEST_F(PostingProgram, ASaveOnAFullDiskIsSeenKeptAndTriedAgain) {
   EXPECT_EQ(p.status(), 4);
 }
 
+// A message saved into a *.MSG folder that vanished while the program ran,
+// and into one on a read-only mount: the window says it was not saved and
+// why, the text is kept, and the program goes on to a normal end.
+TEST_F(PostingProgram, ASaveIntoAVanishedOrReadOnlyFolderIsRefusedAndKept) {
+  struct Case {
+    const char* what;
+    bool read_only;
+    const char* why;
+  };
+  for (const Case& c : {Case{"vanished", false, "File not found"}, Case{"read-only", true, "Disk write-protected"}}) {
+    SCOPED_TRACE(c.what);
+    TempDir here;
+    const std::string echo = here.path() + "/echo", shown = here.path() + "/shown";
+    fs::create_directories(echo);
+    fs::create_directories(shown);
+    bool mounted = false;
+    if (c.read_only) {
+      mounted = std::system(("mount --bind " + echo + " " + shown + " && mount -o remount,ro,bind " + shown +
+                             " 2>/dev/null").c_str()) == 0;
+      if (!mounted) {
+        std::system(("umount " + shown + " 2>/dev/null").c_str());
+        GTEST_SKIP() << "no read-only bind mount could be made here (the test needs to run as root)";
+      }
+    }
+    here.write("KESTRO.CFG", "USERNAME Test User\nADDRESS 2:200/1\nAREAPATH " + here.path() +
+                                 "/\nORIGIN Test origin\nAREA ECHO \"An echo\" S " + (c.read_only ? shown : echo) +
+                                 "/\n");
+    {
+      ReaderPane p(here.path(), "-EECHO");
+      ASSERT_TRUE(p.ok());
+      ASSERT_TRUE(p.shows("Msg 0 of 0"));
+      if (!c.read_only) fs::remove_all(echo);
+      write(p, "e", {"Enter", "text:Nowhere to go", "Enter"}, "Words that stay.");
+      ASSERT_TRUE(p.shows(" The message was not saved ")) << p.session().capture();
+      EXPECT_TRUE(p.shows("A Fido message file could not be opened.")) << p.session().capture();
+      EXPECT_NE(p.session().capture().find(c.why), std::string::npos) << p.session().capture();
+      p.keys("Space");
+      ASSERT_TRUE(p.shows(" Try to save it again? "));
+      p.keys("Down Enter");
+      ASSERT_TRUE(p.shows("Msg 0 of 0"));
+      p.keys("M-x");
+      p.keys("y");
+      EXPECT_EQ(p.status(), 0);
+    }
+    const std::string kept = ktr_test::read_file(here.path() + "/KESTRO.MSG");
+    EXPECT_EQ(kept.rfind("+$!$+ Kestro Internal Editor: Unfinished Message!\r\n", 0), 0u) << kept;
+    EXPECT_NE(kept.find("Words that stay."), std::string::npos);
+    if (mounted) std::system(("umount " + shown).c_str());
+  }
+}
+
 // Control characters typed into the header form and the editor, and a
 // character code page 437 has no place for, each beep and leave nothing in
 // the stored message: a typed ^A would have begun a control line.

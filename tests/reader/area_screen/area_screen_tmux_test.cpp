@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -277,6 +278,53 @@ TEST_F(AreaScreenTmux, OnAMonoTerminalTheBarStandsOut) {
   }
   EXPECT_GT(areas, 10);
   EXPECT_EQ(reversed, 1) << s.capture(true);
+}
+
+}  // namespace
+
+namespace {
+
+// Start-up with AREASCAN * where one JAM area's folder is gone: the
+// program starts, the area shows no counts and its status line says why,
+// entering it says why and goes back to the list, and the other areas work.
+TEST(UnusableAreas, AMissingBaseNeverEndsTheProgram) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  TempDir site;
+  {
+    BaseWriter writer(site.path());
+    ASSERT_EQ(writer.save(site.path() + "/jam/here", {make_message("Someone", "Still here", "Text.\r")}).size(), 1u);
+  }
+  site.write("KESTRO.CFG", "USERNAME Test User\nADDRESS 2:200/1\nAREAPATH " + site.path() + "/\nJAMPATH " +
+                               site.path() + "/\nAREASCAN *\nAREAORDERKEYS O\n"
+                               "AREA GONE \"A base whose folder is gone\" J " + site.path() + "/nowhere/gone\n"
+                               "AREA HERE \"A base that is there\" J " + site.path() + "/jam/here\n");
+  ReaderPane p(site.path(), "");
+  ASSERT_TRUE(p.ok());
+  ASSERT_TRUE(p.shows("A base that is there")) << p.session().capture();
+  std::string gone;
+  for (const std::string& r : p.rows())
+    if (r.find("A base whose folder is gone") != std::string::npos) gone = r;
+  EXPECT_TRUE(std::regex_search(gone, std::regex("gone +n/a +n/a +GONE "))) << gone;
+  p.keys("Home");
+  ASSERT_TRUE(p.shows("GONE: cannot be used: A JAM msgbase file")) << p.row(24);
+  p.keys("Enter");
+  ASSERT_TRUE(p.shows(" Area not available ")) << p.session().capture();
+  EXPECT_TRUE(p.shows(site.path() + "/nowhere/gone.jhr")) << p.session().capture();
+  p.keys("Space");
+  ASSERT_TRUE(p.shows(">>Pick New Area:"));
+  p.session().type("HERE");
+  p.keys("Enter");
+  ASSERT_TRUE(p.shows("Still here")) << p.session().capture();
+  p.keys("Escape");
+  ASSERT_TRUE(p.shows(">>Pick New Area:"));
+  p.keys("Escape");
+  ASSERT_TRUE(p.shows(" Quit Kestro? "));
+  p.keys("Enter");
+  EXPECT_EQ(p.status(), 0);
+  std::string log;
+  for (const auto& e : std::filesystem::directory_iterator(site.path()))
+    if (e.path().extension() == ".log" || e.path().extension() == ".LOG") log += read_file(e.path().string());
+  EXPECT_NE(log.find("A JAM msgbase file could not be opened."), std::string::npos) << log;
 }
 
 }  // namespace
