@@ -1,6 +1,5 @@
-// The configured pick lists and the attribute editor of the reader and the
-// header editor. Their own part of the program builds them; until it does,
-// the bodies in pick_lists_stub.cpp stand in: nothing is chosen and nothing
+// The configured pick lists of the reader and the header editor. Their own
+// part of the program builds them; until it does, the bodies in pick_lists_stub.cpp stand in: nothing is chosen and nothing
 // changes.
 #pragma once
 
@@ -8,8 +7,6 @@
 
 struct ReaderMsg;
 
-// The attribute editor on `msg`.
-void ChangeAttrsCmd(ReaderMsg& msg);
 // Choose the area's tagline, origin, user name, own address or import
 // character set: PickTagline and PickOrigin give 1 only when something was
 // chosen.

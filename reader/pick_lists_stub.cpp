@@ -2,7 +2,6 @@
 // part of the program replaces this file.
 #include "reader/pick_lists.h"
 
-void ChangeAttrsCmd(ReaderMsg&) {}
 int PickTagline() { return 0; }
 int PickOrigin() { return 0; }
 int PickUserName() { return 1; }
