@@ -24,9 +24,7 @@
 #include "services/idle_handler.h"
 
 int ImportSoupPacket() { return 0; }
-void DelMsgsCmd() { redisplay = 1; }
 void CopyMsgsCmd() { redisplay = 1; }
-void TwitDeleteMsg(ReaderMsg&) {}
 void ListerCmd() { redisplay = 1; }
 void WriteMsgs(ReaderMsg&) { redisplay = 1; }
 void WriteQuoteBuffer(ReaderMsg&) { redisplay = 1; }
