@@ -24,7 +24,6 @@
 #include "services/idle_handler.h"
 
 int ImportSoupPacket() { return 0; }
-void ListerCmd() { redisplay = 1; }
 void WriteMsgs(ReaderMsg&) { redisplay = 1; }
 void WriteQuoteBuffer(ReaderMsg&) { redisplay = 1; }
 void LookupNodeInfo(ReaderMsg&, const char*, int) {}
