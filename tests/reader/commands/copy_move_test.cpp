@@ -17,6 +17,7 @@
 #include "reader/writing_entries.h"
 #include "services/choice_menus.h"
 #include "tests/reader/commands/command_site.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST_F(CopyMoveTest, AMoveDeletesWhatTheTargetSavedAndMarksOfKeptMessagesStay) {
 
 TEST_F(CopyMoveTest, TargetsThatRefuseAndSourcesCutOnLoadLoseNothing) {
   const std::string big(600000, 'x');
-  for (int kind = 0; kind < 3; ++kind) {
+  for (int kind = 0; kind < 4; ++kind) {
     SCOPED_TRACE(kind);
     if (kind == 2) {
       const std::string dir = site.path("full/");
@@ -113,6 +114,12 @@ TEST_F(CopyMoveTest, TargetsThatRefuseAndSourcesCutOnLoadLoseNothing) {
     }
     std::vector<SiteMessage> list(3);
     if (kind == 1) list[1].text = big + "\r";
+    if (kind == 3) {
+      // A target whose text file already lies past the size limit below.
+      SiteMessage large;
+      large.text = std::string(8000, 'y') + "\r";
+      save("TARGET", {large});
+    }
     source_of(list);
     if (kind == 0) {
       // A target whose header file is not JAM's.
@@ -126,7 +133,19 @@ TEST_F(CopyMoveTest, TargetsThatRefuseAndSourcesCutOnLoadLoseNothing) {
     }
     MarkAll();
     keys({'m', 'm'});
-    const CopyResult r = CopyMsgs(msg);
+    CopyResult r;
+    if (kind == 3) {
+      // A full disk in a child: the target's save fails there; what the
+      // child left in the files is what counts.
+      const int written = ktr_test::exit_status_under_file_size_limit(6000, [&] { return CopyMsgs(msg).written; });
+      EXPECT_EQ(written, 0);
+      AreaClose(*AA);
+      AreaOpen(*AA);
+      AA->marks.resize(0);
+      MarkAll();
+    } else {
+      r = CopyMsgs(msg);
+    }
     if (kind == 1) {
       EXPECT_EQ(r.deleted, 2) << "the whole messages moved";
       EXPECT_EQ(marks(), (std::vector<uint32_t>{numbers[1]})) << "the cut one stays, marked";
@@ -142,6 +161,51 @@ TEST_F(CopyMoveTest, TargetsThatRefuseAndSourcesCutOnLoadLoseNothing) {
     TearDown();
     SetUp();
   }
+}
+
+// The source is deleted only after the target's save: a move whose delete
+// does not happen (a stop between the two) leaves the message in both.
+TEST_F(CopyMoveTest, AMoveStoppedAfterTheSaveLeavesACopyNeverAGap) {
+  areas();
+  source_of(std::vector<SiteMessage>(2));
+  kmb_area* real = AA->driver;
+  // A driver that writes but never deletes, as if the run ended there.
+  class KeepingDriver : public kmb_area {
+   public:
+    explicit KeepingDriver(kmb_area* r) : r_(r) {
+      area_id = r->area_id, area_kind = r->area_kind, msgbase_type = r->msgbase_type, strings = r->strings;
+      msgno_list = r->msgno_list, pm_list = r->pm_list, lastread_index = r->lastread_index, refcount = r->refcount;
+    }
+    void open() override { r_->open(); }
+    void close() override { r_->close(); }
+    void suspend() override {}
+    void resume() override {}
+    void lock() override { r_->lock(); }
+    void unlock() override { r_->unlock(); }
+    void scan() override { r_->scan(); }
+    void scan_area() override {}
+    void scan_area_pm() override {}
+    int load_hdr(KMsg* m) override { return r_->load_hdr(m); }
+    int load_msg(KMsg* m) override { return r_->load_msg(m); }
+    int save_hdr(int mode, KMsg* m) override { return r_->save_hdr(mode, m); }
+    int save_msg(int mode, KMsg* m) override { return r_->save_msg(mode, m); }
+    int del_msg(KMsg*) override { return 0; }
+    void new_msgno(KMsg* m) override { r_->new_msgno(m); }
+    char* user_lookup(char*) override { return nullptr; }
+    int renumber() override { return 0; }
+    Line* make_dump_msg(Line**, KMsg*) override { return nullptr; }
+
+   private:
+    kmb_area* r_;
+  } keeping(real);
+  AA->driver = &keeping;
+  keys({'m'});
+  const CopyResult r = CopyMsgs(msg);
+  AA->driver = real;
+  EXPECT_EQ(r.written, 1);
+  EXPECT_EQ(r.deleted, 0);
+  EXPECT_EQ(AA->msgnos.count(), 2u) << "still in the source";
+  EXPECT_EQ(texts_of("TARGET").size(), 1u) << "and in the target";
 }
 
 TEST_F(CopyMoveTest, ACopyIntoTheAreaItselfKeepsItsListsAndModes) {
