@@ -221,4 +221,20 @@ TEST_F(MarkingProgramTest, TheAttributeKeysHoldAndCrashASentNetmailForCrashmail)
   EXPECT_TRUE(crash) << cm->output();
 }
 
+// The twit filter's Kill deletes the twit's message and the reader goes
+// on to the next one, however many there are in a row.
+TEST_F(MarkingProgramTest, KilledTwitMessagesAreDeletedAndTheReaderGoesOn) {
+  toss({{"Alice", "One", "text\r"}, {"Twit Person", "Two", "text\r"}, {"Twit Person", "Three", "text\r"},
+        {"Bob", "Four", "text\r"}});
+  write_config("TWITSENDER Twit Person\nTWITACTION Kill\n");
+  ReaderPane p(site.path(), "-ETEST.ECHO");
+  ASSERT_TRUE(p.ok());
+  ASSERT_TRUE(p.shows("Read All - Msg 1 of 4")) << p.session().capture();
+  p.keys("Right");
+  ASSERT_TRUE(p.shows("Read All - Msg 2 of 2")) << p.session().capture();
+  EXPECT_NE(p.row(4).find("Four"), std::string::npos) << p.row(4);
+  p.keys("C-q");
+  EXPECT_EQ(p.status(), 0);
+}
+
 }  // namespace
