@@ -163,6 +163,7 @@ CopyResult CopyMsgs(ReaderMsg& msg) {
     if (!chosen) return result;
     target = chosen;
   }
+  if (target->driver->msgbase_type & MT_SEPARATOR) return result;
   result.action = action;
   const int32_t kludges = s.fwdkludges;
   SettingsAside aside(source);

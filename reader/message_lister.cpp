@@ -244,7 +244,7 @@ void after_move(list_browser* lb) {
     LineRec spare;
     const LineRec& r = record(l, l.current_index, spare);
     l.bottom_title = " " + r.subject + " ";
-    win_title(l.bottom_title.c_str(), 0x10 | 2, colours()[SLOT_TITLE]);
+    win_title(l.bottom_title.c_str(), 4 | 2, colours()[SLOT_TITLE]);
   }
   if (CFG->lister_scroll_bar)
     win_scroll_bar(2, static_cast<int32_t>(l.count), static_cast<int32_t>(l.last_index),
