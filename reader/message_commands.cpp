@@ -40,6 +40,7 @@
 #include "msgbase/kmsg.h"
 #include "platform/file.h"
 #include "reader/area_commands.h"
+#include "reader/attribute_keys.h"
 #include "reader/msg_body_view.h"
 #include "reader/msg_header_view.h"
 #include "reader/pick_lists.h"

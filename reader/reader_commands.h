@@ -54,10 +54,13 @@ void FindHeaderText(ReaderMsg& msg, int32_t* top, int32_t* repaint);
 void FindHeader(ReaderMsg& msg, int32_t* top, int32_t* repaint);
 // The marking menu.
 void MarkMsgsCmd();
-// Delete, copy/move/forward, the twit filter's delete.
+// Delete, copy/move/forward, the twit filter's delete. TwitDeleteMsg
+// deletes the message without asking; 1 when the reader is to load the
+// message now at the position (deleted, or passed over in the direction of
+// the last move when it could not be deleted), 0 when it stays.
 void DelMsgsCmd();
 void CopyMsgsCmd();
-void TwitDeleteMsg(ReaderMsg& msg);
+int TwitDeleteMsg(ReaderMsg& msg);
 // The message lister.
 void ListerCmd();
 // Writing or printing, and the quote buffer.

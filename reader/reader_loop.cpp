@@ -218,8 +218,10 @@ void show_message(ReaderMsg& msg) {
     play_message_sounds(msg);
     CmdCode command;
     if (twit == TWIT_KILL) {
-      TwitDeleteMsg(msg);
-      break;
+      if (TwitDeleteMsg(msg)) break;
+      // Neither deleted nor passed over (the last of the area): it stays
+      // blanked, and the keys work on it.
+      twit = TWIT_BLANK;
     }
     // The skip takes its command through the body-view key getter too: at
     // either end of the area the blanked message stays, and Home shows it.

@@ -89,7 +89,10 @@ int FidoArea::load(KMsg* msg, int mode) {
                      : 0;
     uint64_t cap = kmb_settings.max_msg_size > 0 ? static_cast<uint64_t>(kmb_settings.max_msg_size)
                                                  : 0;
-    if (n + 256 > cap) n = cap;
+    if (n + 256 > cap) {
+      if (n > cap) msg->attr.word[1] |= ATTR1_CUT;
+      n = cap;
+    }
     char* text = kmsg_alloc_text(static_cast<size_t>(n) + 256);
     if (!text) {
       platform::close_file(fd);
