@@ -282,7 +282,9 @@ bool take_resize(bool ask) {
 void draw(const uint16_t* cells, int rows, int cols, const uint8_t* dirty, bool all, int cur_row,
           int cur_col, bool show_cursor, bool block_shape, int intensity) {
   if (!g_screen) return;
-  take_resize();
+  // A resize signalled meanwhile is taken by the key wait (Console::pump),
+  // which lets the program lay itself out for the new size first: taken
+  // here, the old layout would go out at the new size, a picture too many.
   if (g_repaint) {
     erase();
     all = true;

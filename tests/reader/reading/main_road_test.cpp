@@ -266,7 +266,8 @@ TEST_F(MainRoadTest, AResizeLaysTheReaderOutAgainAndKeepsThePlace) {
     for (const std::string& r : rows) EXPECT_LE(columns(r), static_cast<size_t>(s.cols)) << r;
     EXPECT_EQ(columns(rows[0]), static_cast<size_t>(s.cols)) << rows[0];
     EXPECT_NE(rows[0].find(" TEST.ECHO \u2500"), std::string::npos) << rows[0];
-    EXPECT_EQ(rows[6].rfind(top + " ", 0), 0u) << rows[6] << ": the place in the text";
+    const std::string first = rows[6].substr(0, rows[6].find(" message") == std::string::npos ? 0 : rows[6].find(" message") + 8);
+    EXPECT_EQ(first, top) << rows[6] << ": the place in the text";
     if (s.cols >= 80) {
       EXPECT_TRUE(std::regex_search(rows[2], date)) << rows[2];
       EXPECT_TRUE(std::regex_search(rows[3], date)) << rows[3];
