@@ -42,8 +42,7 @@ std::string DriverReportText() {
 }
 
 bool AreaOpen(Area& area) {
-  const bool had_settings = SettingsOf(area) != nullptr;
-  if (!had_settings) AreaDefaultSettings(area);
+  if (!SettingsOf(area)) AreaDefaultSettings(area);
   area.driver->msgno_list = &area.msgnos;
   area.driver->pm_list = &area.pm;
   const int32_t depth = area.driver->refcount;
@@ -54,7 +53,9 @@ bool AreaOpen(Area& area) {
     if (held.failed() || area.driver->refcount == depth) {
       area.unusable = DriverReportText();
       if (area.unusable.empty()) area.unusable = "The message base could not be opened.";
-      if (!had_settings && area.driver->refcount == 0) {
+      // Not open, so no close frees the record: it goes now, whoever made
+      // it (the reader resolves an area's settings before it opens it).
+      if (area.driver->refcount == 0) {
         delete SettingsOf(area);
         area.work = nullptr;
       }

@@ -17,8 +17,8 @@ struct KMsg;
 // area scanned and updates its unread count. Pair every call that returns
 // true with AreaClose. False when the driver could not open the base (a
 // folder gone, a disk that cannot be read): the program goes on, the area
-// is not open, Area::unusable says why, and the settings record it was
-// given is gone again.
+// is not open, Area::unusable says why, and its settings record (as
+// AreaClose would free it) is gone.
 bool AreaOpen(Area& area);
 
 // The lines of the driver's report (kmb_last_report) without their "!" and

@@ -255,7 +255,7 @@ TEST_F(MainRoadTest, AResizeLaysTheReaderOutAgainAndKeepsThePlace) {
       rows = p.rows();
       if (rows.size() == static_cast<size_t>(s.rows) && columns(rows.back()) == static_cast<size_t>(s.cols) &&
           rows.back().find("Read All - Msg 1 of 3") != std::string::npos && columns(rows[0]) == static_cast<size_t>(s.cols) &&
-          rows[0].find(" TEST.ECHO \u2500") != std::string::npos)
+          rows[0].find(" TEST.ECHO \u2500") != std::string::npos && rows[6].find(" message") != std::string::npos)
         break;
       sleep_ms(20);
     }
