@@ -23,7 +23,6 @@
 #include "services/globals.h"
 #include "services/idle_handler.h"
 
-int ImportSoupPacket() { return 0; }
 void FindHeaderText(ReaderMsg&, int32_t*, int32_t* repaint) { *repaint = 1; }
 void FindHeader(ReaderMsg&, int32_t*, int32_t* repaint) { *repaint = 1; }
 void MarkMsgsCmd() { redisplay = 1; }
