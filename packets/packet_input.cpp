@@ -39,15 +39,29 @@ int64_t FileInput::read_at(int64_t offset, void* buffer, size_t n) {
 }
 
 bool IsPaddingFrom(PacketInput& in, int64_t offset) {
-  std::string buf(kChunk, '\0');
+  // Large reads: a damaged header before gigabytes of nothing (a sparse
+  // file) is looked through in seconds.
+  constexpr size_t kScan = 1u << 20;
+  static const std::string zeros(kScan, '\0');
+  std::string buf(kScan, '\0');
   for (int64_t at = offset; at < in.size();) {
+    // A hole reads as NULs: it is passed over unread.
+    at = in.next_data(at);
+    if (at < 0) return true;
     const int64_t got = in.read_at(at, buf.data(), buf.size());
     if (got <= 0) return false;
-    for (int64_t i = 0; i < got; ++i)
-      if (buf[static_cast<size_t>(i)] != '\0' && buf[static_cast<size_t>(i)] != ' ') return false;
+    const size_t n = static_cast<size_t>(got);
+    if (std::memcmp(buf.data(), zeros.data(), n) != 0)
+      for (size_t i = 0; i < n; ++i)
+        if (buf[i] != '\0' && buf[i] != ' ') return false;
     at += got;
   }
   return true;
+}
+
+int64_t FileInput::next_data(int64_t offset) {
+  const int64_t at = platform::next_data_offset(handle_, offset);
+  return at < 0 || at >= size_ ? -1 : at;
 }
 
 bool InputCursor::fill() {

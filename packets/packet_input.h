@@ -18,6 +18,10 @@ class PacketInput {
   // Reads up to `n` bytes at `offset` into `buffer`: the count read (short
   // only at the end, 0 at or past it), or -1 when the file cannot be read.
   virtual int64_t read_at(int64_t offset, void* buffer, size_t n) = 0;
+  // Where the next bytes at or after `offset` lie that are not a hole of a
+  // sparse file (holes read as NULs): `offset` when it cannot tell, -1 when
+  // nothing but a hole is left.
+  virtual int64_t next_data(int64_t offset) { return offset; }
 };
 
 // Bytes in memory (kept alive by the caller).
@@ -38,6 +42,7 @@ class FileInput : public PacketInput {
   explicit FileInput(int handle);
   int64_t size() const override { return size_; }
   int64_t read_at(int64_t offset, void* buffer, size_t n) override;
+  int64_t next_data(int64_t offset) override;
 
  private:
   int handle_;

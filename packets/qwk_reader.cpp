@@ -196,6 +196,11 @@ bool ReadQwkText(PacketInput& in, const QwkEntry& entry, std::string& text) {
   size_t pending = 0;  // blanks and NULs not yet known to be inside the text
   const int64_t end = entry.offset + entry.length;
   for (int64_t at = entry.offset + kQwkBlock; at < end;) {
+    // A hole of a sparse file reads as NULs: padding, passed over unread.
+    const int64_t data = in.next_data(at);
+    if (data < 0 || data >= end) break;
+    pending += static_cast<size_t>(data - at);
+    at = data;
     const int64_t got = in.read_at(at, buf.data(), static_cast<size_t>(std::min<int64_t>(kChunk, end - at)));
     if (got <= 0) {
       text.clear();
@@ -208,6 +213,10 @@ bool ReadQwkText(PacketInput& in, const QwkEntry& entry, std::string& text) {
         continue;
       }
       if (pending) {
+        if (text.size() + pending > kPacketTextMax) {
+          text.clear();
+          return false;
+        }
         text.append(pending, ' ');
         pending = 0;
       }
