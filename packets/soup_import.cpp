@@ -370,6 +370,10 @@ uint32_t ConvertSoupMessage(const std::string& text, ReaderMsg& msg, const Area&
         line += all[++i];
       }
       tabs_to_blanks(line);
+      // Received, no value may end its control line or start another, nor
+      // bring a control character into a name.
+      line = clean(line);
+      if (line.empty() && !all[i].empty()) continue;
       if (line.empty()) {
         end_header();
         in_header = false;
@@ -420,8 +424,7 @@ uint32_t ConvertSoupMessage(const std::string& text, ReaderMsg& msg, const Area&
           break;
         }
       }
-      // Received, the line may not end its control line or start another.
-      lines.kludge("\x01" + clean(line));
+      lines.kludge("\x01" + line);
       continue;
     }
     tabs_to_blanks(line);
