@@ -222,6 +222,11 @@ std::string BuildSoupReplyMessage(const ReaderMsg& msg, const ExportXlat& xlat) 
   for (const Line* l = msg.line_list; l; l = l->next) {
     if (l->type & (LINE_TEAR | LINE_ORIG | LINE_HIDD | LINE_KLUD)) continue;
     std::string t = ExportXlatLine(l->txt, xlat);
+    // Quoted-printable text may not end a line in white space (transports
+    // drop it); where the display wrapped a line at a blank, the line end
+    // parts the words as well.
+    if (xlat.qp)
+      while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
     while (xlat.qp && t.size() > kQpLine) {
       // A soft line end never splits an "=XX" escape.
       const size_t cut = t[73] == '=' ? 73 : t[74] == '=' ? 74 : 75;

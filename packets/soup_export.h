@@ -25,5 +25,6 @@ int ExportSoupPacket();
 // continuation of a wrapped one, folds onto the header before it; FidoNet
 // control lines are left out), an empty line, and the body without
 // tearline and origin, every line ended by LF; with LATIN1QP a body line
-// longer than 76 characters is broken with soft line ends.
+// loses its trailing blanks, and one longer than 76 characters is broken
+// with soft line ends.
 std::string BuildSoupReplyMessage(const ReaderMsg& msg, const ExportXlat& xlat);
