@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+// The longest message text a packet run takes into a message base; a
+// longer one is kept in the packet of unsaved messages (packets/kept_packet.h).
+inline constexpr size_t kPacketTextMax = 4u << 20;
+
 class PacketInput {
  public:
   virtual ~PacketInput() = default;

@@ -70,8 +70,18 @@ QwkControl ParseQwkControl(std::string_view text) {
     }
   }
   if (lines.size() < 11) return c;
-  // Line 11 is the highest index: one conference more than it says.
-  const int64_t want = static_cast<int64_t>(std::atoll(lines[10].c_str())) + 1;
+  // Line 11 is the highest index: one conference more than it says (as a C
+  // reader takes a number: its leading digits, 0 without any).
+  int64_t want = 1;
+  {
+    const char* p = lines[10].c_str();
+    while (*p == ' ' || *p == '\t') ++p;
+    const bool minus = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    int64_t v = 0;
+    for (; *p >= '0' && *p <= '9' && v < 0xFFFFFFFFLL; ++p) v = v * 10 + (*p - '0');
+    want = (minus ? -v : v) + 1;
+  }
   for (size_t i = 11; i + 1 < lines.size() && static_cast<int64_t>(c.conferences.size()) < want; i += 2) {
     uint64_t number = 0;
     if (!decimal(lines[i], 0xFFFFFFFFu, number)) break;

@@ -17,9 +17,6 @@
 struct KMsg;
 
 inline constexpr int64_t kQwkBlock = 128;
-// The longest message text a packet run takes into a message base; a
-// longer one is kept in the packet of unsaved messages (packets/kept_packet.h).
-inline constexpr size_t kPacketTextMax = 4u << 20;
 
 // A conference of CONTROL.DAT or of a conference map: its number and name.
 struct QwkConference {

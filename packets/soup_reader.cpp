@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "config/keyword_args.h"
-#include "packets/qwk_reader.h"
 
 namespace {
 
@@ -136,7 +135,7 @@ bool SoupReader::next_mailbox(SoupMessage& m) {
   bool at_start = true;
   if (pending_valid_) {
     m.text = pending_;
-    m.text += '\n';
+    if (pending_lf_) m.text += '\n';
     pending_valid_ = false;
   }
   bool any = !m.text.empty();
@@ -149,6 +148,7 @@ bool SoupReader::next_mailbox(SoupMessage& m) {
       pending_ = piece;
       pending_valid_ = true;
       pending_at_ = piece_at;
+      pending_lf_ = cursor_.position() > piece_at + static_cast<int64_t>(piece.size());
       break;
     }
     any = true;

@@ -80,6 +80,7 @@ class SoupReader {
   std::string damage_;
   std::string pending_;  // mailbox: the "From " line that begins the next message
   bool pending_valid_ = false;
+  bool pending_lf_ = false;  // an LF ended that line
   int64_t pending_at_ = 0;
 };
 
