@@ -88,6 +88,8 @@ function(ktr_benchmarks root)
     get_filename_component(n ${s} NAME_WE)
     add_executable(bench_${n} ${s})
     target_link_libraries(bench_${n} PRIVATE ktr_app benchmark::benchmark benchmark::benchmark_main)
+    # A benchmark may make its input with a fixture script of the tree.
+    target_compile_definitions(bench_${n} PRIVATE KTR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   endforeach()
 endfunction()
 

@@ -59,6 +59,27 @@ bool IsPaddingFrom(PacketInput& in, int64_t offset) {
   return true;
 }
 
+int64_t BufferedInput::read_at(int64_t offset, void* buffer, size_t n) {
+  if (offset < 0) return -1;
+  if (n >= window_) return in_.read_at(offset, buffer, n);
+  const int64_t end = buf_at_ + static_cast<int64_t>(buf_.size());
+  if (offset < buf_at_ || offset + static_cast<int64_t>(n) > end) {
+    if (offset >= size()) return 0;
+    buf_.resize(window_);
+    const int64_t got = in_.read_at(offset, buf_.data(), window_);
+    if (got < 0) {
+      buf_.clear();
+      return -1;
+    }
+    buf_.resize(static_cast<size_t>(got));
+    buf_at_ = offset;
+  }
+  const size_t at = static_cast<size_t>(offset - buf_at_);
+  const size_t count = std::min(n, buf_.size() - at);
+  std::memcpy(buffer, buf_.data() + at, count);
+  return static_cast<int64_t>(count);
+}
+
 int64_t FileInput::next_data(int64_t offset) {
   const int64_t at = platform::next_data_offset(handle_, offset);
   return at < 0 || at >= size_ ? -1 : at;

@@ -53,6 +53,23 @@ class FileInput : public PacketInput {
   int64_t size_;
 };
 
+// Reads through a window of the input kept in memory: a walk that reads
+// small pieces one behind the other makes one read per window. Reads as
+// large as the window go straight to the input.
+class BufferedInput : public PacketInput {
+ public:
+  explicit BufferedInput(PacketInput& in, size_t window = 256 * 1024) : in_(in), window_(window) {}
+  int64_t size() const override { return in_.size(); }
+  int64_t read_at(int64_t offset, void* buffer, size_t n) override;
+  int64_t next_data(int64_t offset) override { return in_.next_data(offset); }
+
+ private:
+  PacketInput& in_;
+  size_t window_;
+  std::string buf_;
+  int64_t buf_at_ = 0;
+};
+
 // True when every byte from `offset` to the end is a NUL or a blank: the
 // padding some packers leave behind the last message, no damage.
 bool IsPaddingFrom(PacketInput& in, int64_t offset);

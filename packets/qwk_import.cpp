@@ -34,9 +34,10 @@
 namespace {
 
 constexpr size_t kSmallFileMax = 1 << 20;
-// Messages walked before they are saved: the walk's memory stays small
-// however many messages a packet holds.
+// Messages walked (and their texts read) before they are saved: the walk's
+// memory stays small however many messages a packet holds.
 constexpr size_t kWindow = 65536;
+constexpr size_t kWindowBytes = 16u << 20;
 
 int share() { return CFG ? CFG->share_mode : platform::share_deny_none; }
 
@@ -150,6 +151,8 @@ struct Pending {
   QwkEntry entry;
   QwkHeader header;
   Target target;
+  std::string text;
+  bool readable = false;  // false: too long for a base, or unreadable
 };
 
 class Importer {
@@ -170,7 +173,6 @@ class Importer {
   PacketInput& in_;
   std::string bbs_id_;
   ReaderMsg msg_;
-  std::string text_;
   int saved_ = 0;
   int too_long_ = 0;
   std::vector<QwkEntry> unsaved_;
@@ -215,10 +217,11 @@ void Importer::save_area(uint32_t area_id, const std::vector<Pending*>& messages
 }
 
 bool Importer::save_one(Area& area, const Pending& p) {
-  if (!ReadQwkText(in_, p.entry, text_)) {
+  if (!p.readable) {
     ++too_long_;
     return false;
   }
+  const std::string& text_ = p.text;
   ResetMsg(msg_);
   QwkHeaderToMsg(p.header, msg_);
   msg_.orig = msg_.orig_stored = msg_.dest = msg_.dest_stored = area.driver->aka;
@@ -302,21 +305,27 @@ int ImportQwkPacket() {
 
   kfile messages;
   if (messages.open(messages_path.c_str(), platform::open_rdonly | platform::open_binary, share()) < 0) return 0;
-  FileInput in(messages.handle());
+  FileInput file(messages.handle());
+  // The walk reads headers and texts one behind the other.
+  BufferedInput in(file);
   QwkWalker walk(in);
   Importer importer(in, bbs_id);
   std::unordered_map<uint16_t, Target> targets;
   for (;;) {
     std::vector<Pending> window;
+    size_t bytes = 0;
     Pending p;
-    while (window.size() < kWindow && walk.next(p.entry, p.header)) {
+    while (window.size() < kWindow && bytes < kWindowBytes && walk.next(p.entry, p.header)) {
+      p.readable = ReadQwkText(in, p.entry, p.text);
+      bytes += p.text.size();
       auto it = targets.find(p.entry.conf);
       if (it == targets.end()) {
         QWK->find_bbs(bbs_id.c_str());
         it = targets.emplace(p.entry.conf, decide(p.entry.conf)).first;
       }
       p.target = it->second;
-      window.push_back(p);
+      window.push_back(std::move(p));
+      p = Pending{};
     }
     if (window.empty()) break;
     importer.save_window(window);

@@ -202,41 +202,61 @@ bool QwkWalker::next(QwkEntry& entry, QwkHeader& header) {
 
 bool ReadQwkText(PacketInput& in, const QwkEntry& entry, std::string& text) {
   text.clear();
-  std::vector<uint8_t> buf(kChunk);
-  size_t pending = 0;  // blanks and NULs not yet known to be inside the text
+  std::vector<uint8_t> buf(static_cast<size_t>(std::clamp<int64_t>(entry.length - kQwkBlock, 1, kChunk)));
   const int64_t end = entry.offset + entry.length;
+  auto trim = [&] {
+    size_t n = text.size();
+    while (n > 0 && text[n - 1] == ' ') --n;
+    text.resize(n);
+  };
+  // Blanks not yet written: the holes of a sparse file (they read as NULs,
+  // padding) and the padding read after them, until text follows.
+  int64_t pending = 0;
+  // Only a long message is worth asking the file system for holes.
+  const bool holes = entry.length > static_cast<int64_t>(16 * kChunk);
   for (int64_t at = entry.offset + kQwkBlock; at < end;) {
-    // A hole of a sparse file reads as NULs: padding, passed over unread.
-    const int64_t data = in.next_data(at);
+    const int64_t data = holes ? in.next_data(at) : at;
     if (data < 0 || data >= end) break;
-    pending += static_cast<size_t>(data - at);
+    pending += data - at;
     at = data;
-    const int64_t got = in.read_at(at, buf.data(), static_cast<size_t>(std::min<int64_t>(kChunk, end - at)));
+    const int64_t got = in.read_at(at, buf.data(), static_cast<size_t>(std::min<int64_t>(buf.size(), end - at)));
     if (got <= 0) {
       text.clear();
       return false;
     }
-    for (int64_t i = 0; i < got; ++i) {
-      const uint8_t c = buf[static_cast<size_t>(i)];
-      if (c == ' ' || c == 0) {
-        ++pending;
+    at += got;
+    const size_t n = static_cast<size_t>(got);
+    if (pending) {
+      bool padding = true;
+      for (size_t i = 0; i < n && padding; ++i) padding = buf[i] == 0 || buf[i] == ' ';
+      if (padding) {
+        pending += got;
         continue;
       }
-      if (pending) {
-        if (text.size() + pending > kPacketTextMax) {
-          text.clear();
-          return false;
-        }
-        text.append(pending, ' ');
-        pending = 0;
+      trim();
+      if (text.size() + static_cast<uint64_t>(pending) > kPacketTextMax) {
+        text.clear();
+        return false;
       }
-      text += c == kLineEnd ? '\r' : static_cast<char>(c);
+      text.append(static_cast<size_t>(pending), ' ');
+      pending = 0;
     }
+    const size_t from = text.size();
+    text.append(reinterpret_cast<const char*>(buf.data()), n);
+    for (size_t i = from; i < text.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      if (c == kLineEnd)
+        text[i] = '\r';
+      else if (c == 0)
+        text[i] = ' ';
+    }
+    // Trailing padding may be long; the text itself may not.
+    if (text.size() > kPacketTextMax) trim();
     if (text.size() > kPacketTextMax) {
       text.clear();
       return false;
     }
-    at += got;
   }
+  trim();
   return true;
 }
