@@ -168,6 +168,24 @@ TEST_F(QwkImport, InternetHeaderLinesBecomeControlLines) {
   EXPECT_STREQ(chat[1].header.to_name, "KIM");
 }
 
+// The control lines made of received header values carry no control
+// character of them.
+TEST_F(QwkImport, ReceivedHeaderValuesLoseTheirControlCharacters) {
+  configure("INETRFCPLAIN YES\nINETGATE 1:2/3\n");
+  qwk_packet(desc("evil.json",
+                  "{\"conferences\": [{\"number\": 12, \"name\": \"Fido Chat\"}], \"messages\": [{\"conf\": 12, "
+                  "\"headers\": [\"From: Evil <e\\u0001vil@example.com>\", \"Message-ID: <a\\u0001PID: b@example.com>\"], "
+                  "\"text\": \"Body.\\n\"}]}"));
+  EXPECT_EQ(ImportQwkPacket(), 1);
+  const std::vector<StoredMsg> chat = stored("KTR.CHAT");
+  ASSERT_EQ(chat.size(), 1u);
+  const std::vector<std::string> l = cr_lines(chat[0].text);
+  ASSERT_GE(l.size(), 3u);
+  EXPECT_EQ(l[0], MessageIdToMsgid("<aPID: b@example.com>", "KTR.CHAT", "MSGID"));
+  EXPECT_EQ(l[1], "\x01REPLYTO 1:2/3 UUCP");
+  EXPECT_EQ(l[2], "\x01REPLYADDR evil@example.com");
+}
+
 // The reply linker runs, without a shell, only after an import that saved
 // messages.
 TEST_F(QwkImport, TheReplyLinkerRunsOnlyAfterASave) {
@@ -278,6 +296,34 @@ TEST_F(QwkImport, PacketsOfAnyCaseAndLineEnd) {
     for (const std::string& n : names_in(qwk_in)) EXPECT_NE(n.substr(n.size() - 4), ".dat") << n;
   }
   EXPECT_EQ(stored("KTR.LINUX").size(), 3u);
+}
+
+// CONTROL.DAT goes only with MESSAGES.DAT: a packet whose MESSAGES.DAT has
+// not arrived keeps it for the import that finds both.
+TEST_F(QwkImport, ControlDatWaitsForItsMessages) {
+  configure();
+  qwk_packet("basic");
+  fs::remove(qwk_in + "MESSAGES.DAT");
+  EXPECT_EQ(ImportQwkPacket(), 0);
+  EXPECT_TRUE(exists(qwk_in + "CONTROL.DAT"));
+  qwk_packet("basic");
+  EXPECT_EQ(ImportQwkPacket(), 6);
+  EXPECT_FALSE(exists(qwk_in + "CONTROL.DAT"));
+}
+
+// The configured folders pass the path layer: a drive letter goes through
+// the drive map.
+TEST_F(QwkImport, TheImportFolderTakesTheDriveMap) {
+  fs::create_directories(site.path("chat"));
+  fs::create_directories(site.path("bad"));
+  start("AREA KTR.MAIN Main J " + base("main") + "\n",
+        "MAPDRIVELETTER Q " + site.path("qwk") + "\nQWKINBOUNDPATH Q:\\IN\nQWKCONF MYBBS \"Main Board\" KTR.MAIN\n");
+  ASSERT_EQ(QWK->import_path(), "Q:/IN/");
+  fs::rename(site.path("qwk/in"), site.path("qwk/IN"));
+  qwk_in = site.path("qwk/IN/");
+  qwk_packet("basic");
+  EXPECT_EQ(ImportQwkPacket(), 2);
+  EXPECT_EQ(stored("KTR.MAIN").size(), 2u);
 }
 
 // The index files stay as the BBS wrote them; their MBF block numbers are
