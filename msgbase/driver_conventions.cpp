@@ -132,10 +132,11 @@ bool kmb_lock_retry(int fd, uint64_t offset, uint64_t length, const std::string&
 
 namespace {
 
-void depth_report(kmb_area& area, kmb_where where, const std::string& what, const char* info) {
+void depth_report(const std::string& name, kmb_where where, const std::string& what,
+                  const char* info) {
   kmb_log("! " + error_exit_text(int(err_kind::test), where.file, where.line));
   kmb_log(what);
-  kmb_log(": " + area.echo_id() + ", " + area.base_path() + ".");
+  kmb_log(": " + name + ".");
   kmb_log(info);
   kmb_log("+ Advice: Report to the Author immediately.");
   ErrorExit(int(err_kind::test));
@@ -143,11 +144,20 @@ void depth_report(kmb_area& area, kmb_where where, const std::string& what, cons
 
 }  // namespace
 
+void kmb_report_open_depth(const char* format, const std::string& name, kmb_where where) {
+  depth_report(name, where, std::string("! Trying to open a ") + format + " msgbase more than twice.",
+               "+ Info: This indicates a serious bug.");
+}
+
+void kmb_report_closed_close(const char* format, const std::string& name, kmb_where where) {
+  depth_report(name, where,
+               std::string("! Trying to close an already closed ") + format + " msgbase.",
+               "+ Info: This indicates a potentially serious bug.");
+}
+
 bool kmb_enter_open(kmb_area& area, const char* format, kmb_where where) {
   if (area.refcount >= 2) {
-    depth_report(area, where,
-                 std::string("! Trying to open a ") + format + " msgbase more than twice.",
-                 "+ Info: This indicates a serious bug.");
+    kmb_report_open_depth(format, area.echo_id() + ", " + area.base_path(), where);
     return false;
   }
   ++area.refcount;
@@ -156,20 +166,7 @@ bool kmb_enter_open(kmb_area& area, const char* format, kmb_where where) {
 
 bool kmb_check_close(kmb_area& area, const char* format, kmb_where where) {
   if (area.refcount <= 0) {
-    depth_report(area, where,
-                 std::string("! Trying to close an already closed ") + format + " msgbase.",
-                 "+ Info: This indicates a potentially serious bug.");
-    return false;
-  }
-  return true;
-}
-
-bool kmb_begin_open(kmb_area& area, const char* format, kmb_where where,
-                    const std::function<bool()>& attach) {
-  if (!kmb_enter_open(area, format, where)) return false;
-  if (area.refcount > 1) return false;
-  if (!attach()) {
-    --area.refcount;
+    kmb_report_closed_close(format, area.echo_id() + ", " + area.base_path(), where);
     return false;
   }
   return true;

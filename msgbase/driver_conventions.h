@@ -1,12 +1,12 @@
 // What every message-base driver shares: the settings block, opening and
-// locking files with the retry window, the form of fatal reports, per-area
-// slots and open depth, and turning a stored last-read mark into positions.
+// locking files with the retry window, the form of fatal reports, open
+// depth, and turning a stored last-read mark into positions. The slot an
+// area holds, and open() and close() around it: driver_area.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -169,13 +169,14 @@ bool kmb_enter_open(kmb_area& area, const char* format, kmb_where where);
 // writes the close report of `format` with kind Test and returns false.
 bool kmb_check_close(kmb_area& area, const char* format, kmb_where where);
 
-// The first steps of a driver's open(): counts the nested open of `area`
-// (kmb_enter_open) and, when it is the first, takes the area's slot through
-// `attach`. True when the open goes on with the slot held; false when it
-// was too deep, the area was open already, or `attach` failed (the depth
-// is then given back).
-bool kmb_begin_open(kmb_area& area, const char* format, kmb_where where,
-                    const std::function<bool()>& attach);
+// The two reports of those checks for an area that `name` names ("<echo
+// id>, <base path>" above): the open-depth report ("! Trying to open a
+// <format> msgbase more than twice.") and the close report ("! Trying to
+// close an already closed <format> msgbase."), each with kind Test; they
+// return when ErrorExit does (in tests), and the caller gives up the open
+// or close.
+void kmb_report_open_depth(const char* format, const std::string& name, kmb_where where);
+void kmb_report_closed_close(const char* format, const std::string& name, kmb_where where);
 
 // Checks that a driver kind was started before an area of it is used: true
 // when `started`; otherwise writes the fatal report (kind Test) "! The
@@ -208,27 +209,3 @@ void kmb_hex_lines(std::vector<std::string>& out, const uint8_t* data, size_t n)
 // that show the bytes in pairs).
 void kmb_hex_lines(std::vector<std::string>& out, const uint8_t* data, size_t n, int layout);
 
-// kmb_slots<Slot>: the per-area state of one driver kind. Each area that is
-// open, or scanned while closed, holds its own zero-initialised slot from
-// attach() to its own detach(), in any order; detach frees exactly that slot.
-// Destroying the table (the kind's done entry) frees every slot still
-// attached, so an area must not touch its slot after that.
-template <class Slot>
-class kmb_slots {
- public:
-  Slot* attach() {
-    live_.push_back(std::make_unique<Slot>());
-    return live_.back().get();
-  }
-  void detach(Slot* slot) {
-    for (auto it = live_.begin(); it != live_.end(); ++it)
-      if (it->get() == slot) {
-        live_.erase(it);
-        return;
-      }
-  }
-  size_t depth() const { return live_.size(); }
-
- private:
-  std::vector<std::unique_ptr<Slot>> live_;
-};

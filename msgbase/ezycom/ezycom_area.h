@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "msgbase/base_file.h"
-#include "msgbase/driver_conventions.h"
+#include "msgbase/driver_area.h"
 #include "msgbase/ezycom/ezycom_format.h"
 #include "msgbase/kmb_area.h"
 #include "msgbase/users/ezycom_user.h"
@@ -47,7 +47,6 @@ struct EzycomWide {
   // Which board took a file pair first; another board on that pair would
   // read and write the first one's messages.
   std::map<uint32_t, uint32_t> pair_owner;
-  kmb_slots<EzycomSlot> slots;
 };
 
 // Starts the Ezycom kind: the message-base and user-base paths as
@@ -65,7 +64,7 @@ EzycomWide* EzycomWideState();
 // files of its own (0, above the version's board count, or sharing a
 // version-102 pair with a board that took it first) is reported when it is
 // first used and then stays empty: nothing is read or written for it.
-class EzycomArea : public kmb_area {
+class EzycomArea : public kmb_driver_area<EzycomArea, EzycomWide, EzycomSlot> {
  public:
   EzycomArea() = default;
   ~EzycomArea() override;
@@ -93,12 +92,17 @@ class EzycomArea : public kmb_area {
   // left in msg->text. Empty when the message does not load.
   std::vector<std::string> dump_lines(KMsg* msg);
 
-  EzycomWide* wide = nullptr;  // the kind's state while attached
-  EzycomSlot* data = nullptr;  // this area's slot while attached
-
  private:
+  friend kmb_driver_area;
+
   bool attach();
+  // Closes the board pair, then gives the slot back.
   void detach();
+  // Opens the pair of a board that has one; false after a fatal report.
+  bool first_open();
+  // Writes the last-read value and closes the pair (the last close, and
+  // suspend).
+  void last_close();
   // Forms the board's file names and decides whether it may use them.
   void claim_board();
   // One attempt at opening the board pair with the slot's access and share;
@@ -123,6 +127,5 @@ class EzycomArea : public kmb_area {
   bool update_base_files(int count_fd, const std::string& count_path, const KMsg& msg);
   void report_write_error(const std::string& file);
 
-  std::shared_ptr<EzycomWide> wide_ref_;
   bool refusal_reported_ = false;
 };

@@ -111,10 +111,8 @@ std::string EzycomArea::user_file(const char* name) const {
 }
 
 bool EzycomArea::attach() {
-  if (!kmb_check_started(g_wide != nullptr, "Ezycom", echo_id() + ", board " + std::to_string(board), KMB_HERE())) return false;
-  wide_ref_ = g_wide;
-  wide = wide_ref_.get();
-  data = wide->slots.attach();
+  if (!attach_to(g_wide, kFormat, echo_id() + ", board " + std::to_string(board), KMB_HERE()))
+    return false;
   data->access = platform::open_rdonly;
   data->share = platform::share_deny_none;
   claim_board();
@@ -122,12 +120,8 @@ bool EzycomArea::attach() {
 }
 
 void EzycomArea::detach() {
-  if (!data) return;
   raw_close();
-  wide->slots.detach(data);
-  data = nullptr;
-  wide = nullptr;
-  wide_ref_.reset();
+  kmb_driver_area::detach();
 }
 
 void EzycomArea::claim_board() {
@@ -228,32 +222,24 @@ int EzycomArea::open_base_file(const std::string& path, int access, int share) {
 
 void EzycomArea::open() {
   FuncTrackScope track("EzycomOpen");
-  if (!kmb_begin_open(*this, kFormat, KMB_HERE(), [this] { return attach(); })) return;
-  if (data->usable && !open_with_retry()) {
-    detach();
-    --refcount;
-    return;
-  }
-  scan();
+  open_first(kFormat, KMB_HERE());
 }
+
+bool EzycomArea::first_open() { return !data->usable || open_with_retry(); }
 
 void EzycomArea::close() {
   FuncTrackScope track("EzycomClose");
-  if (!kmb_check_close(*this, kFormat, KMB_HERE())) return;
-  if (refcount == 1 && data) {
-    save_lastread();
-    raw_close();
-    if (msgno_list) msgno_list->reset();
-    detach();
-  }
-  --refcount;
+  close_last(kFormat, KMB_HERE());
+}
+
+void EzycomArea::last_close() {
+  save_lastread();
+  raw_close();
 }
 
 void EzycomArea::suspend() {
   FuncTrackScope track("EzycomSuspend");
-  if (!data) return;
-  save_lastread();
-  raw_close();
+  if (data) last_close();
 }
 
 void EzycomArea::resume() {

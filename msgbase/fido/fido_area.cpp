@@ -89,51 +89,25 @@ int FidoTestOpen(const std::string& path, int access, int share, bool fatal) {
   }
 }
 
-FidoArea::~FidoArea() { detach(); }
-
 std::string FidoArea::directory() const { return with_separator(base_path()); }
 
 std::string FidoArea::msg_path(uint32_t number) const {
   return directory() + fido_msg_name(number);
 }
 
-void FidoArea::attach() {
-  if (data) return;
+bool FidoArea::attach() {
+  if (data) return true;
   if (!g_wide) {
     // The application starts every kind that has areas; a test that forgot
     // to gets a working default rather than a crash.
     FidoInit("LASTREAD", 0, 0, 0, "");
   }
-  wide_ref_ = g_wide;
-  wide = wide_ref_.get();
-  slot_ = std::make_unique<FidoSlot>();
-  data = slot_.get();
-  data->highwater_mark = -1;
+  return attach_to(g_wide, kFormat, echo_id() + ", " + base_path(), KMB_HERE());
 }
 
-void FidoArea::detach() {
-  slot_.reset();
-  data = nullptr;
-  wide_ref_.reset();
-  wide = nullptr;
-}
+void FidoArea::open() { open_first(kFormat, KMB_HERE()); }
 
-void FidoArea::open() {
-  if (!kmb_enter_open(*this, kFormat, KMB_HERE())) return;
-  if (refcount > 1) return;
-  attach();
-  scan();
-}
-
-void FidoArea::close() {
-  if (!kmb_check_close(*this, kFormat, KMB_HERE())) return;
-  if (refcount == 1) {
-    save_lastread();
-    if (msgno_list) msgno_list->reset();
-    detach();
-  }
-  --refcount;
-}
+void FidoArea::close() { close_last(kFormat, KMB_HERE()); }
 
 void FidoArea::suspend() {
   if (data) save_lastread();

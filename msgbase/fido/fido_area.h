@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "msgbase/driver_area.h"
 #include "msgbase/fido/fido_msg_file.h"
 #include "msgbase/kmb_area.h"
 #include "msgbase/users/maximus_user.h"
@@ -57,10 +58,9 @@ FidoWide* FidoWideState();
 // every message file is opened without following a link. Stored and
 // configured paths may be DOS-style: every name goes through the path layer
 // (drive map, separators, case rule).
-class FidoArea : public kmb_area {
+class FidoArea : public kmb_driver_area<FidoArea, FidoWide, FidoSlot> {
  public:
   FidoArea() = default;
-  ~FidoArea() override;
 
   void open() override;
   void close() override;
@@ -96,19 +96,18 @@ class FidoArea : public kmb_area {
   // The path of message `number`'s file.
   std::string msg_path(uint32_t number) const;
 
-  FidoWide* wide = nullptr;
-  FidoSlot* data = nullptr;
-
  private:
-  // What this area holds while attached: the kind's state (kept alive past
-  // FidoExit or a new FidoInit) and its own slot.
-  std::shared_ptr<FidoWide> wide_ref_;
-  std::unique_ptr<FidoSlot> slot_;
+  friend kmb_driver_area;
+
   bool is_opus() const { return msgbase_type == MT_OPUS; }
   bool is_net() const { return (area_kind & AREA_NET) != 0; }
   bool is_echo() const { return (area_kind & AREA_ECHO) != 0; }
-  void attach();
-  void detach();
+  // Attaches unless attached already (a kind not started is started with
+  // defaults); always true.
+  bool attach();
+  // No file stays open: nothing to open before the scan.
+  bool first_open() { return true; }
+  void last_close() { save_lastread(); }
   void save_lastread();
   // The mark in 1.msg of an echo area when marks are on, else -1.
   int32_t read_highwater_mark();

@@ -156,6 +156,8 @@ class HudsonArea : public kmb_area {
   HudsWide* data = nullptr;  // the base's state while attached
 
  private:
+  // "<echo id>, board <n>", as the driver's reports name the area.
+  std::string report_name() const;
   bool attach();
   void raw_scan(bool fill);
   // The loader; `raw` receives the stored header record when given.

@@ -390,37 +390,21 @@ HudsWide* HudsWideState(const HudsLayout& L) { return g_wide[L.which].get(); }
 
 using hudson::tn;
 
+std::string HudsonArea::report_name() const {
+  return echo_id() + ", board " + std::to_string(board);
+}
+
 bool HudsonArea::attach() {
   data = HudsWideState(L);
-  if (data) return true;
-  kmb_fatal(int(err_kind::test), KMB_HERE(), nullptr,
-            std::string("! The ") + L.format + " driver was used before it was started.",
-            echo_id() + ", board " + std::to_string(board), 0);
-  return false;
+  return kmb_check_started(data != nullptr, L.format, report_name(), KMB_HERE());
 }
-
-namespace {
-
-void depth_report(const HudsonArea& a, kmb_where where, const std::string& what,
-                  const char* info) {
-  kmb_log("! " + error_exit_text(int(err_kind::test), where.file, where.line));
-  kmb_log(what);
-  kmb_log(": " + a.echo_id() + ", board " + std::to_string(a.board) + ".");
-  kmb_log(info);
-  kmb_log("+ Advice: Report to the Author immediately.");
-  ErrorExit(err_kind::test);
-}
-
-}  // namespace
 
 void HudsonArea::open() {
   FuncTrackScope track(tn(L, "HudsOpen", "KestOpen"));
   if (!attach()) return;
   HudsWide& w = *data;
   if (w.openers >= 2 || refcount >= 2) {
-    depth_report(*this, KMB_HERE(),
-                 std::string("! Trying to open a ") + L.format + " msgbase more than twice.",
-                 "+ Info: This indicates a serious bug.");
+    kmb_report_open_depth(L.format, report_name(), KMB_HERE());
     return;
   }
   bool first = !hudson::in_use(w);
@@ -441,9 +425,8 @@ void HudsonArea::open() {
 
 void HudsonArea::close() {
   FuncTrackScope track(tn(L, "HudsClose", "KestClose"));
-  std::string what = std::string("! Trying to close an already closed ") + L.format + " msgbase.";
   if (refcount <= 0 || !data || data->openers <= 0) {
-    depth_report(*this, KMB_HERE(), what, "+ Info: This indicates a potentially serious bug.");
+    kmb_report_closed_close(L.format, report_name(), KMB_HERE());
     return;
   }
   HudsWide& w = *data;

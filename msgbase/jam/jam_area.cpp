@@ -18,6 +18,7 @@ namespace {
 
 std::shared_ptr<JamWide> g_wide;
 
+const char kFormat[] = "JAM";
 const char kOpenText[] = "! A JAM msgbase file could not be opened.";
 const char kLockText[] = "! A JAM msgbase file could not be locked.";
 
@@ -36,30 +37,12 @@ void JamExit() { g_wide.reset(); }
 
 JamWide* JamWideState() { return g_wide.get(); }
 
-JamArea::~JamArea() {
-  // Areas live until the program ends, past JamExit; an area still attached
-  // then gives its files back without writing anything.
-  if (data) raw_close();
-}
-
 // The stored base path may be DOS-style: drive map and separators apply,
 // and the extension is one the program makes up (lower case).
 std::string JamArea::file_name(const char* ext) const { return native_path(base_path()) + ext; }
 
 bool JamArea::attach() {
-  if (!kmb_check_started(g_wide != nullptr, "JAM", echo_id() + ", " + base_path(), KMB_HERE())) return false;
-  wide_ref_ = g_wide;
-  wide = wide_ref_.get();
-  slot_ = std::make_unique<JamSlot>();
-  data = slot_.get();
-  return true;
-}
-
-void JamArea::detach() {
-  slot_.reset();
-  data = nullptr;
-  wide_ref_.reset();
-  wide = nullptr;
+  return attach_to(g_wide, kFormat, echo_id() + ", " + base_path(), KMB_HERE());
 }
 
 bool JamArea::raw_open() {
@@ -128,7 +111,7 @@ int32_t JamArea::find_lastread(JamLastread* found_record) {
   return -1;
 }
 
-bool JamArea::open_area() {
+bool JamArea::first_open() {
   FuncTrackScope track("JamArea::open_area");
   if (!raw_open()) return false;
   JamSlot& s = *data;
@@ -157,27 +140,18 @@ bool JamArea::open_area() {
 
 void JamArea::open() {
   FuncTrackScope track("JamArea::open");
-  if (!kmb_begin_open(*this, "JAM", KMB_HERE(), [this] { return attach(); })) return;
-  if (!open_area()) {
-    raw_close();
-    detach();
-    --refcount;
-    return;
-  }
-  scan();
+  open_first(kFormat, KMB_HERE());
 }
 
 void JamArea::close() {
   FuncTrackScope track("JamArea::close");
-  if (!kmb_check_close(*this, "JAM", KMB_HERE())) return;
-  if (refcount == 1 && data) {
-    save_lastread();
-    if (data->locked) unlock();
-    raw_close();
-    if (msgno_list) msgno_list->reset();
-    detach();
-  }
-  --refcount;
+  close_last(kFormat, KMB_HERE());
+}
+
+void JamArea::last_close() {
+  save_lastread();
+  if (data->locked) unlock();
+  raw_close();
 }
 
 void JamArea::suspend() {
@@ -277,7 +251,7 @@ void JamArea::raw_scan(bool fill, bool personal) {
       scan_only = 0;
       return;
     }
-    bool ok = open_area();
+    bool ok = first_open();
     scan_only = 0;
     if (!ok) {
       raw_close();

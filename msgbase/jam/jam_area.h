@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "msgbase/base_file.h"
+#include "msgbase/driver_area.h"
 #include "msgbase/jam/jam_format.h"
 #include "msgbase/kmb_area.h"
 
@@ -54,10 +55,9 @@ JamWide* JamWideState();
 // JamArea: the kmb_area of a JAM area. Owns its slot while attached; the
 // lists are the Area's. Damaged data never crashes it: a damaged message is
 // skipped with a report, and a base found damaged is not written to.
-class JamArea : public kmb_area {
+class JamArea : public kmb_driver_area<JamArea, JamWide, JamSlot> {
  public:
   JamArea() = default;
-  ~JamArea() override;
 
   void open() override;
   void close() override;
@@ -86,17 +86,19 @@ class JamArea : public kmb_area {
   // True while the open area has been found damaged.
   bool damaged() const { return data && data->damaged; }
 
-  JamSlot* data = nullptr;  // this area's slot while attached
-  JamWide* wide = nullptr;  // the kind's state while attached
   uint32_t scan_only = 0;   // a scan of a closed area that needs no ".jdt"
 
  private:
+  friend kmb_driver_area;
+
   std::string file_name(const char* ext) const;
   bool attach();
-  void detach();
   bool raw_open();
   void raw_close();
-  bool open_area();
+  // Opens the files, reads the base header (a new base gets one) and finds
+  // the user's last-read record; false after a fatal report.
+  bool first_open();
+  void last_close();
   // Finds the user's record in ".jlr" and sets lastread_pos to it (or to the
   // record count when there is none). Returns the position or -1; copies the
   // record into `found_record` when found.
@@ -117,7 +119,5 @@ class JamArea : public kmb_area {
   bool read_to_name(uint32_t hdr_offset, uint32_t* attribute, std::string* to);
   void append_export_list(uint32_t msgno);
 
-  std::unique_ptr<JamSlot> slot_;
-  std::shared_ptr<JamWide> wide_ref_;  // the kind's state, kept while attached
   bool pm_by_headers_logged_ = false;
 };

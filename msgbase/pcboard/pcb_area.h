@@ -23,7 +23,7 @@
 
 #include "foundation/util/kfile.h"
 #include "msgbase/base_file.h"
-#include "msgbase/driver_conventions.h"
+#include "msgbase/driver_area.h"
 #include "msgbase/kmb_area.h"
 #include "msgbase/pcboard/pcb_format.h"
 #include "msgbase/users/pcb_user.h"
@@ -60,7 +60,6 @@ struct PcbWide {
   kfile users, inf;
   int32_t user_file_opens = 0;
   bool missing_reported = false;
-  kmb_slots<PcbSlot> slots;
 };
 
 // Starts the PCBoard kind with the configured PCBoard directory (PCBOARD in
@@ -87,7 +86,7 @@ void PcbSetBoardSync(PcbBoardSync sync);
 
 // PcbArea: the kmb_area of one conference; `board` is its number and the
 // base path its message file.
-class PcbArea : public kmb_area {
+class PcbArea : public kmb_driver_area<PcbArea, PcbWide, PcbSlot> {
  public:
   PcbArea() = default;
   ~PcbArea() override;
@@ -115,15 +114,22 @@ class PcbArea : public kmb_area {
   // are left in msg->text. Empty when the message is not there.
   std::vector<std::string> dump_lines(KMsg* msg);
 
-  PcbWide* wide = nullptr;  // the kind's state while attached
-  PcbSlot* data = nullptr;  // this area's slot while attached
   uint32_t scan_only = 0;   // a scan of the closed area: the index only
 
  private:
+  friend kmb_driver_area;
+
   bool attach();
+  // Closes the files, then gives the slot back.
   void detach();
   bool raw_open();
   void raw_close();
+  // Takes a use of the user files and opens the conference's files; false
+  // after a fatal report, the use given back.
+  bool first_open();
+  // Ends a lock bracket, writes the last-read value, closes the files and
+  // gives the use of the user files back (the last close, and suspend).
+  void last_close();
   std::string index_path() const;
   // Reads the base header (under the lock, or for a scan) and judges the
   // files: a message file shorter than its header but not empty, or an
@@ -140,7 +146,6 @@ class PcbArea : public kmb_area {
   void set_mail_waiting(const KMsg& msg, bool on);
   void report_write_error(const std::string& file);
 
-  std::shared_ptr<PcbWide> wide_ref_;
   bool no_path_reported_ = false;
 };
 

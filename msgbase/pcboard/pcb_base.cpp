@@ -253,20 +253,13 @@ PcbArea::~PcbArea() { detach(); }
 std::string PcbArea::index_path() const { return base_path() + generated_name(".IDX"); }
 
 bool PcbArea::attach() {
-  if (!kmb_check_started(g_wide != nullptr, "PCBoard", echo_id() + ", " + base_path(), KMB_HERE())) return false;
-  wide_ref_ = g_wide;
-  wide = wide_ref_.get();
-  data = wide->slots.attach();
-  return true;
+  return attach_to(g_wide, kFormat, echo_id() + ", " + base_path(), KMB_HERE());
 }
 
 void PcbArea::detach() {
   if (!data) return;
   raw_close();
-  wide->slots.detach(data);
-  data = nullptr;
-  wide = nullptr;
-  wide_ref_.reset();
+  kmb_driver_area::detach();
 }
 
 bool PcbArea::raw_open() {
@@ -348,38 +341,31 @@ void PcbArea::read_base_header() {
 
 void PcbArea::open() {
   FuncTrackScope track("PcbOpen");
-  if (!kmb_begin_open(*this, kFormat, KMB_HERE(), [this] { return attach(); })) return;
+  open_first(kFormat, KMB_HERE());
+}
+
+bool PcbArea::first_open() {
   pcboard::open_user_files(*wide);
-  if (!raw_open()) {
-    pcboard::release_user_files(*wide);
-    detach();
-    --refcount;
-    return;
-  }
-  scan();
+  if (raw_open()) return true;
+  pcboard::release_user_files(*wide);
+  return false;
 }
 
 void PcbArea::close() {
   FuncTrackScope track("PcbClose");
-  if (!kmb_check_close(*this, kFormat, KMB_HERE())) return;
-  if (refcount == 1 && data) {
-    if (data->locked) unlock();
-    save_lastread();
-    raw_close();
-    if (msgno_list) msgno_list->reset();
-    pcboard::release_user_files(*wide);
-    detach();
-  }
-  --refcount;
+  close_last(kFormat, KMB_HERE());
 }
 
-void PcbArea::suspend() {
-  FuncTrackScope track("PcbSuspend");
-  if (!data) return;
+void PcbArea::last_close() {
   if (data->locked) unlock();
   save_lastread();
   raw_close();
   pcboard::release_user_files(*wide);
+}
+
+void PcbArea::suspend() {
+  FuncTrackScope track("PcbSuspend");
+  if (data) last_close();
 }
 
 void PcbArea::resume() {

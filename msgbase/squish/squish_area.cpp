@@ -20,8 +20,7 @@
 
 namespace {
 
-std::unique_ptr<SquishWide> g_wide;
-std::unique_ptr<kmb_slots<SquishSlot>> g_slots;
+std::shared_ptr<SquishWide> g_wide;
 
 const char kFormat[] = "Squish";
 const char kOpenText[] = "! A Squish msgbase file could not be opened.";
@@ -62,8 +61,7 @@ std::vector<SquishIndexRec> read_index(BaseFile& f, uint64_t n) {
 
 void SquishInit(const char* system_path, int32_t user_number, int direct_as_crash_hold,
                 int reuse_mode) {
-  g_slots = std::make_unique<kmb_slots<SquishSlot>>();
-  g_wide = std::make_unique<SquishWide>();
+  g_wide = std::make_shared<SquishWide>();
   SquishWide& w = *g_wide;
   w.system_path = system_path ? system_path : "";
   w.direct_as_crash_hold = direct_as_crash_hold;
@@ -74,27 +72,14 @@ void SquishInit(const char* system_path, int32_t user_number, int direct_as_cras
     w.user_number = kuser_find_or_add(*w.user, user_file_path(w), kmb_settings.main_user());
 }
 
-void SquishExit() {
-  g_slots.reset();
-  g_wide.reset();
-}
+void SquishExit() { g_wide.reset(); }
 
 SquishWide* SquishWideState() { return g_wide.get(); }
-
-SquishArea::~SquishArea() { detach(); }
 
 std::string SquishArea::file_name(const char* ext) const { return base_path() + ext; }
 
 bool SquishArea::attach() {
-  if (!kmb_check_started(g_wide && g_slots, "Squish", echo_id() + ", " + base_path(), KMB_HERE())) return false;
-  wide = g_wide.get();
-  data = g_slots->attach();
-  return true;
-}
-
-void SquishArea::detach() {
-  if (g_slots && data) g_slots->detach(data);
-  data = nullptr;
+  return attach_to(g_wide, kFormat, echo_id() + ", " + base_path(), KMB_HERE());
 }
 
 bool SquishArea::raw_open() {
@@ -238,38 +223,31 @@ void SquishArea::verify_chains() {
 
 void SquishArea::open() {
   FuncTrackScope track("SquishOpen");
-  if (!kmb_begin_open(*this, kFormat, KMB_HERE(), [this] { return attach(); })) return;
-  if (!raw_open()) {
-    raw_close();
-    detach();
-    --refcount;
-    return;
-  }
+  open_first(kFormat, KMB_HERE());
+}
+
+bool SquishArea::first_open() {
+  if (!raw_open()) return false;
   kmb_read_when_unlocked(data->sqd.fd(), [this] { refresh(); });
-  scan();
+  return true;
 }
 
 void SquishArea::close() {
   FuncTrackScope track("SquishClose");
-  if (!kmb_check_close(*this, kFormat, KMB_HERE())) return;
-  if (refcount == 1 && data) {
-    save_lastread();
-    // Closing the files gives the lock back: what the bracket changed must
-    // reach the files first, or its frames would belong to no message.
-    if (data->locked) unlock();
-    raw_close();
-    if (msgno_list) msgno_list->reset();
-    detach();
-  }
-  --refcount;
+  close_last(kFormat, KMB_HERE());
+}
+
+void SquishArea::last_close() {
+  save_lastread();
+  // Closing the files gives the lock back: what the bracket changed must
+  // reach the files first, or its frames would belong to no message.
+  if (data->locked) unlock();
+  raw_close();
 }
 
 void SquishArea::suspend() {
   FuncTrackScope track("SquishSuspend");
-  if (!data) return;
-  save_lastread();
-  if (data->locked) unlock();
-  raw_close();
+  if (data) last_close();
 }
 
 void SquishArea::resume() {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "msgbase/base_file.h"
+#include "msgbase/driver_area.h"
 #include "msgbase/kmb_area.h"
 #include "msgbase/squish/squish_format.h"
 #include "msgbase/users/maximus_user.h"
@@ -65,10 +66,9 @@ SquishWide* SquishWideState();
 
 // SquishArea: the kmb_area of a Squish area. Its slot is held while open
 // or while a scan of the closed area runs; the lists are the Area's.
-class SquishArea : public kmb_area {
+class SquishArea : public kmb_driver_area<SquishArea, SquishWide, SquishSlot> {
  public:
   SquishArea() = default;
-  ~SquishArea() override;
 
   void open() override;
   void close() override;
@@ -96,17 +96,20 @@ class SquishArea : public kmb_area {
   // True while the open area has been found damaged.
   bool damaged() const { return data && data->damaged; }
 
-  SquishSlot* data = nullptr;  // this area's slot while attached
-  SquishWide* wide = nullptr;  // the kind's state while attached
-
  private:
+  friend kmb_driver_area;
   struct FrameChoice;
 
   std::string file_name(const char* ext) const;
   bool attach();
-  void detach();
   bool raw_open();
   void raw_close();
+  // Opens both files and reads the base header and the index copy when the
+  // base is not locked; false after a fatal report.
+  bool first_open();
+  // Writes the last-read value, ends a lock bracket and closes the files
+  // (the last close, and suspend).
+  void last_close();
   // Re-reads the base header and index copy from the files (a new base gets
   // its header). Damage found is reported and marks the area.
   void refresh();

@@ -17,8 +17,7 @@
 
 namespace {
 
-std::unique_ptr<WCatWide> g_wide;
-std::unique_ptr<kmb_slots<WCatSlot>> g_slots;
+std::shared_ptr<WCatWide> g_wide;
 
 const char kFormat[] = "WildCat!";
 const char kOpenText[] = "! A WildCat! msgbase file could not be opened.";
@@ -29,35 +28,23 @@ const char kLastreadText[] = "! The WildCat! last-read file could not be opened.
 
 void WCatInit(int32_t user_number) {
   FuncTrackScope track("WCatInit");
-  g_slots = std::make_unique<kmb_slots<WCatSlot>>();
-  g_wide = std::make_unique<WCatWide>();
+  g_wide = std::make_shared<WCatWide>();
   g_wide->user_number = user_number < 0 ? 0 : uint32_t(user_number);
 }
 
 void WCatExit() {
   FuncTrackScope track("WCatExit");
-  g_slots.reset();
   g_wide.reset();
 }
 
 WCatWide* WCatWideState() { return g_wide.get(); }
-
-WCatArea::~WCatArea() { detach(); }
 
 std::string WCatArea::file_name(const char* ext) const {
   return base_path() + generated_name(ext);
 }
 
 bool WCatArea::attach() {
-  if (!kmb_check_started(g_wide && g_slots, "WildCat!", echo_id() + ", " + base_path(), KMB_HERE())) return false;
-  wide = g_wide.get();
-  data = g_slots->attach();
-  return true;
-}
-
-void WCatArea::detach() {
-  if (g_slots && data) g_slots->detach(data);
-  data = nullptr;
+  return attach_to(g_wide, kFormat, echo_id() + ", " + base_path(), KMB_HERE());
 }
 
 bool WCatArea::raw_open() {
@@ -174,28 +161,24 @@ void WCatArea::refresh() {
 
 void WCatArea::open() {
   FuncTrackScope track("WCatOpen");
-  if (!kmb_begin_open(*this, kFormat, KMB_HERE(), [this] { return attach(); })) return;
-  if (!raw_open()) {
-    raw_close();
-    detach();
-    --refcount;
-    return;
-  }
+  open_first(kFormat, KMB_HERE());
+}
+
+bool WCatArea::first_open() {
+  if (!raw_open()) return false;
   kmb_read_when_unlocked(data->ix.fd(), [this] { refresh(); });
-  scan();
+  return true;
 }
 
 void WCatArea::close() {
   FuncTrackScope track("WCatClose");
-  if (!kmb_check_close(*this, kFormat, KMB_HERE())) return;
-  if (refcount == 1 && data) {
-    save_lastread();
-    if (data->locked) unlock();
-    raw_close();
-    if (msgno_list) msgno_list->reset();
-    detach();
-  }
-  --refcount;
+  close_last(kFormat, KMB_HERE());
+}
+
+void WCatArea::last_close() {
+  save_lastread();
+  if (data->locked) unlock();
+  raw_close();
 }
 
 void WCatArea::suspend() {

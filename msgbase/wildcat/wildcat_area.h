@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "msgbase/base_file.h"
+#include "msgbase/driver_area.h"
 #include "msgbase/kmb_area.h"
 #include "msgbase/wildcat/wildcat_format.h"
 
@@ -64,10 +65,9 @@ WCatWide* WCatWideState();
 
 // WCatArea: the kmb_area of a WildCat! conference. Its slot is held while
 // open or while a scan of the closed area runs; the lists are the Area's.
-class WCatArea : public kmb_area {
+class WCatArea : public kmb_driver_area<WCatArea, WCatWide, WCatSlot> {
  public:
   WCatArea() = default;
-  ~WCatArea() override;
 
   void open() override;
   void close() override;
@@ -96,15 +96,17 @@ class WCatArea : public kmb_area {
   // True while the open area has been found damaged.
   bool damaged() const { return data && data->damaged; }
 
-  WCatSlot* data = nullptr;  // this area's slot while attached
-  WCatWide* wide = nullptr;  // the kind's state while attached
-
  private:
+  friend kmb_driver_area;
+
   std::string file_name(const char* ext) const;
   bool attach();
-  void detach();
   bool raw_open();
   void raw_close();
+  // Opens both files and reads the index when the base is not locked;
+  // false after a fatal report.
+  bool first_open();
+  void last_close();
   // Reads the index header and records of the open ".ix" again (an empty
   // file gets the header of a new index) and judges them.
   void refresh();

@@ -16,8 +16,7 @@
 
 namespace {
 
-std::unique_ptr<XbbsWide> g_wide;
-std::unique_ptr<kmb_slots<XbbsSlot>> g_slots;
+std::shared_ptr<XbbsWide> g_wide;
 
 const char kFormat[] = "AdeptXBBS";
 const char kOpenText[] = "! An AdeptXBBS msgbase file could not be opened.";
@@ -34,8 +33,7 @@ bool open_users(XbbsWide& w) {
 
 void XbbsInit(const char* directory, int32_t user_number) {
   FuncTrackScope track("XbbsInit");
-  g_slots = std::make_unique<kmb_slots<XbbsSlot>>();
-  g_wide = std::make_unique<XbbsWide>();
+  g_wide = std::make_shared<XbbsWide>();
   XbbsWide& w = *g_wide;
   // A directory: the names inside it are joined with one separator.
   w.directory = directory ? directory : "";
@@ -62,7 +60,6 @@ void XbbsInit(const char* directory, int32_t user_number) {
 
 void XbbsExit() {
   FuncTrackScope track("XbbsExit");
-  g_slots.reset();
   g_wide.reset();
 }
 
@@ -72,22 +69,12 @@ void XbbsWideClose() { FuncTrackScope track("XbbsWideClose"); }
 
 XbbsWide* XbbsWideState() { return g_wide.get(); }
 
-XbbsArea::~XbbsArea() { detach(); }
-
 std::string XbbsArea::file_name(const char* ext) const {
   return base_path() + generated_name(ext);
 }
 
 bool XbbsArea::attach() {
-  if (!kmb_check_started(g_wide && g_slots, "AdeptXBBS", echo_id() + ", " + base_path(), KMB_HERE())) return false;
-  wide = g_wide.get();
-  data = g_slots->attach();
-  return true;
-}
-
-void XbbsArea::detach() {
-  if (g_slots && data) g_slots->detach(data);
-  data = nullptr;
+  return attach_to(g_wide, kFormat, echo_id() + ", " + base_path(), KMB_HERE());
 }
 
 bool XbbsArea::raw_open() {
@@ -142,27 +129,23 @@ void XbbsArea::refresh() {
 
 void XbbsArea::open() {
   FuncTrackScope track("XbbsOpen");
-  if (!kmb_begin_open(*this, kFormat, KMB_HERE(), [this] { return attach(); })) return;
-  if (!raw_open()) {
-    raw_close();
-    detach();
-    --refcount;
-    return;
-  }
+  open_first(kFormat, KMB_HERE());
+}
+
+bool XbbsArea::first_open() {
+  if (!raw_open()) return false;
   refresh();
-  scan();
+  return true;
 }
 
 void XbbsArea::close() {
   FuncTrackScope track("XbbsClose");
-  if (!kmb_check_close(*this, kFormat, KMB_HERE())) return;
-  if (refcount == 1 && data) {
-    save_lastread();
-    raw_close();
-    if (msgno_list) msgno_list->reset();
-    detach();
-  }
-  --refcount;
+  close_last(kFormat, KMB_HERE());
+}
+
+void XbbsArea::last_close() {
+  save_lastread();
+  raw_close();
 }
 
 void XbbsArea::suspend() {

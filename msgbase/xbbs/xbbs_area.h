@@ -31,6 +31,7 @@
 
 #include "foundation/util/kfile.h"
 #include "msgbase/base_file.h"
+#include "msgbase/driver_area.h"
 #include "msgbase/kmb_area.h"
 #include "msgbase/users/xbbs_user.h"
 #include "msgbase/xbbs/xbbs_format.h"
@@ -72,10 +73,9 @@ XbbsWide* XbbsWideState();
 
 // XbbsArea: the kmb_area of an AdeptXBBS area; `board` is the number its
 // personal-mail records carry.
-class XbbsArea : public kmb_area {
+class XbbsArea : public kmb_driver_area<XbbsArea, XbbsWide, XbbsSlot> {
  public:
   XbbsArea() = default;
-  ~XbbsArea() override;
 
   void open() override;
   void close() override;
@@ -103,18 +103,19 @@ class XbbsArea : public kmb_area {
   // left in msg->text. Empty when the area is not open.
   std::vector<std::string> dump_lines(KMsg* msg);
 
-  XbbsSlot* data = nullptr;  // this area's slot while attached
-  XbbsWide* wide = nullptr;  // the kind's state while attached
-
  private:
+  friend kmb_driver_area;
   struct Held;
 
   std::string file_name(const char* ext) const;
   bool attach();
-  void detach();
   bool raw_open();
   void raw_close();
   void refresh();
+  // Opens the three files (and shares Users) and counts the records; false
+  // after a fatal report.
+  bool first_open();
+  void last_close();
   void save_lastread();
   uint32_t read_lastread() const;
   void raw_scan(bool full);
