@@ -157,7 +157,7 @@ struct Pending {
 
 class Importer {
  public:
-  Importer(PacketInput& in, std::string bbs_id) : in_(in), bbs_id_(std::move(bbs_id)) {}
+  explicit Importer(std::string bbs_id) : bbs_id_(std::move(bbs_id)) {}
 
   // Saves the messages of a window, area by area, each area opened and
   // locked once; what is not saved joins unsaved().
@@ -170,7 +170,6 @@ class Importer {
   void save_area(uint32_t area_id, const std::vector<Pending*>& messages);
   bool save_one(Area& area, const Pending& p);
 
-  PacketInput& in_;
   std::string bbs_id_;
   ReaderMsg msg_;
   int saved_ = 0;
@@ -221,7 +220,6 @@ bool Importer::save_one(Area& area, const Pending& p) {
     ++too_long_;
     return false;
   }
-  const std::string& text_ = p.text;
   ResetMsg(msg_);
   QwkHeaderToMsg(p.header, msg_);
   msg_.orig = msg_.orig_stored = msg_.dest = msg_.dest_stored = area.driver->aka;
@@ -232,7 +230,7 @@ bool Importer::save_one(Area& area, const Pending& p) {
     std::snprintf(line, sizeof line, "AREA:%s_%u\r", bbs_id_.c_str(), static_cast<unsigned>(p.header.conf));
     body = line;
   }
-  body += text_;
+  body += p.text;
   msg_.text = kmsg_alloc_text(body.size() + 1);
   if (!msg_.text) return false;
   std::memcpy(msg_.text, body.data(), body.size());
@@ -309,7 +307,7 @@ int ImportQwkPacket() {
   // The walk reads headers and texts one behind the other.
   BufferedInput in(file);
   QwkWalker walk(in);
-  Importer importer(in, bbs_id);
+  Importer importer(bbs_id);
   std::unordered_map<uint16_t, Target> targets;
   for (;;) {
     std::vector<Pending> window;
