@@ -41,9 +41,10 @@ int64_t FileInput::read_at(int64_t offset, void* buffer, size_t n) {
 bool IsPaddingFrom(PacketInput& in, int64_t offset) {
   // Large reads: a damaged header before gigabytes of nothing (a sparse
   // file) is looked through in seconds.
-  constexpr size_t kScan = 1u << 20;
+  constexpr int64_t kScan = 1 << 20;
   static const std::string zeros(kScan, '\0');
-  std::string buf(kScan, '\0');
+  if (offset >= in.size()) return true;
+  std::string buf(static_cast<size_t>(std::min(kScan, in.size() - offset)), '\0');
   for (int64_t at = offset; at < in.size();) {
     // A hole reads as NULs: it is passed over unread.
     at = in.next_data(at);
