@@ -315,8 +315,19 @@ TEST_F(PostingProgram, ASaveOnAFullDiskIsSeenKeptAndTriedAgain) {
   ReaderPane p(site.path(), "-EECHO");
   ASSERT_TRUE(p.ok());
   ASSERT_TRUE(p.shows("Msg 1 of 1"));
-  write(p, "e", {"Enter", "text:Too long", "Enter"}, "Words typed here.");
+  open_editor(p, "e", {"Enter", "text:Too long", "Enter"});
+  ASSERT_TRUE(p.shows("Edit 1,1."));
+  p.session().type("Words typed here.");
+  ASSERT_TRUE(p.shows("Words typed here."));
+  p.keys("M-s");
+  ASSERT_TRUE(p.shows(" Save these "));
+  // From here on what the terminal is sent: the job-failed sound rings it.
+  const std::string raw = site.path() + "/terminal.raw";
+  p.session().run("pipe-pane -o -t t " + ktr_test::TmuxSession::quote("cat >> " + raw));
+  p.keys("Enter");
   ASSERT_TRUE(p.shows(" The message was not saved ")) << p.session().capture();
+  p.session().run("pipe-pane -t t");
+  EXPECT_NE(ktr_test::read_file(raw).find('\a'), std::string::npos) << "no sound of the failed job";
   EXPECT_TRUE(p.shows("Insufficient disk space")) << p.session().capture();
   EXPECT_TRUE(p.shows("Its text is kept in " + site.path() + "/KESTRO.MSG.")) << p.session().capture();
   const std::string kept = ktr_test::read_file(site.path() + "/KESTRO.MSG");
