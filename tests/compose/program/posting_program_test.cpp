@@ -334,7 +334,8 @@ TEST_F(PostingProgram, ASaveOnAFullDiskIsSeenKeptAndTriedAgain) {
   EXPECT_EQ(kept.rfind("+$!$+ Kestro Internal Editor: Unfinished Message!\r\n", 0), 0u) << kept.substr(0, 80);
   EXPECT_NE(kept.find("Words typed here."), std::string::npos);
   EXPECT_EQ(kept.find('\x01'), std::string::npos) << "no control lines in the kept text";
-  (void)before;
+  // Nothing of the failed save stays in the base: no orphan text, no header.
+  EXPECT_EQ(sizes(), before);
 
   p.keys("Space");
   ASSERT_TRUE(p.shows(" Try to save it again? "));
