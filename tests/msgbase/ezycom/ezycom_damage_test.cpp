@@ -96,12 +96,17 @@ TEST_F(EzycomTest, AFullDiskIsReportedAndWritesNothing) {
   TestArea& a = board(1);
   a->open();
   auto before = snapshot(ezy);
-  {
-    ktr_test::FileSizeLimit limit(fs::file_size(msgbase + "/area1/mt00001.bbs"));
-    EXPECT_EQ(post(a, "All", "No room\r"), 0u);
+  // No byte of the text fits, or only part of it: either way nothing of it
+  // stays in the text file.
+  for (uintmax_t room : {0, 4}) {
+    SCOPED_TRACE(room);
+    {
+      ktr_test::FileSizeLimit limit(fs::file_size(msgbase + "/area1/mt00001.bbs") + room);
+      EXPECT_EQ(post(a, "All", "No room\r"), 0u);
+    }
+    EXPECT_EQ(snapshot(ezy), before);
+    EXPECT_EQ(a.list.count(), 6u);
   }
-  EXPECT_EQ(snapshot(ezy), before);
-  EXPECT_EQ(a.list.count(), 6u);
   EXPECT_NE(log_text().find("A Ezycom msgbase file could not be written."), std::string::npos);
   EXPECT_EQ(post(a, "All", "Room again\r"), 7u);
   a->close();

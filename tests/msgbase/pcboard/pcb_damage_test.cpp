@@ -105,12 +105,17 @@ TEST_F(PcbTest, AFullDiskIsReportedAndWritesNothing) {
   TestArea& a = conference(0);
   a->open();
   auto before = snapshot(pcb);
-  {
-    ktr_test::FileSizeLimit limit(fs::file_size(pcb + "/msgs/conf00"));
-    EXPECT_EQ(post(a, "All", "No room\r"), 0u);
+  // No byte of the message fits, or its header block and part of its text:
+  // either way nothing of it stays in the message file.
+  for (uintmax_t room : {0, 200}) {
+    SCOPED_TRACE(room);
+    {
+      ktr_test::FileSizeLimit limit(fs::file_size(pcb + "/msgs/conf00") + room);
+      EXPECT_EQ(post(a, "All", "No room\r"), 0u);
+    }
+    EXPECT_EQ(snapshot(pcb), before);
+    EXPECT_EQ(a.list.count(), 8u);
   }
-  EXPECT_EQ(snapshot(pcb), before);
-  EXPECT_EQ(a.list.count(), 8u);
   EXPECT_NE(log_text().find("A PCBoard msgbase file could not be written."), std::string::npos);
   EXPECT_EQ(post(a, "All", "Room again\r"), 10u);
   a->close();

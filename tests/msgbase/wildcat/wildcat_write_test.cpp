@@ -198,12 +198,16 @@ TEST_F(WildcatWrite, AFullDiskLosesNothing) {
   TestArea& a = make_area("main");
   a->open();
   std::string before = files("main");
-  {
-    ktr_test::FileSizeLimit limit(read_file(base("main") + ".dat").size());
-    EXPECT_EQ(rewrite(a, 5, body(300)), 0) << "a move to the end fails";
-    EXPECT_EQ(post(a, "All", body(300)), 0u);
+  // No byte of the message fits, or part of it: either way none of it stays.
+  for (size_t room : {0, 200}) {
+    SCOPED_TRACE(room);
+    {
+      ktr_test::FileSizeLimit limit(read_file(base("main") + ".dat").size() + room);
+      EXPECT_EQ(rewrite(a, 5, body(300)), 0) << "a move to the end fails";
+      EXPECT_EQ(post(a, "All", body(300)), 0u);
+    }
+    EXPECT_EQ(files("main"), before);
   }
-  EXPECT_EQ(files("main"), before);
   EXPECT_EQ(a.numbers(), (std::vector<uint32_t>{1, 2, 3, 5, 6, 7}));
   EXPECT_NE(log_text().find("A WildCat! msgbase file could not be written."), std::string::npos);
   EXPECT_EQ(post(a, "All", "after\r"), 8u);

@@ -282,12 +282,16 @@ TEST_F(XbbsWrite, AFullDiskLosesNothing) {
   TestArea& a = make_area("main");
   a->open();
   const std::string before = files("main");
-  {
-    ktr_test::FileSizeLimit limit(size_of(base("main") + ".text"));
-    EXPECT_EQ(rewrite(a, 3, std::string(300, 'x')), 0) << "a longer text cannot be appended";
-    EXPECT_EQ(post(a, "All", "new\r"), 0u);
+  // No byte of the text fits, or part of it: either way none of it stays.
+  for (uint64_t room : {0, 100}) {
+    SCOPED_TRACE(room);
+    {
+      ktr_test::FileSizeLimit limit(size_of(base("main") + ".text") + room);
+      EXPECT_EQ(rewrite(a, 3, std::string(300, 'x')), 0) << "a longer text cannot be appended";
+      EXPECT_EQ(post(a, "All", std::string(300, 'y')), 0u);
+    }
+    EXPECT_EQ(files("main"), before);
   }
-  EXPECT_EQ(files("main"), before);
   EXPECT_NE(log_text().find("An AdeptXBBS msgbase file could not be written."), std::string::npos);
   EXPECT_EQ(post(a, "All", "after\r"), 8u);
   a->close();
