@@ -159,6 +159,35 @@ int kmb_open_retry(const std::string& path, int access, int share, KmbRetryOn po
   }
 }
 
+int kmb_open_retry_or_read_only(const std::string& path, KmbRetryOn policy, const KmbFileReport& report,
+                                int* read_only_errno, bool missing_ok) {
+  *read_only_errno = 0;
+  const int writing = platform::open_rdwr | platform::open_creat | platform::open_binary;
+  const int fd = kmb_open_file(path, writing, kmb_settings.share_mode);
+  if (fd >= 0) return fd;
+  int e = errno;
+  bool cannot_write = e == EROFS;
+  if (!cannot_write && platform::is_access_denied(e)) {
+    // Denied: a share claim of another program (wait for it), or a file
+    // marked read-only (no wait ends that).
+    platform::path_info info;
+    cannot_write = platform::stat_path(native_path(path).c_str(), &info) == 0 && info.read_only;
+  }
+  if (!cannot_write) return kmb_open_retry(path, writing, kmb_settings.share_mode, policy, report);
+  if (missing_ok && e == EROFS && !platform::path_exists(native_path(path).c_str())) {
+    *read_only_errno = e;
+    return -1;
+  }
+  const int ro = kmb_open_retry(path, platform::open_rdonly | platform::open_binary, kmb_settings.share_mode,
+                                policy, report);
+  if (ro >= 0) *read_only_errno = e;
+  return ro;
+}
+
+void kmb_report_read_only(const std::string& what, const std::string& file, int read_only_errno) {
+  kmb_report_file_error(what, file, read_only_errno);
+}
+
 bool kmb_lock_retry(int fd, uint64_t offset, uint64_t length, const std::string& retry_name,
                     const std::string& report_name, const KmbFileReport& report) {
   uint32_t attempt = 0;

@@ -187,6 +187,24 @@ int kmb_open_retry(const std::string& path, bool read_only, KmbRetryOn policy,
 int kmb_open_retry(const std::string& path, int access, int share, KmbRetryOn policy,
                    const KmbFileReport& report);
 
+// Opens `path` as kmb_open_retry(path, false, ...) does, unless it cannot
+// be written: on a disk mounted read-only, or a file marked read-only that
+// the system refuses to open for writing, it is opened for reading alone
+// (no retry window, nothing created) and `*read_only_errno` gets the error
+// that refused the writing (0 when the file opened for writing). A base
+// opened so is read as any other and only its saves are refused, with that
+// error (kmb_report_read_only). When `missing_ok` is set, a file that is
+// not there on such a disk is no failure either: the result is -1 with
+// `*read_only_errno` set and no report (the last-read files a tosser may
+// not have made yet).
+int kmb_open_retry_or_read_only(const std::string& path, KmbRetryOn policy, const KmbFileReport& report,
+                                int* read_only_errno, bool missing_ok = false);
+
+// Tells why a save into a base opened for reading alone wrote nothing: the
+// driver's "! ... could not be written." line `what`, the file and the
+// error that refused the writing at the open.
+void kmb_report_read_only(const std::string& what, const std::string& file, int read_only_errno);
+
 // Takes the write lock of `length` bytes at `offset` on `fd`, retrying through
 // RetryLockedFile(attempt, 1, retry_name). Returns true when locked; on give
 // up writes the fatal report (kind Lock) naming `report_name` and returns

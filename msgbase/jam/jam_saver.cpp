@@ -73,6 +73,10 @@ int JamArea::save(int mode, KMsg* msg) {
   FuncTrackScope track("JamArea::save");
   if (!data || !data->jhr.is_open() || !wide) return 0;
   JamSlot& s = *data;
+  if (s.read_only) {
+    kmb_report_read_only("! A JAM msgbase file could not be written.", file_name(".jhr"), s.read_only);
+    return 0;
+  }
   if (s.damaged) {
     kmb_log("! A message was not saved: the JAM msgbase " + base_path() + " is damaged.");
     return 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -401,6 +402,73 @@ TEST_F(PostingProgram, ASaveIntoAVanishedOrReadOnlyFolderIsRefusedAndKept) {
     EXPECT_NE(kept.find("Words that stay."), std::string::npos);
     if (mounted) std::system(("umount " + shown).c_str());
   }
+}
+
+// A JAM base on a read-only mount: the scan counts it, its messages read,
+// and only a save into it is refused, with the window that says why and
+// the text kept; the program goes on to a normal end.
+TEST_F(PostingProgram, AReadOnlyJamBaseIsReadAndOnlyItsSavesAreRefused) {
+  const std::string jam = site.path() + "/jam", shown = site.path() + "/shown";
+  {
+    ktr_test::BaseWriter writer(site.path());
+    ktr_test::TestMessage personal = ktr_test::make_message("Someone", "For you", "Personal text.\r");
+    personal.to = "Test User";
+    ASSERT_EQ(writer.save(jam + "/ro", {ktr_test::make_message("Someone", "Kept as it is", "Stored text.\r"), personal})
+                  .size(),
+              2u);
+  }
+  // No last-read file yet, as a tosser may leave a base.
+  fs::remove(jam + "/ro.jlr");
+  fs::create_directories(shown);
+  if (std::system(("mount --bind " + jam + " " + shown + " && mount -o remount,ro,bind " + shown + " 2>/dev/null")
+                      .c_str()) != 0) {
+    std::system(("umount " + shown + " 2>/dev/null").c_str());
+    GTEST_SKIP() << "no read-only bind mount could be made here (the test needs to run as root)";
+  }
+  struct Unmount {
+    std::string dir;
+    ~Unmount() { std::system(("umount " + dir).c_str()); }
+  } unmount{shown};
+  auto files = [&] {
+    std::string all;
+    for (const char* x : {".jhr", ".jdt", ".jdx", ".jlr"})
+      if (fs::exists(jam + "/ro" + x)) all += ktr_test::read_file(jam + "/ro" + x) + "|";
+    return all;
+  };
+  const std::string before = files();
+  site.write("KESTRO.CFG", "USERNAME Test User\nADDRESS 2:200/1\nAREAPATH " + site.path() +
+                               "/\nORIGIN Test origin\nAREASCAN *\nAREA RO \"A read-only base\" J " + shown +
+                               "/ro\nAREA ECHO \"An echo\" S " + site.path() + "/echo/\n");
+  ReaderPane p(site.path(), "");
+  ASSERT_TRUE(p.ok());
+  ASSERT_TRUE(p.shows("A read-only base")) << p.session().capture();
+  std::string row;
+  for (const std::string& r : p.rows())
+    if (r.find("A read-only base") != std::string::npos) row = r;
+  EXPECT_TRUE(std::regex_search(row, std::regex(" 2 +2 +RO "))) << row;
+  p.keys("Home");
+  p.keys("Enter");
+  ASSERT_TRUE(p.shows("Kept as it is")) << p.session().capture();
+  ASSERT_TRUE(p.shows("Stored text."));
+  // Reading the message to the user marks it received only where it can.
+  p.keys("Right");
+  ASSERT_TRUE(p.shows("Personal text.")) << p.session().capture();
+  write(p, "e", {"Enter", "text:Nowhere to go", "Enter"}, "Words that stay.");
+  ASSERT_TRUE(p.shows(" The message was not saved ")) << p.session().capture();
+  EXPECT_TRUE(p.shows("Disk write-protected")) << p.session().capture();
+  p.keys("Space");
+  ASSERT_TRUE(p.shows(" Try to save it again? "));
+  p.keys("Down Enter");
+  ASSERT_TRUE(p.shows("Msg 2 of 2"));
+  p.keys("Escape");
+  ASSERT_TRUE(p.shows(">>Pick New Area:"));
+  p.keys("Escape");
+  ASSERT_TRUE(p.shows(" Quit Kestro? "));
+  p.keys("Enter");
+  EXPECT_EQ(p.status(), 0);
+  const std::string kept = ktr_test::read_file(site.path() + "/KESTRO.MSG");
+  EXPECT_NE(kept.find("Words that stay."), std::string::npos) << kept;
+  EXPECT_EQ(files(), before);
 }
 
 // Control characters typed into the header form and the editor, and a
