@@ -165,15 +165,8 @@ int kmb_open_retry_or_read_only(const std::string& path, KmbRetryOn policy, cons
   const int writing = platform::open_rdwr | platform::open_creat | platform::open_binary;
   const int fd = kmb_open_file(path, writing, kmb_settings.share_mode);
   if (fd >= 0) return fd;
-  int e = errno;
-  bool cannot_write = e == EROFS;
-  if (!cannot_write && platform::is_access_denied(e)) {
-    // Denied: a share claim of another program (wait for it), or a file
-    // marked read-only (no wait ends that).
-    platform::path_info info;
-    cannot_write = platform::stat_path(native_path(path).c_str(), &info) == 0 && info.read_only;
-  }
-  if (!cannot_write) return kmb_open_retry(path, writing, kmb_settings.share_mode, policy, report);
+  const int e = errno;
+  if (!kmb_cannot_write(path, e)) return kmb_open_retry(path, writing, kmb_settings.share_mode, policy, report);
   if (missing_ok && e == EROFS && !platform::path_exists(native_path(path).c_str())) {
     *read_only_errno = e;
     return -1;
@@ -182,6 +175,15 @@ int kmb_open_retry_or_read_only(const std::string& path, KmbRetryOn policy, cons
                                 policy, report);
   if (ro >= 0) *read_only_errno = e;
   return ro;
+}
+
+bool kmb_cannot_write(const std::string& path, int error) {
+  if (error == EROFS) return true;
+  if (!platform::is_access_denied(error)) return false;
+  // Denied: a share claim of another program (wait for it), or a file
+  // marked read-only (no wait ends that).
+  platform::path_info info;
+  return platform::stat_path(native_path(path).c_str(), &info) == 0 && info.read_only;
 }
 
 void kmb_report_read_only(const std::string& what, const std::string& file, int read_only_errno) {

@@ -200,6 +200,11 @@ int kmb_open_retry(const std::string& path, int access, int share, KmbRetryOn po
 int kmb_open_retry_or_read_only(const std::string& path, KmbRetryOn policy, const KmbFileReport& report,
                                 int* read_only_errno, bool missing_ok = false);
 
+// True when `error`, from opening `path` for writing, means the file cannot
+// be written at all (a read-only disk, a file marked read-only), not that
+// it is busy.
+bool kmb_cannot_write(const std::string& path, int error);
+
 // Tells why a save into a base opened for reading alone wrote nothing: the
 // driver's "! ... could not be written." line `what`, the file and the
 // error that refused the writing at the open.

@@ -37,6 +37,10 @@ int EzycomArea::save(int mode, KMsg* msg) {
   bool was_locked = data->locked != 0;
   if (!was_locked) {
     lock();
+    if (data->read_only) {
+      kmb_report_read_only("! A Ezycom msgbase file could not be written.", data->header, data->read_only);
+      return 0;
+    }
     if (!data->locked) return 0;
   }
   int r = save_locked(mode, msg);
