@@ -166,9 +166,10 @@ bool KNLstFD::read_block(uint16_t n, Cursor& c) {
   if (n == 0 || n >= tree().block_count) return false;
   const uint8_t* block = blocks_.get(index_file(), by_name_, n, block_size(),
                                      static_cast<size_t>(block_size()));
-  if (block == nullptr || block[0] == 0) return false;
-  // A count above 32 would reach past the block's entries.
-  c.count = block[0] > kMaxEntries ? kMaxEntries : block[0];
+  // A block holds 1 to 32 entries: with any other count it is damaged, and
+  // its unused slots would come out as blank nodes.
+  if (block == nullptr || block[0] == 0 || block[0] > kMaxEntries) return false;
+  c.count = block[0];
   c.block = n;
   return true;
 }
@@ -297,9 +298,15 @@ int KNLstFD::locate() {
   if (found) {
     uint64_t limit = static_cast<uint64_t>(tree().block_count) * kMaxEntries;
     // Forward once is back to where the last step back began: kept, not
-    // walked again.
+    // walked again. A step back that fails at the start of the index has
+    // emptied the path on its way up: the position stays as it was.
     Cursor back = c, kept = c;
-    first_of_equals([&] { return kept = back, move_prev(back); },
+    first_of_equals([&] {
+                      kept = back;
+                      if (move_prev(back)) return true;
+                      back = kept;
+                      return false;
+                    },
                     [&] { return back = kept, true; },
                     [&] { return compare_at(back) == 0; }, limit);
     c = back;
