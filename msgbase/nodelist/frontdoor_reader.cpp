@@ -255,8 +255,9 @@ bool KNLstFD::move_prev(Cursor& c) {
   return false;
 }
 
-int KNLstFD::compare_at(const Cursor& c) {
-  const uint8_t* e = entry_at(c, c.index);
+int KNLstFD::compare_at(const Cursor& c) { return compare_entry(entry_at(c, c.index)); }
+
+int KNLstFD::compare_entry(const uint8_t* e) const {
   if (by_name_)
     return knlst_compare_names(name_key_, sizeof name_key_, reinterpret_cast<const char*>(e + 9),
                                sizeof name_key_, false);
@@ -269,14 +270,16 @@ int KNLstFD::locate() {
   if (!read_block(tree().root, c)) return -1;
   bool found = false;
   for (;;) {
-    uint16_t next_child = left_child(c);
+    // The block's bytes stay put until the next block is read.
+    const uint8_t* block = data_of(c);
+    uint16_t next_child = get_le16(block + 1);
     int slot = 0, stop = c.count, r = 0, p = 0;
     for (int i = 1; i <= c.count; ++i) {
-      c.index = i;
+      const uint8_t* e = block + kEntryBase + (i - 1) * entry_size();
       p = r;
-      r = compare_at(c);
+      r = compare_entry(e);
       if (r > 0) {
-        next_child = child_right(c, i);
+        next_child = get_le16(e + 4);
         slot = i;
         continue;
       }

@@ -101,6 +101,8 @@ class KNLstFD : public KNLst {
   bool move_next(Cursor& c);
   bool move_prev(Cursor& c);
   int compare_at(const Cursor& c);
+  // Compares the key with the entry at `e` (in a block's bytes).
+  int compare_entry(const uint8_t* e) const;
   // The search: -1 when nothing could be positioned, else 1 found / 0 not.
   int locate();
   void load_entry();
