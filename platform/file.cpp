@@ -359,6 +359,11 @@ int open_file(const char* path, int access, int share, int permission) {
   // A write-only open reads as well where the file allows it, so that its
   // region locks can be shared ones when asked on a read-only view.
   int sys_access = acc == open_rdonly ? O_RDONLY : O_RDWR;
+  const bool nowait = (access & open_nowait) != 0;
+  if (nowait) {
+    flags |= O_NONBLOCK | O_NOCTTY;
+    if (acc == open_wronly) sys_access = O_WRONLY;
+  }
 
   std::string name = resolve_path_case(path);
   int fd;
@@ -371,6 +376,15 @@ int open_file(const char* path, int access, int share, int permission) {
     } while (fd == -1 && errno == EINTR);
   }
   if (fd == -1) return -1;
+  if (nowait) {
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl == -1 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == -1) {
+      const int e = errno;
+      ::close(fd);
+      errno = e;
+      return -1;
+    }
+  }
 
   if (register_share(fd, want_read, want_write, deny_read, deny_write) != 0) {
     ::close(fd);

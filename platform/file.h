@@ -52,6 +52,12 @@ inline constexpr int open_creat = 0x0100;     // create when missing
 inline constexpr int open_trunc = 0x0200;     // cut to 0 once the share check passed
 inline constexpr int open_excl = 0x0400;      // with open_creat: fail when it exists
 inline constexpr int open_nofollow = 0x0800;  // a symbolic link as last part fails
+// The open itself never waits: a FIFO that no program reads fails with
+// ENXIO instead of blocking until one does. Later writes wait as usual, and
+// a write-only handle then writes only (never opened for reading too), so
+// a FIFO stays without a reader of ours and a terminal device does not
+// become the controlling terminal.
+inline constexpr int open_nowait = 0x1000;
 // Text and binary mode make no difference to a handle; they are accepted so
 // that callers can say what they mean. (Streams read in text mode drop the CR
 // of CR LF and stop at ^Z: see foundation/util/kfile.h.)
