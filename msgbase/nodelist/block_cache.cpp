@@ -7,7 +7,9 @@ uint64_t key_of(int tag, int64_t n) { return (uint64_t(n) << 8) | uint8_t(tag); 
 }  // namespace
 
 BlockCache::BlockCache(size_t slots, size_t max_block)
-    : max_block_(max_block), slots_(slots ? slots : 1), data_(slots_.size() * max_block) {
+    : max_block_(max_block),
+      slots_(slots ? slots : 1),
+      data_(new uint8_t[slots_.size() * max_block]) {
   where_.reserve(slots_.size());
   clear();
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -17,7 +18,7 @@ class BlockCache {
 
   // Room for `slots` blocks of at most `max_block` bytes; the least recently
   // used one makes room for the next.
-  explicit BlockCache(size_t slots = 64, size_t max_block = kMaxBlock);
+  explicit BlockCache(size_t slots = 256, size_t max_block = kMaxBlock);
   BlockCache(const BlockCache&) = delete;
   BlockCache& operator=(const BlockCache&) = delete;
 
@@ -49,7 +50,7 @@ class BlockCache {
 
   size_t max_block_;
   std::vector<Slot> slots_;
-  std::vector<uint8_t> data_;  // slot i's bytes at i * max_block_
+  std::unique_ptr<uint8_t[]> data_;  // slot i's bytes at i * max_block_ (read before used)
   std::unordered_map<uint64_t, uint32_t> where_;  // key -> slot
   uint32_t newest_ = kNone, oldest_ = kNone;
 };

@@ -89,7 +89,7 @@ class KNLstKT : public KNLst {
   void use_nodelist(int line);
 
   NodelistFile kxa_, kxn_, raw_;
-  BlockCache blocks_{96, kBlock};
+  BlockCache blocks_{256, kBlock};
   std::vector<Listed> listed_;
   int raw_line_ = -1;         // the line of the raw nodelist in use; -1 none
   uint8_t rec_[kRecord] = {};
