@@ -55,14 +55,14 @@ void kmsg_set_scratch_text(KMsg& msg, size_t offset, size_t size, const std::str
 
 void kmsg_mark_cut(KMsg& msg, size_t len_at, size_t crc_at) {
   const size_t n = msg.text ? std::strlen(msg.text) : 0;
-  msg.cut_on_load = 1;
+  msg.attr.word[1] |= ATTR1_CUT;
   kmsg_set_scratch_u32(msg, len_at, uint32_t(n));
   kmsg_set_scratch_u32(msg, crc_at, strcrc32(std::string_view(msg.text ? msg.text : "", n), false,
                                              0xFFFFFFFFu));
 }
 
 bool kmsg_cut_text_kept(const KMsg& msg, size_t len_at, size_t crc_at) {
-  if (msg.cut_on_load != 1 || !msg.text) return false;
+  if (!(msg.attr.word[1] & ATTR1_CUT) || !msg.text) return false;
   const size_t n = std::strlen(msg.text);
   return n == kmsg_scratch_u32(msg, len_at) &&
          strcrc32(std::string_view(msg.text, n), false, 0xFFFFFFFFu) ==

@@ -55,11 +55,6 @@ struct KMsg {
   char pid[80];
   uint32_t txt_start;      // where the stored text begins, in the driver's unit
   uint32_t txt_length;     // stored text length in the driver's unit, as loaded
-  // 1 when the text loaded is not the whole stored one: cut at the maximum
-  // message size (a notice line says so) or at a NUL inside it. A full save
-  // of the text as loaded keeps the stored one, but a copy or a move would
-  // store only what was loaded.
-  uint32_t cut_on_load;
   uint32_t pcb_word;       // used by the PCBoard driver only
   // Kludge lines first, then the body; lines end in CR (13). Allocated with
   // kmsg_alloc_text(), owned by this record, freed by kmsg_reset().
@@ -99,9 +94,11 @@ void kmsg_reset(KMsg& msg);
 // size - 1 characters and terminated. Returns the number of characters kept.
 size_t kmsg_copy_field(char* dst, size_t size, const char* src, size_t len);
 
-// For drivers whose loader may cut a text: sets msg.cut_on_load and keeps
-// the length and CRC-32 of msg.text as loaded at the scratch offsets
-// `len_at` and `crc_at`, which the same driver gives kmsg_cut_text_kept().
+// For drivers whose loader may cut a text (at the size cap, or at a NUL
+// inside it) and whose saver keeps the stored text when the cut one comes
+// back unchanged: sets the cut-on-load bit (ATTR1_CUT) and keeps the length
+// and CRC-32 of msg.text as loaded at the scratch offsets `len_at` and
+// `crc_at`, which the same driver gives kmsg_cut_text_kept().
 void kmsg_mark_cut(KMsg& msg, size_t len_at, size_t crc_at);
 
 // True when msg was cut on load and its text is still the one loaded: a

@@ -337,6 +337,10 @@ bool valid_range(int64_t offset, int64_t length) {
 
 bool is_access_denied(int error) { return error == EACCES; }
 
+// ENODEV: no open of ours fails with it otherwise (a device that is missing
+// is no plain file either).
+bool is_not_plain_file(int error) { return error == ENODEV; }
+
 int open_file(const char* path, int access, int share, int permission) {
   if (path == nullptr || *path == '\0') {
     errno = ENOENT;
@@ -366,6 +370,18 @@ int open_file(const char* path, int access, int share, int permission) {
   }
 
   std::string name = resolve_path_case(path);
+  const bool plain_only = (access & open_plain) != 0;
+  if (plain_only) {
+    // Looked at before the open, so a device is never opened at all; the
+    // open itself does not wait for a FIFO's writer, and what it opened is
+    // looked at again (the name may have changed in between).
+    struct stat before;
+    if (::stat(name.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+      errno = ENODEV;
+      return -1;
+    }
+    flags |= O_NONBLOCK;
+  }
   int fd;
   do {
     fd = ::open(name.c_str(), flags | sys_access, permission);
@@ -384,6 +400,15 @@ int open_file(const char* path, int access, int share, int permission) {
       errno = e;
       return -1;
     }
+  }
+  if (plain_only) {
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+      ::close(fd);
+      errno = ENODEV;
+      return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
 
   if (register_share(fd, want_read, want_write, deny_read, deny_write) != 0) {
@@ -432,6 +457,12 @@ int64_t handle_length(int handle) {
   struct stat st;
   if (::fstat(handle, &st) != 0) return -1;
   return st.st_size;
+}
+
+int64_t next_data_offset(int handle, int64_t offset) {
+  const off_t at = ::lseek(handle, static_cast<off_t>(offset), SEEK_DATA);
+  if (at >= 0) return at;
+  return errno == ENXIO ? -1 : offset;
 }
 
 int truncate_file(int handle, int64_t length) {

@@ -58,6 +58,10 @@ inline constexpr int open_nofollow = 0x0800;  // a symbolic link as last part fa
 // a FIFO stays without a reader of ours and a terminal device does not
 // become the controlling terminal.
 inline constexpr int open_nowait = 0x1000;
+// Only a plain file opens: a device, FIFO, socket or directory fails with
+// the error is_not_plain_file tells, without waiting for a FIFO's writer and
+// without reading a device (which may never end).
+inline constexpr int open_plain = 0x2000;
 // Text and binary mode make no difference to a handle; they are accepted so
 // that callers can say what they mean. (Streams read in text mode drop the CR
 // of CR LF and stop at ^Z: see foundation/util/kfile.h.)
@@ -82,6 +86,10 @@ inline constexpr int perm_rw = 0666;  // "read and write permission"
 // True for the errno of an open refused by a share mode or by permissions
 // (the error the drivers retry an open on).
 bool is_access_denied(int error);
+
+// True for the errno of an open with open_plain that met something other
+// than a plain file.
+bool is_not_plain_file(int error);
 
 // Opens `path` with `access` flags, `share` mode and, when it creates the
 // file, `permission`. Returns the handle, or -1 with errno set: EACCES when a
@@ -120,6 +128,11 @@ int64_t handle_length(int handle);
 
 // Sets the length (cuts, or extends with zeros); 0 or -1.
 int truncate_file(int handle, int64_t length);
+
+// The offset of the first byte at or after `offset` that the file system
+// keeps as data rather than as a hole: `offset` itself where it cannot tell;
+// -1 when only a hole is left up to the end.
+int64_t next_data_offset(int handle, int64_t offset);
 
 // Writes the file's data through to the disk; 0 or -1.
 int commit_file(int handle);

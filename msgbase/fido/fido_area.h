@@ -26,8 +26,8 @@ struct FidoWide {
 };
 
 // Where the loader keeps, in KMsg::scratch, the length and CRC-32 of a text
-// it had to cut (KMsg::cut_on_load), so that a full save of that text
-// unchanged keeps the stored one.
+// it had to cut (ATTR1_CUT), so that a full save of that text unchanged
+// keeps the stored one.
 enum : size_t {
   FIDO_SCRATCH_TEXT_LEN = 0,
   FIDO_SCRATCH_TEXT_CRC = 4,

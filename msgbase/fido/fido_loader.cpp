@@ -122,7 +122,7 @@ int FidoArea::load(KMsg* msg, int mode) {
     const uint64_t stored = have == FIDO_HDR_SIZE ? n : 0;  // bytes behind the header
     uint64_t cap = kmb_settings.max_msg_size > 0 ? static_cast<uint64_t>(kmb_settings.max_msg_size)
                                                  : 0;
-    if (n + 256 > cap) n = cap;
+    if (n + 256 > cap) n = cap;  // a cut is flagged once the text is read
     char* text = kmsg_alloc_text(static_cast<size_t>(n) + 256);
     if (!text) {
       platform::close_file(fd);

@@ -241,7 +241,7 @@ int JamArea::load(KMsg* msg, int mode) {
     uint64_t H = head.size(), T = tail.size(), B = h.txt_len;
     uint64_t cap = uint32_t(kmb_settings.max_msg_size);
     if (H + T + B > cap) B = cap > H + T ? cap - (H + T) : 0;
-    bool cut = B < h.txt_len;
+    bool cut = B < h.txt_len;  // flagged once the body is read (a NUL may cut it too)
     uint64_t jdt_size = s.jdt.size();
     if (uint64_t(h.offset) + h.txt_len > jdt_size && !s.jdt.covers(uint64_t(h.offset) + h.txt_len))
       report_damage(file_name(".jdt"), "The text of message " + std::to_string(msg->msgno) +

@@ -353,6 +353,25 @@ TEST_F(ProgramTest, ConfigurationErrorsWaitForAKeyOnlyWhereThereIsOne) {
   EXPECT_EQ(p.status(), 0);
 }
 
+// Everywhere macros that play their own key (once, twice, and the start-up
+// macro playing one of them) are played once each: the program starts,
+// takes the keys and quits as usual instead of spinning for ever.
+TEST_F(ProgramTest, MacrosThatPlayTheirOwnKeyNeverHangTheProgram) {
+  TempDir site;
+  write_file(site.file("KESTRO.CFG"), good_config(site.path()));
+  write_file(site.file("KESTKEYS.CFG"),
+             "F5 MACROEVERYWHERE F5\nF6 MACROEVERYWHERE F6 F6\nAUTO MACROEVERYWHERE F5\n");
+  Pane p;
+  ASSERT_TRUE(p.ok());
+  p.run(site.path(), "", ktr2());
+  ASSERT_TRUE(p.shows("NETMAIL"));
+  p.keys("F5");
+  p.keys("F6");
+  p.keys("F5");
+  p.quit();
+  EXPECT_EQ(p.status(), 0);
+}
+
 TEST_F(ProgramTest, TheTimeOutEndsTheProgramAndAKeyRestartsIt) {
   TempDir site;
   write_file(site.file("KESTRO.CFG"), good_config(site.path()));

@@ -121,7 +121,7 @@ TEST_F(FidoCrashmail, ATossedTextWithANulInsideIsKeptWholeBySaves) {
   m.msgno = 2;
   ASSERT_EQ((*echo)->load_msg(&m), 1);
   EXPECT_EQ(std::strlen(m.text), nul_at - FIDO_HDR_SIZE);
-  EXPECT_EQ(m.cut_on_load, 1u);
+  EXPECT_TRUE(m.attr.word[1] & ATTR1_CUT);
   m.attr.word[0] |= ATTR_RCV;
   EXPECT_EQ((*echo)->save_msg(KMSG_KEEP, &m), 1);
   kmsg_reset(m);

@@ -386,7 +386,7 @@ TEST_F(FidoDriver, ACutTextIsFlaggedAndNeverSavedInPlaceOfTheStoredOne) {
     // (Compared whole, shown only by their ends: the texts are long.)
     const std::string shown = m.text;
     EXPECT_TRUE(shown == c.shown) << shown.size() << " bytes, ending " << shown.substr(shown.size() - std::min<size_t>(shown.size(), 90));
-    EXPECT_EQ(m.cut_on_load, c.cut ? 1u : 0u);
+    EXPECT_EQ((m.attr.word[1] & ATTR1_CUT) != 0, c.cut);
     std::strcpy(m.subject, "new subject");
     EXPECT_EQ(a->save_msg(KMSG_KEEP, &m), 1);
     if (c.cut) {

@@ -109,7 +109,7 @@ TEST_F(JamHostile, ANulInsideTheBodyIsCutAndKeptBySaves) {
   EXPECT_STREQ(cut->text, ("\x01MSGID: 1:2/3 4\rbefore\r[Message cut on loading: 6 of its " +
                            std::to_string(jdt.size()) + " bytes of text are shown.]\rSEEN-BY: 2/3 2/4\r")
                               .c_str());
-  EXPECT_EQ(cut->cut_on_load, 1u);
+  EXPECT_TRUE(cut->attr.word[1] & ATTR1_CUT);
   std::strcpy(cut->subject, "new subject");
   EXPECT_EQ(a->save_msg(KMSG_KEEP, cut.get()), 1);
   EXPECT_EQ(read_file(base("nul") + ".jdt"), jdt);
