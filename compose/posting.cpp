@@ -396,6 +396,8 @@ void MakeMsg(int32_t mode, ReaderMsg& original) {
   Area* target = AA;
   const AkaEntry saved_aka = settings_of(*target).aka;
 
+  // A file request that posts unattended asks nothing, not even this.
+  if (settings_of(*AA).asktemplate && mode != MAKEMSG_CHANGE && !unattended_post) PickTemplate();
   AreaResolveSettings(*AA, RESOLVE_PLAIN);
   bool receipt = false;
   if (mode == MAKEMSG_RECEIPT) {
@@ -403,6 +405,13 @@ void MakeMsg(int32_t mode, ReaderMsg& original) {
     receipt = true;
   }
   bool skip_editor = false;
+  // The first pass writes into the area the caller made current (and
+  // opened, for an answer in another area): the caller closes it. Every
+  // crosspost area is opened here and closed here.
+  bool opened_here = false;
+  // The subject of a change or a forward was written elsewhere: its file
+  // names are never taken without the user choosing them.
+  file_words_from_elsewhere = mode == MAKEMSG_CHANGE || mode == MAKEMSG_FORWARD;
   for (;;) {
     Area& area = *AA;
     int32_t quit = EDIT_QUIT_SAVE;
@@ -495,9 +504,12 @@ void MakeMsg(int32_t mode, ReaderMsg& original) {
       }
     }
 
-    if (!same_area()) {
+    if (opened_here) {
       AA->update_unread();
       AreaClose(*AA);
+    }
+    if (!same_area()) {
+      if (!opened_here) AA->update_unread();
       AREAS.set_current_id(reader_area_id);
       if (AA) AreaResolveSettings(*AA, RESOLVE_PLAIN);
     }
@@ -516,6 +528,7 @@ void MakeMsg(int32_t mode, ReaderMsg& original) {
     SetStatusLinef(LangText(LANG_CROSSPOSTING), next->driver->echo_id().c_str());
     AREAS.set_current(index);
     AreaOpen(*next);
+    opened_here = true;
     mode = MAKEMSG_RESAVE;
     // The text was translated for the first area already: the copies take
     // it as it stands.
@@ -533,6 +546,7 @@ void MakeMsg(int32_t mode, ReaderMsg& original) {
 
   posting_active = 0;
   picked_template = 0;
+  file_words_from_elsewhere = false;
   SetExportTranslation(nullptr, 0);
   if (AreaSettings* ts = SettingsOf(*target)) ts->aka = saved_aka;
   ResetMsg(original);

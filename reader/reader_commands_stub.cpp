@@ -24,4 +24,4 @@
 #include "services/idle_handler.h"
 
 int ImportSoupPacket() { return 0; }
-void FileRequest(ReaderMsg&) { redisplay = 1; }
+

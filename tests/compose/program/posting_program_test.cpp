@@ -51,12 +51,13 @@ class PostingProgram : public ::testing::Test {
     ASSERT_TRUE(p.shows(" Editing "));
     p.keys("Enter");
   }
-  // The road of one message in the pane: into the editor, the body, Alt-S
-  // and Yes in the save menu.
+  // The road of one message in the pane: into the editor (the cursor where
+  // the template put it: line 3 of a new message, 4 of a reply), the
+  // body, Alt-S and Yes in the save menu.
   static void write(ReaderPane& p, const std::string& start, const std::vector<std::string>& form,
-                    const std::string& body) {
+                    const std::string& body, int line = 3) {
     open_editor(p, start, form);
-    ASSERT_TRUE(p.shows("Edit 1,1."));
+    ASSERT_TRUE(p.shows("Edit " + std::to_string(line) + ",1."));
     p.session().type(body);
     ASSERT_TRUE(p.shows(body));
     p.keys("M-s");
@@ -77,11 +78,15 @@ TEST_F(PostingProgram, ANewEchomailAndAReplyExportedByCrashmail) {
   write(p, "e", {"Enter", "text:Re: Hello", "Enter"}, "A new message typed here.");
   ASSERT_TRUE(p.shows("--- Kestro/2 3.00.Alpha5"));
   EXPECT_EQ(p.row(4).rfind(" Subj : Re: Hello", 0), 0u) << p.row(4);
-  EXPECT_EQ(p.row(6).rfind("A new message typed here.", 0), 0u) << p.row(6);
-  EXPECT_EQ(p.row(7), std::string(80, ' '));  // the empty line before the tearline
-  EXPECT_EQ(p.row(8).rfind("--- Kestro/2 3.00.Alpha5", 0), 0u) << p.row(8);
+  // The built-in template's greeting, the text where its cursor stood, the
+  // user's first name, and the empty line before the tearline.
+  EXPECT_EQ(p.row(6).rfind("Hello All.", 0), 0u) << p.row(6);
+  EXPECT_EQ(p.row(8).rfind("A new message typed here.", 0), 0u) << p.row(8);
+  EXPECT_EQ(p.row(10).rfind("Test", 0), 0u) << p.row(10);
+  EXPECT_EQ(p.row(11), std::string(80, ' '));
+  EXPECT_EQ(p.row(12).rfind("--- Kestro/2 3.00.Alpha5", 0), 0u) << p.row(12);
   // The reply starts in the subject: kept.
-  write(p, "r", {"Enter"}, "The reply.");
+  write(p, "r", {"Enter"}, "The reply.", 4);
   ASSERT_TRUE(p.shows("Msg 1 of 2"));
   EXPECT_NE(p.row(1).find("+2"), std::string::npos) << p.row(1);  // the original links to the reply
   p.keys("M-x");
