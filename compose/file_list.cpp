@@ -190,6 +190,9 @@ void SubjectToFileList(ReaderMsg& msg, char* subject, size_t size) {
   } else if (w & (ATTR_ATT | ATTR_URQ)) {
     if (words.empty()) words.push_back(".");
     const bool attach = (w & ATTR_ATT) != 0;
+    // Files another system's message named are sent, if the user chooses
+    // them, and left as they are: no mailer deletes or truncates them after.
+    if (attach && file_words_from_elsewhere) msg.attr.word[0] &= ~(ATTR_KFS | ATTR_TFS);
     pick_words(words, LangText(attach ? LANG_ATTACH_FILES_TITLE : LANG_UPDATE_FILES_TITLE), !attach);
   } else {
     return;
@@ -245,6 +248,9 @@ int MakeFileMsgs(int32_t mode, ReaderMsg& msg) {
   if (msg.dest_stored.net == 0) msg.dest_stored = msg.dest;
 
   const std::string kept = msg.text ? msg.text : "";
+  // Each message is saved with the attributes of the first: a save may
+  // take FRQ off the one it stored (its request went to the outbound).
+  const Attr attributes = msg.attr;
   int save_mode = mode == MAKEMSG_CHANGE ? KMSG_KEEP : KMSG_NEW;
   int written = 0, counter = 0, done = 0;
   std::string subject;
@@ -255,6 +261,7 @@ int MakeFileMsgs(int32_t mode, ReaderMsg& msg) {
       MakeFileMsgText(msg);
       FormatLines(msg, display_margin());
     }
+    msg.attr = attributes;
     WriteControlLines(mode, msg);
     std::string s = subject;
     while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -290,6 +297,7 @@ int MakeFileMsgs(int32_t mode, ReaderMsg& msg) {
   }
   if (!strisblank(subject.c_str())) write_one();
 
+  msg.attr = attributes;
   set_text(msg, kept);
   FormatLines(msg, display_margin());
   if (progress) ShowProgress(PROGRESS_CLOSE, bar, 0, 0, nullptr);

@@ -9,8 +9,9 @@
 // system and are upper-cased. A file whose name does not fit a subject is
 // refused, never stored cut. An attach reads only what the user chose in
 // the file list: the words of a subject that was not typed in this posting
-// (a change or a forward) always open the list, and they lose their
-// truncate mark '^', so that a mailer deletes or truncates nothing that
+// (a change or a forward) always open the list, lose their truncate mark
+// '^', and the attach loses its KFS and TFS (set them again in the save
+// menu when wanted), so that a mailer deletes or truncates nothing that
 // another system's message named.
 #pragma once
 

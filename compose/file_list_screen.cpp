@@ -318,12 +318,13 @@ void PickFiles(const char* title, FileListEntry& entry, bool always_list) {
     kwindow_active_scope active(s.window.handle);
     win_vline(0, c - kPanelWidth, s.h + 1, s.border_type, s.border_attr);
     win_hline(s.h - 5, c - kPanelWidth, kPanelWidth, s.border_type, s.border_attr);
-    std::string shown = spec;
+    // The word as it is: a Linux path keeps its case.
+    std::string shown = picker_display_name(spec);
     strtrim(shown);
-    std::vector<char> proper(shown.begin(), shown.end());
-    proper.push_back('\0');
-    strproper(proper.data());
-    win_border_text((" " + picker_display_name(proper.data()) + " ").c_str(), 0, 1, s.title_attr);
+    // It ends before the title, its tail (the folder and the word) shown.
+    const size_t room = static_cast<size_t>(c > 40 ? c - 40 : 1);
+    if (shown.size() > room) shown = ".." + shown.substr(shown.size() - room + 2);
+    win_border_text((" " + shown + " ").c_str(), 0, 1, s.title_attr);
     win_border_text(title ? title : "", 0, c - 34, s.title_attr);
     SetStatusLine(LangText(LANG_FILES_TITLE));
     s.selection_panel();
