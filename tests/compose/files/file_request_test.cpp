@@ -12,6 +12,7 @@
 #include "foundation/util/klog.h"
 #include "message/message_loading.h"
 #include "platform/console.h"
+#include "reader/reader_commands.h"
 #include "tests/compose/posting/posting_fixture.h"
 #include "tests/support/binkd.h"
 #include "tests/support/file_bytes.h"
@@ -67,6 +68,7 @@ class FileRequests : public ktr_test::PostingTest {
  protected:
   void SetUp() override {
     PostingTest::SetUp();
+    InstallWritingEntries();
     env.cfg.cfg.ask_delete_original = 0;
     env.cfg.cfg.zone_gate = 0;
     env.cfg.cfg.outbound_path = dir + "/out/";
@@ -103,7 +105,11 @@ class FileRequests : public ktr_test::PostingTest {
     platform::console().push_input(typed.c_str());
     keys(stuffed);
     reader_msg = &current;
-    MakeFileRequest(current);
+    // The reader's command, which reaches the request through the writing
+    // entries.
+    redisplay = 0;
+    FileRequest(current);
+    EXPECT_EQ(redisplay, 1);
     reader_msg = nullptr;
     EXPECT_EQ(AA, echo);
     netmail->driver->scan();

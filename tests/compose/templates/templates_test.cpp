@@ -10,13 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "compose/post_commands.h"
 #include "compose/templates.h"
+#include "config/key_names.h"
 #include "compose/text_services.h"
 #include "config/edit_settings.h"
 #include "foundation/util/klog.h"
 #include "message/area_settings.h"
 #include "message/reader_msg.h"
 #include "message/text_formatter.h"
+#include "reader/reader_commands.h"
 #include "tests/compose/posting/posting_fixture.h"
 #include "tests/support/file_bytes.h"
 
@@ -300,6 +303,48 @@ TEST_F(Templates, NothingActsBeyondTheTemplate) {
   EXPECT_EQ(q[0], "@cname said:");
   EXPECT_EQ(q[1], " > @include sig.txt");
   EXPECT_EQ(q[2], " > @quote");
+}
+
+// The quote buffer takes the "@quotebuf" lines and the quote.
+TEST_F(Templates, TheQuoteBufferTakesItsLines) {
+  InstallWritingEntries();
+  write_file(tpl + "/area.tpl", "@quotebuf-- @oname wrote:\nNot in the buffer\n@quote\n");
+  SettingsOf(*area)->template_file = "area.tpl";
+  KMsg m{};
+  std::strcpy(m.from_name, "Hub Sysop");
+  std::strcpy(m.to_name, "All");
+  std::strcpy(m.subject, "Hub news");
+  m.written = kWritten;
+  post(*area, m, "First line.\r> Older.\r");
+  area->driver->scan();
+  ReaderMsg shown;
+  ASSERT_TRUE(AreaLoadMsg(*area, shown, area->msgnos.at(1), 79, 0));
+  WriteQuoteBuffer(shown);
+  EXPECT_EQ(read_file(dir + "/echo/kestro.qbf"), "-- Hub Sysop wrote:\n HS> First line.\n >> Older.\n");
+}
+
+// FETCHTEMPLATE: a new message asks for its template first; the one picked
+// is used, and not the one by destination.
+TEST_F(Templates, ANewMessageAsksForItsTemplate) {
+  write_file(tpl + "/one.tpl", "First template @tname\n");
+  write_file(tpl + "/two.tpl", "Second template @tname\n");
+  TemplateEntry one, two;
+  one.file = tpl + "/one.tpl";
+  one.name = "One";
+  one.addr = ftn_addr{FTN_ANY, FTN_ANY, FTN_ANY, FTN_ANY};
+  two.file = tpl + "/two.tpl";
+  two.name = "Two";
+  env.cfg.cfg.templates = {one, two};
+  AreaSettings& s = *SettingsOf(*area);
+  s.asktemplate = 1;
+  s.templatebydest = 1;
+  keys({KEY_DOWN, KEY_ENTER});
+  write_new("Somebody", "", "Picked", "Body.");
+  area->driver->scan();
+  ASSERT_EQ(area->msgnos.count(), 1u);
+  const std::string text = stored(*area, area->msgnos.at(1)).text;
+  EXPECT_NE(text.find("Second template Somebody\r"), std::string::npos) << text;
+  EXPECT_EQ(picked_template, 0);
 }
 
 }  // namespace
