@@ -380,10 +380,9 @@ void PickFiles(const char* title, FileListEntry& entry, bool always_list) {
     entry.count = 0;
     return;
   }
-  std::stable_sort(s.files.begin(), s.files.end(), [](const PickedFile& a, const PickedFile& b) {
-    if (a.selected != b.selected) return a.selected > b.selected;
-    return less_name(a, b);
-  });
+  // The list is in name order already: the chosen files to the front keep
+  // it, without sorting 100,000 records again for the few that were chosen.
+  std::stable_partition(s.files.begin(), s.files.end(), [](const PickedFile& f) { return f.selected != 0; });
   s.files.resize(static_cast<size_t>(s.selected));
   entry.files = std::move(s.files);
   strxcpy(entry.name, folder_of(spec).c_str(), sizeof entry.name);
