@@ -160,10 +160,26 @@ struct Expansion {
       if (!CFG->disguise_origin_from.empty()) strireplall(text, CFG->disguise_origin_from, CFG->disguise_origin_to);
       l->type &= ~LINE_ORIG;
     }
-    if (!CFG->disguise_seenby_from.empty()) strireplall(text, CFG->disguise_seenby_from, CFG->disguise_seenby_to);
+    const std::string& seenby = CFG->disguise_seenby_from;
+    if (!seenby.empty() && holds_no_case(text, seenby)) strireplall(text, seenby, CFG->disguise_seenby_to);
     for (char& c : text)
       if (c == '\x01') c = '@';
     return true;
+  }
+
+  // Whether `text` holds `word` without regard to ASCII case: the quick
+  // test before a replacement that most lines do not need.
+  static bool holds_no_case(const std::string& text, const std::string& word) {
+    if (word.size() > text.size()) return false;
+    const unsigned char first = static_cast<unsigned char>(word[0]);
+    const unsigned char lo = (first >= 'A' && first <= 'Z') ? first + 32 : first;
+    const unsigned char up = (first >= 'a' && first <= 'z') ? first - 32 : first;
+    for (size_t i = 0; i + word.size() <= text.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      if (c != lo && c != up) continue;
+      if (strnicmpw(word.c_str(), text.c_str() + i, word.size()) == 0) return true;
+    }
+    return false;
   }
 
   void copy_message() {
@@ -220,30 +236,33 @@ struct Expansion {
     while (k < prefix.size() && prefix[k] == ' ') ++k;
     const QuoteRule rule = QuoteRule::Current();
     const bool blank_lines = CFG && CFG->quote_blank_lines;
+    out.reserve(out.size() + static_cast<size_t>(original.line_count) * (prefix.size() + 72));
+    std::string text, line;
     for (int32_t i = 0; i < original.line_count; ++i) {
       Line* l = original.line_index[i];
       if (!l || !l->txt) continue;
-      std::string text = l->txt;
+      text.assign(l->txt);
       if (!harmless(l, text)) continue;
-      std::string line;
+      line.clear();
       char old[kMaxQuotePrefix + 1];
       size_t span = 0;
       if (rule.is_quote(text.c_str()) && rule.prefix(text.c_str(), old, &span) > 0) {
         std::string was = old;
         trim(was);
-        std::string rest = text.substr(span < text.size() ? span : text.size());
-        strltrim(rest);
+        size_t from = span < text.size() ? span : text.size();
+        while (from < text.size() && text[from] == ' ') ++from;
         size_t insert = 0;
-        if (!was.empty() && !IsQuoteChar(static_cast<unsigned char>(was[0]))) {
+        if (!was.empty() && !rule.is_quote_char(static_cast<unsigned char>(was[0]))) {
           for (size_t j = was.size(); j-- > 0;)
-            if (IsQuoteChar(static_cast<unsigned char>(was[j]))) {
+            if (rule.is_quote_char(static_cast<unsigned char>(was[j]))) {
               insert = j;
               break;
             }
         }
-        line = prefix.substr(0, k) + was.substr(0, insert) + '>' + was.substr(insert) + ' ' + rest;
+        line.append(prefix, 0, k).append(was, 0, insert).append(1, '>').append(was, insert, std::string::npos);
+        line.append(1, ' ').append(text, from, std::string::npos);
       } else if (!strisblank(text.c_str()) || blank_lines) {
-        line = prefix + text;
+        line.append(prefix).append(text);
       }
       trim_right(line);
       out += line;
