@@ -119,7 +119,7 @@ class FileRequests : public ktr_test::PostingTest {
   Area* echo = nullptr;
 };
 
-// The Part's lines, an announcement and lines another system may send to
+// The lines of a file list, an announcement and lines another system may send to
 // do harm: names only as plain names, descriptions without control
 // characters. Ins tags the first four; their names form the request's
 // subject (keeping their case) and go, with their descriptions, to

@@ -80,7 +80,7 @@ const char kBody[] =
     "\n"
     "The text of every copy.";
 
-// The Part's cases over the five list modes: the message's own recipient
+// The usual cases over the five list modes: the message's own recipient
 // at its own address gets no copy, a '#' name a copy it is not listed
 // with, a list file three names (an '@' name in it is passed over); each
 // copy is a message of its own with its own destination and MSGID.
