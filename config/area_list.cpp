@@ -68,37 +68,49 @@ int compare_nocase(const std::string& a, const std::string& b) {
   return sign(static_cast<int64_t>(a.size()) - static_cast<int64_t>(b.size()));
 }
 
-// The comparison of the sort keys; < 0 when a sorts before b.
-int compare_areas(const Area* a, const Area* b, const std::string& spec, const std::string& search) {
+// A sort specification read once: each key letter (upper case) with its
+// direction; characters that are no key are left out.
+struct SortKey {
+  char key;
+  bool descending;
+};
+
+std::vector<SortKey> compile_sort_keys(const std::string& spec, const std::string& search) {
+  std::vector<SortKey> keys;
   bool descending = false;
   for (char k : spec) {
     if (k >= 'a' && k <= 'z') k = static_cast<char>(k - 32);
-    if (k == '+') {
-      descending = false;
+    if (k == '+' || k == '-') {
+      descending = k == '-';
       continue;
     }
-    if (k == '-') {
-      descending = true;
-      continue;
-    }
-    const Area* x = descending ? b : a;
-    const Area* y = descending ? a : b;
+    // Without a search text key F finds every area alike.
+    if (k == 'F' && search.empty()) continue;
+    if (k && std::strchr("ABDEFGMOPTUXYZ", k)) keys.push_back({k, descending});
+  }
+  return keys;
+}
+
+// The comparison of the sort keys; < 0 when a sorts before b.
+int compare_areas(const Area* a, const Area* b, const std::vector<SortKey>& keys, const std::string& search) {
+  for (const SortKey& sk : keys) {
+    const Area* x = sk.descending ? b : a;
+    const Area* y = sk.descending ? a : b;
     const kmb_area& dx = *x->driver;
     const kmb_area& dy = *y->driver;
     int r = 0;
-    switch (k) {
+    switch (sk.key) {
       case 'A': r = sign(ftn_addr::compare(dx.aka, dy.aka)); break;
       case 'B': r = dx.board < dy.board ? -1 : (dx.board > dy.board ? 1 : 0); break;
       case 'D':
       case 'Z': r = compare_nocase(dx.description(), dy.description()); break;
       case 'E': r = compare_nocase(dx.echo_id(), dy.echo_id()); break;
-      case 'F':
-        if (!search.empty()) {
-          const bool hx = strifind(search.c_str(), dx.echo_id().c_str()) != nullptr;
-          const bool hy = strifind(search.c_str(), dy.echo_id().c_str()) != nullptr;
-          r = hx == hy ? 0 : (hx ? -1 : 1);
-        }
+      case 'F': {
+        const bool hx = strifind(search.c_str(), dx.echo_id().c_str()) != nullptr;
+        const bool hy = strifind(search.c_str(), dy.echo_id().c_str()) != nullptr;
+        r = hx == hy ? 0 : (hx ? -1 : 1);
         break;
+      }
       case 'G': {
         const uint64_t gx = dx.group ? dx.group : UINT64_MAX;
         const uint64_t gy = dy.group ? dy.group : UINT64_MAX;
@@ -124,7 +136,7 @@ int compare_areas(const Area* a, const Area* b, const std::string& spec, const s
       case 'T': r = sign(static_cast<int64_t>(rank_of(dx.area_kind)) - rank_of(dy.area_kind)); break;
       case 'U': {
         const uint64_t ux = unread_of(x), uy = unread_of(y);
-        if (descending) {
+        if (sk.descending) {
           // x and y are swapped already: more unread first, no special case.
           r = ux < uy ? -1 : (ux > uy ? 1 : 0);
         } else {
@@ -144,6 +156,110 @@ int compare_areas(const Area* a, const Area* b, const std::string& spec, const s
     if (r != 0) return r;
   }
   return 0;
+}
+
+// The keys of one area as one string of bytes whose byte order is the
+// order compare_areas gives: numbers big-endian, texts upper-cased and
+// ended by a NUL (so a text sorts before every longer one it begins), and
+// every byte of a descending key inverted. Appended to `out`.
+void encode_sort_keys(const Area* a, const std::vector<SortKey>& keys, const std::string& search,
+                      std::string& out) {
+  const kmb_area& d = *a->driver;
+  for (const SortKey& sk : keys) {
+    const size_t from = out.size();
+    auto number = [&](uint64_t v, int bytes) {
+      for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    auto text = [&](const std::string& t) {
+      for (char c : t) out.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c);
+      out.push_back('\0');
+    };
+    switch (sk.key) {
+      case 'A':
+        number(static_cast<uint16_t>(d.aka.zone), 2);
+        number(static_cast<uint16_t>(d.aka.net), 2);
+        number(static_cast<uint16_t>(d.aka.node), 2);
+        number(static_cast<uint16_t>(d.aka.point), 2);
+        break;
+      case 'B': number(d.board, 4); break;
+      case 'D':
+      case 'Z': text(d.description()); break;
+      case 'E': text(d.echo_id()); break;
+      case 'F': number(strifind(search.c_str(), d.echo_id().c_str()) ? 0 : 1, 1); break;
+      case 'G':
+        number(d.group ? d.group : UINT64_MAX, 8);
+        number(d.msgbase_type == MT_SEPARATOR ? 0 : 1, 1);
+        break;
+      case 'M': number((a->flags & 0x08) ? 0 : 1, 1); break;
+      case 'O': number(d.area_id, 4); break;
+      case 'P': number(a->pm.second_count() != 0 ? 0 : 1, 1); break;
+      case 'T': number(static_cast<uint32_t>(rank_of(d.area_kind)) ^ 0x80000000u, 4); break;
+      case 'U': {
+        // Descending: more unread first; ascending: fewest first, none last.
+        const uint64_t u = unread_of(a);
+        number(sk.descending ? u : (u ? u : UINT64_MAX), 8);
+        break;
+      }
+      case 'X': number(d.msgbase_type, 4); break;
+      case 'Y': number(unread_of(a) != 0 ? 0 : 1, 1); break;
+      default: break;
+    }
+    if (sk.descending)
+      for (size_t i = from; i < out.size(); ++i) out[i] = static_cast<char>(~out[i]);
+  }
+}
+
+// One area's encoded keys within the shared buffer, and its place before
+// the sort.
+struct EncodedArea {
+  uint32_t at;   // offset of the keys in the buffer
+  uint32_t len;  // their length
+  Area* area;
+};
+
+// True when a's keys from byte `depth` on sort before b's: the bytes as
+// unsigned, then the shorter first.
+bool encoded_less(const unsigned char* base, const EncodedArea& a, const EncodedArea& b, size_t depth) {
+  const size_t la = a.len > depth ? a.len - depth : 0, lb = b.len > depth ? b.len - depth : 0;
+  const int r = std::memcmp(base + a.at + depth, base + b.at + depth, std::min(la, lb));
+  return r < 0 || (r == 0 && la < lb);
+}
+
+// A stable most-significant-byte-first radix sort of `v` on the encoded
+// keys from byte `depth` on; `tmp` is room for as many entries. Equal keys
+// keep their order.
+void radix_sort(const unsigned char* base, EncodedArea* v, EncodedArea* tmp, size_t n, size_t depth) {
+  while (n > 1) {
+    if (n <= 32) {
+      std::stable_sort(v, v + n, [&](const EncodedArea& a, const EncodedArea& b) {
+        return encoded_less(base, a, b, depth);
+      });
+      return;
+    }
+    // Bucket 0: keys that end here (all equal); 1 + c: byte c.
+    size_t count[258] = {};
+    for (size_t i = 0; i < n; ++i)
+      ++count[v[i].len > depth ? 2 + base[v[i].at + depth] : 1];
+    // One bucket holding everything: the byte decides nothing.
+    size_t full = 0;
+    for (size_t b = 1; b < 258; ++b)
+      if (count[b] == n) full = b;
+    if (full == 1) return;
+    if (full) {
+      ++depth;
+      continue;
+    }
+    size_t start[258];
+    start[0] = 0;
+    for (size_t b = 1; b < 258; ++b) start[b] = start[b - 1] + count[b - 1];
+    size_t fill[258];
+    std::copy(start, start + 258, fill);
+    for (size_t i = 0; i < n; ++i) tmp[fill[v[i].len > depth ? 2 + base[v[i].at + depth] : 1]++] = v[i];
+    std::copy(tmp, tmp + n, v);
+    for (size_t b = 2; b < 258; ++b)
+      if (count[b] > 1) radix_sort(base, v + start[b], tmp + start[b], count[b], depth + 1);
+    return;
+  }
 }
 
 }  // namespace
@@ -597,10 +713,27 @@ void AreaList::sort(const char* spec, int first, int end) {
   if (end < 0 || end > n) end = n;
   if (first < 0) first = 0;
   if (sort_spec_.empty() || first >= end) return;
-  const std::string keys = sort_spec_;
   const std::string search = search_text;
-  std::sort(items_.begin() + first, items_.begin() + end,
-            [&](const Area* a, const Area* b) { return compare_areas(a, b, keys, search) < 0; });
+  const std::vector<SortKey> keys = compile_sort_keys(sort_spec_, search);
+  // Areas equal under every key keep their order, so a list that is in
+  // order already stays exactly as it is: nothing to move, nothing to index
+  // again.
+  if (keys.empty()) return;
+  auto first_it = items_.begin() + first, end_it = items_.begin() + end;
+  if (std::is_sorted(first_it, end_it,
+                     [&](const Area* a, const Area* b) { return compare_areas(a, b, keys, search) < 0; }))
+    return;
+  std::string encoded;
+  std::vector<EncodedArea> order(static_cast<size_t>(end - first));
+  for (size_t i = 0; i < order.size(); ++i) {
+    const size_t at = encoded.size();
+    encode_sort_keys(items_[static_cast<size_t>(first) + i], keys, search, encoded);
+    order[i] = {static_cast<uint32_t>(at), static_cast<uint32_t>(encoded.size() - at),
+                items_[static_cast<size_t>(first) + i]};
+  }
+  std::vector<EncodedArea> tmp(order.size());
+  radix_sort(reinterpret_cast<const unsigned char*>(encoded.data()), order.data(), tmp.data(), order.size(), 0);
+  for (size_t i = 0; i < order.size(); ++i) items_[static_cast<size_t>(first) + i] = order[i].area;
   index_rebuild();
 }
 
