@@ -1,5 +1,6 @@
 #include "config/area_index.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -136,4 +137,24 @@ void AreaIndex::unlink(Slot& s, uint32_t position) {
     if (s.last == position) s.last = p;
   }
   next_[position] = kNone;
+}
+
+void AreaIndex::renumber(const std::vector<uint32_t>& new_position) {
+  std::vector<uint32_t> next(std::max(next_.size(), new_position.size()), kNone);
+  std::vector<uint32_t> run;
+  for (Slot& s : slots_) {
+    if (s.first == kNone || s.first == kGone) continue;
+    if (s.first == s.last) {
+      s.first = s.last = new_position[s.first];
+      continue;
+    }
+    // A key of several areas: its positions in their new order, chained.
+    run.clear();
+    for (uint32_t p = s.first; p != kNone; p = next_[p]) run.push_back(new_position[p]);
+    std::sort(run.begin(), run.end());
+    for (size_t i = 0; i + 1 < run.size(); ++i) next[run[i]] = run[i + 1];
+    s.first = run.front();
+    s.last = run.back();
+  }
+  next_.swap(next);
 }

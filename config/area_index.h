@@ -61,6 +61,11 @@ class AreaIndex {
     link(slots_[at], position);
   }
 
+  // Moves every filed position p to new_position[p] (a permutation of the
+  // positions, as a sort makes it), keeping each key's positions ascending;
+  // no key is hashed or compared again.
+  void renumber(const std::vector<uint32_t>& new_position);
+
   // Takes `position` out of the positions of its key; nothing happens when
   // it is not filed there.
   template <class IsKey>

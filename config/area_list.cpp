@@ -215,6 +215,7 @@ struct EncodedArea {
   uint32_t at;   // offset of the keys in the buffer
   uint32_t len;  // their length
   Area* area;
+  uint32_t at_position;  // its position in the list before the sort
 };
 
 // True when a's keys from byte `depth` on sort before b's: the bytes as
@@ -729,12 +730,20 @@ void AreaList::sort(const char* spec, int first, int end) {
     const size_t at = encoded.size();
     encode_sort_keys(items_[static_cast<size_t>(first) + i], keys, search, encoded);
     order[i] = {static_cast<uint32_t>(at), static_cast<uint32_t>(encoded.size() - at),
-                items_[static_cast<size_t>(first) + i]};
+                items_[static_cast<size_t>(first) + i], static_cast<uint32_t>(static_cast<size_t>(first) + i)};
   }
   std::vector<EncodedArea> tmp(order.size());
   radix_sort(reinterpret_cast<const unsigned char*>(encoded.data()), order.data(), tmp.data(), order.size(), 0);
-  for (size_t i = 0; i < order.size(); ++i) items_[static_cast<size_t>(first) + i] = order[i].area;
-  index_rebuild();
+  // The look-ups keep their keys; only the positions move.
+  std::vector<uint32_t> new_position(items_.size());
+  for (size_t i = 0; i < new_position.size(); ++i) new_position[i] = static_cast<uint32_t>(i);
+  for (size_t i = 0; i < order.size(); ++i) {
+    new_position[order[i].at_position] = static_cast<uint32_t>(static_cast<size_t>(first) + i);
+    items_[static_cast<size_t>(first) + i] = order[i].area;
+  }
+  by_echoid_.renumber(new_position);
+  by_area_echoid_.renumber(new_position);
+  by_path_.renumber(new_position);
 }
 
 int AreaList::find_echoid(const char* echoid) const {

@@ -271,9 +271,26 @@ void remove_kind(int fd, uint64_t slot, int kind, KindState& k, bool access, boo
   if (access && --k.access == 0) hold_access(fd, start, k, F_UNLCK);
 }
 
+// True when a claim of both accesses and no deny is the only one of the
+// process on its slot (the common open for reading and writing): then
+// both kinds' bytes are one range, taken or given back in one call.
+bool only_plain_access(const SlotState& slot) {
+  for (const KindState& k : slot.kind)
+    if (k.access != 0 || k.deny != 0 || k.deny_byte >= 0) return false;
+  return true;
+}
+
 void remove_from_slot(Claims& c, const ShareClaim& claim, int kinds) {
   auto it = c.slots.find(claim.slot);
   if (it == c.slots.end()) return;
+  SlotState& slot = it->second;
+  if (kinds == 2 && claim.access[0] && claim.access[1] && !claim.deny[0] && !claim.deny[1] &&
+      slot.kind[0].access == 1 && slot.kind[1].access == 1 && slot.kind[0].deny == 0 && slot.kind[1].deny == 0 &&
+      slot.kind[0].deny_byte < 0 && slot.kind[1].deny_byte < 0) {
+    ofd_lock(c.fd, F_UNLCK, kind_start(claim.slot, 0), kSlotBytes);
+    c.slots.erase(it);
+    return;
+  }
   for (int kind = 0; kind < kinds; ++kind)
     remove_kind(c.fd, claim.slot, kind, it->second.kind[kind], claim.access[kind], claim.deny[kind]);
   if (it->second.empty()) c.slots.erase(it);
@@ -362,7 +379,18 @@ int register_share(int fd, const struct stat& st, bool want_read, bool want_writ
   SlotState& slot = c.slots[claim.slot];
   bool admitted = false;
   for (int attempt = 0; attempt < 4 && !admitted; ++attempt) {
-    if (add_kind(lfd, claim.slot, 0, slot.kind[0], want_read, deny_read) != 0) {
+    if (want_read && want_write && !deny_read && !deny_write && only_plain_access(slot)) {
+      if (ofd_lock(lfd, F_RDLCK, kind_start(claim.slot, 0), kSlotBytes) == 0) {
+        slot.kind[0].access = slot.kind[1].access = 1;
+        admitted = true;
+        break;
+      }
+      if (errno != EAGAIN && errno != EACCES) {
+        admitted = true;
+        claim.access[0] = claim.deny[0] = claim.access[1] = claim.deny[1] = false;
+        break;
+      }
+    } else if (add_kind(lfd, claim.slot, 0, slot.kind[0], want_read, deny_read) != 0) {
       if (errno != EAGAIN && errno != EACCES) {
         admitted = true;  // a file system that cannot lock: as DOS without SHARE
         claim.access[0] = claim.deny[0] = claim.access[1] = claim.deny[1] = false;

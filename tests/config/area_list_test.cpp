@@ -205,6 +205,14 @@ TEST(AreaListSort, LongListsSortStablyByEveryKeyAndDirection) {
     // The look-ups follow the order.
     EXPECT_EQ(AREAS.find_echoid(got[17]->driver->echo_id().c_str()), 17) << spec;
   }
+  // A definition of a listed base (its path and board) finds its area.
+  AreaDef again;
+  again.set_echoid_always("A.NEW.NAME");
+  again.msgbase_type = MT_JAM;
+  again.board = AREAS.area_at(17)->driver->board;
+  again.set_path(AREAS.area_at(17)->driver->base_path().c_str());
+  EXPECT_EQ(AREAS.add_area(again), AreaList::AddResult::merged);
+  EXPECT_EQ(AREAS.count(), 600u);
 }
 
 TEST(AreaListSort, DescriptionsAndAddresses) {
