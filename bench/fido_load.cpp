@@ -90,13 +90,15 @@ Folder& folder(uint32_t count) {
 bool load_every_header(Folder& f) {
   f.area.open();
   bool ok = f.list.count() == f.count;
+  // One record, reset before each load as the reader resets its message.
+  KMsg m{};
   for (uint32_t p = 1; p <= f.list.count(); ++p) {
-    KMsg m{};
+    kmsg_reset(m);
     m.msgno = f.list.at(p);
     if (!f.area.load_hdr(&m)) ok = false;
     benchmark::DoNotOptimize(m.subject[0]);
-    kmsg_reset(m);
   }
+  kmsg_reset(m);
   f.area.close();
   return ok;
 }

@@ -69,18 +69,20 @@ Base& the_base(int64_t messages) {
   return *b;
 }
 
+// One record, reset before each load as the reader resets its message.
 void load_all(benchmark::State& state, bool text) {
   Base& b = the_base(state.range(0));
+  KMsg m{};
   for (auto _ : state) {
     for (uint32_t n = 1; n <= b.messages; ++n) {
-      KMsg m{};
+      kmsg_reset(m);
       m.msgno = n;
       int ok = text ? b.area.load_msg(&m) : b.area.load_hdr(&m);
       if (!ok) state.SkipWithError("a message did not load");
       benchmark::DoNotOptimize(m.subject[0]);
-      kmsg_reset(m);
     }
   }
+  kmsg_reset(m);
   state.SetItemsProcessed(state.iterations() * b.messages);
 }
 
