@@ -327,6 +327,44 @@ void BM_Bound(benchmark::State& state, Kind kind, bool by_name) {
   }
 }
 
+// One page of the nodelist browser at 25 rows (18 visible): PgDn steps the
+// bar down the page, then the page is filled again around the bar as the
+// browser does it (the rows above by previous, the rows below by next, the
+// position kept and restored). From a random key on an open reader.
+void BM_Page(benchmark::State& state, Kind kind, bool by_name) {
+  const int entries = static_cast<int>(state.range(0));
+  std::unique_ptr<KNLst> r = reader(kind, entries);
+  if (!r->open()) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  const Keys& k = indexes(kind, entries).keys;
+  constexpr int kVisible = 18;
+  size_t i = 0;
+  for (auto _ : state) {
+    const size_t at = i++ % k.names.size();
+    if (by_name)
+      r->find_name(k.names[at].c_str());
+    else
+      r->find_address(k.addresses[at]);
+    for (int s = 0; s < kVisible - 1 && r->next(); ++s) {
+    }
+    r->push_state();
+    for (int s = 0; s < kVisible / 2 && r->previous(); ++s) benchmark::DoNotOptimize(r->entry());
+    r->pop_state();
+    r->push_state();
+    for (int s = 0; s < kVisible / 2 && r->next(); ++s) benchmark::DoNotOptimize(r->entry());
+    r->pop_state();
+  }
+}
+BENCHMARK_CAPTURE(BM_Page, FrontDoor_name, kFrontDoor, true)->Arg(kEntries);
+BENCHMARK_CAPTURE(BM_Page, FrontDoor_address, kFrontDoor, false)->Arg(kEntries);
+BENCHMARK_CAPTURE(BM_Page, UserList_name, kUserList, true)->Arg(kEntries);
+BENCHMARK_CAPTURE(BM_Page, Own_name, kOwn, true)->Arg(kOwnEntries);
+BENCHMARK_CAPTURE(BM_Page, Own_address, kOwn, false)->Arg(kOwnEntries);
+BENCHMARK_CAPTURE(BM_Page, Version7_name, kVersion7, true)->Arg(kEntries);
+BENCHMARK_CAPTURE(BM_Page, Version7_address, kVersion7, false)->Arg(kEntries);
+
 #define NODELIST_BENCH(kind, by_name, label, few, many)               \
   BENCHMARK_CAPTURE(BM_Bound, label, kind, by_name)->Arg(many);          \
   BENCHMARK_CAPTURE(BM_Open, label, kind, by_name)->Arg(many);           \

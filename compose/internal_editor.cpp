@@ -34,8 +34,8 @@ namespace {
 constexpr kkey kEsc = 0x011B;
 constexpr kkey kIdleTick = 0x0200;
 constexpr int32_t kHelpEditor = 5000;
-constexpr uint16_t kEventEditComment = 26156;
-constexpr uint16_t kEventAttention = 3873;
+
+
 constexpr uint32_t kFirstCommand = 0xFEE0;
 
 int32_t colour(int slot) { return CFG ? CFG->colours[static_cast<size_t>(COLOUR_BODY + slot)] : 7; }

@@ -1,6 +1,7 @@
 #include "compose/post_commands.h"
 
 #include "compose/posting.h"
+#include "compose/templates.h"
 #include "compose/text_services.h"
 #include "config/area_list.h"
 #include "config/kestro_cfg.h"
@@ -142,4 +143,6 @@ void InstallWritingEntries() {
   e.make_msg = MakeMsg;
   e.expand_tokens = ExpandTokens;
   e.load_msg_text_file = LoadMsgTextFile;
+  e.expand_template = ExpandTemplate;
+  e.build_raw_text = BuildRawMsgText;
 }

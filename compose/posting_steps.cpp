@@ -40,6 +40,7 @@
 #include "platform/file.h"
 #include "reader/reader_loop.h"
 #include "reader/reader_state.h"
+#include "reader/write_msg.h"
 #include "services/globals.h"
 #include "services/prompts.h"
 #include "services/shell_command.h"
@@ -179,25 +180,6 @@ void restore_hidden_lines(ReaderMsg& msg, const KeptLines& kept) {
       msg.line_list = l;
     last = l;
   }
-}
-
-// The text the external editor gets: the shown lines, each hard line end
-// marked with the editor's hard-line text when that setting is on. Written
-// beside and renamed over the old file.
-bool write_editor_file(const char* path, const ReaderMsg& msg) {
-  const bool marks = EDIT && (EDIT->flags & EDIT_HARDLINE_MARKS);
-  const std::string mark = EDIT ? EDIT->texts.get(EDIT->hardline_mark) : "<<";
-  std::string out;
-  for (int32_t i = 0; i < msg.line_count; ++i) {
-    const Line* l = msg.line_index[i];
-    if (!l->txt) continue;
-    out += l->txt;
-    if (marks && (l->type & LINE_TXT) && !(l->type & (LINE_TEAR | LINE_ORIG | LINE_HIDD | LINE_KLUD | LINE_QUOT)) &&
-        !strisblank(l->txt))
-      out += mark;
-    out += '\n';
-  }
-  return replace_file(path, out.data(), out.size());
 }
 
 struct FileStamp {
@@ -387,7 +369,7 @@ void EditMsgBody(int32_t mode, int32_t& quit, bool& skip_editor, int32_t body_po
       if (aside[0]) LOG.printf("  Unfinished message kept as %s", aside);
     }
     if (keep_hidden) keep_hidden_lines(msg, s, kept, false);
-    write_editor_file(file.c_str(), msg);
+    WriteMsg(WRITE_EDITOR, file.c_str(), msg);
   }
   ShowInfoWindow(nullptr);
 

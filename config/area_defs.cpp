@@ -252,6 +252,7 @@ void CfgAreadef(AreaList& list, char* text) {
     def.set_path(token);
   }
   get_token(token, rest);
+  if (!CfgCheckAddress(token)) return;
   parse_over_main(def.aka, token);
   get_token(token, rest);
   attr_parse(def.default_attr, token);
@@ -288,7 +289,10 @@ void CfgAreadesc(AreaList& list, char* text) {
                                     token[0] >= 'a' && token[0] <= 'z' ? token[0] - 32 : token[0]));
   get_token(token, rest);
   if (!*token) return;
-  if (std::strcmp(token, "-") != 0) parse_over_main(d.aka, token);
+  if (std::strcmp(token, "-") != 0) {
+    if (!CfgCheckAddress(token)) return;
+    parse_over_main(d.aka, token);
+  }
   get_token(token, rest);
   if (!*token) return;
   if (std::strcmp(token, "-") != 0) {

@@ -8,6 +8,7 @@
 #include "config/area_factory.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_reader.h"
+#include "config/config_chain.h"
 #include "config/kareafile.h"
 #include "config/kestro_cfg.h"
 #include "config/keyword_args.h"
@@ -589,13 +590,16 @@ void AreaList::read_echolist(char* text) {
   }
   if (file.empty()) return;
   const std::string full = CfgFullPath(file.c_str());
-  // A device or a directory is no echo list (reading /dev/zero never ends).
-  platform::path_info info;
-  if (platform::stat_path(native_path(full).c_str(), &info) != 0 || !info.is_regular) return;
-  kfile f;
-  if (!f.fopen(full.c_str(), "rt", CFG->share_mode)) return;
-  if (!CfgOptions.quiet) CfgPrintf("\n\376 Reading %s", full.c_str());
+  // Read or not, the list counts: putting it in place later compiles.
   AddFileDependencyOpt(full.c_str(), options.c_str());
+  // A device or a directory is no echo list (reading /dev/zero never ends).
+  kfile f;
+  switch (OpenPlainFile(f, full, "rt", CFG->share_mode)) {
+    case PlainOpen::opened: break;
+    case PlainOpen::not_plain: ReportNotPlainFile(full); return;
+    default: return;
+  }
+  if (!CfgOptions.quiet) CfgPrintf("\n\376 Reading %s", full.c_str());
   TextLineReader reader(f, 255);
   std::string text_line;
   char line[256];

@@ -332,7 +332,6 @@ void VisitCfgRecord(V& v, KestroCfg& c) {
   I32(legacy_m_flag);
   TEXT(origin_prefix, 20);
   TEXT(nickname_file, 260);
-  TEXT(node_extra_path, 260);
   I32(nodelist_check);
   TEXT(nodelist_path, 260);
   TEXT(node_lookup_path, 260);

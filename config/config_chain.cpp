@@ -1,7 +1,29 @@
 #include "config/config_chain.h"
 
+#include <cerrno>
+
+#include "config/cfg_reader.h"
+#include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"
 #include "platform/file.h"
+
+PlainOpen OpenPlainFile(kfile& f, const std::string& path, const char* mode, int share) {
+  if (path.empty()) return PlainOpen::missing;
+  const int access = platform::open_rdonly | platform::open_plain;
+  const int got = mode ? f.open_with_stream(path.c_str(), access, mode, share) : f.open(path.c_str(), access, share);
+  if (got != -1) return PlainOpen::opened;
+  if (platform::is_not_plain_file(f.status())) return PlainOpen::not_plain;
+  return f.status() == ENOENT || f.status() == ENOTDIR ? PlainOpen::missing : PlainOpen::failed;
+}
+
+void ReportNotPlainFile(const std::string& path) {
+  if (CfgCurrentLine() == 0)
+    CfgPrintf("\n\376 AREAFILE ignored: %s is not a plain file.", path.c_str());
+  else
+    CfgPrintf("\n\376 %s: AREAFILE at line %u ignored: %s is not a plain file.", CfgCurrentFile(), CfgCurrentLine(),
+              path.c_str());
+  ++CfgErrorCount;
+}
 
 ChainedFile::ChainedFile(ConfigChain& chain, const std::string& path) : chain_(chain) {
   platform::path_info info;

@@ -11,7 +11,8 @@
 //   the entries of the lists of VisitCfgLists, each list's count taken from
 //     the record; the tables of VisitCfgTables;
 //   the editor settings, the groups (then uint32 CRC-32 and int64 size of
-//     the group item file), the QWK settings, the area list.
+//     the group item file), the QWK settings, the area list;
+//   uint32 CRC-32 of every byte before it.
 #include "config/config_image.h"
 
 #include <array>
@@ -42,6 +43,7 @@
 #include "config/xlat_compiler.h"
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/beside_file.h"
+#include "foundation/util/crc.h"
 #include "foundation/util/error_text.h"
 #include "foundation/util/grp.h"
 #include "foundation/util/kdir.h"
@@ -454,20 +456,84 @@ class ListReader {
   bool bad_ = false;
 };
 
+constexpr size_t kChecksumBytes = 4;
+
+// The CRC-32 of the class library (crc32_table, reflected), eight bytes a
+// step: every start reads the whole image through it, so it must cost
+// little beside the reading.
+struct Crc32Slices {
+  uint32_t t[8][256];
+};
+
+constexpr Crc32Slices make_crc32_slices() {
+  Crc32Slices s{};
+  for (int i = 0; i < 256; ++i) s.t[0][i] = crc32_table[static_cast<size_t>(i)];
+  for (int k = 1; k < 8; ++k)
+    for (int i = 0; i < 256; ++i) s.t[k][i] = (s.t[k - 1][i] >> 8) ^ s.t[0][s.t[k - 1][i] & 0xFF];
+  return s;
+}
+
+constexpr Crc32Slices kCrc32Slices = make_crc32_slices();
+
+// strcrc32 (without case folding) of the bytes, from `h`.
+uint32_t crc32_run(uint32_t h, const unsigned char* p, size_t n) {
+  const auto& t = kCrc32Slices.t;
+  for (; n >= 8; p += 8, n -= 8) {
+    const uint32_t a = h ^ get_u32(p);
+    const uint32_t b = get_u32(p + 4);
+    h = t[7][a & 0xFF] ^ t[6][(a >> 8) & 0xFF] ^ t[5][(a >> 16) & 0xFF] ^ t[4][a >> 24] ^ t[3][b & 0xFF] ^
+        t[2][(b >> 8) & 0xFF] ^ t[1][(b >> 16) & 0xFF] ^ t[0][b >> 24];
+  }
+  for (; n > 0; ++p, --n) h = (h >> 8) ^ t[0][(h ^ *p) & 0xFF];
+  return h;
+}
+
+// The checksum of the first `n` bytes of an open file, read from its start;
+// false when they could not all be read. Leaves the position behind them.
+bool sum_of_start(kfile& f, int64_t n, uint32_t& crc) {
+  if (n < 0 || f.fseek(0, SEEK_SET) != 0) return false;
+  std::vector<unsigned char> buf(256 * 1024);
+  uint32_t h = 0xFFFFFFFFu;
+  for (int64_t left = n; left > 0;) {
+    const size_t want = left < static_cast<int64_t>(buf.size()) ? static_cast<size_t>(left) : buf.size();
+    if (f.fread(buf.data(), 1, want) != want) return false;
+    h = crc32_run(h, buf.data(), want);
+    left -= static_cast<int64_t>(want);
+  }
+  crc = h ^ 0xFFFFFFFFu;
+  return true;
+}
+
+// True when the image's last four bytes are the checksum of the bytes
+// before them (`size` is the whole file's).
+bool checksum_holds(kfile& f, int64_t size) {
+  uint32_t crc = 0;
+  if (!sum_of_start(f, size - static_cast<int64_t>(kChecksumBytes), crc)) return false;
+  uint8_t stored[kChecksumBytes];
+  return f.fread(stored, 1, kChecksumBytes) == kChecksumBytes && get_u32(stored) == crc;
+}
+
 // Decides whether the image at `path` can be loaded, and reads it into
 // `img` when it can. `force` may be raised to 2.
 Verdict read_image(const std::string& path, int* force, LoadedImage& img) {
   kfile f;
   if (!f.fopen(path.c_str(), "rb", CFG->share_mode)) return Verdict::compile;
   f.setvbuf(nullptr, _IOFBF, 64 * 1024);
-  const int64_t size = f.filelength();
-  if (size < 0) return Verdict::compile;
+  const int64_t file_size = f.filelength();
+  if (file_size < static_cast<int64_t>(kCfgHeaderBytes + kChecksumBytes)) return Verdict::compile;
+  // The checksum is not part of what the readers below may read.
+  const int64_t size = file_size - static_cast<int64_t>(kChecksumBytes);
 
   std::vector<uint8_t> header;
   if (!read_block(f, size, header, kCfgHeaderBytes)) return Verdict::compile;
   const Header h = decode_header(header.data());
+  // Another build's image compiles everything anew, whatever else it holds.
   if (*force == 0 && !h.same_identity) *force = 2;
-  if (*force != 0 || !h.path_ok) return Verdict::compile;
+  if (*force != 0) return Verdict::compile;
+  // Nothing of a damaged image is trusted, its dependencies included.
+  if (!checksum_holds(f, file_size) || f.fseek(static_cast<int64_t>(kCfgHeaderBytes), SEEK_SET) != 0)
+    return Verdict::compile;
+  if (!h.path_ok) return Verdict::compile;
   // An image made from another configuration file (one moved or copied
   // with its image) describes that file, not this one.
   if (!platform::same_name_ignoring_case(native_path(h.path), native_path(main_cfg_path())))
@@ -651,6 +717,10 @@ bool encode_front(std::string& out, std::string& problem) {
 
 }  // namespace
 
+uint32_t ConfigImageChecksum(const void* bytes, size_t size) {
+  return crc32_run(0xFFFFFFFFu, static_cast<const unsigned char*>(bytes), size) ^ 0xFFFFFFFFu;
+}
+
 std::string ConfigImagePath() { return CfgFullPath(CfgOwnFileName(CFG->image_file, "KESTRO.KSO").c_str()); }
 
 std::string ConfigImageNameFor(const std::string& cfg_path) {
@@ -729,6 +799,17 @@ bool WriteConfig() {
   Qwk empty_qwk;
   ok = ok && (QWK ? QWK : &empty_qwk)->save(f);
   ok = ok && AREAS.write_cfg(f);
+  if (ok) {
+    // The checksum of what lies on the disk, read back.
+    uint32_t crc = 0;
+    const int64_t size = f.fflush() == 0 ? f.ftell() : -1;
+    kfile back;
+    ok = size >= 0 && back.fopen(out.scratch().c_str(), "rb", platform::share_deny_none) &&
+         back.filelength() == size && sum_of_start(back, size, crc);
+    std::string sum;
+    put_u32(sum, crc);
+    ok = ok && store_write_bytes(f, sum.data(), sum.size());
+  }
   ok = ok && out.finish();
   // The group items first: an image in place always finds the items it
   // describes, and an image that fails to go into place leaves a group file

@@ -9,13 +9,17 @@
 // an identity of 12 + 9 bytes that names the image format and the stored
 // layouts of this build (two builds with the same layouts and tables share
 // their images, any other image is compiled over), the record size, the
-// stamp and the path of the main configuration file. Every count and length
+// stamp and the path of the main configuration file. The image ends in the
+// CRC-32 of everything before it, checked before anything of it is taken,
+// so an image damaged on the disk (a changed byte could name another area
+// path or program) is compiled over, never loaded. Every count and length
 // in it is checked against the file's size before it is used; an image that
 // fails any check counts as missing and the configuration is compiled. The
 // image holds the POP3 password of the INTERNET line, so it is created
 // readable by its owner alone (0600).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -83,6 +87,10 @@ std::string ConfigImagePath();
 // same path and name with the extension ".KSO", spelled ".kso" (a name the
 // program makes up) unless a file of another case is there.
 std::string ConfigImageNameFor(const std::string& cfg_path);
+
+// The checksum an image ends in: the CRC-32 (as CRC32 of the class library,
+// all bits set before and inverted after) of the bytes before it.
+uint32_t ConfigImageChecksum(const void* bytes, size_t size);
 
 // The 12-byte and 9-byte identity texts that this build writes into the
 // header and expects there (each NUL-terminated within its field). Fixed at

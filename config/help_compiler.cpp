@@ -8,6 +8,7 @@
 
 #include "config/cfg_paths.h"
 #include "config/cfg_reader.h"
+#include "config/file_dependencies.h"
 #include "config/kestro_cfg.h"
 #include "config/source_stamps.h"
 #include "foundation/ui/help_window.h"
@@ -130,6 +131,10 @@ std::string help_file_bytes(const Compiled& c) {
 int CompileHelp(int force, const HelpLook& look) {
   const std::string source = CfgFullPath(CFG->help_source.c_str());
   const std::string image = CfgFullPath(CFG->help_image.c_str());
+  // Recorded as the other sources are (size and exact times, also when it
+  // is missing): an edit within the two seconds of its time stamp makes the
+  // next start compile, and the compile starts from a zero stamp.
+  AddFileDependency(source.c_str(), 0);
   if (force >= 2 || compare_file_time(source.c_str(), image.c_str()) > 0 ||
       FileChanged(CFG->help_source_stamp, source.c_str())) {
     kfile f;

@@ -32,7 +32,9 @@ struct HelpLook {
 // Compiles CFG->help_source into CFG->help_image (both resolved against the
 // home directory) when `force` is 2 or more, when the source is newer than
 // the help file, or when its stamp differs from CFG->help_source_stamp (an
-// older copy put back). The new file is written beside the old one and
+// older copy put back). The source is a dependency of the compiled
+// configuration (AddFileDependency), so an edit within the two seconds of a
+// stamp compiles the configuration, and with it the help, at the next start. The new file is written beside the old one and
 // renamed over it, so a compile that cannot be finished leaves the old
 // file in use; a source or help file that cannot be opened skips the
 // compile without a message. A category number over 65535 is reported and

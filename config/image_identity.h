@@ -14,7 +14,7 @@
 // Bump when the stored form of the image or of an object it holds (editor
 // settings, groups, QWK settings, area list, key lists) changes in a way the
 // layout description below cannot see.
-inline constexpr uint32_t kImageFormatVersion = 1;
+inline constexpr uint32_t kImageFormatVersion = 2;
 
 // The layout description, one line per field or entry ("record
 // adept_user i32 4" and the like), for the identity and for tests.

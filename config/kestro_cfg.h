@@ -426,10 +426,9 @@ struct KestroCfg {
   // ---- N ----
   std::string origin_prefix;            // NETADDRESSPREFIX (grp 26): at most 19
   std::string nickname_file = "NAMES.FD";  // NICKNAMEFILE: at most 259
-  std::string node_extra_path;          // NODEEXTRAPATH
   int32_t nodelist_check = 1;           // NODELISTCHECK: 1
   std::string nodelist_path;            // NODELISTPATH
-  std::string node_lookup_path;         // NODELOOKUPPATH
+  std::string node_lookup_path;         // NODELOOKUPPATH, NODEEXTRAPATH: the user list of the lookup, at most 259
   std::string node_v7_path;             // NODEV7PATH
   int32_t legacy_n_flag = 1;            // NSTOREDFLAG: 1, stored only
 

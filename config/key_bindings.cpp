@@ -323,8 +323,11 @@ bool FindMacro(kkey key, uint32_t category) { return find_macro(key, category) !
 bool RunMacro(kkey key, uint32_t category) {
   const KeyMacro* m = find_macro(key, category);
   if (!m) return false;
-  PlayKeyMacro(*m);
-  return true;
+  // A macro whose keys reach its own key again plays once: the key then
+  // counts as one the screen does not bind.
+  size_t n = 0;
+  while (n < m->keys.size() && m->keys[n] != 0) ++n;
+  return kbd_stuff_play(key, category, m->keys.data(), n);
 }
 
 void PlayKeyMacro(const KeyMacro& macro) {

@@ -93,7 +93,9 @@ const KeyTable* KeyTableOf(uint32_t category);
 // True when CFG holds a macro with exactly this key and category.
 bool FindMacro(kkey key, uint32_t category);
 // Plays the first macro with this key and category into the keyboard
-// queue; false when there is none.
+// queue; false when there is none, or when the key being handled comes from
+// that macro's own play (kbd_stuff_play), so that a macro that reaches its
+// own key again is played once, not for ever.
 bool RunMacro(kkey key, uint32_t category);
 
 // Pushes the macro's keys, in order, up to the first 0, into the keyboard

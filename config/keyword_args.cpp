@@ -112,6 +112,40 @@ std::string CfgTakeToken(char*& text) {
   return token;
 }
 
+bool CfgAddressFits(const char* text) {
+  if (!text) return true;
+  bool part_start = true;  // a number here is a part of the address
+  for (const char* p = text; static_cast<unsigned char>(*p) > 32; ++p) {
+    const char c = *p;
+    if (c == '@') return true;  // the domain behind it
+    if (c == '{') {
+      while (*p && *p != '}') ++p;
+      if (!*p) return true;
+      continue;
+    }
+    if (c >= '0' && c <= '9' && part_start) {
+      uint32_t value = 0;
+      const char* q = p;
+      for (; *q >= '0' && *q <= '9'; ++q)
+        if ((value = value * 10 + static_cast<uint32_t>(*q - '0')) > 65535) break;
+      while (*q >= '0' && *q <= '9') ++q;
+      // Digits in front of '#' name a domain, not a number.
+      if (value > 65535 && *q != '#') return false;
+      p = q - 1;
+      part_start = false;
+      continue;
+    }
+    part_start = c == ':' || c == '/' || c == '.' || c == '#';
+  }
+  return true;
+}
+
+bool CfgCheckAddress(const char* text) {
+  if (CfgAddressFits(text)) return true;
+  CfgReportLine("Address with a part above 65535 ignored");
+  return false;
+}
+
 void CfgAddGroupItem(int type, const void* bytes, size_t size) {
   if (!CfgInGroup() || !GRP) return;
   GRP->add_item(static_cast<uint32_t>(type), bytes, static_cast<uint32_t>(size));

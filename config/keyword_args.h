@@ -71,6 +71,15 @@ void CfgTwoNumbers(char* text, int32_t& first, int32_t& second);
 // get_token gives it); `text` then points at the rest.
 std::string CfgTakeToken(char*& text);
 
+// True when every number of the FidoNet address at the start of `text`
+// (zone, net, node and point, as ftn_addr::parse reads them: up to the
+// first character of code 32 or below, a domain aside) fits its 16 bits.
+bool CfgAddressFits(const char* text);
+// CfgAddressFits; when it does not fit, the line is reported ("Address with
+// a part above 65535 ignored") and counted as an error: the caller ignores
+// the line instead of taking the number's low 16 bits for another address.
+bool CfgCheckAddress(const char* text);
+
 // Group-aware storage: inside a GROUP block the value becomes an item of
 // `type` of the current group (a number as 4 bytes, little-endian; a text
 // with its terminating NUL) and the field keeps its value; outside it the

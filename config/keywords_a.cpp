@@ -58,6 +58,7 @@ void CfgAddress() {
     CfgTraceLine("Address dropped: no address");
     return;
   }
+  if (!CfgCheckAddress(arg)) return;
   parse_with_main(e.addr, &e.domain, arg);
   if (e.addr.net == 0) {
     CfgTraceLine("Address dropped: no address");
@@ -89,6 +90,10 @@ void CfgAddressMacro() {
   p = strskipws(comma + 1);
   comma = std::strchr(p, ',');
   if (comma) *comma = '\0';
+  if (!CfgCheckAddress(p)) {
+    CFG->address_macros.pop_back();
+    return;
+  }
   parse_with_main(m.addr, nullptr, p);
   if (!comma) return;
   p = strskipws(comma + 1);
@@ -108,6 +113,7 @@ void CfgAddressMatch() {
   char* token;
   char* rest = KeywordArg;
   get_token(token, rest);
+  if (!CfgCheckAddress(token) || !CfgCheckAddress(strskipws(rest))) return;
   AddressMatchEntry e;
   e.pattern.set_all(FTN_ANY);
   e.pattern.parse(token);

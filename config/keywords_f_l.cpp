@@ -70,8 +70,11 @@ void CfgFreqOptions() {
 void CfgFreqRedirect() {
   char* rest = KeywordArg;
   AddressPairEntry e;
-  e.from.reset_parse(CfgTakeToken(rest).c_str());
-  e.to.reset_parse(CfgTakeToken(rest).c_str());
+  const std::string from = CfgTakeToken(rest);
+  const std::string to = CfgTakeToken(rest);
+  if (!CfgCheckAddress(from.c_str()) || !CfgCheckAddress(to.c_str())) return;
+  e.from.reset_parse(from.c_str());
+  e.to.reset_parse(to.c_str());
   CFG->freq_redirects.push_back(e);
 }
 
@@ -182,6 +185,7 @@ void CfgInetGate() {
     e.name = CfgText(name.c_str(), 35, false);
     addr_text = text.substr(comma + 1);
   }
+  if (!CfgCheckAddress(strskipws(addr_text.c_str()))) return;
   e.addr.parse(strskipws(addr_text.c_str()));
   if (CfgInGroup()) {
     uint8_t rec[44];

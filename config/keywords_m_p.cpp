@@ -135,8 +135,10 @@ void CfgMapDrive() {
 
 void CfgNicknameFile() { CFG->nickname_file = CfgFileArg(); }
 void CfgNodeV7Path() { CFG->node_v7_path = CfgDirectory(KeywordArg); }
-void CfgNodeLookupPath() { CFG->node_lookup_path = CfgDirectory(KeywordArg); }
-void CfgNodeExtraPath() { CFG->node_extra_path = CfgDirectory(KeywordArg); }
+// The sorted user list the nodelist lookup reads when no Version 7 or
+// FrontDoor index is configured; NODEEXTRAPATH is its second spelling.
+void CfgNodeLookupPath() { CFG->node_lookup_path = CfgFileArg(); }
+void CfgNodeExtraPath() { CfgNodeLookupPath(); }
 void CfgNodelistPath() { CFG->nodelist_path = CfgDirectory(KeywordArg); }
 void CfgNodelistCheck() { CFG->nodelist_check = CfgYesNo(KeywordArg); }
 void CfgLegacyNFlag() { CFG->legacy_n_flag = CfgYesNo(KeywordArg); }

@@ -117,6 +117,7 @@ void CfgTemplate() {
   char* rest = KeywordArg;
   e.file = CfgText(CfgTakeToken(rest).c_str(), kPathLen, false);
   if (*rest == '"' || *rest == '\'') e.name = CfgText(CfgTakeToken(rest).c_str(), 44, false);
+  if (!CfgCheckAddress(strskipws(rest))) return;
   if (*strskipws(rest)) e.addr.parse(strskipws(rest));
   if (e.name.empty()) e.name = CfgText(e.file.c_str(), 44, false);
   CFG->templates.push_back(std::move(e));
@@ -162,6 +163,7 @@ void CfgUsername() {
     const std::string addr_text = text.substr(comma + 1);
     text.resize(comma);
     if (!strisblank(addr_text.c_str())) {
+      if (!CfgCheckAddress(strskipws(addr_text.c_str()))) return;
       if (const AkaEntry* main = MainAka()) e.addr = main->addr;
       e.addr.parse(strskipws(addr_text.c_str()));
     }
@@ -170,6 +172,7 @@ void CfgUsername() {
     ftn_addr probe{};
     probe.parse(text.c_str() + blank + 1);
     if (probe.net != 0) {
+      if (!CfgCheckAddress(text.c_str() + blank + 1)) return;
       if (const AkaEntry* main = MainAka()) e.addr = main->addr;
       e.addr.parse(text.c_str() + blank + 1);
       text.resize(blank);

@@ -63,12 +63,29 @@ const char* default_text(int slot) {
 
 // ---- printf conversions --------------------------------------------------------
 
+// Skips the digits of a field width or precision; true when their value
+// is above kLangFieldMost.
+bool skip_field_number(const char*& p) {
+  uint32_t value = 0;
+  bool above = false;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    value = value * 10 + static_cast<uint32_t>(*p - '0');
+    if (value > static_cast<uint32_t>(kLangFieldMost)) {
+      above = true;
+      value = kLangFieldMost;
+    }
+  }
+  return above;
+}
+
 // The arguments a printf format takes, one letter per argument ('i' int,
 // 'u' unsigned, 'f' double, 'c' character, 's' text, 'p' pointer, 'n' a
 // count written back), each after its length modifier. False when the
-// format holds something that is no complete conversion.
-bool conversion_signature(const char* text, std::string& sig) {
+// format holds something that is no complete conversion. `too_wide` is set
+// when a field width or precision is above kLangFieldMost.
+bool conversion_signature(const char* text, std::string& sig, bool& too_wide) {
   sig.clear();
+  too_wide = false;
   for (const char* p = text; *p; ++p) {
     if (*p != '%') continue;
     ++p;
@@ -78,7 +95,7 @@ bool conversion_signature(const char* text, std::string& sig) {
       sig += 'i';
       ++p;
     } else {
-      while (*p >= '0' && *p <= '9') ++p;
+      too_wide |= skip_field_number(p);
     }
     if (*p == '.') {
       ++p;
@@ -86,7 +103,7 @@ bool conversion_signature(const char* text, std::string& sig) {
         sig += 'i';
         ++p;
       } else {
-        while (*p >= '0' && *p <= '9') ++p;
+        too_wide |= skip_field_number(p);
       }
     }
     std::string length;
@@ -110,7 +127,7 @@ bool conversion_signature(const char* text, std::string& sig) {
 
 // ---- the language line ---------------------------------------------------------
 
-enum class LineResult { ignored, taken, unknown, refused };
+enum class LineResult { ignored, taken, unknown, refused, too_wide };
 
 struct LineOutcome {
   LineResult result = LineResult::ignored;
@@ -146,6 +163,7 @@ LineOutcome language_line(char* line) {
   switch (SetLangString(keyword_hash(id), p)) {
     case 0: out.result = LineResult::taken; break;
     case -1: out.result = LineResult::unknown; break;
+    case -3: out.result = LineResult::too_wide; break;
     default: out.result = LineResult::refused; break;
   }
   return out;
@@ -229,6 +247,10 @@ void compile_source(kfile& f, const std::string& full) {
       CfgPrintf("\n\376 %s line %u: \"%s\" does not keep the %% conversions of its default text.", name.c_str(),
                 line, o.shown.c_str());
       count_error();
+    } else if (o.result == LineResult::too_wide) {
+      CfgPrintf("\n\376 %s line %u: \"%s\" has a field width or precision above %d.", name.c_str(), line,
+                o.shown.c_str(), kLangFieldMost);
+      count_error();
     }
   }
 }
@@ -277,18 +299,28 @@ void InitLanguage() {
   }
 }
 
-bool LangTextFits(int slot, const char* text) {
-  if (is_time_format_slot(slot)) return true;
+namespace {
+
+// 0 when `text` may stand in `slot`, -2 when its conversions differ from
+// the default's, -3 when a width or precision is above kLangFieldMost.
+int text_fit(int slot, const char* text) {
+  if (is_time_format_slot(slot)) return 0;
   std::string want, got;
-  if (!conversion_signature(default_text(slot), want)) return false;
-  return conversion_signature(text, got) && got == want;
+  bool wide = false;
+  if (!conversion_signature(default_text(slot), want, wide)) return -2;
+  if (!conversion_signature(text, got, wide) || got != want) return -2;
+  return wide ? -3 : 0;
 }
+
+}  // namespace
+
+bool LangTextFits(int slot, const char* text) { return text_fit(slot, text) == 0; }
 
 int SetLangString(uint16_t crc, const char* text) {
   const std::vector<SortedId>& ids = sorted_ids();
   auto it = std::lower_bound(ids.begin(), ids.end(), crc, [](const SortedId& a, uint16_t c) { return a.crc < c; });
   if (it == ids.end() || it->crc != crc) return -1;
-  if (!LangTextFits(it->slot, text)) return -2;
+  if (const int fit = text_fit(it->slot, text)) return fit;
   if (!LANG) InitLanguage();
   LANG->set(it->slot, text);
   return 0;
@@ -349,6 +381,8 @@ void LoadLanguage(const char* name) {
       report(at + ": \"" + o.shown + "\" is obsolete or unknown ");
     else if (o.result == LineResult::refused)
       report(at + ": \"" + o.shown + "\" does not keep its % conversions ");
+    else if (o.result == LineResult::too_wide)
+      report(at + ": \"" + o.shown + "\" has a field width or precision above " + std::to_string(kLangFieldMost) + " ");
   }
   SetDateNames();
 }

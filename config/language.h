@@ -11,7 +11,8 @@
 //
 // Many texts are printf formats ("Copying Msg %u of %u to %s"), so a
 // replacement is taken only when its conversions, in order, are those of
-// its default text (%% aside, flags, width and precision free); the date and
+// its default text (%% aside, flags free, widths and precisions up to
+// kLangFieldMost); the date and
 // time formats, which only the bounded time formatter reads, take any text.
 // A text that does not fit is reported and the slot keeps what it held.
 //
@@ -31,7 +32,7 @@
 #include "config/language_ids.h"
 
 inline constexpr int kLangSlots = 370;  // slots of the table
-inline constexpr int kLangIds = 366;    // slots that have an identifier
+inline constexpr int kLangIds = 367;    // slots that have an identifier
 
 // One language id: its slot, its identifier and its built-in text.
 struct LangIdEntry {
@@ -68,15 +69,22 @@ extern LangStrings* LANG;
 // back when it exists), and registers LangCleanup at exit once.
 void InitLanguage();
 
+// The widest field width or precision a language text may give: no line
+// the program shows is longer, and a wider field only costs time (a width
+// of nine digits takes seconds to format) before it is cut to its buffer.
+inline constexpr int kLangFieldMost = 255;
+
 // Sets the text of the id with keyword hash `crc`: one pair of surrounding
 // quotes is expected to be gone already (see the language line rule).
 // 0 when the text was taken, -1 when no id has that hash, -2 when the text
-// does not keep the conversions of the id's default (the slot is unchanged).
+// does not keep the conversions of the id's default, -3 when a field width
+// or precision is above kLangFieldMost (the slot is unchanged).
 int SetLangString(uint16_t crc, const char* text);
 
 // True when `text` may stand in `slot`: its printf conversions, in order,
-// take the same arguments as those of the slot's default text. The date and
-// time format slots take any text.
+// take the same arguments as those of the slot's default text, and no field
+// width or precision is above kLangFieldMost. The date and time format
+// slots take any text.
 bool LangTextFits(int slot, const char* text);
 
 // Loads "KESTLANG.KSO" (CFG->lang_image) or compiles "KESTLANG.CFG"

@@ -1,7 +1,7 @@
 // The slots of the language table (LANG): one fixed number per text that
 // the user interface shows. The language file names each by the identifier
 // after LANG_ (docs/language.md lists them with their defaults). Slot 335
-// and the slots from 367 on have no identifier; they hold the empty text.
+// and the slots from 368 on have no identifier; they hold the empty text.
 #pragma once
 
 enum LangId : int {
@@ -371,4 +371,5 @@ enum LangId : int {
   LANG_ASK_SEMAPHORE = 364,
   LANG_WRITE_TO_DISK_PLAIN = 365,
   LANG_WRITE_TO_PRINTER_PLAIN = 366,
+  LANG_CANNOT_WRITE = 367,
 };

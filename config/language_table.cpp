@@ -369,4 +369,5 @@ const LangIdEntry kLangIdTable[kLangIds] = {
     {364, "ASK_SEMAPHORE", " Enter name of semaphore file to touch "},
     {365, "WRITE_TO_DISK_PLAIN", "f Disk file, without header "},
     {366, "WRITE_TO_PRINTER_PLAIN", "r Printer, without header "},
+    {367, "CANNOT_WRITE", " Couldn't write %s "},
 };

@@ -4,9 +4,10 @@
 // image. Each input replaces everything of that image after the header and
 // the dependency list (which stay as written, so that the reader gets past
 // them and into the record, the lists and the objects; the record's copy of
-// the header is put right as well). The image must be
-// loaded whole or refused leaving nothing behind; nothing may crash, read
-// out of bounds, leak or allocate without bound.
+// the header is put right as well), and the checksum the image ends in is
+// made to fit, so that the damage reaches the readers behind it. The image
+// must be loaded whole or refused leaving nothing behind; nothing may
+// crash, read out of bounds, leak or allocate without bound.
 //
 // With KTR_FUZZ_WRITE_SEEDS=<folder> the target only writes its seeds there
 // (the part of its own image that an input stands for) and ends:
@@ -104,7 +105,7 @@ void setup() {
   const size_t n = static_cast<uint8_t>(all[kCfgHeaderBytes]) | static_cast<uint8_t>(all[kCfgHeaderBytes + 1]) << 8;
   const size_t front = kCfgHeaderBytes + 4 + n * kDependencyBytes;
   g_front = all.substr(0, front);
-  g_body = all.substr(front);
+  g_body = all.substr(front, all.size() - front - 4);  // without the checksum
 }
 
 }  // namespace
@@ -128,7 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // seeds come from another run, so the copy is put right here.
     std::string body(reinterpret_cast<const char*>(data), size);
     if (body.size() >= kCfgHeaderBytes) body.replace(0, kCfgHeaderBytes, g_front, 0, kCfgHeaderBytes);
-    out << body;
+    const std::string image = g_front + body;
+    const uint32_t sum = ConfigImageChecksum(image.data(), image.size());
+    const char tail[4] = {static_cast<char>(sum), static_cast<char>(sum >> 8), static_cast<char>(sum >> 16),
+                          static_cast<char>(sum >> 24)};
+    out << image;
+    out.write(tail, 4);
   }
   Run run;
   int force = 0;

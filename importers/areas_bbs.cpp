@@ -32,8 +32,9 @@ void take_line(kareafile& af, std::string& line, std::string& origin) {
     desc = d;
   }
   // A '!' past the first character makes an origin line; one in front marks
-  // a JAM base.
-  if (char* bang = std::strchr(p + 1, '!')) {
+  // a JAM base, whose line is never an origin line, whatever its tag holds
+  // (crashexport writes "!<path> <tag>", and a tag may hold a '!').
+  if (char* bang = *p == '!' ? nullptr : std::strchr(p + 1, '!')) {
     origin.assign(p, static_cast<size_t>(bang - p));
     if (origin.size() > 79) origin.resize(79);
     return;

@@ -102,7 +102,6 @@ class FMailReader {
     const std::string path = ImportRun::join(dir_, "FMAIL.AR");
     kfile f;
     if (!run_.open(f, path, "rb", false)) return;
-    run_.depend(path);
     size_t record = kOldRecord;
     if (!lay_.old_records) {
       ForeignRecord head(kAreaHeader);
@@ -209,7 +208,6 @@ void kareafile::read_fmail(char* text) {
   cfg.read(f);
   f.close();
   if (cfg.filled() < 2) {
-    run.depend(cfg_path);
     run.damaged(cfg_path, "the file holds no version number; nothing of FMail is read");
     return;
   }
@@ -234,7 +232,6 @@ void kareafile::read_fmail(char* text) {
       return;
     }
   }
-  run.depend(cfg_path);
   FMailReader reader(run, dir, *lay);
   reader.read(cfg, cfg_path);
 }

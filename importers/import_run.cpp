@@ -7,6 +7,7 @@
 
 #include "config/cfg_paths.h"
 #include "config/cfg_reader.h"
+#include "config/config_chain.h"
 #include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"
 #include "platform/file.h"
@@ -78,16 +79,17 @@ bool ImportRun::exists(const std::string& path) { return file_exists(path.c_str(
 
 bool ImportRun::open(kfile& f, const std::string& path, const char* mode, bool announce, int share) {
   if (path.empty()) return false;
-  if (share < 0) share = af.share_mode;
-  if (mode) {
-    if (!f.fopen(path.c_str(), mode, share)) return false;
-    f.setvbuf(nullptr, _IOFBF, kStreamBuffer);
-  } else if (f.open(path.c_str(), platform::open_rdonly, share) == -1) {
-    return false;
-  }
-  if (!announce) return true;
-  if (!af.quiet) CfgPrintf("\n\376 Reading %s", path.c_str());
+  // Read, refused or missing, the file counts: the compile that could not
+  // take it must run again once it is there or has changed.
   depend(path);
+  switch (OpenPlainFile(f, path, mode, share < 0 ? af.share_mode : share)) {
+    case PlainOpen::opened: break;
+    case PlainOpen::not_plain: ReportNotPlainFile(path); return false;
+    case PlainOpen::missing:
+    case PlainOpen::failed: return false;
+  }
+  if (mode) f.setvbuf(nullptr, _IOFBF, kStreamBuffer);
+  if (announce && !af.quiet) CfgPrintf("\n\376 Reading %s", path.c_str());
   return true;
 }
 
@@ -134,8 +136,33 @@ void ImportRun::report(const std::string& path, const std::string& fault) const 
   ++CfgErrorCount;
 }
 
+namespace {
+
+// A path from another program's file with a character no file name of a
+// FidoNet system holds (the codes below 32, and 127): such a path is a
+// damaged record, or one made to name what it should not.
+bool holds_control(const std::string& path) {
+  for (const char c : path)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) return true;
+  return false;
+}
+
+// A foreign text as a report may show it: control characters as '?'.
+std::string shown(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return text;
+}
+
+}  // namespace
+
 void ImportRun::fill_base_path(std::string* setting, const std::string& dir) const {
   if (!setting || !setting->empty() || dir.empty()) return;
+  if (holds_control(dir)) {
+    CfgPrintf("\n\376 %s: a directory it names holds a control character; it is not used.", program_.c_str());
+    ++CfgErrorCount;
+    return;
+  }
   char buf[kPathSize];
   copy_dir_path(buf, MapPathDrive(dir).c_str());
   *setting = buf;
@@ -166,6 +193,12 @@ void ImportRun::set_attr(AreaDef& def, int word, uint32_t bit, bool on) {
 }
 
 void ImportRun::add(AreaDef& def) const {
+  if (holds_control(def.path)) {
+    CfgPrintf("\n\376 %s: the path of area %s holds a control character; the area is left out.", program_.c_str(),
+              shown(def.echoid).c_str());
+    ++CfgErrorCount;
+    return;
+  }
   if (af.area_sink)
     af.area_sink(def);
   else

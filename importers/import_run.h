@@ -16,17 +16,22 @@
 //     join() and opened through the path layer, which maps the drive letter
 //     and finds each name whatever its case.
 //  3. and 4. Files: open() opens read-only with the configured share mode,
-//     buffers a stream by 8192 bytes, prints "\n\376 Reading %s" unless quiet
-//     and records the file as a dependency of the compiled configuration
-//     (unless NOCHK stands in the text). A file that does not open is passed
-//     over silently: open() returns false and prints nothing.
+//     plain files only, buffers a stream by 8192 bytes, prints "\n\376
+//     Reading %s" unless quiet and records the file as a dependency of the
+//     compiled configuration (unless NOCHK stands in the text), also when it
+//     is missing or refused. A file that does not open is passed over
+//     silently: open() returns false and prints nothing; a device or FIFO in
+//     its place is reported and passed over.
 //  5. Versions: an importer that meets a version it does not know prints its
 //     own line (through say()) and adds nothing of that program.
 //  6. Base paths: fill_base_path() copies a directory into one of the
 //     program's path settings only when that setting is empty, through the
 //     drive map and with a trailing separator.
 //  7. Foreign texts are cut to their field by ForeignRecord; area paths go
-//     through area_path() (the drive map) before AreaDef::set_path.
+//     through area_path() (the drive map) before AreaDef::set_path. A path
+//     with a control character is reported and its area (or base path)
+//     left out; behind a mapped drive ".." never climbs above the drive's
+//     folder (apply_drive_map).
 //  8. One area: new_area() gives a reset definition of a kind with that
 //     kind's default attributes; set_attr() sets or clears one bit of them;
 //     add() hands the definition to AddArea (or to the object's sink).
@@ -112,12 +117,16 @@ class ImportRun {
   // True when the file exists (any case, DOS or Linux form).
   static bool exists(const std::string& path);
   // Opens the file for reading ("rb" or "rt", or a plain handle when `mode`
-  // is null) with the share mode; see rules 3 and 4. False when it did not
-  // open, with nothing printed. `announce` false leaves out both the
-  // progress line and the dependency (an importer that looks at a file
-  // before it knows it will read it, or reads it without progress lines,
-  // records it with depend()). `share` is the share mode, -1 for the
-  // configured one.
+  // is null) with the share mode; see rules 3 and 4. Only a plain file is
+  // opened (OpenPlainFile): a device, FIFO or directory in its place is
+  // reported on one line ("<cfg>: AREAFILE at line <n> ignored: <path> is
+  // not a plain file.") and never read or waited for. Whether it opened, was
+  // refused or is missing, the file is recorded as a dependency (unless
+  // NOCHK), so that putting it in place or changing it compiles again.
+  // False when it did not open; a missing file prints nothing. `announce`
+  // false leaves out the progress line (an importer that looks at a file
+  // before it knows it will read it, or reads it without progress lines).
+  // `share` is the share mode, -1 for the configured one.
   bool open(kfile& f, const std::string& path, const char* mode, bool announce = true, int share = -1);
   // Records the file as a dependency (rule 4) without a progress line.
   void depend(const std::string& path) const;
@@ -165,7 +174,8 @@ class ImportRun {
       __attribute__((format(printf, 3, 4)));
 
   // ---- settings and areas (rules 6 to 8) ----
-  // Copies `dir` into *setting when the setting exists and is empty.
+  // Copies `dir` into *setting when the setting exists and is empty; a
+  // directory that holds a control character is reported and not used.
   void fill_base_path(std::string* setting, const std::string& dir) const;
   // The path of an area through the drive map.
   static std::string area_path(const std::string& path);
@@ -175,7 +185,9 @@ class ImportRun {
   // Sets (on) or clears one bit of word 0 or 1 of the definition's
   // attributes.
   static void set_attr(AreaDef& def, int word, uint32_t bit, bool on);
-  // Hands the definition over; it is changed in place.
+  // Hands the definition over; it is changed in place. An area whose path
+  // holds a control character (codes below 32, and 127) is reported and
+  // left out.
   void add(AreaDef& def) const;
   // Passes over `record` n of the file (an area record, a board record...)
   // because a text of it had to be cut: a tag or path cut short names

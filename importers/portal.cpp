@@ -64,7 +64,6 @@ void kareafile::read_portal(char* text) {
 
   kfile cf;
   if (!run.open(cf, cfg_path, "rb", false)) return;
-  run.depend(cfg_path);
   ForeignRecord cfg(kPortalCfg);
   run.read_block(cf, cfg_path, cfg);
   cf.fclose();
@@ -103,7 +102,6 @@ void kareafile::read_portal(char* text) {
   const std::string path = ImportRun::join(dir, "PORTAL.ARE");
   kfile f;
   if (!run.open(f, path, "rb", false)) return;
-  run.depend(path);
   ForeignRecord rec(kAreaRecord);
   unsigned without_path = 0;
   run.read_records(f, path, rec, "area", [&](const ForeignRecord& r, size_t n) {

@@ -23,16 +23,12 @@ ConfigLocation config_location(const std::string& args, const char* default_name
 }
 
 bool open_text_config(ImportRun& run, const ChainedFile& link, kfile& f, const std::string& path) {
-  switch (link.result()) {
-    case ChainedFile::Result::missing: return false;
-    case ChainedFile::Result::not_plain:
-      run.damaged(path, "it is no plain file; it was not read");
-      return false;
-    case ChainedFile::Result::open_already:
-      run.damaged(path, "it is being read already (it includes itself); it was not read again");
-      return false;
-    case ChainedFile::Result::entered: break;
+  if (link.result() == ChainedFile::Result::open_already) {
+    run.damaged(path, "it is being read already (it includes itself); it was not read again");
+    return false;
   }
+  // A missing file or one that is no plain file is not in the chain; the
+  // open records it and reports the second.
   return run.open(f, path, "rb");
 }
 

@@ -21,10 +21,10 @@ struct ConfigLocation {
 ConfigLocation config_location(const std::string& args, const char* default_name);
 
 // Opens `path` for reading ("rb") as a file of the chain `link` was made
-// for, with the progress line and the dependency. A file that does not exist
-// or does not open is passed over silently (false); one that is no plain
-// file, or is being read already further up the chain, is reported on one
-// line naming it (false).
+// for, through ImportRun::open (progress line, dependency, plain files
+// only). A file that does not exist or does not open is passed over
+// silently (false); one that is no plain file, or is being read already
+// further up the chain, is reported on one line naming it (false).
 bool open_text_config(ImportRun& run, const ChainedFile& link, kfile& f, const std::string& path);
 
 // Reads one file of a tosser's text configuration, entered into `chain`

@@ -196,7 +196,7 @@ void Console::flush() {
 
 void Console::beep() {
   ++beeps_;
-  if (terminal_) terminal::beep();
+  terminal::beep();
 }
 
 void Console::push_input(const std::string& bytes) {

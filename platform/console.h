@@ -124,7 +124,8 @@ class Console {
   // update (headless: nothing). Cheap when nothing changed.
   void flush();
 
-  // The terminal bell (headless: counted, see beep_count).
+  // The terminal bell, counted (beep_count); without the terminal taken
+  // it rings only where standard output or error is a terminal.
   void beep();
   int beep_count() const { return beeps_; }
 

@@ -561,6 +561,10 @@ void fill_path_info(const struct stat& st, path_info* info) {
 
 bool is_access_denied(int error) { return error == EACCES; }
 
+// ENODEV: no open of ours fails with it otherwise (a device that is missing
+// is no plain file either).
+bool is_not_plain_file(int error) { return error == ENODEV; }
+
 int open_file(const char* path, int access, int share, int permission) {
   return open_file(path, access, share, permission, nullptr);
 }
@@ -587,17 +591,55 @@ int open_file(const char* path, int access, int share, int permission, path_info
   // A write-only open reads as well where the file allows it, so that its
   // region locks can be shared ones when asked on a read-only view.
   int sys_access = acc == open_rdonly ? O_RDONLY : O_RDWR;
+  const bool nowait = (access & open_nowait) != 0;
+  if (nowait) {
+    flags |= O_NONBLOCK | O_NOCTTY;
+    if (acc == open_wronly) sys_access = O_WRONLY;
+  }
 
-  int fd = open_any_case(path, flags | sys_access, permission);
-  if (fd == -1 && acc == open_wronly && errno == EACCES) fd = open_any_case(path, flags | O_WRONLY, permission);
+  const bool plain_only = (access & open_plain) != 0;
+  int fd;
+  if (plain_only) {
+    // Looked at before the open, so a device is never opened at all; the
+    // open itself does not wait for a FIFO's writer, and what it opened is
+    // looked at again (the name may have changed in between).
+    const std::string name = resolve_path_case(path);
+    struct stat before;
+    if (::stat(name.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+      errno = ENODEV;
+      return -1;
+    }
+    flags |= O_NONBLOCK;
+    fd = sys_open(name.c_str(), flags | sys_access, permission);
+    if (fd == -1 && acc == open_wronly && errno == EACCES) fd = sys_open(name.c_str(), flags | O_WRONLY, permission);
+  } else {
+    fd = open_any_case(path, flags | sys_access, permission);
+    if (fd == -1 && acc == open_wronly && errno == EACCES) fd = open_any_case(path, flags | O_WRONLY, permission);
+  }
   if (fd == -1) return -1;
-
+  if (nowait) {
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl == -1 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == -1) {
+      const int e = errno;
+      ::close(fd);
+      errno = e;
+      return -1;
+    }
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     const int e = errno;
     ::close(fd);
-    errno = e;
+    errno = plain_only ? ENODEV : e;
     return -1;
+  }
+  if (plain_only) {
+    if (!S_ISREG(st.st_mode)) {
+      ::close(fd);
+      errno = ENODEV;
+      return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
   if (register_share(fd, st, want_read, want_write, deny_read, deny_write) != 0) {
     ::close(fd);

@@ -57,6 +57,16 @@ inline constexpr int open_creat = 0x0100;     // create when missing
 inline constexpr int open_trunc = 0x0200;     // cut to 0 once the share check passed
 inline constexpr int open_excl = 0x0400;      // with open_creat: fail when it exists
 inline constexpr int open_nofollow = 0x0800;  // a symbolic link as last part fails
+// The open itself never waits: a FIFO that no program reads fails with
+// ENXIO instead of blocking until one does. Later writes wait as usual, and
+// a write-only handle then writes only (never opened for reading too), so
+// a FIFO stays without a reader of ours and a terminal device does not
+// become the controlling terminal.
+inline constexpr int open_nowait = 0x1000;
+// Only a plain file opens: a device, FIFO, socket or directory fails with
+// the error is_not_plain_file tells, without waiting for a FIFO's writer and
+// without reading a device (which may never end).
+inline constexpr int open_plain = 0x2000;
 // Text and binary mode make no difference to a handle; they are accepted so
 // that callers can say what they mean. (Streams read in text mode drop the CR
 // of CR LF and stop at ^Z: see foundation/util/kfile.h.)
@@ -81,6 +91,10 @@ inline constexpr int perm_rw = 0666;  // "read and write permission"
 // True for the errno of an open refused by a share mode or by permissions
 // (the error the drivers retry an open on).
 bool is_access_denied(int error);
+
+// True for the errno of an open with open_plain that met something other
+// than a plain file.
+bool is_not_plain_file(int error);
 
 // Opens `path` with `access` flags, `share` mode and, when it creates the
 // file, `permission`. Returns the handle, or -1 with errno set: EACCES when a

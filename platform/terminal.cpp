@@ -324,7 +324,22 @@ int read_bytes(char* buf, int max, int timeout_ms) {
 }
 
 void beep() {
-  if (g_screen) ::beep();
+  if (g_screen) {
+    ::beep();
+    return;
+  }
+  // Before the screen is taken and after it is given back the bell goes
+  // to whichever of standard output and error is a terminal, and to
+  // nothing when both are redirected: a BEL byte has no place in a file,
+  // a pipe or a log.
+  for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    if (::isatty(fd)) {
+      ssize_t n;
+      do n = ::write(fd, "\a", 1);
+      while (n < 0 && errno == EINTR);
+      return;
+    }
+  }
 }
 
 void add_described_keys(KeyDecoder& decoder) {

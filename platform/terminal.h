@@ -40,6 +40,8 @@ void draw(const uint16_t* cells, int rows, int cols, const uint8_t* dirty, bool 
 // when the terminal is gone.
 int read_bytes(char* buf, int max, int timeout_ms);
 
+// The bell: through the terminal while it is taken, else to standard
+// output or error when one of them is a terminal; nothing otherwise.
 void beep();
 
 // Adds the key sequences of the terminal's description to the decoder.

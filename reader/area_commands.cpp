@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint16_t kEventEndOfMsgs = 38332;
 
 void hex_dump_off() {
   if (AA) AA->driver->default_attr.word[1] &= ~ATTR1_HEX;

@@ -40,7 +40,7 @@ list_browser* area_list_browser = nullptr;
 
 namespace {
 
-constexpr uint16_t kEventAreaList = 17501;
+
 constexpr int32_t kHelpAreaList = 2000;
 constexpr size_t kSearchMax = 60;
 constexpr kkey kEsc = 0x011B, kBackspace = 0x0E08, kHome = 0x4700, kEnd = 0x4F00, kDown = 0x5000, kUp = 0x4800;

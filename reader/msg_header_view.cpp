@@ -148,55 +148,48 @@ void KMsgHeaderView::set_msg(Area* a, ReaderMsg* m) {
   msg = m;
 }
 
-void KMsgHeaderView::paint() {
-  if (!is_open() || !msg || !area || !CFG) return;
-  const ReaderMsg& m = *msg;
-  const kmb_area& d = *area->driver;
-  auto colour = [&](int32_t c) { return c == -1 ? window_colour : c; };
-  const int32_t border = colour(border_colour), text = colour(window_colour), title = colour(title_colour),
-                high = colour(highlight_colour), from_c = colour(from_colour), to_c = colour(to_colour),
-                subj_c = colour(subject_colour);
-  const int32_t w = width;
+HeaderTexts BuildHeaderTexts(const Area& area, const ReaderMsg& m, int32_t w, int32_t border_type) {
+  HeaderTexts t;
+  const kmb_area& d = *area.driver;
 
   // 1. The border line.
   const int32_t set = border_type >= 0 && border_type <= 7 ? border_type : 5;
-  const std::string rule(static_cast<size_t>(std::max(w, 0)), static_cast<char>(vid_border_sets[set][BS_TOP]));
+  t.rule.assign(static_cast<size_t>(std::max(w, 0)), static_cast<char>(vid_border_sets[set][BS_TOP]));
 
   // Start-up resolves columns given from the right edge; one still
   // negative counts from this view's edge.
   auto column = [w](int32_t v) { return v < 0 ? std::max(w + v, 0) : v; };
-  const int32_t name_col = column(CFG->header_name_column), addr_col = column(CFG->header_addr_column),
-                date_col = column(CFG->header_date_column);
-  const int32_t name_field = addr_col - name_col, addr_field = date_col - addr_col, date_field = w - date_col;
+  t.name_col = column(CFG->header_name_column);
+  t.addr_col = column(CFG->header_addr_column);
+  t.date_col = column(CFG->header_date_column);
+  const int32_t name_field = t.addr_col - t.name_col, addr_field = t.date_col - t.addr_col,
+                date_field = w - t.date_col;
 
   // 2. From and to.
-  const bool from_rfc = m.from_header[0] != '\0', to_rfc = m.to_header[0] != '\0';
-  const std::string from =
-      fit(party_text(m.from_header, m.realfrom, m.ifrom, m.from_name), name_field + (from_rfc ? addr_field : 0));
-  const std::string to = fit(party_text(m.to_header, m.realto, m.ito, m.to_name), name_field + (to_rfc ? addr_field : 0));
+  t.from_rfc = m.from_header[0] != '\0';
+  t.to_rfc = m.to_header[0] != '\0';
+  t.from = fit(party_text(m.from_header, m.realfrom, m.ifrom, m.from_name), name_field + (t.from_rfc ? addr_field : 0));
+  t.to = fit(party_text(m.to_header, m.realto, m.ito, m.to_name), name_field + (t.to_rfc ? addr_field : 0));
+  t.show_orig = !t.from_rfc || (!m.realfrom[0] && !m.ifrom[0]);
+  t.show_dest = !t.to_rfc || (!m.realto[0] && !m.ito[0]);
 
   // 3. Area and echo id.
   const std::string desc = trim(d.description());
-  char buf[160];
   const bool board = CFG->header_board_number == 2 || (CFG->header_board_number == 1 && d.board != 0);
   std::string area_text = board ? strprintf(" [%u] %s ", d.board, desc.c_str()) : " " + desc + " ";
-  const AreaSettings* s = SettingsOf(*area);
-  area_text = trim_right(area_text) + " (" + address_text(d.aka, s ? s->aka.domain.c_str() : nullptr) + ") ";
-  const std::string echo_text =
-      m.area_echoid ? " " + d.echo_id() + " (" + m.area_echoid + ") " : " " + d.echo_id() + " ";
-
-  // 4. Marks.
-  const bool bookmarked = m.msgno != 0 && area->bookmark == m.msgno;
-  const bool marked = m.msgno != 0 && area->marks.index_of(m.msgno) != 0;
+  const AreaSettings* s = SettingsOf(area);
+  t.area_text = trim_right(area_text) + " (" + address_text(d.aka, s ? s->aka.domain.c_str() : nullptr) + ") ";
+  t.echo_text = m.area_echoid ? " " + d.echo_id() + " (" + m.area_echoid + ") " : " " + d.echo_id() + " ";
 
   // 5. Attributes, with the words a FLAGS line names.
   Attr shown = m.attr;
   attr_merge(shown, m.kludge_flags);
   std::string attrs = attr_text(shown);
-  if (w - addr_col >= 0 && attrs.size() > static_cast<size_t>(w - addr_col)) attrs.resize(static_cast<size_t>(w - addr_col));
+  if (w - t.addr_col >= 0 && attrs.size() > static_cast<size_t>(w - t.addr_col))
+    attrs.resize(static_cast<size_t>(w - t.addr_col));
 
   // 6, 7. The number line with the attributes behind it.
-  std::string line = number_line(*area, m);
+  std::string line = number_line(area, m);
   const size_t p = static_cast<size_t>(std::max(name_field + 8, 0));
   if (line.size() > p) {
     if (line.size() + 1 + attrs.size() > static_cast<size_t>(std::max(w, 0))) {
@@ -208,10 +201,10 @@ void KMsgHeaderView::paint() {
   } else {
     line = fit(line, static_cast<int32_t>(p));
   }
-  line = fit(line + attrs, w);
+  t.number_line = fit(line + attrs, w);
 
   // 8, 9. Addresses.
-  const std::string orig = fit(m.orig.net != 0 ? address_text(m.orig, m.orig_domain) : "", addr_field);
+  t.orig = fit(m.orig.net != 0 ? address_text(m.orig, m.orig_domain) : "", addr_field);
   std::string dest_text;
   if ((d.area_kind & AREA_NET) && m.dest.net != 0) {
     dest_text = address_text(m.dest, m.dest_domain);
@@ -220,16 +213,39 @@ void KMsgHeaderView::paint() {
       dest_text += strprintf(" %s %u/%u", LangText(LANG_WORD_VIA), static_cast<unsigned>(static_cast<uint16_t>(routed.net)),
                              static_cast<unsigned>(static_cast<uint16_t>(routed.node)));
   }
-  const std::string dest = fit(dest_text, addr_field);
+  t.dest = fit(dest_text, addr_field);
 
   // 10. Dates.
-  const std::string written = fit(date_text(m.written, CFG->header_date_width), date_field);
-  const std::string arrived = fit(date_text(m.arrived, CFG->header_date_width), date_field);
+  t.written = fit(date_text(m.written, CFG->header_date_width), date_field);
+  t.arrived = fit(date_text(m.arrived, CFG->header_date_width), date_field);
 
   // 11. Subject.
-  const char* label = LangText(is_file_message(m) ? LANG_HEADER_FILE_LABEL : LANG_HEADER_SUBJ_LABEL);
+  t.subject_label = LangText(is_file_message(m) ? LANG_HEADER_FILE_LABEL : LANG_HEADER_SUBJ_LABEL);
+  const int32_t label_len = static_cast<int32_t>(std::strlen(t.subject_label));
+  t.subject = fit(std::string(m.subject, strnlen(m.subject, 199)), w - label_len);
+  return t;
+}
+
+void KMsgHeaderView::paint() {
+  if (!is_open() || !msg || !area || !CFG) return;
+  const ReaderMsg& m = *msg;
+  auto colour = [&](int32_t c) { return c == -1 ? window_colour : c; };
+  const int32_t border = colour(border_colour), text = colour(window_colour), title = colour(title_colour),
+                high = colour(highlight_colour), from_c = colour(from_colour), to_c = colour(to_colour),
+                subj_c = colour(subject_colour);
+  const int32_t w = width;
+  const HeaderTexts t = BuildHeaderTexts(*area, m, w, border_type);
+  const std::string& rule = t.rule;
+  const std::string& area_text = t.area_text;
+  const std::string& echo_text = t.echo_text;
+  const int32_t name_col = t.name_col, addr_col = t.addr_col, date_col = t.date_col;
+  const char* label = t.subject_label;
   const int32_t label_len = static_cast<int32_t>(std::strlen(label));
-  const std::string subject = fit(std::string(m.subject, strnlen(m.subject, 199)), w - label_len);
+  char buf[160];
+
+  // 4. Marks.
+  const bool bookmarked = m.msgno != 0 && area->bookmark == m.msgno;
+  const bool marked = m.msgno != 0 && area->marks.index_of(m.msgno) != 0;
 
   // 12. Writing.
   const kwindow& win = window;
@@ -244,7 +260,7 @@ void KMsgHeaderView::paint() {
   win.print(0, echo_col, title, echo_text.c_str());
   if (w >= 2) win.print(0, w - 1, border, one.c_str());
 
-  win.print(1, 0, text, line.c_str());
+  win.print(1, 0, text, t.number_line.c_str());
   if (bookmarked) win.print(1, 5, high, std::string(1, static_cast<char>(kBookmarkMark)).c_str());
   if (marked) win.print(1, 7, high, std::string(1, static_cast<char>(kMarkedMark)).c_str());
 
@@ -252,15 +268,15 @@ void KMsgHeaderView::paint() {
                          ((m.attr.word[0] & ATTR_LOC) && CFG->highlight_local);
   const bool to_high = (m.hit_flags & 2) || (m.attr.word[1] & ATTR1_TOU);
   win.print(2, 0, text, LangText(LANG_HEADER_FROM_LABEL));
-  win.print(2, name_col, from_high ? high : from_c, from.c_str());
+  win.print(2, name_col, from_high ? high : from_c, t.from.c_str());
   win.print(3, 0, text, LangText(LANG_HEADER_TO_LABEL));
-  win.print(3, name_col, to_high ? high : to_c, to.c_str());
-  if (!from_rfc || (!m.realfrom[0] && !m.ifrom[0])) win.print(2, addr_col, from_c, orig.c_str());
-  if (!to_rfc || (!m.realto[0] && !m.ito[0])) win.print(3, addr_col, to_c, dest.c_str());
-  win.print(2, date_col, from_c, written.c_str());
-  win.print(3, date_col, to_c, arrived.c_str());
+  win.print(3, name_col, to_high ? high : to_c, t.to.c_str());
+  if (t.show_orig) win.print(2, addr_col, from_c, t.orig.c_str());
+  if (t.show_dest) win.print(3, addr_col, to_c, t.dest.c_str());
+  win.print(2, date_col, from_c, t.written.c_str());
+  win.print(3, date_col, to_c, t.arrived.c_str());
   win.print(4, 0, text, label);
-  win.print(4, label_len, (m.hit_flags & 4) ? high : subj_c, subject.c_str());
+  win.print(4, label_len, (m.hit_flags & 4) ? high : subj_c, t.subject.c_str());
 
   // 13. Sizes of attached files, each under its name.
   const int32_t size_mode = CFG->header_file_size;

@@ -55,6 +55,28 @@ class KMsgHeaderView {
 
 extern KMsgHeaderView header_view;
 
+// The texts of the header view for a view `width` columns wide (the border
+// characters of `border_type`): the view paints them, and the write
+// command's header block is made of them. Fields are cut or padded to the
+// view's columns (CFG's header columns, negative ones from the right edge);
+// the area and echo-id texts are as long as they are.
+struct HeaderTexts {
+  std::string rule;         // `width` border characters
+  std::string area_text;    // " description (address) "
+  std::string echo_text;    // " ECHO.ID " (with the message's AREA line)
+  std::string number_line;  // numbers, reply links and attributes, `width` wide
+  std::string from, to;     // the name fields; with an RFC header they span the address field too
+  bool from_rfc = false, to_rfc = false;
+  bool show_orig = true, show_dest = true;  // false when an RFC header gave a name or an address
+  std::string orig, dest;                   // address fields
+  std::string written, arrived;             // date fields
+  const char* subject_label = "";
+  std::string subject;  // the rest of the row after the label
+  int32_t name_col = 0, addr_col = 0, date_col = 0;
+};
+// Needs CFG; `area` and `msg` are only read.
+HeaderTexts BuildHeaderTexts(const Area& area, const ReaderMsg& msg, int32_t width, int32_t border_type);
+
 // The file whose size the header shows for one word of a file-attach
 // subject ('^' before it already taken off). A message written here (LOC)
 // names its files as the user gave them: a DOS path with a drive or a

@@ -31,7 +31,4 @@ void DelMsgsCmd() { redisplay = 1; }
 void CopyMsgsCmd() { redisplay = 1; }
 void TwitDeleteMsg(ReaderMsg&) {}
 void ListerCmd() { redisplay = 1; }
-void WriteMsgs(ReaderMsg&) { redisplay = 1; }
-void WriteQuoteBuffer(ReaderMsg&) { redisplay = 1; }
-void LookupNodeInfo(ReaderMsg&, const char*, int) {}
 void FileRequest(ReaderMsg&) { redisplay = 1; }

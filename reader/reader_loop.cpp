@@ -44,11 +44,6 @@
 
 namespace {
 
-constexpr uint16_t kEventExit = 24720;
-constexpr uint16_t kEventTwit = 50278;
-constexpr uint16_t kEventToYou = 64375;
-constexpr uint16_t kEventFromYou = 47819;
-constexpr uint16_t kEventLocal = 11222;
 constexpr int32_t kHelpReader = 3000;
 constexpr uint32_t kFromUser = 0x40;  // word 1: the message is from the user
 
@@ -131,12 +126,12 @@ void skip_twit(const ReaderMsg& msg) {
 
 void play_message_sounds(const ReaderMsg& msg) {
   if (to_you) {
-    if (CFG->sound_to_you == 2 || (CFG->sound_to_you == 1 && to_you == 2)) PlayEventSound(kEventToYou);
+    if (CFG->sound_to_you == 2 || (CFG->sound_to_you == 1 && to_you == 2)) PlayEventSound(kEventMsgToYou);
     to_you = 0;
   } else if (msg.attr.word[1] & kFromUser) {
-    PlayEventSound(kEventFromYou);
+    PlayEventSound(kEventMsgByYou);
   }
-  if ((msg.attr.word[0] & ATTR_LOC) && CFG->sound_local) PlayEventSound(kEventLocal);
+  if ((msg.attr.word[0] & ATTR_LOC) && CFG->sound_local) PlayEventSound(kEventMsgIsLocal);
 }
 
 // One message: loaded once, then shown and its commands dispatched until
@@ -157,7 +152,7 @@ void show_message(ReaderMsg& msg) {
     AA->update_unread();
     int to_twit = 0, subject_twit = 0;
     int twit = CheckTwit(msg, &to_twit, &subject_twit);
-    if (twit) PlayEventSound(kEventTwit);
+    if (twit) PlayEventSound(kEventTwitFound);
     if (twit == TWIT_SKIP) skip_twit(msg);
     body_view.set_msg(AA, &msg, body_top);
     if (twit >= TWIT_BLANK)
@@ -194,6 +189,7 @@ void enter_area(ReaderMsg& msg) {
   Area& area = *AA;
   AreaOpen(area);
   AreaResolveSettings(area, RESOLVE_PLAIN);
+  if (const AreaSettings* s = SettingsOf(area); s && s->play.kind) PlaySoundAction(s->play);
   // The starting position. It is the area's bookmark; it goes into no list
   // of the area (the export list belongs to the packet exports).
   if (area.pm.count() > 0) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr uint16_t kEventJobDone = 43039;
+
 constexpr int32_t kNoticeMs = 10000;
 
 // The packet semaphores this run has reported as not acted on.

@@ -30,6 +30,14 @@ struct WritingEntries {
   // Replaces the raw text of `msg` by the text file `file`; false, leaving
   // the message as it is, when the file does not open.
   bool (*load_msg_text_file)(ReaderMsg& msg, const char* file) = nullptr;
+  // Expands the template `file` into `msg` for posting mode `mode` (110:
+  // the quote buffer), reading `original` and the area of `area_id`.
+  // Empty slot: `msg` stays as it is.
+  int32_t (*expand_template)(int32_t mode, ReaderMsg& msg, ReaderMsg& original, const char* file,
+                             uint32_t area_id) = nullptr;
+  // Joins the line list of `msg` back into its raw text, as a save does.
+  // Empty slot: the lines' texts, each ended by a CR.
+  void (*build_raw_text)(ReaderMsg& msg) = nullptr;
 };
 
 // The table of this run. Empty slots (nothing installed yet) make the

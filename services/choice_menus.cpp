@@ -19,8 +19,6 @@ int32_t MarkWhatChoice = 100;
 
 namespace {
 
-constexpr uint16_t kEventPrompt = 45676;
-constexpr uint16_t kEventEndOfMsgs = 38332;
 constexpr kkey kKeyRight = 0x4D00;
 constexpr kkey kKeyLeft = 0x4B00;
 
@@ -41,7 +39,7 @@ void choose_no() { queue_first_char(text(LANG_ASK_NEXT_AREA_NO)); }
 }  // namespace
 
 int32_t FileExistsMenu(KMnu& menu) {
-  PlayEventSound(kEventPrompt);
+  PlayEventSound(kEventMenuShown);
   MenuSetup(menu, 6, 0, text(LANG_FILE_EXISTS_TITLE), 1003);
   menu.begin(MENU_VERTICAL);
   menu.item(100, text(LANG_FILE_EXISTS_APPEND));
@@ -56,7 +54,7 @@ int32_t FileExistsMenu(KMnu& menu) {
 }
 
 int32_t AskDeleteMsg(KMnu& menu, bool allow_dont_ask, const KMsg& msg) {
-  PlayEventSound(kEventPrompt);
+  PlayEventSound(kEventMenuShown);
   const bool warn = (msg.attr.word[0] & ATTR_UNS) && !(msg.attr.word[0] & ATTR_RCV);
   if (warn) ShowInfoWindow(text(LANG_NOT_SENT_WARNING));
   MenuSetup(menu, 6, 0, text(LANG_ASK_DELETE_MSG), 3002);

@@ -16,6 +16,9 @@ struct NodelistCheckRecord {
   char* buffer = nullptr;  // tracked block, freed by DestroyGlobals
   char path1[260] = {};
   char path2[260] = {};
+  // The DEVUVUZU.DEV stamp of the last check: the check runs again only
+  // when that file changes.
+  uint32_t list_stamp = 0;
 };
 extern NodelistCheckRecord* NODECHECK;
 

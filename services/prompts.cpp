@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint16_t kEventPrompt = 45676;
 constexpr int32_t kHelpReallyExit = 1002;
 
 }  // namespace
@@ -31,7 +30,7 @@ void MenuSetup(KMnu& menu, int32_t row, int32_t col, const char* title, int32_t 
 
 int32_t YesNoMenu(KMnu& menu, int32_t row, int32_t col, const char* title, const char* yes_text,
                   const char* no_text, int32_t help_category, bool yes_default) {
-  PlayEventSound(kEventPrompt);
+  PlayEventSound(kEventMenuShown);
   MenuSetup(menu, row, col, title, help_category);
   menu.begin(MENU_VERTICAL);
   menu.item(100, yes_text);

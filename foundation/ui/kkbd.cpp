@@ -20,6 +20,9 @@ int32_t (*g_clock)() = real_clock;
 // (or one that jumped) is looked at again soon.
 constexpr int32_t kMaxIdleWaitMs = 50;
 
+constexpr kkey kEsc = 0x011B;
+constexpr int32_t kEscLookEvery = 64;
+
 }  // namespace
 
 int32_t kbd_now_ms() { return g_clock(); }
@@ -77,24 +80,82 @@ void kbd_flush() {
 bool kbd_input_gone() { return platform::console().input_gone(); }
 
 void kbd_stuff(kkey key) {
+  if (kkbd.queue_count >= KBD_STUFF_LIMIT) return;
+  if (kkbd.stuffing) {
+    if (kkbd.played_keys >= KBD_STUFF_LIMIT) return;
+    ++kkbd.played_keys;
+  }
   auto* n = new kbd_stuff_rec;
   n->key = key;
-  if (!kkbd.queue_head) {
+  n->play = kkbd.stuffing;
+  n->prev = kkbd.queue_tail;
+  if (kkbd.queue_tail)
+    kkbd.queue_tail->next = n;
+  else
     kkbd.queue_head = n;
-    return;
-  }
-  kbd_stuff_rec* t = kkbd.queue_head;
-  while (t->next) t = t->next;
-  t->next = n;
-  n->prev = t;
+  kkbd.queue_tail = n;
+  ++kkbd.queue_count;
 }
 
-void kbd_clear_stuffed() {
-  while (kkbd.queue_head) {
-    kbd_stuff_rec* n = kkbd.queue_head;
-    kkbd.queue_head = n->next;
-    delete n;
+namespace {
+
+// Takes the node at the head of the queue out and frees it.
+void drop_head() {
+  kbd_stuff_rec* n = kkbd.queue_head;
+  kkbd.queue_head = n->next;
+  if (kkbd.queue_head)
+    kkbd.queue_head->prev = nullptr;
+  else
+    kkbd.queue_tail = nullptr;
+  --kkbd.queue_count;
+  delete n;
+}
+
+// Drops every played key from the queue; keys stuffed outside a play stay.
+void drop_played_keys() {
+  for (kbd_stuff_rec* n = kkbd.queue_head; n;) {
+    kbd_stuff_rec* next = n->next;
+    if (n->play) {
+      (n->prev ? n->prev->next : kkbd.queue_head) = n->next;
+      (n->next ? n->next->prev : kkbd.queue_tail) = n->prev;
+      --kkbd.queue_count;
+      delete n;
+    }
+    n = next;
   }
+}
+
+bool in_play(const kbd_play* play, kkey key, uint32_t kind) {
+  for (; play; play = play->outer.get())
+    if (play->key == key && play->kind == kind) return true;
+  return false;
+}
+
+// Runs a hot key's or menu item's handler with the keys it stuffs as the
+// play of `key`, begun by `from`.
+void run_as_play(win_handler handler, kkey key, const std::shared_ptr<const kbd_play>& from) {
+  std::shared_ptr<const kbd_play> saved = std::move(kkbd.stuffing);
+  kkbd.stuffing = std::make_shared<const kbd_play>(kbd_play{key, KBD_PLAY_HOTKEY, from});
+  kbd_call_handler(handler);
+  kkbd.stuffing = std::move(saved);
+}
+
+}  // namespace
+
+void kbd_clear_stuffed() {
+  while (kkbd.queue_head) drop_head();
+}
+
+bool kbd_playing(kkey key, uint32_t kind) { return in_play(kkbd.key_play.get(), key, kind); }
+
+bool kbd_stuff_play(kkey key, uint32_t kind, const kkey* keys, size_t count) {
+  if (kbd_playing(key, kind)) return false;
+  std::shared_ptr<const kbd_play> saved = kkbd.stuffing;
+  const std::shared_ptr<const kbd_play>& from = saved ? saved : kkbd.key_play;
+  kkbd.stuffing = std::make_shared<const kbd_play>(kbd_play{key, kind, from});
+  for (size_t i = 0; i < count; ++i) kbd_stuff(keys[i]);
+  kkbd.stuffing = std::move(saved);
+  return true;
 }
 
 kkey kbd_peek() {
@@ -230,32 +291,44 @@ kkey kbd_read(int32_t mode) {
         if (kbd_peek()) break;
       }
     }
+    // Played keys give way to an Esc typed meanwhile. The terminal is looked
+    // at only now and then, so that a macro of ordinary length is played
+    // without a look at it.
+    bool esc_typed = false;
+    if (kkbd.queue_head && kkbd.queue_head->play && ++kkbd.played_run % kEscLookEvery == 0 &&
+        kbd_keyhit() == kEsc) {
+      drop_played_keys();
+      esc_typed = true;
+    }
     kkey key;
-    if (kkbd.queue_head) {
+    std::shared_ptr<const kbd_play> play;
+    if (kkbd.queue_head && !esc_typed) {
       kkbd.last_from_queue = 1;
-      kbd_stuff_rec* n = kkbd.queue_head;
-      key = n->key;
-      kkbd.queue_head = n->next;
-      if (kkbd.queue_head) kkbd.queue_head->prev = nullptr;
-      delete n;
+      key = kkbd.queue_head->key;
+      play = std::move(kkbd.queue_head->play);
+      drop_head();
     } else {
       kkbd.last_from_queue = 0;
+      kkbd.played_keys = 0;
+      kkbd.played_run = 0;
       key = kbd_getkey(0);
       int32_t shift = kbd_getkey(2) & 0x0F;
       if (kkbd.cursor_remap_off == 0 && shift) kbd_remap_cursor(shift, key);
     }
+    kkbd.key_play = play;
     if (key != KKEY_IDLE_TICK) kbd_note_keytime();
-    if (kbd_hotkeys_off == 0) {
+    // A hot key reached again from the keys it played is the plain key.
+    if (kbd_hotkeys_off == 0 && !in_play(play.get(), key, KBD_PLAY_HOTKEY)) {
       kbd_hotkey* n = kkbd.hotkeys;
       while (n && n->key != key) n = n->next;
       if (n) {
         kkbd.running_hotkey = n;
         kkey result = n->result;  // the handler may unbind its own node
-        kbd_call_handler(n->handler);
+        run_as_play(n->handler, key, play);
         key = (result == 0 || result >= KKEY_COMMAND_FIRST) ? 0 : result;
       } else if (kwin.root_menu) {
         if (menu_item_rec* item = menu_find_hotkey(kwin.root_menu, key)) {
-          kbd_call_handler(item->select_handler);
+          run_as_play(item->select_handler, key, play);
           key = 0;
         }
       }

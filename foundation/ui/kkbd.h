@@ -43,16 +43,39 @@
 // thread from inside kbd_read, and may themselves open windows and read keys.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "foundation/ui/kkey.h"
 #include "foundation/ui/menu_records.h"
 
-// A stuffed key waiting in the queue (oldest first).
+// Played keys. A hot key's handler, and a screen's macro (kbd_stuff_play),
+// stuff keys as one play: the key that started it, a kind (the macro's
+// category, KBD_PLAY_HOTKEY for a hot key) and the play the starting key
+// itself came from. Every stuffed key remembers its play, so a macro that is
+// reached again from its own keys, however deep, is not played again: a hot
+// key met inside its own play is taken as the plain key, and kbd_stuff_play
+// refuses. So no macro runs for ever, whatever a key file says.
+struct kbd_play {
+  kkey key = 0;
+  uint32_t kind = 0;
+  std::shared_ptr<const kbd_play> outer;
+};
+inline constexpr uint32_t KBD_PLAY_HOTKEY = 0;
+
+// The most keys the stuffed-key queue holds, and the most keys plays stuff
+// for one typed key; further keys are dropped, so macros that play each
+// other many levels deep take neither the memory nor the time.
+inline constexpr int32_t KBD_STUFF_LIMIT = 4096;
+
+// A stuffed key waiting in the queue (oldest first), with the play it
+// belongs to (null for keys stuffed outside any play).
 struct kbd_stuff_rec {
   kbd_stuff_rec* prev = nullptr;
   kbd_stuff_rec* next = nullptr;
   kkey key = 0;
+  std::shared_ptr<const kbd_play> play;
 };
 
 // A hot key: its handler runs from inside kbd_read wherever the program
@@ -69,6 +92,15 @@ struct kbd_hotkey {
 // the stuffed-key queue and of the installed hot-key list.
 struct KKbd {
   kbd_stuff_rec* queue_head = nullptr;  // oldest stuffed key; screens read it
+  kbd_stuff_rec* queue_tail = nullptr;  // newest stuffed key
+  int32_t queue_count = 0;              // keys in the queue, at most KBD_STUFF_LIMIT
+  // The play that kbd_stuff gives new keys (set while a hot key's handler
+  // runs, and inside kbd_stuff_play), and the play of the key kbd_read took
+  // last (null for a typed key).
+  std::shared_ptr<const kbd_play> stuffing;
+  std::shared_ptr<const kbd_play> key_play;
+  int32_t played_keys = 0;  // keys plays stuffed since the last typed key
+  int32_t played_run = 0;   // played keys taken since the last typed key
   kbd_hotkey* hotkeys = nullptr;        // newest hot-key node
   kbd_hotkey* running_hotkey = nullptr;  // node whose handler kbd_read is calling
   int32_t modal_read = 0;
@@ -103,8 +135,18 @@ kkey kbd_keyhit();
 void kbd_flush();
 // True once the terminal's input has ended (see above).
 bool kbd_input_gone();
+// Appends a key to the stuffed-key queue, as a key of the play being
+// stuffed (see kbd_play); dropped when the queue holds KBD_STUFF_LIMIT keys,
+// or when plays have stuffed that many since the last typed key.
 void kbd_stuff(kkey key);
 void kbd_clear_stuffed();
+// True when the key kbd_read took last comes, at any depth, from the play
+// that `key` started as `kind`.
+bool kbd_playing(kkey key, uint32_t kind);
+// Stuffs `count` keys as the play of the macro that `key` starts as `kind`,
+// begun by the key kbd_read took last. False, and nothing stuffed, when
+// that key comes from this very play (kbd_playing).
+bool kbd_stuff_play(kkey key, uint32_t kind, const kkey* keys, size_t count);
 // The key at the head of the queue, else the waiting keyboard key (0 when
 // none); removes nothing.
 kkey kbd_peek();
@@ -128,7 +170,12 @@ menu_item_rec* menu_find_hotkey(menu_rec* menu, kkey key);
 // cursor keys); other keys unchanged.
 void kbd_remap_cursor(int32_t shift, kkey& key);
 // The key reader. Mode 1 also hands back KKEY_IDLE_TICK once per idle
-// interval while idle processing is on.
+// interval while idle processing is on. Stuffed keys come before the
+// terminal's, except that an Esc typed while played keys are taken (looked
+// for every 64 of them) drops the played keys that wait and comes next: a
+// user can always stop a long macro. A hot key whose
+// key comes from its own play (see kbd_play) is not run again: the key is
+// returned as it is.
 kkey kbd_read(int32_t mode);
 // kbd_flush, then kbd_read(0).
 kkey kbd_wait();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/path_case.h"
@@ -57,6 +58,38 @@ char* bounded_copy(char* out, const char* source, size_t size) {
   return out;
 }
 
+// The path behind a mapped drive's colon as DOS resolves it on that drive:
+// "." parts dropped and ".." taking back the part before it, never past the
+// drive's root (DOS keeps "C:\..\X" at "C:\X"), so a mapped path stays
+// inside the folder its drive maps to. Separators and a separator at either
+// end are kept; a path without "." or ".." parts is returned unchanged.
+std::string inside_drive(std::string_view rest) {
+  std::vector<std::string_view> parts;
+  bool dotted = false;
+  for (size_t p = 0; p < rest.size();) {
+    size_t e = p;
+    while (e < rest.size() && !is_sep(rest[e])) ++e;
+    const std::string_view part = rest.substr(p, e - p);
+    if (part == "." || part == "..") {
+      dotted = true;
+      if (part == ".." && !parts.empty()) parts.pop_back();
+    } else if (!part.empty()) {
+      parts.push_back(part);
+    }
+    p = e + 1;
+  }
+  if (!dotted) return std::string(rest);
+  const char sep = rest.find('\\') != std::string_view::npos ? '\\' : '/';
+  std::string out;
+  if (!rest.empty() && is_sep(rest.front())) out += sep;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += sep;
+    out += parts[i];
+  }
+  if (!parts.empty() && is_sep(rest.back())) out += sep;
+  return out;
+}
+
 }  // namespace
 
 // ---- drive letters ------------------------------------------------------------
@@ -80,7 +113,7 @@ std::string apply_drive_map(std::string_view path) {
     out[0] = target[0];
     return out;
   }
-  std::string rest(path.substr(2));
+  std::string rest = inside_drive(path.substr(2));
   std::string out = target;
   bool ends = is_sep(out.back());
   bool starts = !rest.empty() && is_sep(rest[0]);

@@ -50,8 +50,11 @@ void clear_drive_map();
 
 // The path with its leading drive letter replaced through the map: a letter
 // entry replaces the letter, a prefix entry replaces letter and colon with
-// the prefix (joined with one separator). A path without a drive letter, or
-// with an unmapped one, is returned unchanged.
+// the prefix (joined with one separator). Behind a prefix, "." and ".."
+// parts are resolved as DOS does on a drive: ".." at the drive's root stays
+// there, so "C:\..\..\ETC" names "<prefix>/ETC", never a place above the
+// prefix. A path without a drive letter, or with an unmapped one, is
+// returned unchanged.
 std::string apply_drive_map(std::string_view path);
 
 // The Linux path of a DOS-style path: apply_drive_map, then every '\' becomes

@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "config/cfg_image_layout.h"
 #include "config/file_dependencies.h"
+#include "config/help_compiler.h"
 #include "config/image_identity.h"
 #include "tests/config/xlat_table_files.h"
 #include "tests/support/config_site.h"
@@ -239,6 +241,46 @@ TEST(ConfigImage, TheNewerTextsOfAnIncludeAreTakenAfterAnEditWithinTheStamp) {
   ASSERT_EQ(site.run(), 1);
   ASSERT_FALSE(CFG->origins.empty());
   EXPECT_EQ(CFG->origins.back(), "Another site");
+}
+
+// The help source is stamped as the other sources are: edited within the
+// two seconds of its time stamp (another size, or the same size at another
+// nanosecond), the next start compiles the help file again, though the
+// help file is the newer of the two.
+TEST(ConfigImage, AHelpSourceEditedWithinItsStampIsCompiledAgain) {
+  SmallSite site;
+  // A start as start-up makes it, the help compiler among the others.
+  auto start = [&site] {
+    site.start();
+    int compiled = site.read();
+    compiled |= ReadLanguage(site.force);
+    compiled |= ReadKeys(site.force, CFG->default_keys);
+    CompileHelp(site.force);
+    if (compiled) WriteConfig();
+    return compiled;
+  };
+  // An even second well before now: the edits below keep its DOS stamp.
+  const auto now = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now());
+  const auto when = now - std::chrono::seconds(100 + now.time_since_epoch().count() % 2);
+  auto help_text = [&site] { return ktr_test::read_file(site.path("kesthelp.kso")); };
+  site.write("KESTHELP.CFG", "*B 1,One\r\nThe first text.\r\n*E\r\n");
+  fs::last_write_time(site.path("KESTHELP.CFG"), when);
+  ASSERT_EQ(start(), 1);
+  ASSERT_NE(help_text().find("The first text."), std::string::npos);
+  ASSERT_EQ(start(), 0);
+  const struct {
+    const char* text;
+    std::chrono::nanoseconds later;
+  } edits[] = {{"*B 1,One\r\nThe second, longer text.\r\n*E\r\n", std::chrono::seconds(1)},
+               {"*B 1,One\r\nThe THIRD, longer text.\r\n*E\r\n", std::chrono::nanoseconds(1000)}};
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.text);
+    site.write("KESTHELP.CFG", e.text);
+    fs::last_write_time(site.path("KESTHELP.CFG"), when + e.later);
+    EXPECT_EQ(start(), 1);
+    EXPECT_NE(help_text().find(std::string(e.text).substr(10, 10)), std::string::npos) << help_text();
+    EXPECT_EQ(start(), 0);
+  }
 }
 
 TEST(ConfigImage, AnotherIdentityCompilesAtTheDoubleForce) {
@@ -543,6 +585,62 @@ TEST(ConfigImageDamage, ACutAtEveryOffsetIsRefusedAndLeavesNothing) {
   EXPECT_TRUE(LoadConfigImage(&force));
 }
 
+// The image with its last four bytes made the checksum of the rest.
+std::string sealed(std::string image) {
+  const uint32_t sum = ConfigImageChecksum(image.data(), image.size() - 4);
+  for (int i = 0; i < 4; ++i) image[image.size() - 4 + i] = static_cast<char>(sum >> (8 * i));
+  return image;
+}
+
+// Random damage of one to four bytes anywhere (the identity aside, which
+// has its own rule) is never loaded: every such image is compiled over.
+TEST(ConfigImageDamage, AnImageDamagedAnywhereIsNeverTaken) {
+  FullSite site;
+  ASSERT_EQ(site.run(), 1);
+  const std::string good = ktr_test::read_file(site.image_path());
+  site.start();
+  const Baseline fresh = baseline();
+  std::mt19937 random(37);
+  int trials = 0;
+  while (trials < 600) {
+    std::string bad = good;
+    const size_t bytes = 1 + random() % 4;
+    const size_t at = kCfgIdDateBytes + kCfgIdTimeBytes + random() % (good.size() - bytes - kCfgIdDateBytes - kCfgIdTimeBytes);
+    for (size_t i = 0; i < bytes; ++i) bad[at + i] = static_cast<char>(random());
+    if (bad == good) continue;
+    ++trials;
+    ASSERT_TRUE(ktr_test::write_file(site.image_path(), bad));
+    int force = 0;
+    ASSERT_FALSE(LoadConfigImage(&force)) << bytes << " bytes at " << at;
+    EXPECT_EQ(force, 0);
+    if (trials % 50 == 0) expect_untouched(fresh);
+  }
+  ASSERT_TRUE(ktr_test::write_file(site.image_path(), good));
+  int force = 0;
+  EXPECT_TRUE(LoadConfigImage(&force));
+}
+
+// One changed letter of an area path or an external program in the image:
+// the start compiles, and the area and the program are those of the
+// configuration.
+TEST(ConfigImageDamage, AChangedPathInTheImageCompilesAgain) {
+  FullSite site;
+  site.write("kestro.cfg", site.read_bytes_of("kestro.cfg") + "EXTPROGRAM 1 0 /bin/true\n");
+  ASSERT_EQ(site.run(), 1);
+  ASSERT_EQ(site.run(), 0);
+  for (const std::string& text : {site.home + "fidotest", std::string("/bin/true")}) {
+    std::string image = ktr_test::read_file(site.image_path());
+    const size_t at = image.find(text);
+    ASSERT_NE(at, std::string::npos) << text;
+    image[at + text.size() - 2] ^= 0x01;
+    ASSERT_TRUE(ktr_test::write_file(site.image_path(), image));
+    EXPECT_EQ(site.run(), 1) << text;
+    ASSERT_NE(AREAS.area_by_echoid("FIDO.TEST"), nullptr);
+    EXPECT_EQ(AREAS.area_by_echoid("FIDO.TEST")->driver->base_path(), site.home + "fidotest");
+    EXPECT_EQ(site.run(), 0);
+  }
+}
+
 // Where the counts and the texts of an image lie, read from the layout
 // description and the image itself.
 struct ImageMap {
@@ -611,8 +709,9 @@ TEST(ConfigImageDamage, HugeCountsAndTextsWithoutTheirEndAreRefused) {
   ASSERT_LT(map.objects, good.size());
   site.start();
   const Baseline fresh = baseline();
+  // The checksum is made to fit, so that the damage reaches the readers.
   auto refused = [&](const std::string& bad) {
-    EXPECT_TRUE(ktr_test::write_file(site.image_path(), bad));
+    EXPECT_TRUE(ktr_test::write_file(site.image_path(), sealed(bad)));
     int force = 0;
     return !LoadConfigImage(&force);
   };

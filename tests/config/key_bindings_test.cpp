@@ -252,6 +252,50 @@ TEST_F(KeyTest, KeyFileBindsReportsAndDefinesMacros) {
   EXPECT_FALSE(FindMacro(KEY_F5, KC_READER));
 }
 
+// Macros that reach their own key again, directly, twice, through another
+// macro or through the start-up macro, and a screen's macro that does: each
+// plays once, its key then comes as the plain key (or, on the screen, as a
+// key with no macro), and nothing is left to play.
+TEST_F(KeyTest, AMacroThatReachesItsOwnKeyPlaysOnce) {
+  CfgEnv env;
+  env.write("KESTKEYS.CFG",
+            "F5 MACROEVERYWHERE F5\n"
+            "F6 MACROEVERYWHERE F6 F6\n"
+            "F7 MACROEVERYWHERE \"a\" F8\n"
+            "F8 MACROEVERYWHERE \"b\" F7\n"
+            "AUTO MACROEVERYWHERE F5\n"
+            "F9 MACROREADER F9 \"c\"\n");
+  EXPECT_EQ(ReadKeys(0, 1), 1);
+  EXPECT_EQ(CfgErrorCount, 0) << CfgEnv::output();
+  // The start-up macro's F5 plays F5's macro, whose F5 is the plain key.
+  EXPECT_EQ(stuffed(), (std::vector<kkey>{KEY_F5}));
+  EXPECT_EQ(kbd_read(0), KEY_F5);
+  const struct {
+    kkey pressed;
+    std::vector<kkey> read;
+  } cases[] = {
+      {KEY_F5, {KEY_F5}},
+      {KEY_F6, {KEY_F6, KEY_F6}},
+      {KEY_F7, {0x1E61, 0x3062, KEY_F7}},
+      {KEY_F8, {0x3062, 0x1E61, KEY_F8}},
+  };
+  for (const auto& c : cases) {
+    kbd_stuff(c.pressed);
+    std::vector<kkey> read;
+    for (size_t i = 0; i < c.read.size(); ++i) read.push_back(kbd_read(0));
+    EXPECT_EQ(read, c.read) << std::hex << c.pressed;
+    EXPECT_EQ(kkbd.queue_head, nullptr);
+  }
+  // The reader runs its macro on F9; the F9 it plays finds no macro.
+  kbd_stuff(KEY_F9);
+  ASSERT_EQ(kbd_read(0), KEY_F9);
+  EXPECT_TRUE(RunMacro(KEY_F9, KC_READER));
+  ASSERT_EQ(kbd_read(0), KEY_F9);
+  EXPECT_FALSE(RunMacro(KEY_F9, KC_READER));
+  EXPECT_EQ(kbd_read(0), 0x2E63);
+  EXPECT_EQ(kkbd.queue_head, nullptr);
+}
+
 TEST_F(KeyTest, WithoutTheDefaultsOnlyTheFileBindsAndALaterLineReplaces) {
   CfgEnv env;
   env.write("KESTKEYS.CFG",

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "config/area_list.h"
 #include "config/keyword_handlers.h"
 #include "tests/config/cfg_test_env.h"
 
@@ -29,6 +30,48 @@ TEST(CfgAddresses, ABadAddressIsDroppedWithoutAnErrorCount) {
   EXPECT_EQ(env.cfg.aka.size(), 1u);
   EXPECT_EQ(CfgErrorCount, 0);
   EXPECT_EQ(CfgEnv::output().find("nonsense"), std::string::npos) << CfgEnv::output();
+}
+
+// A part of an address above 65535 is refused with the line, never taken
+// as its low 16 bits (99999 would give 34463); 65535 itself fits.
+TEST(CfgAddresses, APartAbove65535IsReportedAndTheLineIgnored) {
+  const struct {
+    const char* line;
+    bool taken;
+  } cases[] = {
+      {"AKA 99999:99999/99999.99999", false},
+      {"ADDRESS 2:250/70000", false},
+      {"AKA 2:250/1.65536", false},
+      {"AKA 100000:1/1", false},
+      {"AKA 2:250/00000000000000000001", true},
+      {"AKA 65535:65535/65535.65535", true},
+      {"AKA 2:250/1@dom99999", true},
+      {"AKA 99999#2:250/2", true},
+      {"AKA 2:250/3 {comment 99999}", true},
+      {"ADDRBOOKENTRY joe, Joe Bloggs, 2:70000/1, \"Re: hi\"", false},
+      {"ADDRESSMATCH 2:* 2:250/99999", false},
+      {"FREQREDIRECT 2:250/1 2:99999/1", false},
+      {"AREADEF FIDO.TEST \"Tests\" A Echo Jam /srv/t 2:250/99999 .", false},
+      {"TEMPLATE /srv/t.tpl \"A template\" 2:250/77777", false},
+      {"USERNAME Joe Bloggs, 2:250/77777", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    CfgEnv env;
+    env.compile(std::string("ADDRESS 2:1/1\n") + c.line + "\n");
+    const size_t entries = env.cfg.aka.size() + env.cfg.address_macros.size() + env.cfg.address_matches.size() +
+                           env.cfg.freq_redirects.size() + AREAS.count() + env.cfg.templates.size() +
+                           env.cfg.usernames.size();
+    EXPECT_EQ(entries, c.taken ? 2u : 1u) << CfgEnv::output();
+    if (c.taken) {
+      EXPECT_EQ(CfgErrorCount, 0) << CfgEnv::output();
+    } else {
+      EXPECT_NE(CfgEnv::output().find("KESTRO.CFG: Address with a part above 65535 ignored at line 2."),
+                std::string::npos)
+          << CfgEnv::output();
+      EXPECT_EQ(CfgErrorCount, 1);
+    }
+  }
 }
 
 TEST(CfgAddresses, InsideAGroupBothTheItemAndTheListGrow) {

@@ -62,10 +62,10 @@ TEST_F(LangTest, EveryIdHasItsOwnHashAndEverySlotAText) {
     EXPECT_TRUE(LangTextFits(e.slot, e.text)) << e.name;  // every default passes its own check
     EXPECT_EQ(text(e.slot), e.text);
   }
-  EXPECT_EQ(slots.size(), 366u);
+  EXPECT_EQ(slots.size(), 367u);
   EXPECT_EQ(slots.count(335), 0u);
-  EXPECT_EQ(*slots.rbegin(), 366);
-  for (int s : {335, 367, 368, 369}) EXPECT_STREQ((*LANG)[s], "");
+  EXPECT_EQ(*slots.rbegin(), 367);
+  for (int s : {335, 368, 369}) EXPECT_STREQ((*LANG)[s], "");
   EXPECT_STREQ((*LANG)[-1], "");
   EXPECT_STREQ((*LANG)[kLangSlots], "");
   EXPECT_EQ(text(LANG_OUT_OF_MEMORY), "Out of memory!");
@@ -89,6 +89,10 @@ TEST_F(LangTest, ConversionsMustStayThoseOfTheDefault) {
   const Case cases[] = {
       {LANG_COPYING_PROGRESS, "Kopiere Nachricht %u von %u nach %s", true},
       {LANG_COPYING_PROGRESS, "%5u/%-3u -> %.20s", true},  // flags, width and precision are free
+      {LANG_COPYING_PROGRESS, "%255u of %u to %.255s", true},  // up to the widest line
+      {LANG_COPYING_PROGRESS, "%256u of %u to %s", false},
+      {LANG_COPYING_PROGRESS, "%u of %u to %.999999999s", false},
+      {LANG_COPYING_PROGRESS, "%u of %-0000000000000000000000000000000099999u to %s", false},
       {LANG_COPYING_PROGRESS, "100%% done: %u of %u to %s", true},
       {LANG_COPYING_PROGRESS, "%s%n%999999d", false},
       {LANG_COPYING_PROGRESS, "%u of %u", false},
@@ -125,7 +129,9 @@ TEST_F(LangTest, LanguageLinesOfTheSourceFile) {
             "SHELL_EXIT_HINT Type EXIT.\\r\\n\n"  // 9: escapes
             "NO_SUCH_ID text\n"                    // 10: unknown
             "COPYING_PROGRESS %s%n%999999d\n"      // 11: refused
-            "DAY_LONG_SUNDAY Sonntag\n");
+            "DAY_LONG_SUNDAY Sonntag\n"
+            "DELETING_PROGRESS %999999999u of %u\n");  // 13: too wide
+
   EXPECT_EQ(ReadLanguage(0), 1);
   EXPECT_EQ(text(LANG_ASK_QUIT), " Quit now? ");
   EXPECT_EQ(text(LANG_WORD_VIA), "\"x\"");
@@ -138,7 +144,12 @@ TEST_F(LangTest, LanguageLinesOfTheSourceFile) {
   EXPECT_NE(out.find("KESTLANG.CFG line 10: \"NO_SUCH_ID text\" is obsolete or unknown."), std::string::npos) << out;
   EXPECT_NE(out.find("KESTLANG.CFG line 11: \"COPYING_PROGRESS %s%n%999999d\" does not keep"), std::string::npos)
       << out;
-  EXPECT_EQ(CfgErrorCount, 2);
+  EXPECT_NE(out.find("KESTLANG.CFG line 13: \"DELETING_PROGRESS %999999999u of %u\" has a field width or precision "
+                     "above 255."),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(text(LANG_DELETING_PROGRESS), "Deleting Msg %u of %u");
+  EXPECT_EQ(CfgErrorCount, 3);
   // The day names reach the date formatter.
   std::tm t{};
   t.tm_wday = 0;

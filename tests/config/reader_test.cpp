@@ -263,7 +263,8 @@ TEST(CfgReader, DevicesAndDirectoriesAreNeverRead) {
   EXPECT_NE(CfgEnv::output().find("INCLUDE at line 2 ignored: /dev/zero is not a plain file."), std::string::npos)
       << CfgEnv::output();
   EXPECT_NE(CfgEnv::output().find("INCLUDE at line 3 ignored: /tmp is not a plain file."), std::string::npos);
-  EXPECT_EQ(CfgErrorCount, 2);
+  EXPECT_NE(CfgEnv::output().find("AREAFILE at line 4 ignored: /dev/zero is not a plain file."), std::string::npos);
+  EXPECT_EQ(CfgErrorCount, 3);
 }
 
 // A CR alone ends a line as LF and CR LF do: no path keeps a CR.

@@ -381,7 +381,7 @@ const Expect kExpected[] = {
     // N
     {"NETADDRESSPREFIX", CFG_EQ(origin_prefix, "FidoNet ")},
     {"NICKNAMEFILE", CFG_EQ(nickname_file, "nicks.fd")},
-    {"NODEEXTRAPATH", PATH_EQ(node_extra_path, "/nodelist/extra/")},
+    {"NODEEXTRAPATH", PATH_EQ(node_lookup_path, "/nodelist/users.lst")},
     {"NODEFLAGNAME",
      [](Sample&) {
        EXPECT_EQ(NODE_FLAG_NAMES.flags[5], "CM,");
@@ -391,7 +391,7 @@ const Expect kExpected[] = {
     {"NODELIST", kNoEffect},
     {"NODELISTCHECK", CFG_EQ(nodelist_check, 0)},
     {"NODELISTPATH", PATH_EQ(nodelist_path, "/nodelist/")},
-    {"NODELOOKUPPATH", PATH_EQ(node_lookup_path, "/nodelist/lookup/")},
+    {"NODELOOKUPPATH", PATH_EQ(node_lookup_path, "/nodelist/users.lst")},
     {"NODEMODEMNAME",
      [](Sample&) {
        EXPECT_EQ(NODE_FLAG_NAMES.modems[1], "V34,");

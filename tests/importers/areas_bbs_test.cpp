@@ -41,6 +41,7 @@ TEST(AreasBbs, EachKindOfLineGivesItsArea) {
                                      "c:/msg/echo myecho2 2:280/1 ; My description\r\n"
                                      "$/srv/Squish/Linux/ SQ.ECHO\r\n"
                                      "!/srv/Jam/Linux JAM.ECHO\r\n"
+                                     "!/srv/Jam/Bang bang!tag\r\n"
                                      "/srv/Fido/Mixed mixed.case ;" + std::string(50, 'd') + "   \r\n"
                                      "% percent\r\n- dash\r\n# hash\r\nP /srv/pass PASS1\r\n"
                                      "PASSTHRU PASS2\r\npassthru PASS3\r\n"
@@ -66,6 +67,8 @@ TEST(AreasBbs, EachKindOfLineGivesItsArea) {
       {"MYECHO2", MT_OPUS, 0, "C:/msg/echo/", "My description"},
       {"SQ.ECHO", MT_SQUISH, 0, "/srv/Squish/Linux", "SQ.ECHO"},
       {"JAM.ECHO", MT_JAM, 0, "/srv/Jam/Linux", "JAM.ECHO"},
+      // A JAM line is never an origin line, whatever its tag holds.
+      {"BANG!TAG", MT_JAM, 0, "/srv/Jam/Bang", "BANG!TAG"},
       {"MIXED.CASE", MT_OPUS, 0, "/srv/Fido/Mixed/", "dddddddddddddddddddddddddddddddddddddddddddd"},
       {"LONG.LIST", MT_OPUS, 0, "/srv/fido/long/", "LONG.LIST"},
   };
@@ -277,6 +280,34 @@ TEST(AreasBbsPeer, CrashexportsListImportsAndItsJamAreaLoadsTossedMail) {
   EXPECT_EQ(area_of("FIDO.MSG")->msgbase_type, uint32_t{MT_OPUS});
 
   ktr_test::expect_jam_area_holds("LINUX.ECHO", "Sysop Name", "Tossed by crashmail", "Hello from the peer.");
+}
+
+// A tag that holds a '!' in the list crashexport writes: its JAM area's
+// line "!<path> <tag>" gives the area, and no origin.
+TEST(AreasBbsPeer, AJamAreaWhoseTagHoldsABangIsNoOriginLine) {
+  if (!ktr_test::have_crashmail() || !ktr_test::have_program("crashexport")) GTEST_SKIP() << "no crashmail";
+  ktr_test::TempDir dir;
+  ktr_test::CrashmailConfig c;
+  c.areas = {{"NETMAIL", "MSG", dir.path() + "/Netmail", ""},
+             {"EXCLAIM!TAG", "JAM", dir.path() + "/Jam/Excl", ""},
+             {"PLAIN.JAM", "JAM", dir.path() + "/Jam/Plain", ""}};
+  ktr_test::CrashmailSite site(dir.path(), c);
+  const std::string list = dir.file("areas.bbs");
+  ASSERT_EQ(site.run({"crashexport", site.prefs_path(), list, "AREASBBS"}), 0) << site.output();
+  const std::string text = ktr_test::read_file(list);
+  ASSERT_NE(text.find("!" + dir.path() + "/Jam/Excl EXCLAIM!TAG"), std::string::npos) << text;
+
+  ImportEnv env;
+  env.compile("AREAFILE AreasBBS " + list + "\n");
+  EXPECT_EQ(CfgErrorCount, 0) << ImportEnv::output();
+  const kmb_area* bang = area_of("EXCLAIM!TAG");
+  ASSERT_NE(bang, nullptr) << ImportEnv::echo_ids() << "\n" << text;
+  EXPECT_EQ(bang->msgbase_type, uint32_t{MT_JAM});
+  EXPECT_EQ(bang->base_path(), dir.path() + "/Jam/Excl");
+  ASSERT_NE(area_of("PLAIN.JAM"), nullptr);
+  // crashexport's own origin line is the only one.
+  for (const std::string& o : env.cfg.origins) EXPECT_EQ(o.find("EXCLAIM"), std::string::npos) << o;
+  for (const char* tag : {"EXCLAIM!TAG", "PLAIN.JAM"}) EXPECT_EQ(area_of(tag)->origin_index, area_of("PLAIN.JAM")->origin_index);
 }
 
 }  // namespace

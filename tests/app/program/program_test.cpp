@@ -284,6 +284,33 @@ TEST_F(ProgramTest, TheTerminalComesBackOnEveryWayOut) {
   }
 }
 
+TEST_F(ProgramTest, TheSosOfAFatalExitRingsOnlyATerminal) {
+  TempDir site;
+  write_file(site.file("bad/KESTRO.CFG"), kNoAreas);
+  // Output into a file and a pipe: no BEL in either, and no bell.
+  for (const std::string& redirect : {" > " + site.file("out") + " 2>&1", " 2>&1 | cat > " + site.file("piped")}) {
+    SCOPED_TRACE(redirect);
+    Pane p;
+    ASSERT_TRUE(p.ok());
+    p.run(site.file("bad"), "", ktr2() + redirect);
+    EXPECT_GE(p.status(), 0);
+    EXPECT_EQ(p.session().display("#{window_bell_flag}"), "0");
+  }
+  const std::string out = read_file(site.file("out")), piped = read_file(site.file("piped"));
+  EXPECT_NE(out.find("There do not seem to be any mail areas defined."), std::string::npos) << out;
+  EXPECT_EQ(out.find('\a'), std::string::npos);
+  EXPECT_NE(piped.find("There do not seem to be any mail areas defined."), std::string::npos) << piped;
+  EXPECT_EQ(piped.find('\a'), std::string::npos);
+  // On the terminal itself the SOS rings once.
+  Pane p;
+  ASSERT_TRUE(p.ok());
+  p.run(site.file("bad"), "", ktr2());
+  EXPECT_EQ(p.status(), 33);
+  std::string flag;
+  for (int i = 0; i < 40 && (flag = p.session().display("#{window_bell_flag}")) != "1"; ++i) sleep_ms(50);
+  EXPECT_EQ(flag, "1");
+}
+
 TEST_F(ProgramTest, AClosedTerminalEndsTheProgramAsATimeOut) {
   TempDir site;
   write_file(site.file("KESTRO.CFG"), good_config(site.path()));
@@ -347,6 +374,25 @@ TEST_F(ProgramTest, WithoutATerminalTheStartUpScanRunsAndTheQuitIsAnswered) {
   const std::string marks = read_file(site.file("kestlast.lst"));
   EXPECT_NE(marks.find("ONE 30 40 10 1"), std::string::npos) << marks;
   EXPECT_NE(marks.find("TWO 30 40 10 1"), std::string::npos) << marks;
+}
+
+// Everywhere macros that play their own key (once, twice, and the start-up
+// macro playing one of them) are played once each: the program starts,
+// takes the keys and quits as usual instead of spinning for ever.
+TEST_F(ProgramTest, MacrosThatPlayTheirOwnKeyNeverHangTheProgram) {
+  TempDir site;
+  write_file(site.file("KESTRO.CFG"), good_config(site.path()));
+  write_file(site.file("KESTKEYS.CFG"),
+             "F5 MACROEVERYWHERE F5\nF6 MACROEVERYWHERE F6 F6\nAUTO MACROEVERYWHERE F5\n");
+  Pane p;
+  ASSERT_TRUE(p.ok());
+  p.run(site.path(), "", ktr2());
+  ASSERT_TRUE(p.shows("NETMAIL"));
+  p.keys("F5");
+  p.keys("F6");
+  p.keys("F5");
+  p.quit();
+  EXPECT_EQ(p.status(), 0);
 }
 
 TEST_F(ProgramTest, TheTimeOutEndsTheProgramAndAKeyRestartsIt) {

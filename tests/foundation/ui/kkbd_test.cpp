@@ -1,5 +1,7 @@
 #include "ui_fixture.h"
 
+#include <vector>
+
 namespace {
 
 using KbdTest = UiTest;
@@ -103,6 +105,119 @@ TEST_F(KbdTest, StuffedKeysComeFirst) {
   EXPECT_EQ(kkbd.last_from_queue, 0);
   kbd_stuff(1);
   kbd_clear_stuffed();
+  EXPECT_EQ(kkbd.queue_head, nullptr);
+}
+
+// Hot keys whose handlers stuff keys, as everywhere macros do: the keys of
+// the running hot key's play (its own key once or twice, the other key of
+// a pair that play each other).
+constexpr kkey kF5 = 0x3F00, kF6 = 0x4000, kF7 = 0x4100, kF8 = 0x4200;
+void play_own_key() {
+  ++g_calls;
+  kbd_stuff(kkbd.running_hotkey->key);
+}
+void play_own_key_twice() {
+  play_own_key();
+  kbd_stuff(kkbd.running_hotkey->key);
+}
+void play_other_of_pair() {
+  ++g_calls;
+  kbd_stuff(kkbd.running_hotkey->key == kF7 ? kF8 : kF7);
+}
+void play_many() {
+  ++g_calls;
+  for (int i = 0; i < 3 * KBD_STUFF_LIMIT; ++i) kbd_stuff('x');
+}
+
+// A hot key reached again from the keys it played is not run again: its key
+// comes back as the plain key, however deep the plays, whether the first
+// key was typed or stuffed (a start-up macro); so nothing loops.
+TEST_F(KbdTest, AHotKeyReachedFromItsOwnPlayIsThePlainKey) {
+  ASSERT_EQ(kbd_set_hotkey(kF5, play_own_key, 0xFFFF), 0);
+  ASSERT_EQ(kbd_set_hotkey(kF6, play_own_key_twice, 0xFFFE), 0);
+  ASSERT_EQ(kbd_set_hotkey(kF7, play_other_of_pair, 0xFFFD), 0);
+  ASSERT_EQ(kbd_set_hotkey(kF8, play_other_of_pair, 0xFFFC), 0);
+  const struct {
+    const char* typed;  // null: the key is stuffed outside any play
+    kkey key;
+    std::vector<kkey> read;
+    int calls;
+  } cases[] = {
+      {"\x1b[15~", kF5, {kF5}, 1},
+      {nullptr, kF5, {kF5}, 1},
+      {"\x1b[17~", kF6, {kF6, kF6}, 1},
+      {"\x1b[18~", kF7, {kF7}, 2},
+      {nullptr, kF8, {kF8}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    g_calls = 0;
+    if (c.typed)
+      platform::console().push_input(c.typed);
+    else
+      kbd_stuff(c.key);
+    for (kkey want : c.read) EXPECT_EQ(kbd_read(0), want);
+    EXPECT_EQ(g_calls, c.calls);
+    EXPECT_EQ(kkbd.queue_head, nullptr);
+  }
+  // A plain key between plays is a hot key again.
+  g_calls = 0;
+  platform::console().push_input("\x1b[15~\x1b[15~");
+  EXPECT_EQ(kbd_read(0), kF5);
+  EXPECT_EQ(kbd_read(0), kF5);
+  EXPECT_EQ(g_calls, 2);
+}
+
+// A screen's macro (kbd_stuff_play) that reaches its own key again is
+// refused there; another macro's play may start it.
+TEST_F(KbdTest, AScreenMacroIsNotPlayedFromItsOwnKeys) {
+  const kkey keys[] = {kF5, 'a'};
+  kbd_stuff(kF5);
+  EXPECT_EQ(kbd_read(0), kF5);
+  EXPECT_FALSE(kbd_playing(kF5, 32));
+  ASSERT_TRUE(kbd_stuff_play(kF5, 32, keys, 2));
+  EXPECT_EQ(kbd_read(0), kF5);
+  EXPECT_TRUE(kbd_playing(kF5, 32));
+  EXPECT_FALSE(kbd_playing(kF5, 2));
+  EXPECT_FALSE(kbd_stuff_play(kF5, 32, keys, 2));
+  EXPECT_EQ(kbd_read(0), 'a');
+  // The other category's macro of the same key plays, and inside it the
+  // first is still refused.
+  ASSERT_TRUE(kbd_stuff_play(kF5, 2, keys, 1));
+  EXPECT_EQ(kbd_read(0), kF5);
+  EXPECT_FALSE(kbd_stuff_play(kF5, 32, keys, 2));
+  EXPECT_EQ(kkbd.queue_head, nullptr);
+}
+
+// The queue holds at most KBD_STUFF_LIMIT keys, and plays stuff at most that
+// many for one typed key; an Esc typed meanwhile stops them, and stuffed
+// keys that belong to no play stay.
+TEST_F(KbdTest, PlaysAreBoundedAndEscStopsThem) {
+  for (int i = 0; i < KBD_STUFF_LIMIT + 10; ++i) kbd_stuff('q');
+  EXPECT_EQ(kkbd.queue_count, KBD_STUFF_LIMIT);
+  kbd_clear_stuffed();
+  EXPECT_EQ(kkbd.queue_count, 0);
+
+  ASSERT_EQ(kbd_set_hotkey(kF7, play_many, 0xFFFF), 0);
+  g_calls = 0;
+  platform::console().push_input("\x1b[18~");
+  EXPECT_EQ(kbd_read(0), 'x');
+  EXPECT_EQ(kkbd.queue_count, KBD_STUFF_LIMIT - 1);
+  kbd_clear_stuffed();
+
+  // Played keys, then one that no play stuffed, then Esc typed while they
+  // are taken: the Esc comes, the played keys are gone, the other stays.
+  platform::console().push_input("\x1b[18~");
+  EXPECT_EQ(kbd_read(0), 'x');
+  kbd_stuff_play(kF8, 1, nullptr, 0);
+  kbd_stuff('k');
+  platform::console().push_input("\x1b");
+  int played = 0;
+  kkey k;
+  while ((k = kbd_read(0)) == 'x') ++played;
+  EXPECT_LT(played, KBD_STUFF_LIMIT - 100);
+  EXPECT_EQ(k, 0x011B);
+  EXPECT_EQ(kbd_read(0), 'k');
   EXPECT_EQ(kkbd.queue_head, nullptr);
 }
 

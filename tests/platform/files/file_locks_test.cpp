@@ -2,6 +2,7 @@
 // classic POSIX record locks (Python's fcntl.lockf stands in for it) and a
 // second instance of this program (the file_holder helper).
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -309,6 +310,31 @@ TEST(ExclusiveCreate, NeverOpensWhatIsThereNorFollowsALink) {
   fd = create_unique(dir.path(), "ktmp", ".tmp", &other);
   EXPECT_NE(other, made);
   close_file(fd);
+}
+
+// An open that asks for a plain file never waits on a FIFO nor reads a
+// device; a plain file (also by a link) opens as usual.
+TEST(PlainOpen, RefusesFifosDevicesAndDirectoriesWithoutWaiting) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  write_text(dir.file("plain"), "text");
+  ASSERT_EQ(::symlink(dir.file("plain").c_str(), dir.file("link").c_str()), 0);
+  for (const std::string& path : {dir.file("fifo"), std::string("/dev/zero"), dir.path()}) {
+    SCOPED_TRACE(path);
+    errno = 0;
+    EXPECT_EQ(open_file(path.c_str(), open_rdonly | open_plain, share_deny_none, perm_rw), -1);
+    EXPECT_TRUE(is_not_plain_file(errno));
+  }
+  for (const char* name : {"plain", "LINK"}) {
+    const int fd = open_file(dir.file(name).c_str(), open_rdonly | open_plain, share_deny_none, perm_rw);
+    ASSERT_NE(fd, -1) << name;
+    char buf[8] = {};
+    EXPECT_EQ(read_file(fd, buf, sizeof buf), 4);
+    close_file(fd);
+  }
+  errno = 0;
+  EXPECT_EQ(open_file(dir.file("missing").c_str(), open_rdonly | open_plain, share_deny_none, perm_rw), -1);
+  EXPECT_EQ(errno, ENOENT);
 }
 
 TEST(Rename, NoReplaceKeepsTheExistingFile) {

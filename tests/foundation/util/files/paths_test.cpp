@@ -131,6 +131,26 @@ TEST_F(DriveMap, DosPathsBecomeLinuxPaths) {
   EXPECT_EQ(native_path("D:\\MAIL"), "/MAIL");
 }
 
+// Behind a mapped drive, ".." never climbs above the drive's folder: DOS
+// keeps "C:\..\ETC" at "C:\ETC", so the mapped path stays inside.
+TEST_F(DriveMap, AMappedPathNeverClimbsAboveItsDrivesFolder) {
+  set_drive_map('C', "/srv/fido");
+  const struct {
+    const char* dos;
+    const char* native;
+  } cases[] = {
+      {"C:\\..\\..\\..\\etc\\x", "/srv/fido/etc/x"},
+      {"C:\\MAIL\\..\\..\\..\\etc", "/srv/fido/etc"},
+      {"C:\\MAIL\\.\\ECHO\\..\\NET\\", "/srv/fido/MAIL/NET/"},
+      {"C:..\\x", "/srv/fido/x"},
+      {"C:\\..", "/srv/fido/"},
+      {"c:/../../etc/passwd", "/srv/fido/etc/passwd"},
+      {"C:\\MAIL\\...\\X", "/srv/fido/MAIL/.../X"},  // no "..": a name
+      {"C:\\A..B\\X", "/srv/fido/A..B/X"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(native_path(c.dos), c.native) << c.dos;
+}
+
 TEST(GeneratedName, IsLowerCaseAndLeavesConfiguredPartsAlone) {
   EXPECT_EQ(add_path("/Fido/MyBase", generated_name(".JHR").c_str()), "/Fido/MyBase.jhr");
   EXPECT_EQ(add_path("/Fido/Net/", generated_name("12.MSG").c_str()), "/Fido/Net/12.msg");
