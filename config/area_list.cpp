@@ -290,19 +290,41 @@ AreaList::AreaList() = default;
 
 AreaList::~AreaList() { reset(); }
 
+// Blocks of this size come from the heap like any small allocation, and a
+// list wastes at most the rest of its last one.
+constexpr size_t kObjectBlockBytes = 64 * 1024;
+
+void* ObjectBlocks::allocate(size_t size, size_t alignment) {
+  size_t at = (used_ + alignment - 1) & ~(alignment - 1);
+  if (blocks_.empty() || at + size > capacity_) {
+    const size_t cap = std::max(kObjectBlockBytes, size + alignof(std::max_align_t));
+    blocks_.emplace_back(new unsigned char[cap]);
+    capacity_ = cap;
+    at = 0;
+  }
+  used_ = at + size;
+  return blocks_.back().get() + at;
+}
+
+void ObjectBlocks::release() {
+  blocks_.clear();
+  blocks_.shrink_to_fit();
+  used_ = capacity_ = 0;
+}
+
 void AreaList::reset() {
   scan_bag.reset();
   for (Area* a : items_) {
     a->driver->msgno_list = nullptr;
     a->driver->pm_list = nullptr;
-    delete a;
+    a->~Area();
   }
   items_.clear();
   items_.shrink_to_fit();
+  area_blocks_.release();
   iter_index = 0;
   iter_area = nullptr;
   by_echoid_.clear();
-  by_area_echoid_.clear();
   by_path_.clear();
 }
 
@@ -319,12 +341,24 @@ Area* AreaList::next_area() {
 }
 
 void AreaList::release_drivers() {
-  if (items_.empty()) drivers_.clear();
+  if (!items_.empty()) return;
+  drivers_.clear();
+  driver_blocks_.release();
+}
+
+kmb_area* AreaList::new_driver(uint32_t msgbase_type) {
+  kmb_area* d = MakeAreaDriverAt(
+      msgbase_type, [](void* blocks, size_t size, size_t alignment) {
+        return static_cast<ObjectBlocks*>(blocks)->allocate(size, alignment);
+      },
+      &driver_blocks_);
+  drivers_.emplace_back(d);
+  return d;
 }
 
 Area* AreaList::new_area(uint32_t msgbase_type) {
-  drivers_.push_back(MakeAreaDriver(msgbase_type));
-  return new Area(drivers_.back().get());
+  kmb_area* d = new_driver(msgbase_type);
+  return new (area_blocks_.allocate(sizeof(Area), alignof(Area))) Area(d);
 }
 
 namespace {
@@ -361,7 +395,6 @@ void AreaList::index_add(uint32_t pos, uint64_t echoid_hash, uint64_t path_and_b
   const EchoidKey echoid{items_, d.echo_id()};
   by_echoid_.add(echoid_hash, pos, echoid);
   if (d.msgbase_type == MT_SEPARATOR) return;
-  by_area_echoid_.add(echoid_hash, pos, echoid);
   by_path_.add(path_and_board_hash, pos, PathKey{items_, d.base_path(), d.board});
 }
 
@@ -370,13 +403,11 @@ void AreaList::index_remove(uint32_t pos) {
   const uint64_t h = AreaKeyHash(d.echo_id());
   const EchoidKey echoid{items_, d.echo_id()};
   by_echoid_.remove(h, pos, echoid);
-  by_area_echoid_.remove(h, pos, echoid);
   by_path_.remove(path_hash(d.base_path(), d.board), pos, PathKey{items_, d.base_path(), d.board});
 }
 
 void AreaList::index_rebuild() {
   by_echoid_.clear(items_.size());
-  by_area_echoid_.clear(items_.size());
   by_path_.clear(items_.size());
   // The hashes first, then the slots they name fetched a few areas ahead of
   // their use: a list of thousands of areas keeps its tables outside the
@@ -393,7 +424,6 @@ void AreaList::index_rebuild() {
     if (i + kAhead < n) {
       const uint64_t* ahead = &hashes[2 * (i + kAhead)];
       by_echoid_.prefetch(ahead[0]);
-      by_area_echoid_.prefetch(ahead[0]);
       by_path_.prefetch(ahead[1]);
     }
     index_add(i, hashes[2 * i], hashes[2 * i + 1]);
@@ -401,7 +431,12 @@ void AreaList::index_rebuild() {
 }
 
 uint32_t AreaList::echoid_position(std::string_view echoid, bool any) const {
-  return (any ? by_echoid_ : by_area_echoid_).first(AreaKeyHash(echoid), EchoidKey{items_, echoid});
+  uint32_t pos = by_echoid_.first(AreaKeyHash(echoid), EchoidKey{items_, echoid});
+  // The areas of the echo id come in list order; separators are passed over
+  // when only areas count.
+  if (!any)
+    while (pos != AreaIndex::kNone && items_[pos]->driver->msgbase_type == MT_SEPARATOR) pos = by_echoid_.next(pos);
+  return pos;
 }
 
 int AreaList::find_same_area(const AreaDef& def) const {
@@ -529,10 +564,10 @@ AreaList::AddResult AreaList::add_area(AreaDef& def) {
     // A redefinition in another format needs that format's driver; the old
     // driver object stays allocated like every driver.
     if (old_type != def.msgbase_type && !(is_msg_type(old_type) && is_msg_type(def.msgbase_type))) {
-      drivers_.push_back(MakeAreaDriver(def.msgbase_type));
+      kmb_area* d = new_driver(def.msgbase_type);
       area->driver->msgno_list = nullptr;
       area->driver->pm_list = nullptr;
-      area->driver = drivers_.back().get();
+      area->driver = d;
       area->driver->msgno_list = &area->msgnos;
       area->driver->pm_list = &area->pm;
     }
@@ -676,34 +711,71 @@ bool AreaList::write_cfg(kfile& f) const {
 }
 
 load_result AreaList::read_cfg(kfile& f) {
+  const int64_t start = f.ftell();
+  std::string rest;
+  if (start < 0 || !f.read_rest(rest)) {
+    reset();
+    return load_result::truncated;
+  }
+  size_t used = 0;
+  const load_result r = read_cfg(reinterpret_cast<const uint8_t*>(rest.data()), rest.size(), &used);
+  if (r == load_result::ok) f.fseek(start + static_cast<int64_t>(used), SEEK_SET);
+  return r;
+}
+
+load_result AreaList::read_cfg(const uint8_t* data, size_t size, size_t* used) {
   reset();
-  load_result r = scan_bag.load(f);
-  if (r != load_result::ok) return r;
-  int32_t count = 0, types = 0;
-  if ((r = store_read_i32(f, count)) != load_result::ok) return r;
-  if ((r = store_read_i32(f, types)) != load_result::ok) return r;
-  if (count < 0) return load_result::damaged;
-  std::vector<Area*> loaded;
+  // The scan bag through a stream over the bytes; the areas straight from
+  // them.
+  size_t at = 0;
+  {
+    std::FILE* stream = size ? fmemopen(const_cast<uint8_t*>(data), size, "rb") : nullptr;
+    if (!stream) return load_result::truncated;
+    kfile bag(stream);
+    const load_result r = scan_bag.load(bag);
+    if (r != load_result::ok) return r;
+    const int64_t pos = bag.ftell();
+    if (pos < 0) return load_result::truncated;
+    at = static_cast<size_t>(pos);
+  }
   auto fail = [&](load_result why) {
-    for (Area* a : loaded) delete a;
-    scan_bag.reset();
+    reset();
     return why;
   };
+  if (size - at < 8) return fail(load_result::truncated);
+  const int32_t count = store_get_i32(data + at);
+  const int32_t types = store_get_i32(data + at + 4);
+  at += 8;
+  if (count < 0) return fail(load_result::damaged);
+  // The smallest stored area: its head and three empty texts.
+  constexpr size_t kLeast = kHeadSize + 12 + 3;
+  if (static_cast<uint64_t>(count) <= (size - at) / kLeast) items_.reserve(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
-    uint8_t head[kHeadSize];
-    if ((r = store_read_exact(f, head, kHeadSize)) != load_result::ok) return fail(r);
+    if (size - at < kHeadSize) return fail(load_result::truncated);
+    const uint8_t* head = data + at;
+    at += kHeadSize;
     const uint32_t type = static_cast<uint32_t>(store_get_i32(head + 12));
     if (!known_type(type)) return fail(load_result::damaged);
-    KStrSet3 texts;
-    if ((r = texts.load(f)) != load_result::ok) return fail(r);
+    // The three texts, checked as KStrSet3 checks them.
+    if (size - at < 12) return fail(load_result::truncated);
+    const int32_t block = store_get_i32(data + at), o2 = store_get_i32(data + at + 4), o3 = store_get_i32(data + at + 8);
+    at += 12;
+    if (block < 3 || o2 < 1 || o3 <= o2 || o3 >= block) return fail(load_result::damaged);
+    if (size - at < static_cast<size_t>(block)) return fail(load_result::truncated);
+    const char* t = reinterpret_cast<const char*>(data + at);
+    at += static_cast<size_t>(block);
+    if (t[o2 - 1] != '\0' || t[o3 - 1] != '\0' || t[block - 1] != '\0') return fail(load_result::damaged);
     Area* a = new_area(type);
     decode_head(head, *a->driver);
-    for (int k = 0; k < 3; ++k) a->driver->strings[static_cast<size_t>(k)] = texts.get(k);
-    loaded.push_back(a);
+    a->driver->strings[0].assign(t, std::strlen(t));
+    a->driver->strings[1].assign(t + o2, std::strlen(t + o2));
+    a->driver->strings[2].assign(t + o3, std::strlen(t + o3));
+    items_.push_back(a);
   }
-  items_ = std::move(loaded);
   types_in_use = static_cast<uint32_t>(types);
+  // The look-ups once all keys are known, their slots fetched ahead.
   index_rebuild();
+  if (used) *used = at;
   return load_result::ok;
 }
 
@@ -746,7 +818,6 @@ void AreaList::sort(const char* spec, int first, int end) {
     items_[static_cast<size_t>(first) + i] = order[i].area;
   }
   by_echoid_.renumber(new_position);
-  by_area_echoid_.renumber(new_position);
   by_path_.renumber(new_position);
 }
 
