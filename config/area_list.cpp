@@ -796,13 +796,36 @@ void AreaList::sort(const char* spec, int first, int end) {
   // order already stays exactly as it is: nothing to move, nothing to index
   // again.
   if (keys.empty()) return;
-  auto first_it = items_.begin() + first, end_it = items_.begin() + end;
-  if (std::is_sorted(first_it, end_it,
-                     [&](const Area* a, const Area* b) { return compare_areas(a, b, keys, search) < 0; }))
-    return;
+  // A walk in list order meets the areas, their drivers and their texts
+  // in an order of their own: each is fetched a few steps before its use,
+  // so that the walk does not wait for memory at every area.
+  const bool texts = std::any_of(keys.begin(), keys.end(), [](const SortKey& k) {
+    return k.key == 'D' || k.key == 'Z' || k.key == 'E' || k.key == 'F';
+  });
+  const auto fetch_ahead = [&](size_t i) {
+    if (i + 12 < static_cast<size_t>(end)) __builtin_prefetch(items_[i + 12]);
+    if (i + 8 < static_cast<size_t>(end)) {
+      const char* d = reinterpret_cast<const char*>(items_[i + 8]->driver);
+      __builtin_prefetch(d);
+      __builtin_prefetch(d + 64);
+      __builtin_prefetch(d + 128);
+    }
+    if (texts && i + 4 < static_cast<size_t>(end)) {
+      const kmb_area& d = *items_[i + 4]->driver;
+      __builtin_prefetch(d.echo_id().data());
+      __builtin_prefetch(d.description().data());
+    }
+  };
+  bool in_order = true;
+  for (size_t i = static_cast<size_t>(first) + 1; i < static_cast<size_t>(end) && in_order; ++i) {
+    fetch_ahead(i);
+    in_order = compare_areas(items_[i], items_[i - 1], keys, search) >= 0;
+  }
+  if (in_order) return;
   std::string encoded;
   std::vector<EncodedArea> order(static_cast<size_t>(end - first));
   for (size_t i = 0; i < order.size(); ++i) {
+    fetch_ahead(static_cast<size_t>(first) + i);
     const size_t at = encoded.size();
     encode_sort_keys(items_[static_cast<size_t>(first) + i], keys, search, encoded);
     order[i] = {static_cast<uint32_t>(at), static_cast<uint32_t>(encoded.size() - at),
