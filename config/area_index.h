@@ -42,6 +42,20 @@ class AreaIndex {
   // filed); kNone after the last.
   uint32_t next(uint32_t position) const { return next_[position]; }
 
+  // The lowest position of the first key whose hash looks like `hash`,
+  // without asking whether it is the key (so possibly another key's);
+  // kNone when none does. Only for fetching ahead what a look-up will read.
+  uint32_t likely_first(uint64_t hash) const {
+    if (slots_.empty()) return kNone;
+    const uint32_t h = short_hash(hash);
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = h & mask;; at = (at + 1) & mask) {
+      const Slot& s = slots_[at];
+      if (s.first == kNone) return kNone;
+      if (s.first != kGone && s.hash == h) return s.first;
+    }
+  }
+
   // Asks the processor to fetch the slot where a look-up of `hash` starts;
   // changes nothing.
   void prefetch(uint64_t hash) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "config/area_defs.h"
 #include "config/area_factory.h"
@@ -24,7 +25,17 @@
 #include "foundation/util/wildcard.h"
 #include "platform/file.h"
 
-AreaList AREAS;
+namespace {
+
+// The list exists for the whole run and is never destroyed: at exit its
+// areas and drivers go with the process, not one by one (a list of
+// 100,000 areas would spend longer taking itself apart than the rest of
+// the way out).
+alignas(AreaList) unsigned char g_areas_storage[sizeof(AreaList)];
+
+}  // namespace
+
+AreaList& AREAS = *new (g_areas_storage) AreaList;
 
 namespace {
 
@@ -431,7 +442,11 @@ void AreaList::index_rebuild() {
 }
 
 uint32_t AreaList::echoid_position(std::string_view echoid, bool any) const {
-  uint32_t pos = by_echoid_.first(AreaKeyHash(echoid), EchoidKey{items_, echoid});
+  return echoid_position(echoid, AreaKeyHash(echoid), any);
+}
+
+uint32_t AreaList::echoid_position(std::string_view echoid, uint64_t hash, bool any) const {
+  uint32_t pos = by_echoid_.first(hash, EchoidKey{items_, echoid});
   // The areas of the echo id come in list order; separators are passed over
   // when only areas count.
   if (!any)

@@ -216,6 +216,8 @@ class AreaList {
   // The first position of an area (`any`: or separator) with that echo id,
   // ignoring case; AreaIndex::kNone when there is none.
   uint32_t echoid_position(std::string_view echoid, bool any) const;
+  // The same with the echo id's hash (AreaKeyHash) known.
+  uint32_t echoid_position(std::string_view echoid, uint64_t hash, bool any) const;
 
   // The blocks go after the objects in them (members end in reverse).
   ObjectBlocks driver_blocks_;
@@ -239,8 +241,8 @@ class AreaList {
   AreaIndex by_path_;
 };
 
-// The one area list of the program.
-extern AreaList AREAS;
+// The one area list of the program, for the whole run (never destroyed).
+extern AreaList& AREAS;
 
 // The full name start-up gives AreaList::write_areadef_file on -W:
 // "KESTAREA.INC" in the home directory ("kestarea.inc" unless a file of
