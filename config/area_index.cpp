@@ -62,6 +62,26 @@ bool AreaKeyEqual(std::string_view a, std::string_view b) {
   return n == 0 || upper8(load(p, n)) == upper8(load(q, n));
 }
 
+// The words below hold the bytes in memory order from the lowest bit up.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "byte order of the word compare");
+
+int AreaKeyCompare(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  const char* p = a.data();
+  const char* q = b.data();
+  size_t i = 0;
+  for (; i < n; i += 8) {
+    const size_t k = std::min<size_t>(8, n - i);
+    const uint64_t x = upper8(load(p + i, k)), y = upper8(load(q + i, k));
+    if (x == y) continue;
+    // The first byte that differs, in memory order: the lowest one.
+    const int at = __builtin_ctzll(x ^ y) >> 3;
+    const unsigned char cx = static_cast<unsigned char>(x >> (8 * at)), cy = static_cast<unsigned char>(y >> (8 * at));
+    return cx < cy ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 void AreaIndex::clear(size_t keys) {
   next_.clear();
   in_use_ = 0;

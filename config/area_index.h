@@ -21,6 +21,11 @@ uint64_t AreaKeyHash(std::string_view text, uint64_t extra = 0);
 // Whether two texts are equal when ASCII letters are taken as upper case.
 bool AreaKeyEqual(std::string_view a, std::string_view b);
 
+// The order of two texts with ASCII letters taken as upper case: bytes
+// compared as unsigned, a text before every longer one it begins; < 0, 0
+// or > 0.
+int AreaKeyCompare(std::string_view a, std::string_view b);
+
 class AreaIndex {
  public:
   static constexpr uint32_t kNone = UINT32_MAX;

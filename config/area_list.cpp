@@ -69,16 +69,7 @@ int rank_of(uint32_t kind) {
 
 int sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
-int compare_nocase(const std::string& a, const std::string& b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return sign(static_cast<int64_t>(a.size()) - static_cast<int64_t>(b.size()));
-}
+int compare_nocase(const std::string& a, const std::string& b) { return AreaKeyCompare(a, b); }
 
 // A sort specification read once: each key letter (upper case) with its
 // direction; characters that are no key are left out.
