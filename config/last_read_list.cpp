@@ -110,7 +110,10 @@ bool AreaList::write_last_list() {
     const int64_t scans = (a->flags & AREA_FLAG_SCANNED) ? static_cast<int64_t>(a->scan_count) : -1;
     const int64_t fields[] = {d->lastread_index, a->msgnos.second_count(), a->unread, scans,
                               (a->flags & AREA_FLAG_UNREAD_CHANGED) ? 1 : 0, a->pm.second_count()};
-    text += ConfigWord(d->echo_id());
+    if (ConfigWordIsBare(d->echo_id()))
+      text += d->echo_id();
+    else
+      text += ConfigWord(d->echo_id());
     char nums[6 * 21 + 1];
     char* at = nums;
     for (const int64_t v : fields) {
