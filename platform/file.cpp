@@ -617,15 +617,6 @@ int open_file(const char* path, int access, int share, int permission, path_info
     if (fd == -1 && acc == open_wronly && errno == EACCES) fd = open_any_case(path, flags | O_WRONLY, permission);
   }
   if (fd == -1) return -1;
-  if (nowait) {
-    const int fl = ::fcntl(fd, F_GETFL);
-    if (fl == -1 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == -1) {
-      const int e = errno;
-      ::close(fd);
-      errno = e;
-      return -1;
-    }
-  }
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     const int e = errno;
@@ -633,13 +624,21 @@ int open_file(const char* path, int access, int share, int permission, path_info
     errno = plain_only ? ENODEV : e;
     return -1;
   }
-  if (plain_only) {
-    if (!S_ISREG(st.st_mode)) {
+  if (plain_only && !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = ENODEV;
+    return -1;
+  }
+  // Reads and writes wait as usual again; a plain file never waits, with
+  // the flag or without it.
+  if ((nowait || plain_only) && !S_ISREG(st.st_mode)) {
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl == -1 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == -1) {
+      const int e = errno;
       ::close(fd);
-      errno = ENODEV;
+      errno = e;
       return -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
   if (register_share(fd, st, want_read, want_write, deny_read, deny_write) != 0) {
     ::close(fd);

@@ -135,11 +135,14 @@ void FidoArea::scan() {
   list.reset();
   platform::dir_reader dir;
   if (dir.open(directory())) {
-    platform::dir_entry e;
-    while (dir.next(&e)) {
-      // Plain files only: a link named like a message may lead anywhere.
-      if (e.is_link || !(e.attributes & platform::attr_archive)) continue;
-      uint32_t n = fido_msg_number(e.name);
+    // One read of the directory: its names, and the kinds it tells with
+    // them. Plain files only: a link named like a message may lead
+    // anywhere.
+    std::string name;
+    bool plain = false;
+    while (dir.next_name(&name, &plain)) {
+      if (!plain) continue;
+      uint32_t n = fido_msg_number(name);
       if (n) list.append(n);
     }
     dir.close();
