@@ -23,6 +23,12 @@ void BaseFile::adopt(int fd) {
   refresh();
 }
 
+void BaseFile::adopt(int fd, uint64_t size) {
+  close();
+  fd_ = fd;
+  size_ = fd < 0 ? 0 : size;
+}
+
 void BaseFile::close() {
   if (fd_ >= 0) platform::close_file(fd_);
   fd_ = -1;
@@ -81,6 +87,21 @@ size_t BaseFile::read_at(uint64_t offset, void* buf, size_t n) {
   size_t k = std::min(n, got);
   std::memcpy(out, window_.data(), k);
   return k;
+}
+
+size_t BaseFile::read_direct(uint64_t offset, void* buf, size_t n) {
+  if (fd_ < 0 || n == 0) return 0;
+  if (offset + n > size_) refresh();
+  if (offset >= size_) return 0;
+  n = size_t(std::min<uint64_t>(n, size_ - offset));
+  char* out = static_cast<char*>(buf);
+  size_t done = 0;
+  while (done < n) {
+    int64_t r = platform::read_file_at(fd_, out + done, n - done, int64_t(offset + done));
+    if (r <= 0) break;
+    done += size_t(r);
+  }
+  return done;
 }
 
 bool BaseFile::write_at(uint64_t offset, const void* buf, size_t n) {

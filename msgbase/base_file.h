@@ -32,6 +32,8 @@ class BaseFile {
 
   // Takes ownership of an open handle and learns its size.
   void adopt(int fd);
+  // The same with the size the open already learned (no look of its own).
+  void adopt(int fd, uint64_t size);
   void close();
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
@@ -46,6 +48,10 @@ class BaseFile {
   // Reads up to `n` bytes at `offset`; returns how many were read (short at
   // the end of the file, 0 on error).
   size_t read_at(uint64_t offset, void* buf, size_t n);
+  // The same in one positioned read of exactly those bytes, past the
+  // read-ahead window: for a read that stands alone (a base header, a
+  // header a scan checks), where reading ahead would only cost.
+  size_t read_direct(uint64_t offset, void* buf, size_t n);
   // Writes all `n` bytes at `offset`; false when the write failed or was short.
   bool write_at(uint64_t offset, const void* buf, size_t n);
   // Releases a region lock taken on this handle.

@@ -85,18 +85,31 @@ int kmb_open_file(const std::string& path, int access, int share) {
   return platform::open_file(native_path(path).c_str(), access, share, platform::perm_rw);
 }
 
+int kmb_open_file(const std::string& path, int access, int share, uint64_t* size) {
+  if (!size) return kmb_open_file(path, access, share);
+  platform::path_info info;
+  const int fd = platform::open_file(native_path(path).c_str(), access, share, platform::perm_rw, &info);
+  *size = fd >= 0 && info.size > 0 && !(access & platform::open_trunc) ? uint64_t(info.size) : 0;
+  return fd;
+}
+
 int kmb_open_retry(const std::string& path, bool read_only, KmbRetryOn policy,
                    const KmbFileReport& report) {
+  return kmb_open_retry(path, read_only, policy, report, nullptr);
+}
+
+int kmb_open_retry(const std::string& path, bool read_only, KmbRetryOn policy,
+                   const KmbFileReport& report, uint64_t* size) {
   int access = read_only ? platform::open_rdonly : (platform::open_rdwr | platform::open_creat);
   return kmb_open_retry(path, access | platform::open_binary, kmb_settings.share_mode, policy,
-                        report);
+                        report, size);
 }
 
 int kmb_open_retry(const std::string& path, int access, int share, KmbRetryOn policy,
-                   const KmbFileReport& report) {
+                   const KmbFileReport& report, uint64_t* size) {
   uint32_t attempt = 0;
   for (;;) {
-    int fd = kmb_open_file(path, access, share);
+    int fd = kmb_open_file(path, access, share, size);
     if (fd >= 0) {
       if (attempt) RetryLockedFile(0, 0, path.c_str());
       return fd;

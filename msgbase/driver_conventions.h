@@ -133,6 +133,8 @@ struct KmbFileReport {
 // rule apply) with platform access flags and a share mode; the handle, or -1
 // with errno set. For the drivers' own retry loops.
 int kmb_open_file(const std::string& path, int access, int share);
+// The same, and the file's size at the open into *size (at no further cost).
+int kmb_open_file(const std::string& path, int access, int share, uint64_t* size);
 
 // Opens `path` for reading and writing (read-only when `read_only`), binary,
 // created when missing (unless read-only), with kmb_settings.share_mode.
@@ -145,11 +147,14 @@ int kmb_open_file(const std::string& path, int access, int share);
 // reached when ErrorExit returns, as in tests).
 int kmb_open_retry(const std::string& path, bool read_only, KmbRetryOn policy,
                    const KmbFileReport& report);
+// The same, and the size of the opened file into *size.
+int kmb_open_retry(const std::string& path, bool read_only, KmbRetryOn policy,
+                   const KmbFileReport& report, uint64_t* size);
 // The same with the driver's own platform access flags and share mode in
 // place of the settings' (the files a format opens with a sharing of its
 // own, or never creates).
 int kmb_open_retry(const std::string& path, int access, int share, KmbRetryOn policy,
-                   const KmbFileReport& report);
+                   const KmbFileReport& report, uint64_t* size = nullptr);
 
 // Takes the write lock of `length` bytes at `offset` on `fd`, retrying through
 // RetryLockedFile(attempt, 1, retry_name). Returns true when locked; on give
