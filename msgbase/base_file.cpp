@@ -89,6 +89,32 @@ size_t BaseFile::read_at(uint64_t offset, void* buf, size_t n) {
   return k;
 }
 
+const uint8_t* BaseFile::view_at(uint64_t offset, size_t n, size_t* got) {
+  *got = 0;
+  if (fd_ < 0 || n == 0) return nullptr;
+  if (n > kBaseFileViewMax) n = kBaseFileViewMax;
+  if (offset + n > size_) refresh();
+  if (offset >= size_) return nullptr;
+  n = size_t(std::min<uint64_t>(n, size_ - offset));
+  const int64_t now = now_ms();
+  if (window_.empty() || offset < window_start_ || offset + n > window_start_ + window_.size() ||
+      now - window_ms_ >= kBaseFileWindowMs) {
+    window_.resize(size_t(std::min<uint64_t>(kWindow, size_ - offset)));
+    window_start_ = offset;
+    window_ms_ = now;
+    size_t r = 0;
+    while (r < window_.size()) {
+      int64_t k = platform::read_file_at(fd_, window_.data() + r, window_.size() - r, int64_t(offset + r));
+      if (k <= 0) break;
+      r += size_t(k);
+    }
+    window_.resize(r);
+  }
+  const uint64_t avail = window_start_ + window_.size() > offset ? window_start_ + window_.size() - offset : 0;
+  *got = size_t(std::min<uint64_t>(n, avail));
+  return *got ? window_.data() + (offset - window_start_) : nullptr;
+}
+
 size_t BaseFile::read_direct(uint64_t offset, void* buf, size_t n) {
   if (fd_ < 0 || n == 0) return 0;
   if (offset + n > size_) refresh();
