@@ -62,14 +62,14 @@ void FidoExit() { g_wide.reset(); }
 
 FidoWide* FidoWideState() { return g_wide.get(); }
 
-int FidoTestOpen(const std::string& path, int access, int share, bool fatal) {
+int FidoTestOpen(const std::string& path, int access, int share, bool fatal, platform::path_info* info) {
   uint32_t attempt = 0;
   for (;;) {
     // A message is a plain file of the folder: a link planted under a
     // message's name never leads us to another file.
     int fd = platform::open_file(native_path(path).c_str(),
                                  access | platform::open_binary | platform::open_nofollow, share,
-                                 platform::perm_rw);
+                                 platform::perm_rw, info);
     if (fd >= 0) {
       if (attempt) RetryLockedFile(0, 0, path.c_str());
       return fd;
