@@ -25,7 +25,6 @@
 #include "platform/file.h"
 #include "services/build_info.h"
 
-int32_t fwd_kludges = 0;
 
 namespace {
 

@@ -12,11 +12,12 @@
 #include <cstdint>
 #include <string>
 
+#include "reader/copy_move.h"
+
 struct ReaderMsg;
 
-// Set by the forward command when the user wants FWD kludges: the FWD lines
-// are written only while it is set.
-extern int32_t fwd_kludges;
+// fwd_kludges (reader/copy_move.h), set by the forward command when the
+// user wants FWD kludges: the FWD lines are written only while it is set.
 
 // Removes the control and header lines of the kinds it writes (in a forward,
 // mode 103, also PATH and SEEN-BY) and writes new ones at the top of the

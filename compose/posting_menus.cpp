@@ -22,6 +22,7 @@
 #include "message/reader_msg.h"
 #include "message/rot13.h"
 #include "reader/msg_body_view.h"
+#include "reader/attribute_keys.h"
 #include "reader/msg_header_view.h"
 #include "reader/pick_lists.h"
 #include "reader/reader_commands.h"

@@ -6,11 +6,12 @@
 
 #include <cstdint>
 
+#include "reader/pick_lists.h"
+
 struct ReaderMsg;
 
-// 1 while the user picked a template for this posting (set by the template
-// pick list); posting clears it at its end.
-extern int32_t picked_template;
+// picked_template (reader/pick_lists.h): 1 while the user picked a
+// template for this posting; posting clears it at its end.
 
 // Expands the template `file` into `msg` for posting mode `mode`, reading
 // `original` and the area of `area_id`. Nonzero when it changed the header.

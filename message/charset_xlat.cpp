@@ -20,6 +20,8 @@ constexpr size_t kTableEntriesOffset = 46;
 
 std::unique_ptr<XlatTable> g_current;
 std::unique_ptr<EscapeTable> g_escapes[3];
+// XlatTablesKeepAscii's answer: -1 not known yet.
+int g_keeps_ascii = -1;
 
 bool soft_cr_hidden() { return !(CFG && CFG->show_soft_cr); }
 
@@ -98,7 +100,24 @@ uint32_t LoadXlatTable(const char* from, const char* to) {
   return 0;
 }
 
+bool XlatTablesKeepAscii() {
+  if (g_keeps_ascii >= 0) return g_keeps_ascii != 0;
+  if (!CFG) return true;
+  bool keeps = true;
+  for (const XlatEntry& e : CFG->xlat_tables) {
+    uint8_t rec[kXlatTableRecordSize];
+    if (!read_record(static_cast<uint64_t>(e.record) * kXlatTableRecordSize, rec, sizeof rec)) continue;
+    const XlatTable t = decode_table(rec);
+    if (!(t.level & 3)) continue;
+    for (int c = 1; c < 128 && keeps; ++c)
+      if (t.count[c] != 1 || t.bytes[c][0] != c) keeps = false;
+  }
+  g_keeps_ascii = keeps ? 1 : 0;
+  return keeps;
+}
+
 void FreeXlatTables() {
+  g_keeps_ascii = -1;
   g_current.reset();
   for (auto& e : g_escapes) e.reset();
 }

@@ -46,6 +46,13 @@ const XlatTable* CurrentXlatTable();
 // current table, when no table matches or none can be read.
 uint32_t LoadXlatTable(const char* from, const char* to);
 
+// True when every configured character-set table that translates (its
+// level's low two bits set) gives each byte from 1 to 127 as itself, or
+// a table that cannot be read is none: then a text of plain ASCII looks the
+// same translated. Read from the compiled translation file on the first
+// call after start-up or FreeXlatTables, then kept.
+bool XlatTablesKeepAscii();
+
 // Forgets the current table and the escape tables.
 void FreeXlatTables();
 

@@ -47,13 +47,21 @@ bool AreaLoadMsg(Area& area, ReaderMsg& msg, uint32_t msgno, int width, int mode
     const bool lines_anyway = (mode & LOAD_TEXT_ONLY_UNLESS_NEW) && (mode & LOAD_LINES_FOR_NEW) &&
                               (msg.attr.word[0] & ATTR_UNS) && !(msg.attr.word[0] & ATTR_RCV);
     if (!lines_anyway) return true;
-  } else if (!(area.driver->area_kind & AREA_NET)) {
+    msg.attr.word[1] &= ~kToUser;
+    FormatLines(msg, width, &area);
+    return true;
+  }
+  AreaFormatLoadedMsg(area, msg, width);
+  return true;
+}
+
+void AreaFormatLoadedMsg(Area& area, ReaderMsg& msg, int width) {
+  if (!(area.driver->area_kind & AREA_NET)) {
     msg.dest.reset();
     msg.dest_stored.reset();
   }
   msg.attr.word[1] &= ~kToUser;
   FormatLines(msg, width, &area);
-  return true;
 }
 
 int AreaSaveHdr(Area& area, int mode, KMsg& msg) {

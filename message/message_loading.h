@@ -38,6 +38,13 @@ int AreaLoadHdr(Area& area, ReaderMsg& msg, uint32_t msgno);
 // with the settings of `area`. False when the driver found no such message.
 bool AreaLoadMsg(Area& area, ReaderMsg& msg, uint32_t msgno, int width, int mode);
 
+// The rest of AreaLoadMsg with mode 0 for a message it loaded with its text
+// alone: outside netmail areas the destinations cleared, the to-the-user
+// flag cleared and the lines built at `width` with the settings of `area`.
+// So a reader of many messages can look at the raw text first and build
+// the lines only of those it needs.
+void AreaFormatLoadedMsg(Area& area, ReaderMsg& msg, int width);
+
 // Area::save_hdr: the driver's header save, then the area's unread count.
 // Returns the driver's result (1 written, 0 nothing written).
 int AreaSaveHdr(Area& area, int mode, KMsg& msg);

@@ -39,6 +39,7 @@
 #include "msgbase/kmb_area.h"
 #include "msgbase/kmsg.h"
 #include "platform/file.h"
+#include "reader/attribute_keys.h"
 #include "reader/msg_body_view.h"
 #include "reader/msg_header_view.h"
 #include "reader/pick_lists.h"

@@ -21,6 +21,7 @@
 #include "foundation/ui/win_text.h"
 #include "foundation/util/app_hooks.h"
 #include "message/area_settings.h"
+#include "reader/attribute_keys.h"
 #include "reader/nodelist_lookup.h"
 #include "services/event_sounds.h"
 #include "services/idle_handler.h"
@@ -34,9 +35,14 @@ constexpr size_t kSearchMax = 41;
 constexpr kkey kIdleTick = 0x0200;
 
 // The header editor's attribute hot keys are taken off while the browser
-// runs over it, and put back afterwards; the attribute keys install and
-// remove them once they are there.
-void attribute_hot_keys(int on) { (void)on; }
+// runs over it, and put back afterwards for the same message. Only keys
+// that were installed are taken off, so a look-up from a form without them
+// installs none.
+bool remove_attribute_hot_keys() {
+  if (AttrKeysDepth() == 0) return false;
+  InstallAttrKeys(0, nullptr);
+  return true;
+}
 
 std::string fitted(const std::string& s, int64_t width) {
   if (width <= 0) return "";
@@ -429,10 +435,10 @@ void NodeInfoRows(const KNLstEntry& e, int32_t columns, std::string& row0, std::
   row1 = e.address.net ? row(left1, right1) : std::string(cols, ' ');
 }
 
-int32_t NodelistBrowse(ReaderMsg&, const std::string& search, int32_t row) {
+int32_t NodelistBrowse(ReaderMsg& msg, const std::string& search, int32_t row) {
   ShowInfoWindow(nullptr);
   if (!current_nodelist || !CFG) return 0;
-  if (row == 0) attribute_hot_keys(0);
+  const bool keys_removed = row == 0 && remove_attribute_hot_keys();
   int32_t chosen = 0;
   {
     Browser b(search, row);
@@ -441,6 +447,6 @@ int32_t NodelistBrowse(ReaderMsg&, const std::string& search, int32_t row) {
       chosen = 1;
     }
   }
-  if (row == 0) attribute_hot_keys(1);
+  if (keys_removed) InstallAttrKeys(1, &msg);
   return chosen;
 }

@@ -46,18 +46,19 @@ int32_t PickArea(const char* title, int32_t row, uint32_t* area_id);
 // The scan of the areas at start-up (the counts of every area that is no
 // separator). Sets startup_scanned.
 void StartupScan();
-// The SOUP import of "-IMPORTSOUP": the number of message files read.
-int ImportSoupPacket();
 
 // Search (a hit sets *top to the line to show first and *repaint).
 void FindHeaderText(ReaderMsg& msg, int32_t* top, int32_t* repaint);
 void FindHeader(ReaderMsg& msg, int32_t* top, int32_t* repaint);
 // The marking menu.
 void MarkMsgsCmd();
-// Delete, copy/move/forward, the twit filter's delete.
+// Delete, copy/move/forward, the twit filter's delete. TwitDeleteMsg
+// deletes the message without asking; 1 when the reader is to load the
+// message now at the position (deleted, or passed over in the direction of
+// the last move when it could not be deleted), 0 when it stays.
 void DelMsgsCmd();
 void CopyMsgsCmd();
-void TwitDeleteMsg(ReaderMsg& msg);
+int TwitDeleteMsg(ReaderMsg& msg);
 // The message lister.
 void ListerCmd();
 // Writing or printing, and the quote buffer.

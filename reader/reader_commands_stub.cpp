@@ -23,12 +23,4 @@
 #include "services/globals.h"
 #include "services/idle_handler.h"
 
-int ImportSoupPacket() { return 0; }
-void FindHeaderText(ReaderMsg&, int32_t*, int32_t* repaint) { *repaint = 1; }
-void FindHeader(ReaderMsg&, int32_t*, int32_t* repaint) { *repaint = 1; }
-void MarkMsgsCmd() { redisplay = 1; }
-void DelMsgsCmd() { redisplay = 1; }
-void CopyMsgsCmd() { redisplay = 1; }
-void TwitDeleteMsg(ReaderMsg&) {}
-void ListerCmd() { redisplay = 1; }
 void FileRequest(ReaderMsg&) { redisplay = 1; }

@@ -43,6 +43,7 @@ int EzycomArea::load(KMsg* msg, int mode, uint8_t* raw) {
     msg->text = kmsg_alloc_text(n + 256);
     if (!msg->text) return 0;
     if (n) s.txt.read_at(h.start, msg->text, n);
+    if (uint64_t(h.length) > uint64_t(std::max(kmb_settings.max_msg_size, 0))) msg->attr.word[1] |= ATTR1_CUT;
   }
   return 1;
 }

@@ -191,7 +191,10 @@ int HudsonArea::load(KMsg* msg, bool with_text, std::vector<uint8_t>* raw) {
   if (!with_text) return 1;
   uint32_t blocks = h.blocks;
   uint64_t max = uint64_t(std::max(kmb_settings.max_msg_size, 0));
-  if ((uint64_t(blocks) + 1) * HUDS_BLOCK > max) blocks = uint32_t(max / HUDS_BLOCK);
+  if ((uint64_t(blocks) + 1) * HUDS_BLOCK > max) {
+    blocks = uint32_t(max / HUDS_BLOCK);
+    if (blocks < h.blocks) msg->attr.word[1] |= ATTR1_CUT;
+  }
   kmsg_free_text(msg->text);
   msg->text = kmsg_alloc_text(size_t(blocks) * HUDS_BLOCK_TEXT + 1);
   if (!msg->text) return 0;

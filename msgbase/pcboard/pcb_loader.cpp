@@ -151,6 +151,7 @@ int PcbArea::load(KMsg* msg, int mode) {
   uint64_t there = s.msg.size() > at + PCB_BLOCK ? s.msg.size() - at - PCB_BLOCK : 0;
   size_t n = size_t(std::min<uint64_t>(
       {uint64_t(msg->txt_length), uint64_t(std::max(kmb_settings.max_msg_size, 0)), there}));
+  if (uint64_t(msg->txt_length) > uint64_t(std::max(kmb_settings.max_msg_size, 0))) msg->attr.word[1] |= ATTR1_CUT;
   std::string blocks(n, '\0');
   if (n) blocks.resize(s.msg.read_at(at + PCB_BLOCK, blocks.data(), n));
   strtrim(blocks);  // the padding; an 0xE3 line end is not padding

@@ -57,6 +57,7 @@ int SquishArea::load(KMsg* msg, int mode, uint8_t* raw_header) {
       size_t got = c ? s.sqd.read_at(data_at, ctrl.data(), c) : 0;
       text = squish_ctrl_to_lines(ctrl.data(), got);
       uint64_t body = f.msg_len - SQ_MSG_HDR_SIZE - f.ctrl_len;
+      if (body > cap || f.ctrl_len > cap) msg->attr.word[1] |= ATTR1_CUT;
       body = std::min<uint64_t>(body, cap);
       size_t at = text.size();
       text.resize(at + size_t(body));

@@ -63,10 +63,12 @@ int WCatArea::load(KMsg* msg, int mode, uint8_t* raw_header) {
     report_message(strprintf("The text of message %u runs past the end of the file; it is cut.",
                              unsigned(h.number)));
 
+  bool text_cut_at_cap = false;
   if ((mode & 3) == 3) {
     const uint64_t avail = s.dat.size() > text_at ? s.dat.size() - text_at : 0;
     const uint64_t cap = uint64_t(std::max(kmb_settings.max_msg_size, 0));
     const size_t n = size_t(std::min<uint64_t>({h.text_length, avail, cap}));
+    text_cut_at_cap = h.text_length > cap;
     char* text = kmsg_alloc_text(n + 256);
     if (!text) {
       kmb_log("! A memory allocation failed (out of memory).");
@@ -111,6 +113,7 @@ int WCatArea::load(KMsg* msg, int mode, uint8_t* raw_header) {
   else
     msg->attr.word[0] &= ~ATTR_UNS;
 
+  if (text_cut_at_cap) msg->attr.word[1] |= ATTR1_CUT;
   msg->txt_start = uint32_t(text_at);
   msg->txt_length = h.text_length;
   return 1;

@@ -90,6 +90,7 @@ int XbbsArea::load(KMsg* msg, int mode, uint8_t* raw_header) {
     const uint64_t avail = s.text.size() > h.text_offset ? s.text.size() - h.text_offset : 0;
     const uint64_t cap = uint64_t(std::max(kmb_settings.max_msg_size, 0));
     const size_t n = size_t(std::min<uint64_t>({h.text_length, avail, cap}));
+    if (h.text_length > cap) msg->attr.word[1] |= ATTR1_CUT;
     char* text = kmsg_alloc_text(n + 256);
     if (!text) {
       kmb_log("! A memory allocation failed (out of memory).");

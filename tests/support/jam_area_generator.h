@@ -27,6 +27,8 @@ struct JamAreaSpec {
   // name (its "All" is 0xc0ba6c07), so only the headers tell who a message
   // is to.
   bool crashmail_checksums = false;
+  // The number of the first message (the base's BaseMsgNum).
+  uint32_t base_msgnum = 1;
 };
 
 inline std::string jam_subfield(uint16_t lo, const std::string& data) {
@@ -41,6 +43,7 @@ inline void WriteJamArea(const std::string& base, const JamAreaSpec& spec) {
   JamBaseHeader bh;
   bh.make_new(1700000000);
   bh.set_active_msgs(spec.messages);
+  if (spec.base_msgnum != 1) bh.set_base_msg_num(spec.base_msgnum);
   std::string jhr(reinterpret_cast<const char*>(bh.raw.data()), bh.raw.size());
   std::string jdx, jdt;
   const uint32_t me = jam_name_crc(spec.user.c_str());
@@ -57,7 +60,7 @@ inline void WriteJamArea(const std::string& base, const JamAreaSpec& spec) {
     JamMsgHeader h;
     h.subfield_len = uint32_t(sf.size());
     h.date_written = 1700000000 + i;
-    h.message_number = 1 + i;
+    h.message_number = spec.base_msgnum + i;
     h.attribute = JAM_TYPEECHO;
     h.offset = uint32_t(jdt.size());
     h.txt_len = uint32_t(body.size());

@@ -173,9 +173,12 @@ TEST_F(MenusTest, TheSaveMenuAsksBeforeDropping) {
   EXPECT_EQ(SaveMsgMenu(menu, msg_), EDIT_TEXT);
   keys({'v'});
   EXPECT_EQ(SaveMsgMenu(menu, msg_), VIEW_MSG);
-  // Items whose tools come later show and change nothing.
-  keys({'a', 'o', kEnter});
+  // Change Attributes runs the attribute editor (Alt-P, then Esc ends it)
+  // and the menu stays.
+  msg_.attr.word[0] &= ~ATTR_PVT;
+  keys({'a', 0x1900, kEsc, 'y'});
   EXPECT_EQ(SaveMsgMenu(menu, msg_), SAVE_MSG);
+  EXPECT_TRUE(msg_.attr.word[0] & ATTR_PVT);
   edit_.flags &= static_cast<uint16_t>(~EDIT_SAVE_PROMPT);
   keys({kEsc});
   EXPECT_EQ(SaveMsgMenu(menu, msg_), SAVE_MSG) << "the setting off: no menu";

@@ -156,10 +156,12 @@ TEST_F(Netmail, ReceivedValuesCannotStartLinesOfTheirOwn) {
 
 TEST(Msgid, SerialsRiseAcrossRunsWithinOneSecond) {
   ReaderEnv env;
+  // The clock read before the serial: a second may pass while it is made.
+  const uint32_t before = static_cast<uint32_t>(unix_now());
   const uint32_t a = NextMsgidSerial();
   const uint32_t b = NextMsgidSerial();
   EXPECT_EQ(b, a + 1);
-  EXPECT_GE(a, static_cast<uint32_t>(unix_now()));
+  EXPECT_GE(a, before);
   const std::string kept = ktr_test::read_file((env.cfg.dir / "KESTMSID.DAT").string());
   char hex[16];
   std::snprintf(hex, sizeof hex, "%08x\n", b);

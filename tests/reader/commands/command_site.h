@@ -52,6 +52,7 @@ struct SiteMessage {
   uint32_t attr = 0;
   uint32_t reply_to = 0;
   std::vector<uint32_t> replies;
+  uint32_t reply_next = 0;
 };
 
 class CommandSite : public ScanSite {
@@ -87,6 +88,7 @@ class CommandSite : public ScanSite {
       m.attr.word[0] = s.attr;
       m.reply_to = s.reply_to;
       for (size_t i = 0; i < s.replies.size() && i < 30; ++i) m.replies[i] = s.replies[i];
+      m.reply_next = s.reply_next;
       m.written = m.arrived = 1700000000;
       m.text = kmsg_alloc_text(s.text.size() + 1);
       std::memcpy(m.text, s.text.data(), s.text.size());

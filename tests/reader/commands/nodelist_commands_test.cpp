@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/util/kdir.h"
+#include "reader/attribute_keys.h"
 #include "reader/nodelist_browser.h"
 #include "reader/nodelist_lookup.h"
 #include "services/event_sounds.h"
@@ -223,6 +224,28 @@ TEST_F(NodelistCommands, TheBrowserMovesWrapsAndLeaves) {
   EXPECT_EQ(current_nodelist, nullptr);
   EXPECT_EQ(a.net, 0);
   kkbd.quit = 0;
+  kbd_clear_stuffed();
+}
+
+// The header editor's look-up (mode 0) runs the browser with the form's
+// attribute hot keys taken off, so Alt-P there switches nothing, and puts
+// them back for the same message afterwards.
+TEST_F(NodelistCommands, TheHeaderLookUpSetsTheAttributeKeysAsideAndBack) {
+  make(Kind::own);
+  constexpr kkey kAltP = 0x1900;
+  msg.attr.word[0] &= ~ATTR_PVT;
+  InstallAttrKeys(1, &msg);
+  ASSERT_EQ(AttrKeysDepth(), 1);
+  const Result r = lookup("", 0, {kAltP, KEY_ESC, KEY_ESC});
+  EXPECT_TRUE(r.browser_read_keys);
+  EXPECT_FALSE(msg.attr.word[0] & ATTR_PVT) << "Alt-P reached the browser, not the attribute key";
+  EXPECT_EQ(AttrKeysDepth(), 1) << "the keys came back";
+  kbd_clear_stuffed();
+  kbd_stuff(kAltP);
+  kbd_stuff(KEY_ESC);
+  (void)kbd_read(0);
+  EXPECT_TRUE(msg.attr.word[0] & ATTR_PVT) << "the keys act on the message again";
+  InstallAttrKeys(0, nullptr);
   kbd_clear_stuffed();
 }
 

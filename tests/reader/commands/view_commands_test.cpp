@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "message/text_formatter.h"
+#include "reader/attribute_keys.h"
 #include "reader/message_commands.h"
 #include "reader/pick_lists.h"
 #include "reader/reader_commands.h"
@@ -266,6 +267,7 @@ TEST_F(ViewCommands, ChangedAttributesSaveTheHeaderAndKeepTheStoredText) {
     }
     // Nothing changed: nothing is written.
     const std::string now = std::string(kind) == "J" ? site.read_bytes_of("latin.jhr") : "";
+    kbd_stuff(0x011B);
     ChangeMsgAttrs();
     if (!now.empty()) {
       EXPECT_EQ(site.read_bytes_of("latin.jhr"), now);
