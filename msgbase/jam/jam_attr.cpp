@@ -10,7 +10,7 @@ struct AttrMap {
   uint32_t bit;
 };
 
-const AttrMap kMap[] = {
+constexpr AttrMap kMap[] = {
     {JAM_LOCAL, 0, ATTR_LOC},       {JAM_INTRANSIT, 0, ATTR_TRS},   {JAM_PRIVATE, 0, ATTR_PVT},
     {JAM_READ, 0, ATTR_RCV},        {JAM_SENT, 0, ATTR_SNT},        {JAM_KILLSENT, 0, ATTR_KS},
     {JAM_ARCHIVESENT, 0, ATTR_AS},  {JAM_HOLD, 0, ATTR_HLD},        {JAM_CRASH, 0, ATTR_CRA},
