@@ -58,10 +58,14 @@ bool JamArea::raw_open() {
   for (const Want& w : files) {
     if (w.file == &data->jdt && scan_only) continue;
     if (w.file->is_open()) continue;
+    // A last-read file a read-only base does not have just reads empty.
+    int read_only = 0;
     uint64_t size = 0;
-    int fd = kmb_open_retry(file_name(w.ext), false, KmbRetryOn::kDenied, report, &size);
-    if (fd < 0) return false;
-    w.file->adopt(fd, size);
+    int fd = kmb_open_retry_or_read_only(file_name(w.ext), KmbRetryOn::kDenied, report, &read_only,
+                                         w.file == &data->jlr, &size);
+    if (read_only) data->read_only = read_only;
+    if (fd < 0 && !read_only) return false;
+    if (fd >= 0) w.file->adopt(fd, size);
   }
   return true;
 }
@@ -133,7 +137,9 @@ bool JamArea::first_open() {
   uint64_t size = s.jhr.size();
   s.base = JamBaseHeader{};
   s.jhr.read_direct(0, s.base.raw.data(), JAM_BASE_HDR_SIZE);
-  if (size == 0 && s.jdx.size() == 0) {
+  if (size == 0 && s.jdx.size() == 0 && s.read_only) {
+    // An empty base on a read-only disk: nothing to read, nothing to write.
+  } else if (size == 0 && s.jdx.size() == 0) {
     // A base nobody has written yet: give it its header.
     s.base.make_new(uint32_t(unix_now()));
     if (!s.jhr.write_at(0, s.base.raw.data(), JAM_BASE_HDR_SIZE))
@@ -191,6 +197,8 @@ void JamArea::resume() {
 void JamArea::save_lastread() {
   FuncTrackScope track("JamArea::save_lastread");
   if (!data || !data->jhr.is_open()) return;
+  // A base on a read-only disk keeps no mark of ours.
+  if (data->read_only) return;
   lock();
   JamSlot& s = *data;
   if (!s.damaged) {
