@@ -80,7 +80,7 @@ const char* KeepUnfinishedAside(const char* path) {
   return kept.c_str();
 }
 
-void Editsavefile(IEclass& e, int32_t mode) {
+bool Editsavefile(IEclass& e, int32_t mode) {
   std::string text;
   if (mode == 0x400) {
     text += kUnfinishedMarker;
@@ -101,9 +101,10 @@ void Editsavefile(IEclass& e, int32_t mode) {
   ShowInfoWindow(LangText(LANG_WAIT_BOX));
   // Written beside and renamed over: a write that fails (a full disk, a
   // file-size limit) leaves the copy there was, never a cut one.
-  replace_file(RecoveryFile(), text.data(), text.size());
+  const bool written = replace_file(RecoveryFile(), text.data(), text.size());
   ShowInfoWindow(nullptr);
   if (!hidden) e.cursoron();
+  return written;
 }
 
 void EditLoadFile(IEclass& e) {

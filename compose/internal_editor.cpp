@@ -400,6 +400,7 @@ int32_t EditStart(IEclass& e, int32_t msgmode, int32_t* line_number, ReaderMsg& 
   msg.line_list = e.findfirstline();
   Editsavefile(e, e.keep_marker ? 0x400 : EDIT_QUIT_SAVE);
   if (help_pushed) help_pop();
+  Edittrimdeletebuf(EDIT ? EDIT->undelete_size : 50);
   SetEditRecoveryFile(nullptr);
   if (line_number) *line_number = e.thisrow + 1;
   return e.quit_code;
