@@ -462,6 +462,9 @@ void EditToggleInsert(IEclass& e) {
 
 namespace {
 
+// Lines the reflow never joins, to or from.
+constexpr uint32_t kNeverJoined = LINE_TEAR | LINE_ORIG | LINE_HIDD | LINE_KLUD | LINE_TAGL;
+
 // The quote prefix of a line as the reflow compares it: "" for a line that
 // is no quote.
 std::string prefix_of(const char* text) {
@@ -483,7 +486,7 @@ bool same_prefix_no_case(const std::string& a, const char* b) {
 bool Editcanjoin(IEclass& e, const char* prefix) {
   const Line* next = e.currline ? e.currline->next : nullptr;
   if (!next || !next->txt || e.isblankline(next)) return false;
-  if (next->type & (LINE_TEAR | LINE_ORIG | LINE_HIDD | LINE_KLUD | LINE_TAGL)) return false;
+  if (next->type & kNeverJoined) return false;
   return same_prefix_no_case(prefix_of(next->txt), prefix ? prefix : "");
 }
 
@@ -492,6 +495,13 @@ void EditReflow(IEclass& e) {
   while (e.isblankline(e.currline) && e.currline->next) EditGoDown(e);
 
   Line* line = e.currline;
+  // A tearline, origin, control line or tagline is no paragraph: left as
+  // it is, nothing is joined to it (its leading blank stays too).
+  if (line->type & kNeverJoined) {
+    e.displine(line, e.row);
+    EditGoDown(e);
+    return;
+  }
   char prefix[kMaxQuotePrefix + 1] = {};
   size_t span = 0;
   if (IsQuote(line->txt)) QuoteRule::Current().prefix(line->txt, prefix, &span);

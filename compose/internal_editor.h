@@ -177,8 +177,9 @@ void EditToggleCase(IEclass& e);
 void EditToggleInsert(IEclass& e);
 // Joins the paragraph from the cursor line with the lines below that carry
 // the same quote prefix and are no tearline, origin, control line or
-// tagline, and wraps it again. A soft line is joined as it stands, so a word
-// the wrap cut (a long URL) comes together again whole.
+// tagline, and wraps it again (started on such a line it joins nothing).
+// A soft line is joined as it stands, so a word the wrap cut (a long URL)
+// comes together again whole.
 void EditReflow(IEclass& e);
 void EditSaveMsg(IEclass& e);
 void EditExitMsg(IEclass& e);

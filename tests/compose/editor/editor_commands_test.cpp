@@ -165,6 +165,17 @@ TEST_F(Commands, ReflowJoinsAParagraphAndStopsAtWhatMustStayApart) {
        {"see ", "http://example.org/abcdefghij", "kl/x.html now\n"}},
       {"a soft line keeps its blank", {"one two ", "three\n"}, 0, {"one two three\n"}},
   };
+  // Started on a line that must stay apart, the reflow joins nothing to it
+  // and leaves its text as it is.
+  for (const uint32_t type : {LINE_TEAR, LINE_ORIG, LINE_KLUD, LINE_HIDD, LINE_TAGL}) {
+    ReaderMsg m;
+    lines(m, {" * Origin: here\n", "one\n"});
+    auto e = editor(m);
+    m.line_list->type |= type;
+    EditReflow(*e);
+    EXPECT_EQ(texts(m), Lines({" * Origin: here\n", "one\n"})) << type;
+    EXPECT_EQ(e->thisrow, 1);
+  }
   for (const Case& c : cases) {
     ReaderMsg m;
     lines(m, c.before);

@@ -89,6 +89,26 @@ TEST_F(Netmail, IntlByTheSettingAndTheZones) {
   }
 }
 
+// A netmail to an Internet name carries the address as its first text
+// line for the gate, once, however often it is written.
+TEST_F(Netmail, AnInternetNameIsTheFirstLineForTheGate) {
+  ReaderMsg m;
+  message(m, {2, 345, 6, 0}, {2, 345, 50, 0});
+  std::strcpy(m.to_name, "UUCP");
+  std::strcpy(m.ito, "joe@example.org");
+  WriteControlLines(256, m);
+  WriteControlLines(256, m);
+  std::vector<std::string> shown;
+  for (const Line* l = m.line_list; l; l = l->next)
+    if (l->txt[0] != '\x01') shown.push_back(l->txt);
+  EXPECT_EQ(shown, (std::vector<std::string>{"To: joe@example.org", "", "Hello"}));
+  // Without an Internet name nothing of the kind.
+  ReaderMsg plain;
+  message(plain, {2, 345, 6, 0}, {2, 345, 50, 0});
+  WriteControlLines(256, plain);
+  EXPECT_FALSE(has_prefix(plain, "To: "));
+}
+
 TEST_F(Netmail, PointsFakenetAndFlags) {
   ReaderMsg m;
   message(m, {2, 345, 6, 7}, {1, 234, 5, 3});
