@@ -46,6 +46,7 @@
 #include "msgbase/squish/squish_area.h"
 #include "msgbase/wildcat/wildcat_area.h"
 #include "msgbase/xbbs/xbbs_area.h"
+#include "packets/packet_commands.h"
 #include "platform/console_text.h"
 #include "platform/file.h"
 #include "reader/area_columns.h"
@@ -250,8 +251,10 @@ void StartUp(int argc, const char* const* argv) {
   // AddLine; a shell-out closes the current area's files while it runs.
   InstallDumpLineBuilder();
   SetShellAreaSource([]() -> kmb_area* { return AA ? AA->driver : nullptr; });
-  // The reader's commands that write mail reach posting through these.
+  // The reader's commands that write mail reach posting through these, and
+  // the area selection screen the packet runs.
   InstallWritingEntries();
+  InstallPacketEntries();
   func_track_set_trace(OPTIONS.trace != 0);
   func_track_set_heavy(OPTIONS.heavy != 0);
   func_track_init(OPTIONS.ring_size);

@@ -22,7 +22,7 @@ function(ktr_library_for out rel)
   set(map "platform:ktr_platform" "foundation/util:ktr_util" "foundation/ui:ktr_ui"
           "msgbase:ktr_msgbase" "config:ktr_config" "importers:ktr_importers"
           "message:ktr_message" "services:ktr_services" "reader:ktr_reader"
-          "compose:ktr_compose" "app:ktr_app")
+          "compose:ktr_compose" "packets:ktr_packets" "app:ktr_app")
   set(lib ktr_app)
   foreach(m ${map})
     string(REPLACE ":" ";" kv ${m})
@@ -88,6 +88,8 @@ function(ktr_benchmarks root)
     get_filename_component(n ${s} NAME_WE)
     add_executable(bench_${n} ${s})
     target_link_libraries(bench_${n} PRIVATE ktr_app benchmark::benchmark benchmark::benchmark_main)
+    # A benchmark may make its input with a fixture script of the tree.
+    target_compile_definitions(bench_${n} PRIVATE KTR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   endforeach()
 endfunction()
 

@@ -459,6 +459,12 @@ int64_t handle_length(int handle) {
   return st.st_size;
 }
 
+int64_t next_data_offset(int handle, int64_t offset) {
+  const off_t at = ::lseek(handle, static_cast<off_t>(offset), SEEK_DATA);
+  if (at >= 0) return at;
+  return errno == ENXIO ? -1 : offset;
+}
+
 int truncate_file(int handle, int64_t length) {
   if (length < 0) {
     errno = EINVAL;

@@ -129,6 +129,11 @@ int64_t handle_length(int handle);
 // Sets the length (cuts, or extends with zeros); 0 or -1.
 int truncate_file(int handle, int64_t length);
 
+// The offset of the first byte at or after `offset` that the file system
+// keeps as data rather than as a hole: `offset` itself where it cannot tell;
+// -1 when only a hole is left up to the end.
+int64_t next_data_offset(int handle, int64_t offset);
+
 // Writes the file's data through to the disk; 0 or -1.
 int commit_file(int handle);
 

@@ -28,6 +28,7 @@
 #include "reader/area_columns.h"
 #include "reader/area_menus.h"
 #include "reader/area_scan.h"
+#include "reader/packet_entries.h"
 #include "reader/semaphores.h"
 #include "services/event_sounds.h"
 #include "services/idle_handler.h"
@@ -439,10 +440,16 @@ void area_work(list_browser* lb) {
     int32_t changed = 0;
     switch (kind) {
       case 6:
+        changed = RunPacketEntry(packet_entries().export_qwk) > 0;
+        break;
       case 7:
+        changed = RunPacketEntry(packet_entries().import_qwk) > 0;
+        break;
       case 8:
+        changed = RunPacketEntry(packet_entries().export_soup) > 0;
+        break;
       case 9:
-        // The offline-packet work is not part of this build.
+        changed = RunPacketEntry(packet_entries().import_soup) > 0;
         break;
       default:
         if (!OPTIONS.quiet) LOG.printf("- AreaScan from arealist");

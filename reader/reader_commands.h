@@ -46,8 +46,6 @@ int32_t PickArea(const char* title, int32_t row, uint32_t* area_id);
 // The scan of the areas at start-up (the counts of every area that is no
 // separator). Sets startup_scanned.
 void StartupScan();
-// The SOUP import of "-IMPORTSOUP": the number of message files read.
-int ImportSoupPacket();
 
 // Search (a hit sets *top to the line to show first and *repaint).
 void FindHeaderText(ReaderMsg& msg, int32_t* top, int32_t* repaint);

@@ -23,5 +23,4 @@
 #include "services/globals.h"
 #include "services/idle_handler.h"
 
-int ImportSoupPacket() { return 0; }
 void FileRequest(ReaderMsg&) { redisplay = 1; }

@@ -30,6 +30,7 @@
 #include "reader/main_menu.h"
 #include "reader/msg_body_view.h"
 #include "reader/msg_header_view.h"
+#include "reader/packet_entries.h"
 #include "reader/pick_lists.h"
 #include "reader/reader_commands.h"
 #include "reader/reader_navigation.h"
@@ -472,7 +473,7 @@ void Reader() {
   if (OPTIONS.trace) LOG.printf("- AreaScan during startup");
   StartupScan();
   if (OPTIONS.import_soup) {
-    ImportSoupPacket();
+    RunPacketEntry(packet_entries().import_soup);
     AREAS.sort(nullptr, 0, -1);
   }
   const int start = OPTIONS.start_echoid.empty() ? -1 : AREAS.find_echoid(OPTIONS.start_echoid.c_str());

@@ -12,6 +12,7 @@
 #include "foundation/util/paths.h"
 #include "reader/area_scan.h"
 #include "reader/area_screen.h"
+#include "reader/packet_entries.h"
 #include "services/event_sounds.h"
 #include "services/idle_handler.h"
 
@@ -33,12 +34,25 @@ bool present(int kind) {
   return !name.empty() && file_exists(name.c_str()) && !is_directory(name.c_str());
 }
 
-// A packet request this build cannot carry out: the file stays for a
-// program that can, and is named in the log once.
+// A packet request this run cannot carry out (its entry is not installed):
+// the file stays for a program that can, and is named in the log once.
 void leave_unacted(int kind, const char* what) {
   if (!reported().insert(kind).second) return;
   LOG.printf("+ %s semaphore %s found; offline packets are not handled by this build, the file is left in place",
              what, semaphore(kind).c_str());
+}
+
+// A packet request: the file goes (under the very name read) before the run,
+// so a request made while it runs asks for another. True when it ran.
+bool run_packet(int kind, const char* what, int (*entry)()) {
+  if (!present(kind)) return false;
+  if (!entry) {
+    leave_unacted(kind, what);
+    return false;
+  }
+  force_delete(semaphore(kind).c_str());
+  entry();
+  return true;
 }
 
 }  // namespace
@@ -57,10 +71,12 @@ void CheckSemaphores() {
     changed |= AreaListScan(AREAS, SCAN_ALL, 0, 1, &total, &areas, nullptr);
   }
   if (present(SEM_PMSCANTHIS)) changed |= AreaListScanFile(AREAS, semaphore(SEM_PMSCANTHIS), true, 1, &total, &areas);
-  if (present(SEM_QWKIMPORT)) leave_unacted(SEM_QWKIMPORT, "QWKIMPORT");
-  if (present(SEM_QWKEXPORT)) leave_unacted(SEM_QWKEXPORT, "QWKEXPORT");
-  if (present(SEM_SOUPIMPORT)) leave_unacted(SEM_SOUPIMPORT, "SOUPIMPORT");
-  if (present(SEM_SOUPEXPORT)) leave_unacted(SEM_SOUPEXPORT, "SOUPEXPORT");
+  // The imports change counts: they count as a change whatever they found.
+  const PacketEntries& packets = packet_entries();
+  if (run_packet(SEM_QWKIMPORT, "QWKIMPORT", packets.import_qwk)) changed = 1;
+  run_packet(SEM_QWKEXPORT, "QWKEXPORT", packets.export_qwk);
+  if (run_packet(SEM_SOUPIMPORT, "SOUPIMPORT", packets.import_soup)) changed = 1;
+  run_packet(SEM_SOUPEXPORT, "SOUPEXPORT", packets.export_soup);
   if (changed) {
     AREAS.sort(nullptr);
     RepaintAreaList();

@@ -13,12 +13,12 @@
 //               file read is deleted;
 //   PMSCANALL   as SCANALL, with personal mail;
 //   PMSCANTHIS  as SCANTHIS, with personal mail;
-//   QWKIMPORT, QWKEXPORT, SOUPIMPORT, SOUPEXPORT: the packet work is not
-//               available in this build; such a file stays where it is for
-//               a program that can act on it, and the log says so once per
-//               run and file.
-// When a scan changed anything the area list is sorted by the configured
-// keys and the area selection screen repainted.
+//   QWKIMPORT, QWKEXPORT, SOUPIMPORT, SOUPEXPORT: deleted, then the packet
+//               run of reader/packet_entries.h. While that entry is not
+//               installed, the file stays where it is for a program that
+//               can act on it, and the log says so once per run and file.
+// When a scan changed anything, or an import ran, the area list is sorted
+// by the configured keys and the area selection screen repainted.
 void CheckSemaphores();
 
 // Makes CheckSemaphores the idle handler's semaphore poll.

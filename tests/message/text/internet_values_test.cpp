@@ -96,4 +96,13 @@ TEST(MessageIdToMsgid, FidoFormsOfInternetIds) {
   EXPECT_EQ(quoted.substr(0, 17), "\x01MSGID: \"a \"\"b\"\"\"");
 }
 
+// A received id never ends its control line or starts another: an escaped
+// control character stays as its escape, one that arrived as it is goes.
+TEST(MessageIdToMsgid, ControlCharactersNeverReachTheLine) {
+  EXPECT_EQ(MessageIdToMsgid("<MSGID_1=3A2=2F3_ab=0D=01PID:_x=00@x>", "", "MSGID"),
+            "\x01MSGID: 1:2/3 ab=0D=01PID: x=00");
+  EXPECT_EQ(MessageIdToMsgid("<MSGID_1=3A2=2F3_a\rb@x>", "", "MSGID"), "\x01MSGID: 1:2/3 ab");
+  EXPECT_EQ(MessageIdToMsgid("ab\r\x01" "c", "", "REPLY"), MessageIdToMsgid("abc", "", "REPLY"));
+}
+
 }  // namespace

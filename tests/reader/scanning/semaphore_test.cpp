@@ -1,7 +1,7 @@
 // The semaphore files: what each one found does, that a request is acted
-// on once whatever its name, that packet requests this build cannot carry
-// out stay for another program, and that only the idle main area selection
-// polls them.
+// on once whatever its name, that packet requests run the installed packet
+// entries in order (and stay for another program while none is installed),
+// and that only the idle main area selection polls them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include "config/command_codes.h"
 #include "reader/area_scan.h"
 #include "reader/area_screen.h"
+#include "reader/packet_entries.h"
 #include "reader/semaphores.h"
 #include "services/idle_handler.h"
 #include "tests/reader/scanning/scan_site.h"
@@ -96,6 +97,38 @@ TEST_F(SemaphoreTest, PacketRequestsStayInPlaceAndAreLoggedOnce) {
   }
   // Nothing of this is an error that the exit shows again.
   EXPECT_EQ(log.find("! "), std::string::npos) << log;
+}
+
+// With the packet runs installed, each request file is deleted and its run
+// made, in the table's order: the QWK import before the SOUP export.
+TEST_F(SemaphoreTest, PacketRequestsRunTheirEntriesInOrder) {
+  four_areas("SEMAPHORE QWKIMPORT qwk.in\nSEMAPHORE QWKEXPORT qwk.out\nSEMAPHORE SOUPIMPORT soup.in\n"
+             "SEMAPHORE SOUPEXPORT soup.out\n");
+  static std::string runs;
+  static ktr_test::ConfigSite* where;
+  runs.clear();
+  where = &site;
+  const PacketEntries saved = packet_entries();
+  packet_entries().import_qwk = [] {
+    runs += fs::exists(where->path("qwk.in")) ? "qwk-import(file still there) " : "qwk-import ";
+    return 1;
+  };
+  packet_entries().export_qwk = [] { return runs += "qwk-export ", 0; };
+  packet_entries().import_soup = [] { return runs += "soup-import ", 0; };
+  packet_entries().export_soup = [] { return runs += "soup-export ", 0; };
+  site.write("soup.out", "");
+  site.write("qwk.in", "");
+  CheckSemaphores();
+  EXPECT_EQ(runs, "qwk-import soup-export ");
+  EXPECT_FALSE(exists("qwk.in"));
+  EXPECT_FALSE(exists("soup.out"));
+  runs.clear();
+  site.write("qwk.out", "");
+  site.write("soup.in", "");
+  CheckSemaphores();
+  CheckSemaphores();
+  EXPECT_EQ(runs, "qwk-export soup-import ");
+  packet_entries() = saved;
 }
 
 // The idle main selection polls after IDLETIME; a picker never does.
