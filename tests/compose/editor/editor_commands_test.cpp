@@ -199,7 +199,9 @@ TEST_F(Commands, ReflowJoinsAParagraphAndStopsAtWhatMustStayApart) {
         if (ch != ' ' && ch != '\n') out += ch;
       return out;
     };
-    if (c.before[0].find('>') == std::string::npos) EXPECT_EQ(letters(before_all), letters(after_all)) << c.what;
+    if (c.before[0].find('>') == std::string::npos) {
+      EXPECT_EQ(letters(before_all), letters(after_all)) << c.what;
+    }
   }
 }
 
