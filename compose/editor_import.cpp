@@ -150,22 +150,61 @@ void import_binary(IEclass& e, kfile& f, const std::string& bare, ImportedLines&
   lines.add("end\n");
 }
 
+bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool same_ascii_no_case(const char* a, const char* b, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return true;
+}
+
+// One control-line disguise: every occurrence of `find` in a line, ASCII
+// letters compared without case, becomes `repl`. The search goes by the
+// pattern's first byte that has no case, a blank only when nothing else
+// is there, so that most lines are passed over by memchr.
+struct Disguise {
+  std::string find, repl;
+  size_t anchor = std::string::npos;
+
+  Disguise(const std::string& f, const std::string& r) : find(f), repl(r) {
+    for (size_t i = 0; i < find.size(); ++i) {
+      if (ascii_letter(find[i])) continue;
+      if (anchor == std::string::npos || (find[anchor] == ' ' && find[i] != ' ')) anchor = i;
+    }
+  }
+  // The first occurrence at or after `from`, or npos.
+  size_t in(const std::string& line, size_t from) const {
+    if (anchor == std::string::npos) {
+      const char* hit = strifind(find.c_str(), line.c_str() + std::min(from, line.size()));
+      return hit ? static_cast<size_t>(hit - line.c_str()) : std::string::npos;
+    }
+    for (size_t p = line.find(find[anchor], from + anchor); p != std::string::npos;
+         p = line.find(find[anchor], p + 1)) {
+      const size_t start = p - anchor;
+      if (start + find.size() > line.size()) break;
+      if (same_ascii_no_case(find.c_str(), line.c_str() + start, find.size())) return start;
+    }
+    return std::string::npos;
+  }
+};
+
 void import_text(IEclass& e, kfile& f, bool quote, ImportedLines& lines) {
-  struct Pair {
-    const std::string* find;
-    const std::string* repl;
-  };
-  const Pair pairs[] = {{&CFG->disguise_tearline_from, &CFG->disguise_tearline_to},
-                        {&CFG->disguise_origin_from, &CFG->disguise_origin_to},
-                        {&CFG->disguise_seenby_from, &CFG->disguise_seenby_to}};
+  std::vector<Disguise> disguises;
+  for (const auto& [find, repl] : {std::pair{&CFG->disguise_tearline_from, &CFG->disguise_tearline_to},
+                                   std::pair{&CFG->disguise_origin_from, &CFG->disguise_origin_to},
+                                   std::pair{&CFG->disguise_seenby_from, &CFG->disguise_seenby_to}})
+    if (!find->empty()) disguises.emplace_back(*find, *repl);
   const char softcr = EDIT ? EDIT->softcr_char : '\0';
   char buf[kImportLine + 1];
   std::string line;
   while (f.fgets(buf, sizeof buf)) {
     line.assign(quote ? " > " : "");
     line += buf;
-    for (const Pair& p : pairs)
-      if (!p.find->empty() && strifind(p.find->c_str(), line.c_str())) strireplall(line, *p.find, *p.repl);
+    for (const Disguise& d : disguises)
+      for (size_t at = d.in(line, 0); at != std::string::npos; at = d.in(line, at + d.repl.size()))
+        line.replace(at, d.find.size(), d.repl);
     for (char& c : line) {
       if (c == '\t') c = ' ';
       if (softcr && static_cast<unsigned char>(c) == 0x8D) c = softcr;
@@ -233,6 +272,11 @@ Line* Editimport(IEclass& e, Line* after, const char* name) {
     path = picked;
   }
 
+  return Editimportfile(e, after, path, quote, binary);
+}
+
+Line* Editimportfile(IEclass& e, Line* after, const std::string& path, bool quote, bool binary) {
+  if (!after || !CFG) return after;
   kfile f;
   if (!f.fopen(path.c_str(), binary ? "rb" : "rt", share())) {
     ShowInfoWindowf(LangText(LANG_CANNOT_OPEN), path.c_str());

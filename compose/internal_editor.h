@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/ui/kkey.h"
 
@@ -243,6 +244,11 @@ void Editfreebuffers();
 // is always one the user confirmed or picked. Returns the last line
 // inserted (`after` when nothing was).
 Line* Editimport(IEclass& e, Line* after, const char* name);
+// The reading half of Editimport: the file `path` inserted after `after`,
+// quoted with " > " or uuencoded, between the import separators. A file
+// that does not open is said so (" Couldn't open ... ") and nothing is
+// inserted. Returns the last line inserted (`after` when none was).
+Line* Editimportfile(IEclass& e, Line* after, const std::string& path, bool quote, bool binary);
 void Editimptxt(IEclass& e, const char* name);
 void EditImportText(IEclass& e);
 void EditImportQuotebuf(IEclass& e);
