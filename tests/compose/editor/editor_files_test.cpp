@@ -187,6 +187,14 @@ TEST_F(EditorFiles, ExportWritesTheBlockThePasteBufferOrTheText) {
   EXPECT_EQ(ktr_test::read_file(out), "\ntwo \nsoft\nthree\n\none\n");
 }
 
+TEST_F(EditorFiles, F8LoadsTheEditorFile) {
+  ktr_test::write_file((env.cfg.dir / "KESTRO.MSG").string(), "loaded first\r\nand second\r\n");
+  ReaderMsg m;
+  lines(m, {"typed\n"});
+  EXPECT_EQ(run(m, {KEY_F8, KEY_ALT_S}), EDIT_QUIT_SAVE);
+  EXPECT_EQ(texts(m), Lines({"loaded first\n", "and second\n"}));
+}
+
 class SpellChecker : public EditorFiles {
  protected:
   void SetUp() override {

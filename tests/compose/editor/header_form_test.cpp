@@ -13,6 +13,7 @@
 #include "foundation/util/attr.h"
 #include "reader/attribute_keys.h"
 #include "reader/msg_header_view.h"
+#include "reader/nodelist_lookup.h"
 #include "services/event_sounds.h"
 #include "tests/compose/editor/editor_fixture.h"
 #include "tests/msgbase/nodelist/nodelist_site.h"
@@ -142,6 +143,58 @@ TEST_F(HeaderForm, AnInternetAddressGoesThroughTheGate) {
   EXPECT_EQ(m.dest, (ftn_addr{2, 2, 0, 0}));
 }
 
+TEST_F(HeaderForm, WhereTheFormStarts) {
+  const struct Case {
+    const char* what;
+    bool netmail;
+    int32_t mode;
+    bool with_dest;
+    bool at_subject;
+  } cases[] = {
+      {"a new echomail", false, 256, false, false},    {"a quote", false, 109, false, true},
+      {"a reply", false, 111, false, true},            {"a change", false, 512, false, true},
+      {"a comment in an echo", false, 112, false, true}, {"a comment in netmail without a destination", true, 112, false, false},
+      {"a comment in netmail with one", true, 112, true, true},
+  };
+  for (const Case& c : cases) {
+    if (c.netmail) netmail();
+    ReaderMsg m;
+    fill(m);
+    std::strcpy(m.subject, "Old");
+    if (c.with_dest) m.dest = ftn_addr{2, 345, 1, 0};
+    std::vector<kkey> keys;
+    // The text typed first lands in the field the form starts in; the
+    // Enter keys after it accept the form (a blank answers a netmail's
+    // look-up notice, or goes into the subject).
+    add(keys, "Typed");
+    keys.push_back(KEY_ENTER);
+    if (!c.at_subject) keys.push_back(KEY_SPACE);
+    keys.insert(keys.end(), {KEY_ENTER, KEY_ENTER, KEY_ENTER});
+    EXPECT_EQ(edit(m, keys, c.mode), 0) << c.what;
+    if (c.at_subject)
+      EXPECT_STREQ(m.subject, "Typed") << c.what;
+    else
+      EXPECT_STREQ(m.to_name, "Typed") << c.what;
+  }
+}
+
+TEST_F(HeaderForm, AnInternetNameWithoutAGateIsLookedUpLikeAnyName) {
+  netmail();
+  ReaderMsg m;
+  fill(m);
+  std::vector<kkey> keys;
+  add(keys, "joe@example.org");
+  keys.push_back(KEY_ENTER);
+  keys.push_back(KEY_SPACE);  // no nodelist: the notice
+  add(keys, "2:345/1");
+  keys.push_back(KEY_ENTER);
+  keys.push_back(KEY_ENTER);
+  EXPECT_EQ(edit(m, keys), 0);
+  EXPECT_STREQ(m.to_name, "joe@example.org");
+  EXPECT_STREQ(m.ito, "");
+  EXPECT_EQ(m.dest, (ftn_addr{2, 345, 1, 0}));
+}
+
 TEST_F(HeaderForm, RepliesStartAtTheSubject) {
   ReaderMsg m;
   fill(m);
@@ -237,6 +290,23 @@ TEST_P(HeaderLookup, ANameNotFoundPlaysSearchFailed) {
   EXPECT_STREQ(m.to_name, "Zyx Nobody");
   EXPECT_EQ(m.dest, (ftn_addr{1, 2, 3, 0}));
   EXPECT_EQ(tunes(), std::vector<int>{kTooBad});
+}
+
+// The editor's look-ups (Alt-L on the word at the cursor, F10 the origin,
+// Shift-F10 the destination) each open the browser; Esc there returns to
+// the text, which they leave as it was.
+TEST_P(HeaderLookup, TheEditorsLookUpsOpenTheBrowser) {
+  const nl_test::Expected one = unique_entry();
+  const std::string name = nl_test::blanks_for_underscores(one.sysop);
+  ReaderMsg m;
+  fill(m);
+  header_view.set_msg(AA, &m);
+  std::vector<kkey> keys = typed(name);
+  // Were a key not read by a browser, Esc would ask to drop the message.
+  keys.insert(keys.end(), {KEY_HOME, KEY_ALT_L, KEY_ESC, KEY_F10, KEY_ESC, KEY_SHIFT_F10, KEY_ESC, KEY_ALT_S});
+  EXPECT_EQ(run(m, keys), EDIT_QUIT_SAVE);
+  EXPECT_EQ(texts(m), std::vector<std::string>({name + "\n"}));
+  EXPECT_EQ(current_nodelist, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryIndex, HeaderLookup,
