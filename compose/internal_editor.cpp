@@ -393,7 +393,9 @@ int32_t EditStart(IEclass& e, int32_t msgmode, int32_t* line_number, ReaderMsg& 
       continue;
     }
     e.chartyped = 0;
-    Editdispatch(e, what);
+    // A command may have moved across lines in ways it does not count
+    // (a cut, a paste, a load): the line number is counted again.
+    if (Editdispatch(e, what) && e.currline) e.thisrow = e.countrow(e.currline);
   }
 
   e.cursoroff();
