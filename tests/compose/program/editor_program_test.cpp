@@ -215,7 +215,7 @@ TEST_F(EditorProgram, TheInsertMarkTheHeaderEditorAndTheShellKeepTheScreen) {
   ASSERT_TRUE(p.shows("Kestro Shell. Type EXIT To Return."));
   p.session().type("exit");
   p.keys("Enter");
-  ASSERT_TRUE(p.shows(" Ins "));
+  ASSERT_TRUE(p.shows(" Ins ")) << p.session().capture();
   ASSERT_TRUE(p.shows("Some text on the screen."));
   EXPECT_EQ(screen_but_status(p), before);
 
