@@ -80,12 +80,20 @@ const char* KeepUnfinishedAside(const char* path) {
   return kept.c_str();
 }
 
+bool WriteRecoveryText(const std::string& text, bool marker) {
+  std::string out;
+  if (marker) {
+    out += kUnfinishedMarker;
+    out += "\r\n";
+  }
+  out += text;
+  // Written beside and renamed over: a write that fails (a full disk, a
+  // file-size limit) leaves the copy there was, never a cut one.
+  return replace_file(RecoveryFile(), out.data(), out.size());
+}
+
 bool Editsavefile(IEclass& e, int32_t mode) {
   std::string text;
-  if (mode == 0x400) {
-    text += kUnfinishedMarker;
-    text += "\r\n";
-  }
   for (const Line* l = e.findfirstline(); l; l = l->next) {
     const char* t = l->txt ? l->txt : "";
     const char* nl = std::strchr(t, '\n');
@@ -99,9 +107,7 @@ bool Editsavefile(IEclass& e, int32_t mode) {
   const bool hidden = vid_cursor_hidden() != 0;
   e.cursoroff();
   ShowInfoWindow(LangText(LANG_WAIT_BOX));
-  // Written beside and renamed over: a write that fails (a full disk, a
-  // file-size limit) leaves the copy there was, never a cut one.
-  const bool written = replace_file(RecoveryFile(), text.data(), text.size());
+  const bool written = WriteRecoveryText(text, mode == 0x400);
   ShowInfoWindow(nullptr);
   if (!hidden) e.cursoron();
   return written;

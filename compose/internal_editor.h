@@ -139,6 +139,11 @@ bool HoldsUnfinishedMessage(const char* path);
 // ".002"... Returns the new name, empty when it could not be moved.
 const char* KeepUnfinishedAside(const char* path);
 
+// Writes `text` (lines ending in CR LF) to the editor file, with the
+// unfinished-message marker line first when `marker`: written beside and
+// renamed over. False when it could not be written (the old file stays).
+bool WriteRecoveryText(const std::string& text, bool marker);
+
 // Writes the text to the editor file: with mode 0x400 the marker line
 // first. The file is written beside and renamed over the old one, so a
 // failed write keeps the copy there was. True when the file was written.

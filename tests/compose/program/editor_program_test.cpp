@@ -177,9 +177,13 @@ TEST_F(EditorProgram, KeyRunsAndTheTextTheyStore) {
 }
 
 // The rows of the text area and the header.
+// Trailing blanks are cut: plain blanks are the terminal's own cleared
+// cells, which a capture may leave out.
 std::vector<std::string> screen_but_status(ReaderPane& p) {
   std::vector<std::string> rows = p.rows();
   if (!rows.empty()) rows.pop_back();
+  for (std::string& r : rows)
+    while (!r.empty() && r.back() == ' ') r.pop_back();
   return rows;
 }
 
@@ -255,7 +259,7 @@ TEST_F(EditorProgram, TheReflowLeavesControlLineTaglineTearlineAndOriginApart) {
   p.keys("Enter");
   ASSERT_TRUE(p.shows("... My tag line"));
   ASSERT_EQ(p.row(6).rfind("\xe2\x98\xbaMSGID: 2:200/1 ", 0), 0u) << p.row(6);
-  ASSERT_EQ(p.row(9), std::string(80, ' '));
+  ASSERT_EQ(p.row(9).find_first_not_of(' '), std::string::npos) << p.row(9);
   // On the control line, on the text, then (the empty line deleted) on the
   // text again, the tagline and the tearline.
   play(p, {"C-Home", "M-b", "M-b", "C-y", "Up", "M-b", "M-b", "M-b"});
