@@ -301,15 +301,6 @@ void WriteControlLines(int mode, ReaderMsg& msg) {
     if (msg.fwdmsgid[0]) add(last, KLUD_FWD, ctl("\x01" "FWDMSGID %s", v(msg.fwdmsgid).c_str()));
   }
   if (kind & (AREA_EMAIL | AREA_NEWS)) write_rfc_lines(last, msg, kind, s);
-  // Netmail to an Internet name goes to the gate under the gate's name: the
-  // address itself is the first line of the text, where gates read it,
-  // parted from the text by an empty line.
-  if (netmail && msg.ito[0]) {
-    add(last, KLUD_RFC, ctl("To: %s", v(msg.ito).c_str()));
-    last->type &= ~LINE_KLUD;
-    const Line* next = last->next;
-    if (next && next->txt && next->txt[0] && std::strcmp(next->txt, "\n") != 0) last = AddLine(last, "");
-  }
 
   msg.line_list = anchor->next;
   if (msg.line_list) msg.line_list->prev = nullptr;

@@ -68,10 +68,18 @@ class EditorProgram : public ::testing::Test {
     fs::create_directories(echo());
   }
   std::string echo() const { return site.path() + "/echo"; }
+  // The sites' template: a new message starts on an empty line 1 above the
+  // tearline and origin, so the key runs meet only what they type (the
+  // built-in one greets and signs); the reader's quote buffer holds the
+  // quoted message.
+  std::string own_template() {
+    site.write("TEST.TPL", "@position\n@quote\n");
+    return "TEMPLATE TEST.TPL\n";
+  }
   void config(const std::string& extra = "") {
     site.write("KESTRO.CFG", "USERNAME Test User\nADDRESS 2:200/1\nAREAPATH " + site.path() +
-                                 "/\nFIDOHIGHWATER YES\nORIGIN Test origin\n" + extra + "AREA ECHO \"An echo\" S " +
-                                 echo() + "/\n");
+                                 "/\nFIDOHIGHWATER YES\nORIGIN Test origin\n" + own_template() + extra +
+                                 "AREA ECHO \"An echo\" S " + echo() + "/\n");
   }
   // A new message to All with `subject`, into the editor.
   static void open_editor(ReaderPane& p, const std::string& subject) {
@@ -140,18 +148,19 @@ TEST_F(EditorProgram, KeyRunsAndTheTextTheyStore) {
        {"\x82\x90"}},
       {"Tab in insert mode", {"t:a", "Tab", "t:b"}, {"a   b"}},
       {"Tab in overwrite mode", {"t:abcdefgh", "Home", "IC", "Tab", "t:X", "IC"}, {"abcdXfgh"}},
-      // The deleted last line leaves an empty soft one: its end goes nowhere.
+      // The typed line, the tearline and the origin deleted: the deleted
+      // last line leaves an empty soft one, whose end goes nowhere.
       {"Tab in overwrite mode at the end of the last line",
-       {"t:x", "C-y", "t:abcdef", "End", "IC", "Tab", "Tab", "IC", "t:Z"},
+       {"t:x", "C-y", "C-y", "C-y", "t:abcdef", "End", "IC", "Tab", "Tab", "IC", "t:Z"},
        {"abcdef Z"}},
       {"reflow joins a quote and stops at another prefix",
        {"t: AB> one", "Enter", "t: AB> two", "Enter", "t: CD> three", "C-Home", "M-b"},
        {" AB> one two", " CD> three"}},
       {"unbound keys play their macro", {"M-j", "F5"}, {"hellospare"}},
-      {"a cut of the whole text leaves one empty line; paste twice",
-       {"t:one", "Enter", "t:two", "C-Home", "M-a", "C-End", "M-m", "M-p", "M-p"},
+      // The block ends above the tearline.
+      {"a cut of the typed lines; paste twice", {"t:one", "Enter", "t:two", "C-Home", "M-a", "Down", "M-m", "M-p", "M-p"},
        {"one", "two", "one", "two"}},
-      {"a deleted line comes back", {"t:one", "Enter", "t:two", "Up", "C-y", "C-End", "Enter", "C-u"}, {"two", "one"}},
+      {"a deleted line comes back", {"t:one", "Enter", "t:two", "Up", "C-y", "End", "Enter", "C-u"}, {"two", "one"}},
       {"zap takes the quotes below",
        {"t:hello", "Enter", "t: > q1", "Enter", "t: > q2", "Enter", "t:mine", "Up", "Up", "Home", "M-z"},
        {"hello", "", "mine"}},
@@ -311,10 +320,11 @@ TEST_F(EditorProgram, AltQReadsWhatCtrlWWrote) {
   const std::vector<std::string> body = body_lines(stored[1].text);
   ASSERT_GE(body.size(), 3u) << stored[1].text;
   EXPECT_EQ(body[1], "=== Cut ===");
-  EXPECT_NE(std::find(body.begin(), body.end(), "Words worth quoting."), body.end()) << stored[1].text;
-  // The quoted message's own tearline and origin come disguised.
-  EXPECT_NE(stored[1].text.find("\r-+- Kestro/2"), std::string::npos) << stored[1].text;
-  EXPECT_NE(stored[1].text.find("\r + Origin: Test origin"), std::string::npos) << stored[1].text;
+  // The buffer holds the message as the template quotes it; its own
+  // tearline and origin come disguised.
+  EXPECT_NE(std::find(body.begin(), body.end(), " TU> Words worth quoting."), body.end()) << stored[1].text;
+  EXPECT_NE(stored[1].text.find("\r TU> -+- Kestro/2"), std::string::npos) << stored[1].text;
+  EXPECT_NE(stored[1].text.find("\r TU>  + Origin: Test origin"), std::string::npos) << stored[1].text;
 }
 
 // Netmail written through the header form and packed by crashmail.
@@ -335,7 +345,7 @@ class NetmailProgram : public EditorProgram {
     // crashmail reads a *.MSG netmail folder from 2.msg on; the look-up of
     // names stays off, so the address is typed.
     site.write("KESTRO.CFG", "USERNAME Test User\nADDRESS 2:200/1\nAREAPATH " + site.path() +
-                                 "/\nFIDOHIGHWATER YES\nINETGATE UUCP, 2:200/50\n"
+                                 "/\nFIDOHIGHWATER YES\nINETGATE UUCP, 2:200/50\n" + own_template() +
                                  "AREA NETMAIL \"Netmail\" SN " + netdir + "/\n");
   }
   // The messages of the packets crashmail left for `node` in its outbound
@@ -372,7 +382,9 @@ TEST_F(NetmailProgram, AnInternetNameGoesThroughTheGate) {
   p.keys("Enter");
   ASSERT_TRUE(p.shows(" Editing "));
   p.keys("Enter");
-  ASSERT_TRUE(p.shows("Edit 1,1."));
+  // The template wrote the address line and an empty one above the cursor.
+  ASSERT_TRUE(p.shows("Edit 3,1."));
+  ASSERT_TRUE(p.shows("To: joe@example.org"));
   p.session().type("Hello Joe.");
   save(p, 1);
   quit(p);
@@ -383,8 +395,13 @@ TEST_F(NetmailProgram, AnInternetNameGoesThroughTheGate) {
   EXPECT_EQ(out[0].to, "UUCP");
   EXPECT_EQ(out[0].dest_net, 200);
   EXPECT_EQ(out[0].dest_node, 50);
-  EXPECT_NE(out[0].text.find("\rTo: joe@example.org\r\rHello Joe."), std::string::npos) << out[0].text;
-  EXPECT_NE(out[0].text.find("Hello Joe."), std::string::npos) << out[0].text;
+  // The address is the first text line, once, parted from the text by an
+  // empty line.
+  const size_t to = out[0].text.find("To: joe@example.org\r\rHello Joe.");
+  ASSERT_NE(to, std::string::npos) << out[0].text;
+  EXPECT_TRUE(to == 0 || out[0].text[to - 1] == '\r') << out[0].text;
+  EXPECT_EQ(out[0].text.find("To: "), to) << out[0].text;
+  EXPECT_EQ(out[0].text.find("To: ", to + 1), std::string::npos) << out[0].text;
 }
 
 TEST_F(NetmailProgram, TheAttributeKeysInTheFormCrashHoldAndAttach) {
