@@ -537,7 +537,8 @@ void AnswerInArea(bool comment, bool direct) {
     AreaClose(*target);
     AREAS.set_current_id(entered->driver->area_id);
   }
-  redisplay = 1;
+  // Posting reset the message it answered: the reader loads it again.
+  redisplay = 0;
 }
 
 void QuoteInArea() { AnswerInArea(false, false); }
