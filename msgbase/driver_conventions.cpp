@@ -173,10 +173,10 @@ int kmb_open_retry(const std::string& path, int access, int share, KmbRetryOn po
 }
 
 int kmb_open_retry_or_read_only(const std::string& path, KmbRetryOn policy, const KmbFileReport& report,
-                                int* read_only_errno, bool missing_ok, uint64_t* size) {
+                                int* read_only_errno, bool missing_ok, uint64_t* size, int more_access) {
   *read_only_errno = 0;
   if (size) *size = 0;
-  const int writing = platform::open_rdwr | platform::open_creat | platform::open_binary;
+  const int writing = platform::open_rdwr | platform::open_creat | platform::open_binary | more_access;
   const int fd = kmb_open_file(path, writing, kmb_settings.share_mode, size);
   if (fd >= 0) return fd;
   const int e = errno;
@@ -186,7 +186,7 @@ int kmb_open_retry_or_read_only(const std::string& path, KmbRetryOn policy, cons
     *read_only_errno = e;
     return -1;
   }
-  const int ro = kmb_open_retry(path, platform::open_rdonly | platform::open_binary, kmb_settings.share_mode,
+  const int ro = kmb_open_retry(path, platform::open_rdonly | platform::open_binary | more_access, kmb_settings.share_mode,
                                 policy, report, size);
   if (ro >= 0) *read_only_errno = e;
   return ro;

@@ -203,8 +203,11 @@ int kmb_open_retry(const std::string& path, int access, int share, KmbRetryOn po
 // `*read_only_errno` set and no report (the last-read files a tosser may
 // not have made yet).
 // With `size`, the opened file's size goes there (no look of its own).
+// `more_access` adds open flags to both opens (platform::open_claim_covered
+// for a base's files after its first).
 int kmb_open_retry_or_read_only(const std::string& path, KmbRetryOn policy, const KmbFileReport& report,
-                                int* read_only_errno, bool missing_ok = false, uint64_t* size = nullptr);
+                                int* read_only_errno, bool missing_ok = false, uint64_t* size = nullptr,
+                                int more_access = 0);
 
 // True when `error`, from opening `path` for writing, means the file cannot
 // be written at all (a read-only disk, a file marked read-only), not that

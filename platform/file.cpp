@@ -640,7 +640,11 @@ int open_file(const char* path, int access, int share, int permission, path_info
       return -1;
     }
   }
-  if (register_share(fd, st, want_read, want_write, deny_read, deny_write) != 0) {
+  if (access & open_claim_covered) {
+    // The handle number may be one whose claim was never given back (a
+    // descriptor closed behind our back): nothing of it may stay.
+    unregister_share(fd);
+  } else if (register_share(fd, st, want_read, want_write, deny_read, deny_write) != 0) {
     ::close(fd);
     errno = EACCES;
     return -1;

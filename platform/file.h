@@ -67,6 +67,12 @@ inline constexpr int open_nowait = 0x1000;
 // the error is_not_plain_file tells, without waiting for a FIFO's writer and
 // without reading a device (which may never end).
 inline constexpr int open_plain = 0x2000;
+// The share claim of another handle that the caller holds open covers this
+// one, so the open makes no claim of its own and costs no lock calls: for
+// the other files of a message base whose first file is opened first with
+// the same share mode, held open for as long, and always opened with them
+// by every opener of the base (another instance meets its claim there).
+inline constexpr int open_claim_covered = 0x10000;
 // Text and binary mode make no difference to a handle; they are accepted so
 // that callers can say what they mean. (Streams read in text mode drop the CR
 // of CR LF and stop at ^Z: see foundation/util/kfile.h.)

@@ -15,6 +15,7 @@
 #include "foundation/util/ktag.h"
 #include "foundation/util/paths.h"
 #include "msgbase/driver_conventions.h"
+#include "platform/file.h"
 
 namespace {
 
@@ -61,8 +62,13 @@ bool JamArea::raw_open() {
     // A last-read file a read-only base does not have just reads empty.
     int read_only = 0;
     uint64_t size = 0;
+    // The header file's share claim stands for the whole base: it is
+    // opened first, closed last, with the same share mode as the others,
+    // and every opener of a base opens it (so another instance meets the
+    // claim there), so the other three make no claims of their own.
+    const int covered = w.file == &data->jhr ? 0 : platform::open_claim_covered;
     int fd = kmb_open_retry_or_read_only(file_name(w.ext), KmbRetryOn::kDenied, report, &read_only,
-                                         w.file == &data->jlr, &size);
+                                         w.file == &data->jlr, &size, covered);
     if (read_only) data->read_only = read_only;
     if (fd < 0 && !read_only) return false;
     if (fd >= 0) w.file->adopt(fd, size);

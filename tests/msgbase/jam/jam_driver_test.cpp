@@ -8,6 +8,8 @@
 #include "foundation/util/attr.h"
 #include "jam_fixture.h"
 #include "msgbase/jam/jam_attr.h"
+#include "tests/support/fixture_script.h"
+#include "tests/support/process.h"
 
 namespace jamtest {
 namespace {
@@ -655,6 +657,29 @@ TEST_F(JamTest, OpenFailuresRetryOnlyWhenAccessIsDenied) {
 
 namespace jamtest {
 namespace {
+
+// The header file's share claim stands for the whole base between
+// instances: a base held under deny-all keeps another instance out of its
+// header file, and once it is closed none of its files keeps a claim.
+TEST_F(JamTest, TheHeaderFilesClaimStandsForTheBase) {
+  const int32_t saved = kmb_settings.share_mode;
+  kmb_settings.share_mode = platform::share_deny_all;
+  TestArea& a = make_area("held", AREA_ECHO);
+  a->open();
+  ASSERT_EQ(a->refcount, 1);
+  const std::string holder = std::string(KTR_BINARY_DIR) + "/file_holder";
+  EXPECT_NE(ktr_test::run_program({holder, base("held") + ".jhr", "r", "none"}, dir + "/try.out", 20), 0);
+  EXPECT_EQ(read_file(dir + "/try.out").rfind("fail", 0), 0u);
+  a->close();
+  for (const char* ext : {".jhr", ".jdx", ".jlr", ".jdt"}) {
+    ktr_test::Child c;
+    ASSERT_TRUE(c.start({holder, base("held") + ext, "rw", "all"}, dir + "/try.out", true));
+    EXPECT_TRUE(ktr_test::wait_for_text(dir + "/try.out", "ready")) << ext << ": " << read_file(dir + "/try.out");
+    c.close_stdin();
+    EXPECT_EQ(c.wait(10), 0);
+  }
+  kmb_settings.share_mode = saved;
+}
 
 TEST_F(JamTest, HeaderSaveOfANewMessageStoresNoText) {
   TestArea& a = make_area("hdronly", AREA_LOCAL);
