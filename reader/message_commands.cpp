@@ -565,6 +565,7 @@ bool WriteUserList(const char* path) {
   const int32_t bar = CFG->colours[COLOUR_PROGRESS + SLOT_PROGRESS_DONE];
   ShowProgress(PROGRESS_OPEN, bar, 0, static_cast<int32_t>(count), LangText(LANG_USERLIST_GENERATING));
   std::unordered_set<std::string> seen;
+  bool written = true;
   int32_t last_test_ms = kbd_now_ms();
   int32_t last_cell = -1;
   ReaderMsg m;
@@ -585,11 +586,16 @@ bool WriteUserList(const char* path) {
     char line[128];
     std::snprintf(line, sizeof line, "%-36.36s%24.24s\r\n", name_last_first(m.from_name).c_str(),
                   m.orig.make_string().c_str());
-    f.fputs(line);
+    // A line the disk did not take leaves the list short: no further line
+    // can mend it.
+    if (f.fputs(line) < 0) {
+      written = false;
+      break;
+    }
   }
   ResetMsg(m);
   ShowProgress(PROGRESS_CLOSE, bar, 0, 0, nullptr);
-  return f.fclose() == 0;
+  return f.fclose() == 0 && written;
 }
 
 void MakeUserList() {
@@ -600,6 +606,13 @@ void MakeUserList() {
   if (!InputString(name, kPathChars, LangText(LANG_USERLIST_ASK_FILE), 0)) return;
   CFG->user_list_file = name;
   const uint32_t position = AA->driver->lastread_index;
-  WriteUserList(CfgFullPath(name).c_str());
+  const std::string path = CfgFullPath(name);
+  const bool written = WriteUserList(path.c_str());
   AA->driver->lastread_index = position;
+  if (!written) {
+    ShowInfoWindowf(LangText(LANG_CANNOT_WRITE), path.c_str());
+    kbd_wait_ms(kNoticeMs);
+    ShowInfoWindow(nullptr);
+    PlayEventSound(kEventJobFailed);
+  }
 }
