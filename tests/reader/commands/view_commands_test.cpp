@@ -227,7 +227,7 @@ TEST_F(ViewCommands, Rot13TwiceGivesTheTextBack) {
   const std::string before = shown();
   ToggleRot13();
   EXPECT_TRUE(msg.attr.word[1] & ATTR1_ROT);
-  if (shown() == before) GTEST_SKIP() << "posting's ROT13 is not part of this build";
+  ASSERT_NE(shown(), before);
   EXPECT_EQ(shown().find("Body"), std::string::npos);
   ToggleRot13();
   EXPECT_FALSE(msg.attr.word[1] & ATTR1_ROT);

@@ -238,8 +238,14 @@ TEST_F(MainRoadTest, AResizeLaysTheReaderOutAgain) {
   for (const Size s : {Size{100, 30}, Size{60, 20}, Size{80, 25}}) {
     SCOPED_TRACE(std::to_string(s.cols) + "x" + std::to_string(s.rows));
     p.session().run("resize-window -t t -x " + std::to_string(s.cols) + " -y " + std::to_string(s.rows));
-    sleep_ms(1500);  // the reader looks at the size at each idle tick
-    std::vector<std::string> rows = p.rows();
+    // The reader looks at the size at each idle tick: the status line at
+    // the new last row, as wide as the pane, says that it has.
+    std::vector<std::string> rows;
+    ktr_test::wait_until([&] {
+      rows = p.rows();
+      return rows.size() == static_cast<size_t>(s.rows) && columns(rows.back()) == static_cast<size_t>(s.cols) &&
+             rows.back().find("Read All - Msg 1 of 3") != std::string::npos;
+    });
     ASSERT_EQ(rows.size(), static_cast<size_t>(s.rows));
     const std::string status = rows.back();
     EXPECT_EQ(columns(status), static_cast<size_t>(s.cols)) << "the status line fills the row: " << status;
