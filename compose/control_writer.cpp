@@ -25,6 +25,8 @@
 #include "platform/file.h"
 #include "services/build_info.h"
 
+using namespace line_type;
+
 
 namespace {
 

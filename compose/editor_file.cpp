@@ -24,6 +24,8 @@
 #include "msgbase/kmsg.h"
 #include "platform/file.h"
 
+using namespace line_type;
+
 namespace {
 
 int share() { return CFG ? CFG->share_mode : platform::share_deny_none; }

@@ -7,6 +7,8 @@
 #include "message/line_list.h"
 #include "message/quote_rule.h"
 
+using namespace line_type;
+
 namespace {
 
 int32_t text_len(const Line* l) { return l && l->txt ? static_cast<int32_t>(std::strlen(l->txt)) : 0; }

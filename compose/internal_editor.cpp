@@ -25,6 +25,8 @@
 #include "services/event_sounds.h"
 #include "services/idle_handler.h"
 
+using namespace line_type;
+
 const char kUnfinishedMarker[] = "+$!$+ Kestro Internal Editor: Unfinished Message!";
 
 IEclass* current_editor = nullptr;

@@ -23,6 +23,8 @@
 #include "msgbase/kmb_area.h"
 #include "services/build_info.h"
 
+using namespace line_type;
+
 namespace {
 
 constexpr char kCr = '\r';

@@ -11,6 +11,8 @@
 #include "message/body_colours.h"
 #include "msgbase/driver_conventions.h"
 
+using namespace line_type;
+
 namespace {
 
 // A text block with the room the editor counts on behind the text.

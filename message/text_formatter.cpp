@@ -29,6 +29,8 @@
 #include "message/reader_msg.h"
 #include "msgbase/kmb_area.h"
 
+using namespace line_type;
+
 namespace {
 
 constexpr unsigned char kCr = '\r';

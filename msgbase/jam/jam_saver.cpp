@@ -20,6 +20,8 @@
 #include "msgbase/jam/jam_attr.h"
 #include "platform/file.h"
 
+using namespace msg_lines;
+
 namespace {
 
 // Kludges that the loader makes out of typed subfields; a save gives them
