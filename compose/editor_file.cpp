@@ -124,7 +124,7 @@ void EditLoadFile(IEclass& e) {
   }
   kmsg_free_text(msg.text);
   msg.text = kmsg_alloc_text(text.size() + 256);
-  if (msg.text) std::memcpy(msg.text, text.data(), text.size());
+  std::memcpy(msg.text, text.data(), text.size());
   // The header stays as the user made it: nothing in the text may change it.
   FormatPostingText(msg, e.text_margin - 1, ATTR1_TOU);
   for (Line* l = msg.line_list; l; l = l->next) {

@@ -395,7 +395,7 @@ bool LoadMsgTextFile(ReaderMsg& msg, const char* file) {
 
   kmsg_free_text(msg.text);
   msg.text = kmsg_alloc_text(out.size() + 1);
-  if (msg.text) std::memcpy(msg.text, out.data(), out.size());
+  std::memcpy(msg.text, out.data(), out.size());
   return true;
 }
 
@@ -463,5 +463,5 @@ void BuildRawMsgText(ReaderMsg& msg) {
   }
   kmsg_free_text(msg.text);
   msg.text = kmsg_alloc_text(raw.size() + 1);
-  if (msg.text) std::memcpy(msg.text, raw.data(), raw.size());
+  std::memcpy(msg.text, raw.data(), raw.size());
 }

@@ -47,8 +47,7 @@ bool contains(const std::string& text, const char* word) { return strifind(word,
 
 // A record whose text is set once the line is finished.
 Line* new_record() {
-  void* raw = plain_calloc(1, sizeof(Line), __FILE__, __LINE__);
-  return raw ? new (raw) Line{} : nullptr;
+  return new (plain_calloc(1, sizeof(Line), __FILE__, __LINE__)) Line{};
 }
 
 // A control line's keyword (a leading "RFC" and one non-letter passed
@@ -574,10 +573,10 @@ void LineBuilder::wrap() {
 void LineBuilder::store_text(Line* line) {
   buf_[n_] = '\0';
   line->txt = static_cast<char*>(mem_malloc(n_ + 10, __FILE__, __LINE__));
-  if (line->txt) std::memcpy(line->txt, buf_, n_ + 1);
+  std::memcpy(line->txt, buf_, n_ + 1);
   // Noted while the text is at hand, so indexing need not read every line
   // again to look for "@position".
-  if (line->txt && std::memchr(buf_, '@', n_)) marked_.push_back(line);
+  if (std::memchr(buf_, '@', n_)) marked_.push_back(line);
   prev_first2_[0] = n_ > 0 ? buf_[0] : '\0';
   prev_first2_[1] = n_ > 1 ? buf_[1] : '\0';
   if ((type_ & LINE_QUOT) && !rule_.is_quote(buf_)) type_ &= ~LINE_QUOT;
@@ -642,10 +641,8 @@ void LineBuilder::run() {
   if (!*p_) return;
   cap_ = static_cast<size_t>(width_) + kLineSlack;
   buf_ = static_cast<char*>(mem_malloc(cap_, __FILE__, __LINE__));
-  if (!buf_) return;
   while (*p_) {
     Line* line = new_record();
-    if (!line) return;
     if (last_) {
       InsertLine(line, last_, 1);
     } else {
@@ -853,7 +850,6 @@ void index_lines(ReaderMsg& msg, int show_hidden, int show_kludges, int show_quo
     shown.push_back(l);
   }
   msg.line_index = static_cast<Line**>(plain_calloc(shown.size() + 2, sizeof(Line*), __FILE__, __LINE__));
-  if (!msg.line_index) return;
   std::copy(shown.begin(), shown.end(), msg.line_index);
   msg.line_index[shown.size()] = nullptr;
   msg.line_count = static_cast<int32_t>(shown.size());

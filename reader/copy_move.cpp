@@ -50,7 +50,6 @@ void add_area_line(KMsg& m, const std::string& echoid) {
   const std::string line = "AREA:" + echoid + "\r";
   const size_t len = std::strlen(text);
   char* t = kmsg_alloc_text(line.size() + len + 1);
-  if (!t) return;
   std::memcpy(t, line.data(), line.size());
   std::memcpy(t + line.size(), text, len + 1);
   kmsg_free_text(m.text);
