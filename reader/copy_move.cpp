@@ -211,11 +211,11 @@ CopyResult CopyMsgs(ReaderMsg& msg) {
 }
 
 void CopyMsgsCmd() {
-  redisplay = 1;
+  reader_flags.redisplay = 1;
   if (!AA || !reader_msg || AA->msgnos.count() == 0) return;
   AA->driver->default_attr.word[1] &= ~ATTR1_HEX;
   const CopyResult r = CopyMsgs(*reader_msg);
   // Moved messages left the area, and a forward wrote through the views:
   // the reader loads the message at the position again.
-  if (r.deleted > 0 || r.action == ACTION_FORWARD) redisplay = 0;
+  if (r.deleted > 0 || r.action == ACTION_FORWARD) reader_flags.redisplay = 0;
 }

@@ -146,7 +146,7 @@ uint32_t GotoTarget(const char* typed, uint32_t count, bool real_numbers) {
 
 void GotoMsgNo() {
   if (!have_message()) return;
-  if (last_cmd < KKEY_COMMAND_FIRST && !kkbd.queue_head) kbd_stuff(last_cmd);
+  if (reader_flags.last_cmd < KKEY_COMMAND_FIRST && !kkbd.queue_head) kbd_stuff(reader_flags.last_cmd);
   const std::string prompt = GotoPromptText(*reader_msg);
   char typed[kGotoMaxChars + 1] = "";
   const int32_t* ask = &CFG->colours[COLOUR_ASK];
@@ -189,7 +189,7 @@ void GotoMsgNo() {
   if (target) {
     AA->driver->lastread_index = target;
   } else {
-    redisplay = 1;
+    reader_flags.redisplay = 1;
   }
 }
 
@@ -202,7 +202,7 @@ void DecMargin() {
     return;
   }
   ErrorBeep();
-  redisplay = 1;
+  reader_flags.redisplay = 1;
 }
 
 void IncMargin() {
@@ -212,7 +212,7 @@ void IncMargin() {
     return;
   }
   ErrorBeep();
-  redisplay = 1;
+  reader_flags.redisplay = 1;
 }
 
 void ToggleHexDump() {
@@ -221,35 +221,35 @@ void ToggleHexDump() {
 
 void ToggleMark() {
   if (!have_message()) {
-    redisplay = 1;
+    reader_flags.redisplay = 1;
     return;
   }
   if (!AA->marks.del(reader_msg->msgno)) AA->marks.add(reader_msg->msgno);
   repaint_header();
-  redisplay = 1;
+  reader_flags.redisplay = 1;
 }
 
 void ToggleBookmark() {
   if (!have_message()) {
-    redisplay = 1;
+    reader_flags.redisplay = 1;
     return;
   }
   AA->bookmark = AA->bookmark == reader_msg->msgno ? 0 : reader_msg->msgno;
   repaint_header();
-  redisplay = 1;
+  reader_flags.redisplay = 1;
 }
 
 namespace {
 
 void toggle_view(bool hidden, bool kludges, bool quotes) {
-  redisplay = 1;
+  reader_flags.redisplay = 1;
   AreaSettings* s = AA ? SettingsOf(*AA) : nullptr;
   if (!s || !reader_msg) return;
   if (hidden) s->viewhidden = !s->viewhidden;
   if (kludges) s->viewkludge = !s->viewkludge;
   if (quotes) s->viewquote = !s->viewquote;
   BuildLineIndex(*reader_msg, s->viewhidden, s->viewkludge, s->viewquote);
-  body_top = 0;
+  reader_flags.body_top = 0;
 }
 
 }  // namespace
@@ -260,7 +260,7 @@ void ToggleHiddenKludges() { toggle_view(true, true, false); }
 void ToggleQuotes() { toggle_view(false, false, true); }
 
 void ToggleRot13() {
-  redisplay = 1;
+  reader_flags.redisplay = 1;
   if (!have_message()) return;
   reader_msg->attr.word[1] ^= ATTR1_ROT;
   Rot13Body(*reader_msg);
@@ -271,11 +271,11 @@ void ToggleScrollBar() { CFG->scroll_bar_column = CFG->scroll_bar_column ? 0 : 1
 void ToggleRealMsgno() {
   CFG->real_msg_numbers = CFG->real_msg_numbers ? 0 : 1;
   repaint_header();
-  redisplay = 1;
+  reader_flags.redisplay = 1;
 }
 
 void CycleTwitMode() {
-  redisplay = 1;
+  reader_flags.redisplay = 1;
   AreaSettings* s = AA ? SettingsOf(*AA) : nullptr;
   if (!s) return;
   LangId text = LANG_TWIT_MODE_DISPLAYED;
@@ -295,7 +295,7 @@ void CycleTwitMode() {
 
 void ChangeMsgAttrs() {
   if (!AA || !reader_msg || reader_msg->msgno == 0) {
-    redisplay = 1;
+    reader_flags.redisplay = 1;
     return;
   }
   ReaderMsg& msg = *reader_msg;
@@ -308,7 +308,7 @@ void ChangeMsgAttrs() {
   const uint32_t flip0 = before.word[0] ^ msg.attr.word[0];
   const uint32_t flip1 = before.word[1] ^ msg.attr.word[1];
   if (!flip0 && !flip1) {
-    redisplay = 1;
+    reader_flags.redisplay = 1;
     return;
   }
   // Only the attributes changed: the stored header takes exactly the bits
@@ -324,17 +324,17 @@ void ChangeMsgAttrs() {
 
 void Shell() {
   RunShellCommand("", LangText(LANG_SHELL_BANNER), 7, 1, 1, 0);
-  redisplay = 1;
+  reader_flags.redisplay = 1;
 }
 
 void TouchSemaphore() {
   char name[kPathChars + 1] = "";
   if (InputString(name, kPathChars, LangText(LANG_ASK_SEMAPHORE), 0)) touch_file(name);
-  redisplay = 1;
+  reader_flags.redisplay = 1;
 }
 
 void UUDecodeMsg() {
-  redisplay = 1;
+  reader_flags.redisplay = 1;
   if (!have_message()) return;
   const std::string dir = CFG->uudecode_path;
   if (dir.empty() || !is_directory(dir.c_str())) {
@@ -489,14 +489,14 @@ Area* area_named(const char* echoid) { return echoid && *echoid ? AREAS.area_by_
 bool AnsweringInArea() { return answering; }
 
 void AnswerInArea(bool comment, bool direct) {
-  redisplay = 1;
+  reader_flags.redisplay = 1;
   if (answering || !have_message() || current_area_id != reader_area_id) return;
   ReaderMsg& msg = *reader_msg;
   Area* const entered = AA;
   Area* target = entered;
   if (AreaSettings* s = SettingsOf(*entered))
     if (Area* fwd = area_named(s->fwdarea.c_str())) target = fwd;
-  body_top = 0;
+  reader_flags.body_top = 0;
   hex_dump_off();
   if (Area* named = area_named(msg.fwdarea[0] ? msg.fwdarea : msg.area_echoid)) target = named;
   // A private message or netmail goes into another area only when the user
@@ -531,7 +531,7 @@ void AnswerInArea(bool comment, bool direct) {
     AreaClose(*target);
     AREAS.set_current_id(entered->driver->area_id);
   }
-  redisplay = 1;
+  reader_flags.redisplay = 1;
 }
 
 void QuoteInArea() { AnswerInArea(false, false); }
@@ -551,7 +551,7 @@ void ConfirmReceipt() {
   std::snprintf(status_text, sizeof status_text, "%s", LangText(LANG_RECEIPT_GENERATING));
   PaintStatusLine();
   if (writing_entries().make_msg) writing_entries().make_msg(101, msg);
-  body_top = 0;
+  reader_flags.body_top = 0;
   LoadMessage(msg, DisplayWidth());
 }
 
@@ -599,7 +599,7 @@ bool WriteUserList(const char* path) {
 }
 
 void MakeUserList() {
-  redisplay = 1;
+  reader_flags.redisplay = 1;
   if (!have_message()) return;
   char name[kPathChars + 1];
   std::snprintf(name, sizeof name, "%s", CFG->user_list_file.c_str());

@@ -23,4 +23,4 @@
 #include "services/globals.h"
 #include "services/idle_handler.h"
 
-void FileRequest(ReaderMsg&) { redisplay = 1; }
+void FileRequest(ReaderMsg&) { reader_flags.redisplay = 1; }

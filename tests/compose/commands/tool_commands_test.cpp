@@ -200,7 +200,7 @@ TEST_F(ToolCommands, SemaphoresAreTouchedAsNamed) {
   keys({KEY_ENTER});
   TouchSemaphore();
   EXPECT_TRUE(fs::exists(named));
-  EXPECT_EQ(redisplay, 1);
+  EXPECT_EQ(reader_flags.redisplay, 1);
 }
 
 TEST_F(ToolCommands, UtilitiesGetValuesAsWordsOfTheirOwnAndNoShell) {

@@ -38,17 +38,17 @@ TEST_F(ViewCommands, TheMarginGoesDownToAThirdOfTheScreenAndUpToItsWidth) {
   CFG->display_margin_now = 27;
   DecMargin();
   EXPECT_EQ(CFG->display_margin_now, 26);
-  EXPECT_EQ(redisplay, 0) << "a changed margin reloads the message";
+  EXPECT_EQ(reader_flags.redisplay, 0) << "a changed margin reloads the message";
   DecMargin();
   EXPECT_EQ(CFG->display_margin_now, 26);
-  EXPECT_EQ(redisplay, 1);
-  redisplay = 0;
+  EXPECT_EQ(reader_flags.redisplay, 1);
+  reader_flags.redisplay = 0;
   CFG->display_margin_now = 79;
   IncMargin();
   EXPECT_EQ(CFG->display_margin_now, 80);
   IncMargin();
   EXPECT_EQ(CFG->display_margin_now, 80);
-  EXPECT_EQ(redisplay, 1);
+  EXPECT_EQ(reader_flags.redisplay, 1);
   // The reader formats at the margin less the scroll-bar column.
   CFG->display_margin_now = 26;
   EXPECT_EQ(DisplayWidth(), 25);
@@ -76,24 +76,24 @@ TEST_F(ViewCommands, GotoTargetsCountFromTheEndAndLookUpRealNumbers) {
 TEST_F(ViewCommands, TheGotoPromptReadsANumberOnTheHeaderRow) {
   ten_messages();
   // A typed digit starts the input; Enter, typed after it, takes it.
-  last_cmd = '3';
+  reader_flags.last_cmd = '3';
   platform::console().push_input("\r");
   GotoMsgNo();
   EXPECT_EQ(AA->driver->lastread_index, 3u);
-  EXPECT_EQ(redisplay, 0);
+  EXPECT_EQ(reader_flags.redisplay, 0);
   // The goto command, "-1" and Enter: the last message but one.
-  last_cmd = CMD_READER_GOTO_MSGNO;
+  reader_flags.last_cmd = CMD_READER_GOTO_MSGNO;
   keys({ktr_test::kSnapKey, '-', '1', KEY_ENTER});
   GotoMsgNo();
   EXPECT_EQ(AA->driver->lastread_index, 9u);
   ASSERT_EQ(snaps().size(), 1u);
   EXPECT_EQ(snaps()[0][1].substr(0, 19), " Msg  :       of 10");
   // Esc moves nothing.
-  last_cmd = CMD_READER_GOTO_MSGNO;
+  reader_flags.last_cmd = CMD_READER_GOTO_MSGNO;
   keys({'7', KEY_ESC});
   GotoMsgNo();
   EXPECT_EQ(AA->driver->lastread_index, 9u);
-  EXPECT_EQ(redisplay, 1);
+  EXPECT_EQ(reader_flags.redisplay, 1);
 }
 
 TEST_F(ViewCommands, ThePromptShowsReplyLinksAndItsWindowStaysOnTheScreen) {
@@ -113,7 +113,7 @@ TEST_F(ViewCommands, ThePromptShowsReplyLinksAndItsWindowStaysOnTheScreen) {
   EXPECT_GT(prompt.size(), 80u);
   // Lister-style: its own window, as wide as the prompt but clipped.
   goto_prompt_window = 1;
-  last_cmd = CMD_READER_GOTO_MSGNO;
+  reader_flags.last_cmd = CMD_READER_GOTO_MSGNO;
   keys({ktr_test::kSnapKey, '2', KEY_ENTER});
   GotoMsgNo();
   goto_prompt_window = 0;
@@ -142,14 +142,14 @@ TEST_F(ViewCommands, ViewTogglesInvertTheirSettingsAndRebuildTheLines) {
     s.viewkludge = c.kludges;
     s.viewquote = c.quotes;
     BuildLineIndex(msg, s.viewhidden, s.viewkludge, s.viewquote);
-    body_top = 5;
-    redisplay = 0;
+    reader_flags.body_top = 5;
+    reader_flags.redisplay = 0;
     c.toggle();
     EXPECT_EQ(s.viewhidden, c.want_hidden);
     EXPECT_EQ(s.viewkludge, c.want_kludges);
     EXPECT_EQ(s.viewquote, c.want_quotes);
-    EXPECT_EQ(body_top, 0);
-    EXPECT_EQ(redisplay, 1);
+    EXPECT_EQ(reader_flags.body_top, 0);
+    EXPECT_EQ(reader_flags.redisplay, 1);
   }
   // What the index holds follows: hidden and kludges shown.
   s.viewhidden = 0;
@@ -272,7 +272,7 @@ TEST_F(ViewCommands, ChangedAttributesSaveTheHeaderAndKeepTheStoredText) {
     if (!now.empty()) {
       EXPECT_EQ(site.read_bytes_of("latin.jhr"), now);
     }
-    EXPECT_EQ(redisplay, 1);
+    EXPECT_EQ(reader_flags.redisplay, 1);
     TearDown();
     SetUp();
   }
