@@ -7,7 +7,10 @@
 // finds the position and loads nothing ("Bound"): one read a step of
 // halving over sorted records (two for the own kind by address, whose
 // address order is a list of record numbers), one read a level of a tree.
-// A lookup on an open reader should stay within twice that bound. Bound and
+// A lookup on an open reader, which also loads the entry it lands on,
+// should stay within 1.5 times that bound: the readers keep the blocks they
+// read (tree blocks, and blocks of the own kind's sorted records), so the
+// blocks every search passes through are read once. Bound and
 // Open run at 150,000 entries (the own kind at its limit of 65,536, since
 // KESTNODE.KXA holds 16-bit numbers); Whole, and open plus close alone
 // ("OpenClose"), also at a tenth of that: open plus close should not grow

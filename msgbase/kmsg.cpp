@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/util/byte_order.h"
+#include "foundation/util/crc.h"
 #include "foundation/util/mem_alloc.h"
 
 // Message texts are tracked blocks, so a text left behind shows in the
@@ -50,4 +51,20 @@ std::string kmsg_scratch_text(const KMsg& msg, size_t offset, size_t size) {
 void kmsg_set_scratch_text(KMsg& msg, size_t offset, size_t size, const std::string& text) {
   assert(size > 0 && offset + size <= sizeof msg.scratch);
   kmsg_copy_field(reinterpret_cast<char*>(msg.scratch + offset), size, text.data(), text.size());
+}
+
+void kmsg_mark_cut(KMsg& msg, size_t len_at, size_t crc_at) {
+  const size_t n = msg.text ? std::strlen(msg.text) : 0;
+  msg.attr.word[1] |= ATTR1_CUT;
+  kmsg_set_scratch_u32(msg, len_at, uint32_t(n));
+  kmsg_set_scratch_u32(msg, crc_at, strcrc32(std::string_view(msg.text ? msg.text : "", n), false,
+                                             0xFFFFFFFFu));
+}
+
+bool kmsg_cut_text_kept(const KMsg& msg, size_t len_at, size_t crc_at) {
+  if (!(msg.attr.word[1] & ATTR1_CUT) || !msg.text) return false;
+  const size_t n = std::strlen(msg.text);
+  return n == kmsg_scratch_u32(msg, len_at) &&
+         strcrc32(std::string_view(msg.text, n), false, 0xFFFFFFFFu) ==
+             kmsg_scratch_u32(msg, crc_at);
 }

@@ -93,6 +93,17 @@ void kmsg_reset(KMsg& msg);
 // size - 1 characters and terminated. Returns the number of characters kept.
 size_t kmsg_copy_field(char* dst, size_t size, const char* src, size_t len);
 
+// For drivers whose loader may cut a text (at the size cap, or at a NUL
+// inside it) and whose saver keeps the stored text when the cut one comes
+// back unchanged: sets the cut-on-load bit (ATTR1_CUT) and keeps the length
+// and CRC-32 of msg.text as loaded at the scratch offsets `len_at` and
+// `crc_at`, which the same driver gives kmsg_cut_text_kept().
+void kmsg_mark_cut(KMsg& msg, size_t len_at, size_t crc_at);
+
+// True when msg was cut on load and its text is still the one loaded: a
+// full save must then keep the stored text, of which it holds only a part.
+bool kmsg_cut_text_kept(const KMsg& msg, size_t len_at, size_t crc_at);
+
 // Reads and writes the uint32 that a driver keeps at `offset` of the scratch
 // space (little-endian, unaligned-safe). Offsets beyond the space assert.
 uint32_t kmsg_scratch_u32(const KMsg& msg, size_t offset);

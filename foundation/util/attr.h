@@ -68,7 +68,8 @@ inline constexpr uint32_t ATTR1_NOK = 0x400;
 inline constexpr uint32_t ATTR1_FAX = 0x800;
 inline constexpr uint32_t ATTR1_PRN = 0x1000;
 // Set by a loader that cut the text at the size cap (kmb_settings'
-// max_msg_size): the record holds less text than the base. Never stored.
+// max_msg_size), or at a NUL inside it: the record holds less text than the
+// base. Never stored.
 inline constexpr uint32_t ATTR1_CUT = 0x2000;
 // Every bit of word 1 that has a name.
 inline constexpr uint32_t ATTR1_DEFINED = 0x1FFF;

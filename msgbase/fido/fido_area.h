@@ -25,6 +25,14 @@ struct FidoWide {
   std::string system_path;    // directory of USER.BBS
 };
 
+// Where the loader keeps, in KMsg::scratch, the length and CRC-32 of a text
+// it had to cut (ATTR1_CUT), so that a full save of that text unchanged
+// keeps the stored one.
+enum : size_t {
+  FIDO_SCRATCH_TEXT_LEN = 0,
+  FIDO_SCRATCH_TEXT_CRC = 4,
+};
+
 // FidoSlot: one area's state from its attach to its detach.
 struct FidoSlot {
   int32_t highwater_mark = -1;  // -1: the area has none

@@ -1,4 +1,5 @@
 // Reading one *.MSG message file into a message record.
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,37 @@ void FidoArea::report(const std::string& what, const std::string& path,
   kmb_log(": " + path + ".");
   if (!detail.empty()) kmb_log(": " + detail + ".");
 }
+
+namespace {
+
+// Whether the application gets less of a stored text than there is: the
+// cap left bytes unread (a notice line is added after the text then), or a
+// NUL inside the text ends it early (as a C string it ends there). `text`
+// holds the `done` bytes read of the `stored` bytes behind the header; the
+// terminating NUL and NUL padding behind a text are no part of it.
+bool text_was_cut(int fd, char* text, size_t done, uint64_t stored) {
+  const char* nul = static_cast<const char*>(std::memchr(text, '\0', done));
+  bool cut = false;
+  if (nul)
+    for (const char* p = nul; p < text + done && !cut; ++p) cut = *p != '\0';
+  if (done >= stored) return cut;
+  // Bytes left unread: only the text's terminating NUL, or more of it?
+  uint8_t last = 1;
+  platform::read_file_at(fd, &last, 1, static_cast<int64_t>(FIDO_TEXT_OFFSET + stored - 1));
+  const uint64_t whole = stored - (last == 0 ? 1 : 0);
+  if (whole <= done) return cut;
+  if (!nul) {
+    // The cut line is ended and a line says what is missing; the buffer
+    // has 256 bytes of room behind the bytes read.
+    size_t at = done;
+    if (at && text[at - 1] != '\r') text[at++] = '\r';
+    std::snprintf(text + at, 200, "[Message cut on loading: %lu of its %lu bytes of text are shown.]\r",
+                  static_cast<unsigned long>(done), static_cast<unsigned long>(whole));
+  }
+  return true;
+}
+
+}  // namespace
 
 int FidoArea::load_hdr(KMsg* msg) { return load(msg, KMSG_HDR); }
 
@@ -87,12 +119,10 @@ int FidoArea::load(KMsg* msg, int mode) {
     uint64_t n = length > static_cast<int64_t>(FIDO_TEXT_OFFSET)
                      ? static_cast<uint64_t>(length) - FIDO_TEXT_OFFSET
                      : 0;
+    const uint64_t stored = have == FIDO_HDR_SIZE ? n : 0;  // bytes behind the header
     uint64_t cap = kmb_settings.max_msg_size > 0 ? static_cast<uint64_t>(kmb_settings.max_msg_size)
                                                  : 0;
-    if (n + 256 > cap) {
-      if (n > cap) msg->attr.word[1] |= ATTR1_CUT;
-      n = cap;
-    }
+    if (n + 256 > cap) n = cap;  // a cut is flagged once the text is read
     char* text = kmsg_alloc_text(static_cast<size_t>(n) + 256);
     if (!text) {
       platform::close_file(fd);
@@ -113,6 +143,7 @@ int FidoArea::load(KMsg* msg, int mode) {
       for (size_t i = 0; i < done; ++i)
         if (text[i] == '\0') text[i] = '\n';
     msg->text = text;
+    if (text_was_cut(fd, text, done, stored)) kmsg_mark_cut(*msg, FIDO_SCRATCH_TEXT_LEN, FIDO_SCRATCH_TEXT_CRC);
   }
   platform::close_file(fd);
   return 1;

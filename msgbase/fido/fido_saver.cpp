@@ -189,6 +189,12 @@ int FidoArea::rewrite(int mode, KMsg* msg) {
     info = platform::path_info{};
   }
   bool with_text = (mode & KMSG_TXT) != 0;
+  // A text the loader had to cut, saved back unchanged, is no new text: the
+  // stored one, longer than what was shown or holding a NUL, stays byte for
+  // byte, and only the header is written.
+  if (with_text && info.exists &&
+      kmsg_cut_text_kept(*msg, FIDO_SCRATCH_TEXT_LEN, FIDO_SCRATCH_TEXT_CRC))
+    with_text = false;
   if (info.exists && !with_text && info.size < static_cast<int64_t>(FIDO_HDR_SIZE)) {
     report("! A Fido message file is damaged; its header is not rewritten.", path,
            fido_header_problem_text(FIDO_HDR_SHORT, static_cast<size_t>(info.size)));

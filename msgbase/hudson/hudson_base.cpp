@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/error_text.h"
@@ -472,15 +473,22 @@ void HudsonArea::save_lastread(uint32_t number) {
   if (board < 1 || board > L.boards || !w.lastread.is_open()) return;
   w.lastread_rec[board - 1] = number;
   // Only this board's pointer: the BBS, or another instance of ours, may
-  // have moved the others since our last lock.
-  if (w.lastread.size() % L.lr_size != 0) {
+  // have moved the others since our last lock. A user whose record is not
+  // there yet gets it whole, zeros but this pointer, so that the file stays
+  // a whole number of records for every user (and the records between the
+  // end and ours read as zeros).
+  const uint64_t size = w.lastread.size();
+  const uint64_t record_at = uint64_t(w.user_number) * L.lr_size;
+  if (size % L.lr_size != 0) {
     kmb_log("! " + hudson::base_file(w, "LASTREAD") + " is not a whole number of " +
             std::to_string(L.lr_size) + "-byte records; the last-read pointer was not saved.");
   } else {
-    uint8_t entry[4];
-    huds_put(entry, L.word, number);
-    uint64_t at = uint64_t(w.user_number) * L.lr_size + uint64_t(board - 1) * L.word;
-    if (!w.lastread.write_at(at, entry, L.word))
+    const bool whole = record_at >= size;
+    std::vector<uint8_t> bytes(whole ? L.lr_size : L.word, 0);
+    const size_t entry_at = whole ? size_t(board - 1) * L.word : 0;
+    huds_put(&bytes[entry_at], L.word, number);
+    const uint64_t at = whole ? record_at : record_at + uint64_t(board - 1) * L.word;
+    if (!w.lastread.write_at(at, bytes.data(), bytes.size()))
       kmb_log("! The last-read pointer could not be written to " +
               hudson::base_file(w, "LASTREAD") + ".");
   }

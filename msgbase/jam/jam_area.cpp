@@ -82,6 +82,18 @@ void JamArea::report_damage(const std::string& file, const std::string& what) {
   kmb_log(": " + what);
 }
 
+void JamArea::check_index_beside_headers() {
+  JamSlot& s = *data;
+  const uint64_t jhr = s.jhr.size(), jdx = s.jdx.size();
+  if (jhr == 0 && jdx > 0)
+    report_damage(file_name(".jhr"), "The header file is empty while the index holds " +
+                                         std::to_string(jdx / JAM_IDX_SIZE) + " records.");
+  else if (jdx == 0 && jhr > JAM_BASE_HDR_SIZE)
+    report_damage(file_name(".jdx"), "The index is empty while the header file holds " +
+                                         std::to_string(jhr - JAM_BASE_HDR_SIZE) +
+                                         " bytes of message headers.");
+}
+
 bool JamArea::header_in_file(uint32_t offset) {
   return offset >= JAM_BASE_HDR_SIZE && data->jhr.covers(uint64_t(offset) + JAM_MSG_HDR_SIZE);
 }
@@ -118,17 +130,23 @@ bool JamArea::first_open() {
   uint64_t size = s.jhr.size();
   s.base = JamBaseHeader{};
   s.jhr.read_at(0, s.base.raw.data(), JAM_BASE_HDR_SIZE);
-  if (size == 0) {
+  if (size == 0 && s.jdx.size() == 0) {
     // A base nobody has written yet: give it its header.
     s.base.make_new(uint32_t(unix_now()));
     if (!s.jhr.write_at(0, s.base.raw.data(), JAM_BASE_HDR_SIZE))
       report_damage(file_name(".jhr"), "The base header could not be written.");
+  } else if (size == 0) {
+    // An index of messages whose headers are gone: a new base header would
+    // give their numbers to new messages.
+    check_index_beside_headers();
   } else if (!s.base.has_signature()) {
     // Never overwrite a file that is not a JAM header: it may hold another
     // program's data, or a base a tosser is still writing.
     report_damage(file_name(".jhr"), "The base header has no JAM signature.");
   } else if (size < JAM_BASE_HDR_SIZE) {
     report_damage(file_name(".jhr"), "The base header is truncated.");
+  } else {
+    check_index_beside_headers();
   }
 
   // The user's last-read record, found by the name checksum.
@@ -210,6 +228,7 @@ void JamArea::lock() {
     s.base = fresh;
   else
     report_damage(file_name(".jhr"), "The base header has no JAM signature.");
+  check_index_beside_headers();
 }
 
 void JamArea::unlock() {

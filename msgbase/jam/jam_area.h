@@ -107,6 +107,9 @@ class JamArea : public kmb_driver_area<JamArea, JamWide, JamSlot> {
   void raw_scan(bool fill, bool personal);
   int load(KMsg* msg, int mode);
   int save(int mode, KMsg* msg);
+  // Reports the header file and the index as damage when one of them is
+  // empty and the other holds messages.
+  void check_index_beside_headers();
   // Reports damage once per open and marks the base damaged. `what` says
   // what is wrong, `file` names the file.
   void report_damage(const std::string& file, const std::string& what);

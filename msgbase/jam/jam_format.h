@@ -198,7 +198,6 @@ uint32_t jam_true_subfield_len(const uint8_t* buf, size_t got, uint32_t stored_l
 enum : size_t {
   JAM_SCRATCH_SFLEN = 0,        // SubfieldLen as stored
   JAM_SCRATCH_FLAGS_ADDED = 4,  // Attribute bits that only FLAGS subfields gave
-  JAM_SCRATCH_CUT = 8,          // 1: the text was cut on load
   JAM_SCRATCH_TEXT_LEN = 12,    // length of the text as loaded (when cut)
   JAM_SCRATCH_TEXT_CRC = 24,    // CRC-32 of the text as loaded (when cut)
 };

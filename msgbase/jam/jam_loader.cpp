@@ -241,8 +241,7 @@ int JamArea::load(KMsg* msg, int mode) {
     uint64_t H = head.size(), T = tail.size(), B = h.txt_len;
     uint64_t cap = uint32_t(kmb_settings.max_msg_size);
     if (H + T + B > cap) B = cap > H + T ? cap - (H + T) : 0;
-    const bool cut = B < h.txt_len;
-    if (cut) msg->attr.word[1] |= ATTR1_CUT;
+    bool cut = B < h.txt_len;  // flagged once the body is read (a NUL may cut it too)
     uint64_t jdt_size = s.jdt.size();
     if (uint64_t(h.offset) + h.txt_len > jdt_size && !s.jdt.covers(uint64_t(h.offset) + h.txt_len))
       report_damage(file_name(".jdt"), "The text of message " + std::to_string(msg->msgno) +
@@ -252,39 +251,35 @@ int JamArea::load(KMsg* msg, int mode) {
       B = 0;
     else if (h.offset + B > jdt_size)
       B = jdt_size - h.offset;
-    // A text cut at the cap says so on a line of its own, before the
-    // SEEN-BY and PATH lines, which never run into its last line.
-    std::string notice;
-    if (cut) {
-      char line[128];
-      std::snprintf(line, sizeof line, "[Message cut on loading: %u of its %u bytes of text are shown.]\r",
-                    unsigned(B), unsigned(h.txt_len));
-      notice = line;
-    }
-    const uint64_t N = notice.size() + 1;
-    char* text = kmsg_alloc_text(size_t(H + B + N + T + 256));
+    // Room for the line that tells of a cut, known only once the body is read.
+    constexpr size_t kNoticeRoom = 128;
+    char* text = kmsg_alloc_text(size_t(H + B + kNoticeRoom + T + 256));
     if (!text) {
       kmb_log("! A memory allocation failed (out of memory).");
       return 0;
     }
     std::memcpy(text, head.data(), H);
     size_t body = B ? s.jdt.read_at(h.offset, text + H, size_t(B)) : 0;
+    // A NUL inside the body would end the text there, SEEN-BY and PATH
+    // lines with it: it is cut there as at the cap.
+    if (const void* nul = body ? std::memchr(text + H, '\0', body) : nullptr) {
+      body = size_t(static_cast<const char*>(nul) - (text + H));
+      cut = true;
+    }
     size_t at = H + body;
+    // A cut text says so on a line of its own, before the SEEN-BY and PATH
+    // lines, which never run into its last line.
     if (cut) {
       if (body && text[at - 1] != '\r') text[at++] = '\r';
-      std::memcpy(text + at, notice.data(), notice.size());
-      at += notice.size();
+      at += size_t(std::snprintf(text + at, kNoticeRoom,
+                                 "[Message cut on loading: %u of its %u bytes of text are shown.]\r",
+                                 unsigned(body), unsigned(h.txt_len)));
     }
     std::memcpy(text + at, tail.data(), T);
     text[at + T] = '\0';
     msg->text = text;
     // A full save of this text unchanged keeps the stored one (see save).
-    kmsg_set_scratch_u32(*msg, JAM_SCRATCH_CUT, cut ? 1 : 0);
-    if (cut) {
-      kmsg_set_scratch_u32(*msg, JAM_SCRATCH_TEXT_LEN, uint32_t(at + T));
-      kmsg_set_scratch_u32(*msg, JAM_SCRATCH_TEXT_CRC,
-                           strcrc32(std::string_view(text, at + T), false, 0xFFFFFFFFu));
-    }
+    if (cut) kmsg_mark_cut(*msg, JAM_SCRATCH_TEXT_LEN, JAM_SCRATCH_TEXT_CRC);
   }
   return 1;
 }

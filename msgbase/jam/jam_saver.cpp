@@ -98,13 +98,8 @@ int JamArea::save(int mode, KMsg* msg) {
   const bool with_text = msg->text && (mode & KMSG_TXT);
   // A text that was cut on loading and comes back unchanged is no new text:
   // the stored one, longer than what was shown, stays.
-  bool keep_body = false;
-  if (with_text && !(mode & KMSG_NEW) && kmsg_scratch_u32(*msg, JAM_SCRATCH_CUT) == 1) {
-    size_t n = std::strlen(msg->text);
-    keep_body = n == kmsg_scratch_u32(*msg, JAM_SCRATCH_TEXT_LEN) &&
-                strcrc32(std::string_view(msg->text, n), false, 0xFFFFFFFFu) ==
-                    kmsg_scratch_u32(*msg, JAM_SCRATCH_TEXT_CRC);
-  }
+  const bool keep_body = with_text && !(mode & KMSG_NEW) &&
+                         kmsg_cut_text_kept(*msg, JAM_SCRATCH_TEXT_LEN, JAM_SCRATCH_TEXT_CRC);
 
   // The lines of the text (the copy is cut in place by the splitter).
   std::vector<char> copy;

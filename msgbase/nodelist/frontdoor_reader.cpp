@@ -166,9 +166,10 @@ bool KNLstFD::read_block(uint16_t n, Cursor& c) {
   if (n == 0 || n >= tree().block_count) return false;
   const uint8_t* block = blocks_.get(index_file(), by_name_, n, block_size(),
                                      static_cast<size_t>(block_size()));
-  if (block == nullptr || block[0] == 0) return false;
-  // A count above 32 would reach past the block's entries.
-  c.count = block[0] > kMaxEntries ? kMaxEntries : block[0];
+  // A block holds 1 to 32 entries: with any other count it is damaged, and
+  // its unused slots would come out as blank nodes.
+  if (block == nullptr || block[0] == 0 || block[0] > kMaxEntries) return false;
+  c.count = block[0];
   c.block = n;
   return true;
 }
@@ -254,8 +255,9 @@ bool KNLstFD::move_prev(Cursor& c) {
   return false;
 }
 
-int KNLstFD::compare_at(const Cursor& c) {
-  const uint8_t* e = entry_at(c, c.index);
+int KNLstFD::compare_at(const Cursor& c) { return compare_entry(entry_at(c, c.index)); }
+
+int KNLstFD::compare_entry(const uint8_t* e) const {
   if (by_name_)
     return knlst_compare_names(name_key_, sizeof name_key_, reinterpret_cast<const char*>(e + 9),
                                sizeof name_key_, false);
@@ -268,14 +270,16 @@ int KNLstFD::locate() {
   if (!read_block(tree().root, c)) return -1;
   bool found = false;
   for (;;) {
-    uint16_t next_child = left_child(c);
+    // The block's bytes stay put until the next block is read.
+    const uint8_t* block = data_of(c);
+    uint16_t next_child = get_le16(block + 1);
     int slot = 0, stop = c.count, r = 0, p = 0;
     for (int i = 1; i <= c.count; ++i) {
-      c.index = i;
+      const uint8_t* e = block + kEntryBase + (i - 1) * entry_size();
       p = r;
-      r = compare_at(c);
+      r = compare_entry(e);
       if (r > 0) {
-        next_child = child_right(c, i);
+        next_child = get_le16(e + 4);
         slot = i;
         continue;
       }
@@ -297,9 +301,15 @@ int KNLstFD::locate() {
   if (found) {
     uint64_t limit = static_cast<uint64_t>(tree().block_count) * kMaxEntries;
     // Forward once is back to where the last step back began: kept, not
-    // walked again.
+    // walked again. A step back that fails at the start of the index has
+    // emptied the path on its way up: the position stays as it was.
     Cursor back = c, kept = c;
-    first_of_equals([&] { return kept = back, move_prev(back); },
+    first_of_equals([&] {
+                      kept = back;
+                      if (move_prev(back)) return true;
+                      back = kept;
+                      return false;
+                    },
                     [&] { return back = kept, true; },
                     [&] { return compare_at(back) == 0; }, limit);
     c = back;

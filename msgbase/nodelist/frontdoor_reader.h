@@ -13,9 +13,10 @@
 // The header and the blocks read stay with the reader until close(): an
 // index rebuilt while a reader is open is met at its next open().
 //
-// The trees come from another program and are read defensively: entry
-// counts above 32 are clamped, the walk never goes deeper than 8 levels or
-// into a block already on its path, and a block past the file's end ends it.
+// The trees come from another program and are read defensively: a block
+// whose entry count is 0 or above 32 is damaged and ends the walk, as does a
+// block past the file's end; the walk never goes deeper than 8 levels or
+// into a block already on its path.
 #pragma once
 
 #include <array>
@@ -85,8 +86,8 @@ class KNLstFD : public KNLst {
   const Tree& tree() const { return trees_[by_name_ ? 1 : 0]; }
   int block_size() const;
   int entry_size() const;
-  // Reads block n of the index in use into c (its count clamped); false when
-  // n is 0 or past the end, the block is short, or it holds no entry.
+  // Reads block n of the index in use into c; false when n is 0 or past the
+  // end, the block is short, or its entry count is not 1 to 32.
   bool read_block(uint16_t n, Cursor& c);
   // The bytes of c's block (zeros when it can no longer be read); valid until
   // the next block is read.
@@ -100,6 +101,8 @@ class KNLstFD : public KNLst {
   bool move_next(Cursor& c);
   bool move_prev(Cursor& c);
   int compare_at(const Cursor& c);
+  // Compares the key with the entry at `e` (in a block's bytes).
+  int compare_entry(const uint8_t* e) const;
   // The search: -1 when nothing could be positioned, else 1 found / 0 not.
   int locate();
   void load_entry();

@@ -22,11 +22,13 @@ bool NodelistFile::read_at(int64_t offset, void* buffer, size_t n) {
 }
 
 size_t NodelistFile::read_some(int64_t offset, void* buffer, size_t n) {
-  if (!is_open() || offset < 0 || file_.lseek(offset, SEEK_SET) != offset) return 0;
+  if (!is_open() || offset < 0) return 0;
+  // Positioned reads: one system call a read, and no position to keep.
   size_t done = 0;
   auto* out = static_cast<char*>(buffer);
   while (done < n) {
-    int32_t got = file_.read(out + done, static_cast<uint32_t>(n - done));
+    int64_t got = platform::read_file_at(file_.handle(), out + done, n - done,
+                                         offset + static_cast<int64_t>(done));
     if (got <= 0) break;
     done += static_cast<size_t>(got);
   }

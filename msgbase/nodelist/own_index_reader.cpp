@@ -108,6 +108,7 @@ int32_t KNLstKT::open() {
 }
 
 int32_t KNLstKT::close() {
+  blocks_.clear();
   listed_.clear();
   raw_.close();
   raw_line_ = -1;
@@ -125,16 +126,27 @@ const char* KNLstKT::nodelist_name() {
   return file_name_part(listed_[static_cast<size_t>(raw_line_)].name.c_str());
 }
 
+const uint8_t* KNLstKT::cached(int tag, int64_t offset, size_t n) {
+  const int64_t block = offset / kBlock;
+  const size_t at = size_t(offset % kBlock);
+  size_t got = 0;
+  const uint8_t* bytes = blocks_.get_some(tag == 0 ? kxn_ : kxa_, tag, block, kBlock, kBlock, &got);
+  return bytes && at + n <= got ? bytes + at : nullptr;
+}
+
 bool KNLstKT::read_record(int64_t i) {
   if (!open_ || i < 1 || i > count_) return false;
   int64_t number = i - 1;
   if (!by_name_) {
-    uint8_t v[2];
-    if (!kxa_.read_at(number * 2, v, 2)) return false;
+    const uint8_t* v = cached(1, number * 2, 2);
+    if (!v) return false;
     number = get_le16(v);
     if (number >= count_) return false;
   }
-  return kxn_.read_at(number * kRecord, rec_, kRecord);
+  const uint8_t* r = cached(0, number * kRecord, kRecord);
+  if (!r) return false;
+  std::memcpy(rec_, r, kRecord);
+  return true;
 }
 
 int KNLstKT::compare_record() const {

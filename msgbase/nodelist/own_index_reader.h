@@ -11,12 +11,17 @@
 //                 a name without a directory lies in the nodelist
 //                 directory) and a number the reader does not use.
 // The details of a node come from its raw nodelist line.
+//
+// The two index files are read in blocks that stay with the reader until
+// close(): the blocks every search halves through are read once, and an
+// index rebuilt while a reader is open is met at its next open().
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "msgbase/nodelist/block_cache.h"
 #include "msgbase/nodelist/knlst.h"
 #include "msgbase/nodelist/nodelist_file.h"
 
@@ -60,6 +65,8 @@ class KNLstKT : public KNLst {
  private:
   static constexpr int kRecord = 48;
   static constexpr int kNameSize = 36;
+  // A block holds 22 records of KESTNODE.KXN or 528 numbers of KESTNODE.KXA.
+  static constexpr int kBlock = 22 * kRecord;
 
   struct Listed {
     std::string name;   // as written in DEVUVUZU.DEV
@@ -67,6 +74,10 @@ class KNLstKT : public KNLst {
   };
 
   bool read_list();
+  // The `n` bytes at `offset` of KESTNODE.KXN (tag 0) or KESTNODE.KXA (1),
+  // which lie inside one block, from the cache; null when the file does not
+  // hold them.
+  const uint8_t* cached(int tag, int64_t offset, size_t n);
   // Reads record i (1-based) of the current mode into rec_; false when it
   // cannot be read (or KESTNODE.KXA names a record past the count).
   bool read_record(int64_t i);
@@ -78,6 +89,7 @@ class KNLstKT : public KNLst {
   void use_nodelist(int line);
 
   NodelistFile kxa_, kxn_, raw_;
+  BlockCache blocks_{256, kBlock};
   std::vector<Listed> listed_;
   int raw_line_ = -1;         // the line of the raw nodelist in use; -1 none
   uint8_t rec_[kRecord] = {};

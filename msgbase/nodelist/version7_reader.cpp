@@ -71,6 +71,7 @@ int32_t KNLstV7::close() {
   sysop_.close();
   dat_.close();
   cur_ = Cursor();
+  walk_.clear();
   blocks_.clear();
   trees_[0] = trees_[1] = Tree();
   saved_block_ = saved_index_ = 0;
@@ -153,7 +154,9 @@ bool KNLstV7::move_next(Cursor& c) {
   for (int hop = 0; hop < kMaxHops; ++hop) {
     int64_t link = get_le32s(data_of(n) + 8);
     // A link to the block itself would hand back the same references.
-    if (link == 0 || link == n.block || !read_block(link, n) || !n.leaf) return false;
+    if (link == 0 || link == n.block || !walk_on(n.block, link, true) || !read_block(link, n) ||
+        !n.leaf)
+      return false;
     if (n.count > 0) {
       n.index = 1;
       c = n;
@@ -172,7 +175,9 @@ bool KNLstV7::move_prev(Cursor& c) {
   Cursor n = c;
   for (int hop = 0; hop < kMaxHops; ++hop) {
     int64_t link = get_le32s(data_of(n) + 4);
-    if (link == 0 || link == n.block || !read_block(link, n) || !n.leaf) return false;
+    if (link == 0 || link == n.block || !walk_on(n.block, link, false) || !read_block(link, n) ||
+        !n.leaf)
+      return false;
     if (n.count > 0) {
       n.index = n.count;
       c = n;
@@ -180,6 +185,32 @@ bool KNLstV7::move_prev(Cursor& c) {
     }
   }
   return false;
+}
+
+void KNLstV7::start_walk(int64_t block) {
+  walk_.clear();
+  walk_[block] = 0;
+  walk_first_ = walk_last_ = 0;
+}
+
+bool KNLstV7::walk_on(int64_t from, int64_t to, bool forward) {
+  auto at = walk_.find(from);
+  if (at == walk_.end()) {
+    start_walk(from);
+    at = walk_.find(from);
+  }
+  const int64_t place = at->second + (forward ? 1 : -1);
+  auto seen = walk_.find(to);
+  if (seen != walk_.end()) return seen->second == place;
+  // A leaf not passed yet lies only beyond the ends of the walk.
+  if (place == walk_last_ + 1)
+    walk_last_ = place;
+  else if (place == walk_first_ - 1)
+    walk_first_ = place;
+  else
+    return false;
+  walk_[to] = place;
+  return true;
 }
 
 int KNLstV7::locate() {
@@ -213,6 +244,7 @@ int KNLstV7::locate() {
     if (!read_block(child, c)) return -1;
   }
   if (c.count == 0) return -1;
+  start_walk(c.block);
   int r = 0, p = u;
   int stop = c.count;
   bool found = false;
@@ -362,6 +394,7 @@ int32_t KNLstV7::pop_state() {
   if (!read_block(saved_block_, c) || !c.leaf || saved_index_ > c.count) return 0;
   c.index = saved_index_;
   if (!take(c)) return 0;
+  start_walk(c.block);
   found_ = equal_at(cur_);
   return 1;
 }

@@ -16,13 +16,17 @@
 // The trees are read defensively: counts, key offsets and key lengths are
 // held to the 512-byte block, a block size of 0 is refused, and neither a
 // child that points back up the path nor a leaf link that points to its own
-// block can keep a search or a step going.
+// block can keep a search or a step going. Nor can leaf links that form a
+// ring keep a walk going: the leaves a walk has passed (since the search,
+// first, last or pop that began it) are kept in their order, and a link
+// that leads to one of them out of that order ends the walk.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "msgbase/nodelist/block_cache.h"
 #include "msgbase/nodelist/knlst.h"
@@ -103,6 +107,12 @@ class KNLstV7 : public KNLst {
   bool equal_at(const Cursor& c);
   bool move_next(Cursor& c);
   bool move_prev(Cursor& c);
+  // Begins a new walk at leaf `block`.
+  void start_walk(int64_t block);
+  // Whether the link from leaf `from` to leaf `to` (forward or back) goes on
+  // with the walk: to a leaf not passed yet beyond its end, or to the one
+  // passed next to `from` in that direction. Records the new leaf.
+  bool walk_on(int64_t from, int64_t to, bool forward);
   // The search: -1 when nothing could be positioned, else 1 found / 0 not.
   int locate();
   // Makes c current (its key read) and loads the entry; false (nothing
@@ -114,6 +124,9 @@ class KNLstV7 : public KNLst {
   BlockCache blocks_;
   Tree trees_[2];  // NODEX.NDX, SYSOP.NDX
   Cursor cur_;
+  // The leaves of the walk: each one's place, the first and last places.
+  std::unordered_map<int64_t, int64_t> walk_;
+  int64_t walk_first_ = 0, walk_last_ = 0;
   int64_t saved_block_ = 0;
   int saved_index_ = 0;
   bool saved_by_name_ = false;

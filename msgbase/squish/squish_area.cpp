@@ -172,7 +172,7 @@ void SquishArea::refresh() {
 }
 
 bool SquishArea::walk_chain(uint32_t first, uint32_t last, uint16_t type,
-                            std::vector<uint32_t>& out) {
+                            std::vector<SquishFrameSpan>& out) {
   const char* what = type == SQ_FRAME_FREE ? "free chain" : "message chain";
   const SquishBaseHeader& b = data->base;
   uint64_t steps = (uint64_t(b.end_frame()) - SQ_BASE_HDR_SIZE) / SQ_FRAME_HDR_SIZE + 1;
@@ -195,7 +195,7 @@ bool SquishArea::walk_chain(uint32_t first, uint32_t last, uint16_t type,
                                            std::to_string(prev) + ".");
       return false;
     }
-    out.push_back(off);
+    out.push_back({off, uint64_t(off) + SQ_FRAME_HDR_SIZE + f.frame_len});
     prev = off;
     off = f.next;
   }
@@ -210,15 +210,31 @@ bool SquishArea::walk_chain(uint32_t first, uint32_t last, uint16_t type,
 
 void SquishArea::verify_chains() {
   SquishSlot& s = *data;
-  std::vector<uint32_t> msgs, frees;
+  std::vector<SquishFrameSpan> msgs, frees;
   if (!walk_chain(s.base.first_frame(), s.base.last_frame(), SQ_FRAME_MSG, msgs)) return;
   if (!walk_chain(s.base.first_free(), s.base.last_free(), SQ_FRAME_FREE, frees)) return;
   bool same = msgs.size() == s.index.size();
-  for (size_t i = 0; same && i < msgs.size(); ++i) same = msgs[i] == s.index[i].frame;
-  if (!same)
+  for (size_t i = 0; same && i < msgs.size(); ++i) same = msgs[i].offset == s.index[i].frame;
+  if (!same) {
     report_damage(file_name(".sqi"), "The index does not follow the message chain (" +
                                          std::to_string(s.index.size()) + " records, " +
                                          std::to_string(msgs.size()) + " frames).");
+    return;
+  }
+  // A frame length is believed only up to the frame that lies behind it:
+  // one that reaches over it would have a rewrite in place, or a message
+  // put into a free frame, write over the messages there.
+  std::vector<SquishFrameSpan>& all = msgs;
+  all.insert(all.end(), frees.begin(), frees.end());
+  std::sort(all.begin(), all.end(),
+            [](const SquishFrameSpan& a, const SquishFrameSpan& b) { return a.offset < b.offset; });
+  for (size_t i = 1; i < all.size(); ++i) {
+    if (all[i - 1].end <= all[i].offset) continue;
+    report_damage(file_name(".sqd"), "The frame at " + std::to_string(all[i - 1].offset) +
+                                         " reaches over the frame at " +
+                                         std::to_string(all[i].offset) + ".");
+    return;
+  }
 }
 
 void SquishArea::open() {
@@ -279,6 +295,7 @@ void SquishArea::lock() {
   // Under the lock the files are whole unless they are damaged: what was
   // seen without it (a frame another program was moving) is judged anew.
   s.damaged = false;
+  s.changed = false;
   refresh();
   s.locked = 1;
 }
@@ -304,10 +321,19 @@ void SquishArea::unlock() {
   if (!data || !data->locked) return;
   SquishSlot& s = *data;
   // Only a bracket's own copies go back, and while the lock still keeps
-  // tossers out; a damaged base is left as it was found.
-  if (!s.damaged && s.sqd.is_open()) write_back();
+  // tossers out; a base found damaged is left as it was found, but for
+  // what the bracket saved before it found the damage.
+  if ((!s.damaged || s.changed) && s.sqd.is_open()) write_back();
+  s.changed = false;
   if (kmb_settings.locking) s.sqd.unlock(0, 1);
   s.locked = 0;
+}
+
+void SquishArea::keep_bracket_saves() {
+  SquishSlot& s = *data;
+  if (!s.damaged || !s.changed || !s.sqd.is_open()) return;
+  write_back();
+  s.changed = false;
 }
 
 int64_t SquishArea::find_umsgid(uint32_t umsgid) const {

@@ -6,7 +6,11 @@
 //
 // While an area is open its base header and index live in memory: a lock
 // re-reads them, the saver and the delete change them, and the unlock
-// writes them back while the lock is still held. Frames are chained through
+// writes them back while the lock is still held. A save that finds damage
+// inside a lock bracket first writes back what the bracket's earlier saves
+// did (their frames are on the chains already) and then refuses, as does
+// every later save of the bracket; damage found by the lock itself is
+// refused before anything is written. Frames are chained through
 // their headers, and every link the driver follows or writes is checked
 // first. A base that looks damaged is reported (once per open) and not
 // written to; each lock reads it again and judges it anew, since what was
@@ -44,6 +48,10 @@ struct SquishSlot {
   uint32_t valid = 0;
   int32_t locked = 0;  // inside a lock bracket (the region lock is held
                        // when locking is on)
+  // The copies hold what saves and deletes of this bracket did, which the
+  // files' frames already show: they must be written back, also when the
+  // bracket finds damage later on.
+  bool changed = false;
   bool damaged = false;
   bool damage_reported = false;
 };
@@ -63,6 +71,13 @@ void SquishExit();
 
 // The state of the kind, or null before SquishInit.
 SquishWide* SquishWideState();
+
+// Where a chained frame lies in ".sqd": its header's offset and the end of
+// the bytes its frame length claims.
+struct SquishFrameSpan {
+  uint32_t offset = 0;
+  uint64_t end = 0;
+};
 
 // SquishArea: the kmb_area of a Squish area. Its slot is held while open
 // or while a scan of the closed area runs; the lists are the Area's.
@@ -113,10 +128,11 @@ class SquishArea : public kmb_driver_area<SquishArea, SquishWide, SquishSlot> {
   // Re-reads the base header and index copy from the files (a new base gets
   // its header). Damage found is reported and marks the area.
   void refresh();
-  // Walks both chains (every frame checked, links agreeing both ways) and
-  // compares the message chain with the index; damage is reported.
+  // Walks both chains (every frame checked, links agreeing both ways),
+  // compares the message chain with the index and checks that no frame
+  // reaches over another; damage is reported.
   void verify_chains();
-  bool walk_chain(uint32_t first, uint32_t last, uint16_t type, std::vector<uint32_t>& out);
+  bool walk_chain(uint32_t first, uint32_t last, uint16_t type, std::vector<SquishFrameSpan>& out);
   void save_lastread();
   uint32_t read_lastread() const;
   void raw_scan(bool fill, bool personal);
@@ -147,6 +163,10 @@ class SquishArea : public kmb_driver_area<SquishArea, SquishWide, SquishSlot> {
   static bool frame_nests(const SquishFrameHeader& f);
   // Writes the base header and index copies to the files.
   bool write_back();
+  // After an operation that found damage inside a lock bracket: writes back
+  // what the bracket changed before, so that the messages it reported saved
+  // stay, and nothing from then on.
+  void keep_bracket_saves();
   // True when the message frame at `offset` (header `f`) and its chain
   // neighbours point at each other.
   bool neighbours_agree(uint32_t offset, const SquishFrameHeader& f);

@@ -160,7 +160,9 @@ bool SquishArea::choose_frame(uint32_t need, FrameChoice& out) {
       out.need = need;
       return true;
     }
-    prev = off;
+    // What was merged stays on the chain as it is: the next free frame
+    // points back at the last of them.
+    prev = last;
     off = f.next;
   }
   if (uint64_t(end) + SQ_FRAME_HDR_SIZE + need > 0xFFFFFFFFull) {
@@ -248,6 +250,7 @@ bool SquishArea::delete_at(uint32_t q) {
     uint32_t pos = msgno_list->del(rec.umsgid);
     if (pos && pos <= lastread_index) --lastread_index;
   }
+  s.changed = true;
   return true;
 }
 
@@ -434,6 +437,7 @@ int SquishArea::save_locked(int mode, KMsg* msg) {
   }
   if ((msg->attr.word[0] & ATTR_UNS) && msg->msgno <= b.high_water())
     b.set_high_water(msg->msgno - 1);
+  s.changed = true;
   return 1;
 }
 
@@ -450,6 +454,7 @@ int SquishArea::save(int mode, KMsg* msg) {
     kmb_log("! A message was not saved: the Squish msgbase " + base_path() + " is damaged.");
   else
     result = save_locked(mode, msg);
+  if (!result) keep_bracket_saves();
   if (took_lock) unlock();
   return result;
 }
@@ -469,6 +474,7 @@ int SquishArea::del_msg(KMsg* msg) {
     kmb_log("! A message was not deleted: the Squish msgbase " + base_path() + " is damaged.");
   int64_t q = s.damaged ? -1 : find_umsgid(msg->msgno);
   int result = q >= 0 && delete_at(uint32_t(q)) ? 1 : 0;
+  if (!result) keep_bracket_saves();
   if (took_lock) unlock();
   return result;
 }

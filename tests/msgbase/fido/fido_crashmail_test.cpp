@@ -97,6 +97,40 @@ TEST_F(FidoCrashmail, TossedEchoAndPointNetmailLoadRight) {
   opus->close();
 }
 
+// A tossed message with a NUL planted in the middle of its text loads cut
+// at the NUL and flagged; marking it received saves it whole, NUL and all.
+TEST_F(FidoCrashmail, ATossedTextWithANulInsideIsKeptWholeBySaves) {
+  std::string body;
+  for (int i = 0; body.size() < 40000; ++i) body += "Line " + std::to_string(i) + " of a long message\n";
+  ASSERT_EQ(site->write_packet({"FROMNAME", "Alice Sender", "FROMADDR", "2:200/2", "TONAME",
+                                "Kim Tester", "SUBJECT", "Long", "AREA", "TEST"},
+                               body),
+            0)
+      << site->output();
+  ASSERT_EQ(site->toss(), 0) << site->output();
+  const std::string file = path("cm/echo", "2.msg");
+  std::string raw = read_file(file);
+  ASSERT_GT(raw.size(), 40000u) << site->output();
+  const size_t nul_at = raw.find("Line 9 ");
+  ASSERT_NE(nul_at, std::string::npos);
+  raw[nul_at] = '\0';
+  write_file(file, raw);
+
+  (*echo)->open();
+  KMsg m{};
+  m.msgno = 2;
+  ASSERT_EQ((*echo)->load_msg(&m), 1);
+  EXPECT_EQ(std::strlen(m.text), nul_at - FIDO_HDR_SIZE);
+  EXPECT_TRUE(m.attr.word[1] & ATTR1_CUT);
+  m.attr.word[0] |= ATTR_RCV;
+  EXPECT_EQ((*echo)->save_msg(KMSG_KEEP, &m), 1);
+  kmsg_reset(m);
+  (*echo)->close();
+  const std::string after = read_file(file);
+  EXPECT_TRUE(after.substr(FIDO_HDR_SIZE) == raw.substr(FIDO_HDR_SIZE)) << after.size() << " bytes";
+  EXPECT_TRUE(u16(after, 186) & ATTR_RCV);
+}
+
 TEST_F(FidoCrashmail, SavedMessageIsExportedWithTheSameContents) {
   (*echo)->open();
   std::string body =

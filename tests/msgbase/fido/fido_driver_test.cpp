@@ -344,16 +344,67 @@ TEST_F(FidoDriver, NulBytesOfTheText) {
   a->close();
 }
 
-TEST_F(FidoDriver, TextIsCappedAtTheMaximumSize) {
+// What the loader cannot give whole is flagged as cut: a text longer than
+// the maximum size (with a line that says so) or one that a NUL ends early.
+// A full save of such a text unchanged keeps the stored bytes (and writes
+// the header); a text the user replaced is stored as given.
+TEST_F(FidoDriver, ACutTextIsFlaggedAndNeverSavedInPlaceOfTheStoredOne) {
+  std::string lines;
+  while (lines.size() < 600000) lines += std::string(59, 'l') + "\r";
+  struct Case {
+    const char* name;
+    std::string stored;  // the bytes behind the header
+    int32_t cap;
+    std::string shown;   // what the loader gives
+    bool cut;
+  };
+  const std::string notice =
+      "[Message cut on loading: 512000 of its " + std::to_string(lines.size()) + " bytes of text are shown.]\r";
+  const std::string nul_body = "before\r" + std::string(1, '\0') + "after\r" + std::string(40000, 'a') + "\r";
+  const Case cases[] = {
+      {"past_the_cap", lines + '\0', 512000, lines.substr(0, 512000) + "\r" + notice, true},
+      {"cut_mid_line", std::string(5000, 'x') + '\0', 1000, std::string(1000, 'x') + "\r"
+       "[Message cut on loading: 1000 of its 5000 bytes of text are shown.]\r", true},
+      {"a_nul_inside", nul_body + '\0', 512000, "before\r", true},
+      {"a_nul_past_the_cap", std::string(900, 'y') + '\0' + "z\r", 1000, std::string(900, 'y'), true},
+      {"the_cap_and_its_nul", std::string(1000, 'w') + '\0', 1000, std::string(1000, 'w'), false},
+      {"nul_padding", "text\r" + std::string(300, '\0'), 512000, "text\r", false},
+  };
   TestArea& a = make_area("echo", AREA_ECHO);
-  kmb_settings.max_msg_size = 1000;
-  write_file(path("echo", "2.msg"), msg_bytes(header("a", "b", "c"), std::string(5000, 'x')));
   a->open();
-  KMsg m{};
-  m.msgno = 2;
-  ASSERT_EQ(a->load_msg(&m), 1);
-  EXPECT_EQ(std::strlen(m.text), 1000u);
-  kmsg_reset(m);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kmb_settings.max_msg_size = c.cap;
+    const std::string file = path("echo", "2.msg");
+    FidoMsgHeader h = header("a", "b", "old subject");
+    uint8_t raw[FIDO_HDR_SIZE];
+    encode_fido_header(h, raw);
+    write_file(file, std::string(reinterpret_cast<const char*>(raw), sizeof raw) + c.stored);
+    KMsg m{};
+    m.msgno = 2;
+    ASSERT_EQ(a->load_msg(&m), 1);
+    // (Compared whole, shown only by their ends: the texts are long.)
+    const std::string shown = m.text;
+    EXPECT_TRUE(shown == c.shown) << shown.size() << " bytes, ending " << shown.substr(shown.size() - std::min<size_t>(shown.size(), 90));
+    EXPECT_EQ((m.attr.word[1] & ATTR1_CUT) != 0, c.cut);
+    std::strcpy(m.subject, "new subject");
+    EXPECT_EQ(a->save_msg(KMSG_KEEP, &m), 1);
+    if (c.cut) {
+      EXPECT_TRUE(read_file(file).substr(FIDO_HDR_SIZE) == c.stored) << "the stored text changed";
+    }
+    kmsg_reset(m);
+    m.msgno = 2;
+    ASSERT_EQ(a->load_hdr(&m), 1);
+    EXPECT_STREQ(m.subject, "new subject");
+    kmsg_reset(m);
+    if (!c.cut) continue;
+    m.msgno = 2;
+    ASSERT_EQ(a->load_msg(&m), 1);
+    ktr_test::set_text(m, "A new short text.\r");
+    EXPECT_EQ(a->save_msg(KMSG_KEEP, &m), 1);
+    EXPECT_EQ(read_file(file).substr(FIDO_HDR_SIZE), std::string("A new short text.\r") + '\0');
+    kmsg_reset(m);
+  }
   a->close();
 }
 

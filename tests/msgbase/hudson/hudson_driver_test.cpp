@@ -423,6 +423,52 @@ TEST_P(HudsonTest, OpenDepthAndWideOpenCounting) {
   EXPECT_EQ(g_exit_kind, 12);
 }
 
+// A user added to a base whose LASTREAD holds the other users' records only
+// gets a whole record of its own on the first save: the file stays whole
+// records, and everybody's saves go on working.
+TEST_P(HudsonTest, ANewUsersFirstPointerWritesItsWholeRecord) {
+  build("boards");  // three users and their three records
+  const std::string others = read_file(upper("LASTREAD"));
+  ASSERT_EQ(others.size(), 3 * layout().lr_size);
+  kmb_settings.user_names = {"Newcomer Here"};
+  start(-1);
+  ASSERT_EQ(wide()->user_number, 3u);
+  HArea& a = area(1);
+  a->open();
+  a->lastread_index = 2;
+  a->close();
+  ASSERT_EQ(fs::file_size(upper("LASTREAD")), 4 * layout().lr_size);
+  std::string lr = read_file(upper("LASTREAD"));
+  std::string ours = lr.substr(3 * layout().lr_size);
+  EXPECT_EQ(huds_get(reinterpret_cast<const uint8_t*>(ours.data()), layout().word), first() + 2);
+  EXPECT_EQ(ours.substr(layout().word), std::string(layout().lr_size - layout().word, '\0'));
+  EXPECT_EQ(lr.substr(0, others.size()), others);
+  HArea& b5 = area(5);
+  b5->open();
+  b5->lastread_index = 1;
+  b5->close();
+  EXPECT_EQ(fs::file_size(upper("LASTREAD")), 4 * layout().lr_size);
+
+  // The first user's next save works as before.
+  HudsExit();
+  KestExit();
+  kmb_settings.user_names = {"Sysop One"};
+  start(0);
+  HArea& again = area(1);
+  again->open();
+  again->lastread_index = 3;
+  again->close();
+  std::string d = dump();
+  EXPECT_NE(d.find("lastread user=0 1:" + std::to_string(first() + 6) + ",5:" +
+                   std::to_string(first() + 3) + "\n"),
+            std::string::npos) << d;
+  EXPECT_NE(d.find("lastread user=3 1:" + std::to_string(first() + 2) + ",5:" +
+                   std::to_string(first() + 3) + "\n"),
+            std::string::npos) << d;
+  EXPECT_EQ(log_text().find("not a whole number"), std::string::npos) << log_text();
+  EXPECT_EQ(check(), kest() ? "record 8: attribute high byte set (ff48 7f02)\n" : "ok\n");
+}
+
 TEST_P(HudsonTest, ClosingWritesOnlyThisBoardsPointer) {
   build("boards");
   start(0);

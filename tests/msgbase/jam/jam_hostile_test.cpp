@@ -92,6 +92,34 @@ TEST_F(JamHostile, AHugeSparseIndexIsDamageNotAnEndlessRead) {
   EXPECT_EQ(g_exit_calls, 0);
 }
 
+// A NUL inside a stored body would end the text there, its SEEN-BY lines
+// with it: the body is cut at the NUL as at the cap, the tail follows, and
+// a save of the text unchanged keeps the stored body, NUL and all.
+TEST_F(JamHostile, ANulInsideTheBodyIsCutAndKeptBySaves) {
+  TestArea& a = make_area("nul", AREA_ECHO);
+  a->open();
+  const std::string full = "\x01MSGID: 1:2/3 4\rbefore\rafter\r * Origin: here (1:2/3)\rSEEN-BY: 2/3 2/4\r";
+  ASSERT_EQ(post(a, "Ann", "All", "nul", full), 1u);
+  std::string jdt = read_file(base("nul") + ".jdt");
+  ASSERT_EQ(jdt, "before\rafter\r * Origin: here (1:2/3)\r");
+  jdt[6] = '\0';
+  write_file(base("nul") + ".jdt", jdt);
+  Loaded cut(1);
+  ASSERT_EQ(a->load_msg(cut.get()), 1);
+  EXPECT_STREQ(cut->text, ("\x01MSGID: 1:2/3 4\rbefore\r[Message cut on loading: 6 of its " +
+                           std::to_string(jdt.size()) + " bytes of text are shown.]\rSEEN-BY: 2/3 2/4\r")
+                              .c_str());
+  EXPECT_TRUE(cut->attr.word[1] & ATTR1_CUT);
+  std::strcpy(cut->subject, "new subject");
+  EXPECT_EQ(a->save_msg(KMSG_KEEP, cut.get()), 1);
+  EXPECT_EQ(read_file(base("nul") + ".jdt"), jdt);
+  Loaded back(1);
+  ASSERT_EQ(a->load_msg(back.get()), 1);
+  EXPECT_STREQ(back->subject, "new subject");
+  EXPECT_STREQ(back->text, cut->text) << "the SEEN-BY line is still stored";
+  a->close();
+}
+
 // A full save of a text cut on loading, unchanged, keeps the stored text
 // whole; a header save too; a text the user replaced is stored as given.
 TEST_F(JamHostile, ACutTextIsNeverSavedInPlaceOfTheStoredOne) {

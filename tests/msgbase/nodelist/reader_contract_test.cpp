@@ -179,6 +179,31 @@ TEST_P(ReaderContract, WalksEveryEntryOnceInKeyOrderBothWays) {
   EXPECT_EQ(nl_test::walk(*r, false), reversed(by_address));
 }
 
+// A lookup that lands on the index's very first entry (the lowest address,
+// the first name) leaves a position from which next() goes on through the
+// whole index, not only to the end of that entry's block.
+TEST_P(ReaderContract, NextFromTheFirstEntryFoundByItsKeyReachesEveryOther) {
+  auto r = site_.open_reader();
+  auto walk_on = [&r] {
+    std::vector<std::string> out;
+    do out.push_back(r->entry().address_text);
+    while (r->next());
+    return out;
+  };
+  std::vector<std::string> by_name = site_.order("name");
+  ASSERT_EQ(r->find_name(trimmed_name(by_address_[by_name.front()].sysop).c_str()), 1);
+  while (r->previous() && r->found()) {
+  }
+  if (!r->found()) r->next();
+  EXPECT_EQ(walk_on(), by_name);
+  if (!r->can_browse_address()) return;
+  std::vector<std::string> by_address = site_.order("address");
+  ftn_addr lowest;
+  lowest.reset_parse(by_address.front().c_str());
+  ASSERT_EQ(r->find_address(lowest), 1);
+  EXPECT_EQ(walk_on(), by_address);
+}
+
 TEST_P(ReaderContract, FindsEveryEntryByItsAddressAndNameWithItsFields) {
   auto r = site_.open_reader();
   for (const auto& [text, x] : by_address_) {

@@ -5,8 +5,10 @@
 // faults of the layouts as written, each with the case that shows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <set>
 
 #include "foundation/util/byte_order.h"
 #include "nodelist_site.h"
@@ -140,6 +142,34 @@ TEST(FrontDoorDamage, AnyDamageEndsTheLookupNotTheProgram) {
        }},
   };
   run_damage_table(Kind::frontdoor, {"--fanout", "5"}, rows);
+}
+
+// A block holds at most 32 entries: a count above that is damage, never 32
+// entries of which the unused slots come out as blank nodes.
+TEST(FrontDoorDamage, ABlockCountAbove32IsDamageNotBlankEntries) {
+  for (uint8_t count : {uint8_t(33), uint8_t(255)}) {
+    SCOPED_TRACE(int(count));
+    Site site;
+    site.generate("NODELIST.126", 200, 26);
+    site.build(Kind::frontdoor, {"--fanout", "5"});
+    std::set<std::string> known;
+    for (const nl_test::Expected& x : site.expected()) known.insert(x.address);
+    for (const char* name : {"NODELIST.FDX", "USERLIST.FDX"}) {
+      Bytes b(site.file(name));
+      const size_t size = std::string(name) == "NODELIST.FDX" ? kFdAddressBlock : kFdNameBlock;
+      for (size_t n = 1; (n + 1) * size <= b.size(); n += 3) *b.at(n * size) = count;
+    }
+    auto r = site.open_reader();
+    for (bool by_name : {true, false}) {
+      if (by_name)
+        r->find_name("x");
+      else
+        r->find_address(addr("1:1/0"));
+      std::vector<std::string> walked = nl_test::walk(*r, true, 1000);
+      for (const std::string& a : walked) EXPECT_TRUE(known.count(a)) << a;
+      EXPECT_EQ(std::set<std::string>(walked.begin(), walked.end()).size(), walked.size());
+    }
+  }
 }
 
 // The path of a walk holds 8 levels; a deeper tree is not followed past them.
@@ -486,6 +516,55 @@ TEST(Version7Damage, ALeafLinkedToItselfEndsTheStep) {
   auto r = site.open_reader();
   r->find_name("x");
   EXPECT_EQ(nl_test::walk(*r, true).size(), 4u);
+}
+
+// Leaf links that lead back into the leaves already walked (the last leaf
+// to the first, or to the one before it) end the walk there: every entry
+// comes once, and the walk ends. Single steps always returned; the walk of
+// the browser did not.
+TEST(Version7Damage, LeafLinksInARingEndTheWalk) {
+  struct Ring {
+    const char* what;
+    bool forward;
+    int back_to;  // the leaf the end links to, counted from the far end of the walk
+  };
+  const Ring rings[] = {
+      {"the last leaf to the first", true, 0},
+      {"the last leaf to the one before it", true, 1},
+      {"the first leaf to the last", false, 0},
+      {"the first leaf to the second", false, 1},
+  };
+  for (const Ring& ring : rings) {
+    SCOPED_TRACE(ring.what);
+    Site site;
+    site.generate("NODELIST.153", 40, 53);
+    site.build(Kind::version7, {"--max-refs", "4"});
+    std::vector<std::string> by_name = site.order("name");
+    {
+      Bytes b(site.file("SYSOP.NDX"));
+      // The leaves in their linked order, from the one with no previous.
+      std::vector<uint32_t> leaves;
+      for (size_t n = 1; (n + 1) * 512 <= b.size(); ++n)
+        if (get_le32s(b.at(n * 512)) == -1 && get_le32(b.at(n * 512 + 4)) == 0) leaves.push_back(uint32_t(n));
+      ASSERT_EQ(leaves.size(), 1u);
+      while (uint32_t next = get_le32(b.at(leaves.back() * 512 + 8))) leaves.push_back(next);
+      ASSERT_GT(leaves.size(), 4u);
+      if (ring.forward)
+        b.put32(leaves.back() * 512 + 8, leaves[size_t(ring.back_to)]);
+      else
+        b.put32(leaves.front() * 512 + 4, leaves[leaves.size() - 1 - size_t(ring.back_to)]);
+    }
+    auto r = site.open_reader();
+    r->find_name("x");
+    std::vector<std::string> walked = nl_test::walk(*r, ring.forward, 10000);
+    if (!ring.forward) std::reverse(walked.begin(), walked.end());
+    EXPECT_EQ(walked, by_name);
+    // Back and forth inside what was walked still works.
+    ASSERT_EQ(ring.forward ? r->first() : r->last(), 1);
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(ring.forward ? r->next() : r->previous(), 1);
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(ring.forward ? r->previous() : r->next(), 1);
+    EXPECT_EQ(r->entry().address_text, ring.forward ? by_name.front() : by_name.back());
+  }
 }
 
 }  // namespace

@@ -128,11 +128,11 @@ TEST_F(SquishWrite, TheIndexHashCarriesTheReceivedBit) {
   EXPECT_EQ(Checked::value_in(msgs[1], "attr"), "0x20202");  // direct as crash and hold
 }
 
-// The frame choice over a base whose free frames the fixture laid out.
+// The frame choice over a base whose frames the fixture laid out.
 struct FrameCase {
   const char* name;
   int mode;
-  const char* layout;  // the free frames between the two messages
+  const char* layout;  // the physical order of the frames: messages "m0" ... and free frames
   uint32_t need;       // bytes of the new message
   // The new message's frame ("f0" or "end") and its frame length; the free
   // frames left, as "offset-name+delta:length".
@@ -142,27 +142,50 @@ struct FrameCase {
 };
 
 TEST_F(SquishWrite, TheFrameChoiceSplitsMergesOrTakesWhole) {
+  // Free frames between two messages, then merges that stay too short and
+  // send the walk on to the free frames behind another message.
+  const char* one = R"("m0", {"free": 1000}, "m1")";
+  const char* two = R"("m0", {"free": 200}, {"free": 300}, "m1")";
+  const char* merged_then_one = R"("m0", {"free": 200}, {"free": 300}, "m1", {"free": 1000}, "m2")";
+  const char* merged_then_merged =
+      R"("m0", {"free": 200}, {"free": 300}, "m1", {"free": 400}, {"free": 500}, "m2")";
+  const char* three_merged_then_one =
+      R"("m0", {"free": 50}, {"free": 60}, {"free": 70}, "m1", {"free": 900}, "m2")";
   const FrameCase cases[] = {
-      {"split", 1, R"({"free": 1000})", 400, "f0", 400, {{"f0+428", 572}}},
-      {"too_little_to_split", 1, R"({"free": 1000})", 980, "f0", 1000, {}},
-      {"mode0_whole", 0, R"({"free": 1000})", 400, "f0", 1000, {}},
-      {"mode3_whole", 3, R"({"free": 1000})", 400, "f0", 1000, {}},
-      {"mode2_whole", 2, R"({"free": 1000})", 400, "f0", 1000, {}},
-      {"first_fit", 0, R"({"free": 100}, {"free": 600})", 500, "f1", 600, {{"f0", 100}}},
-      {"merge_mode2", 2, R"({"free": 200}, {"free": 300})", 450, "f0", 528, {}},
-      {"merge_mode1", 1, R"({"free": 200}, {"free": 300})", 450, "f0", 450, {{"f0+478", 50}}},
-      {"no_merge_mode0", 0, R"({"free": 200}, {"free": 300})", 450, "end", 450,
-       {{"f0", 200}, {"f1", 300}}},
+      {"split", 1, one, 400, "f0", 400, {{"f0+428", 572}}},
+      {"too_little_to_split", 1, one, 980, "f0", 1000, {}},
+      {"mode0_whole", 0, one, 400, "f0", 1000, {}},
+      {"mode3_whole", 3, one, 400, "f0", 1000, {}},
+      {"mode2_whole", 2, one, 400, "f0", 1000, {}},
+      {"first_fit", 0, R"("m0", {"free": 100}, {"free": 600}, "m1")", 500, "f1", 600, {{"f0", 100}}},
+      {"merge_mode2", 2, two, 450, "f0", 528, {}},
+      {"merge_mode1", 1, two, 450, "f0", 450, {{"f0+478", 50}}},
+      {"no_merge_mode0", 0, two, 450, "end", 450, {{"f0", 200}, {"f1", 300}}},
+      {"merged_too_short_mode1", 1, merged_then_one, 800, "f2", 800,
+       {{"f0", 200}, {"f1", 300}, {"f2+828", 172}}},
+      {"merged_too_short_mode2", 2, merged_then_one, 800, "f2", 1000, {{"f0", 200}, {"f1", 300}}},
+      {"merged_then_merged_mode1", 1, merged_then_merged, 800, "f2", 800,
+       {{"f0", 200}, {"f1", 300}, {"f2+828", 100}}},
+      {"merged_then_merged_mode2", 2, merged_then_merged, 800, "f2", 928, {{"f0", 200}, {"f1", 300}}},
+      {"three_merged_then_one_mode1", 1, three_merged_then_one, 500, "f3", 500,
+       {{"f0", 50}, {"f1", 60}, {"f2", 70}, {"f3+528", 372}}},
+      {"merged_too_short_to_end", 1, two, 2000, "end", 2000, {{"f0", 200}, {"f1", 300}}},
   };
   for (const FrameCase& c : cases) {
     restart(c.mode);
-    std::string json = std::string(R"({"messages": [{"umsgid": 1}, {"umsgid": 2}], "layout": ["m0", )") +
-                       c.layout + R"(, "m1"]})";
+    std::string layout = c.layout;
+    std::string messages;
+    uint32_t count = 0;
+    for (size_t at = layout.find("\"m"); at != std::string::npos; at = layout.find("\"m", at + 1)) {
+      ++count;
+      messages += (count > 1 ? ", " : "") + std::string("{\"umsgid\": ") + std::to_string(count) + "}";
+    }
+    std::string json = R"({"messages": [)" + messages + R"(], "layout": [)" + layout + "]}";
     std::map<std::string, uint32_t> where = write_base(c.name, json);
     uint32_t end = uint32_t(std::stoul(check(c.name).field("base", "end")));
     TestArea& a = make_area(c.name);
     a->open();
-    ASSERT_EQ(post(a, "All", body(c.need - 240)), 3u) << c.name;
+    ASSERT_EQ(post(a, "All", body(c.need - 240)), count + 1) << c.name << "\n" << log_text();
     a->close();
     Checked k = check(c.name);
     EXPECT_TRUE(k.ok) << c.name << "\n" << k.text;
@@ -182,6 +205,30 @@ TEST_F(SquishWrite, TheFrameChoiceSplitsMergesOrTakesWhole) {
       EXPECT_EQ(Checked::value_in(frees[i], "flen"), std::to_string(c.free_left[i].second)) << c.name;
     }
   }
+}
+
+// Eleven neighbours freed in a row merge into one free frame that is still
+// too short for a long message; the walk goes on past it to the next free
+// frame, and then to the end.
+TEST_F(SquishWrite, AMergedRunTooShortForAMessageIsPassedOver) {
+  TestArea& a = make_area("run");
+  a->open();
+  a->lock();
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(post(a, "All", body(1000)), uint32_t(i + 1));
+  a->unlock();
+  for (uint32_t n = 50; n <= 60; ++n) ASSERT_EQ(remove(a, n), 1);
+  ASSERT_EQ(remove(a, 100), 1);
+  const std::string long_text = body(21 * 1024, 'L');
+  EXPECT_EQ(post(a, "All", long_text), 201u) << log_text();
+  EXPECT_EQ(rewrite(a, 1, long_text), 1) << log_text();
+  EXPECT_EQ(text_of(a, 201), long_text);
+  EXPECT_EQ(text_of(a, 1), long_text);
+  EXPECT_EQ(text_of(a, 2), body(1000));
+  a->close();
+  Checked k = check("run");
+  EXPECT_TRUE(k.ok) << k.text;
+  EXPECT_EQ(k.of("msg").size(), 189u);
+  EXPECT_EQ(log_text().find("damaged"), std::string::npos) << log_text();
 }
 
 std::string numbered_messages(uint32_t count, const std::string& base_fields) {
@@ -346,6 +393,46 @@ TEST_F(SquishWrite, ClosingInsideALockBracketKeepsWhatItSaved) {
   Checked k = check("bracket");
   EXPECT_TRUE(k.ok) << k.text;
   EXPECT_EQ(k.of("msg").size(), 1u);
+}
+
+// A save that finds damage in the middle of a bracket refuses, and so does
+// every later one of the bracket, but what the bracket saved before stays:
+// its frames are on the chains, and the index and header copies that name
+// them are written back.
+TEST_F(SquishWrite, DamageFoundInsideABracketKeepsWhatItSavedBefore) {
+  std::map<std::string, uint32_t> where = write_base("mid", numbered_messages(3, ""));
+  TestArea& a = make_area("mid");
+  a->open();
+  a->lock();
+  ASSERT_EQ(post(a, "All", "saved first\r"), 4u);
+  ASSERT_EQ(remove(a, 3), 1);
+  // Another program damages message 2's frame while we hold the lock ...
+  std::string sqd = read_file(base("mid") + ".sqd");
+  const std::string frame_id = sqd.substr(where["m1"], 4);
+  sqd.replace(where["m1"], 4, "XXXX");
+  write_file(base("mid") + ".sqd", sqd);
+  EXPECT_EQ(rewrite(a, 2, body(3000)), 0);
+  EXPECT_EQ(post(a, "All", "refused\r"), 0u);
+  EXPECT_TRUE(a->damaged());
+  // ... and mends it before we let go.
+  sqd = read_file(base("mid") + ".sqd");
+  sqd.replace(where["m1"], 4, frame_id);
+  write_file(base("mid") + ".sqd", sqd);
+  a->unlock();
+  a->close();
+  Checked k = check("mid");
+  EXPECT_TRUE(k.ok) << k.text;
+  EXPECT_EQ(k.of("msg").size(), 3u);
+  EXPECT_NE(log_text().find("looks damaged"), std::string::npos);
+
+  TestArea& again = make_area("mid");
+  again->open();
+  EXPECT_EQ(again.numbers(), (std::vector<uint32_t>{1, 2, 4}));
+  EXPECT_EQ(text_of(again, 4), "saved first\r");
+  EXPECT_EQ(text_of(again, 2), "message 2\r");
+  EXPECT_EQ(post(again, "All", "after\r"), 5u);
+  again->close();
+  EXPECT_TRUE(check("mid").ok) << check("mid").text;
 }
 
 using ktr_test::FileSizeLimit;
