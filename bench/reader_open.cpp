@@ -2,6 +2,7 @@
 // message, as the reader does it on a headless screen (open the area with
 // its settings, load and format the message, paint the header and body
 // views, close the area), beside reading that area's ".jdx" once.
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -116,7 +117,7 @@ void BM_ReadJdxOnce(benchmark::State& state) {
     int fd = platform::open_file((s.base + ".jdx").c_str(), platform::open_rdonly, platform::share_deny_none, 0);
     int64_t n = platform::handle_length(fd);
     buf.resize(size_t(n > 0 ? n : 0));
-    platform::read_file(fd, buf.data(), buf.size());
+    buf.resize(size_t(std::max<int64_t>(0, platform::read_file(fd, buf.data(), buf.size()))));
     platform::close_file(fd);
     benchmark::DoNotOptimize(buf.data());
   }

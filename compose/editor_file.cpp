@@ -58,7 +58,7 @@ bool HoldsUnfinishedMessage(const char* path) {
   if (!f.fopen(path, "rb", share())) return false;
   char buf[256] = {};
   const size_t n = f.fread(buf, 1, sizeof buf - 1);
-  f.fclose();
+  f.close();
   return holds_marker(first_line(std::string(buf, n)));
 }
 
@@ -103,7 +103,7 @@ void Editsavefile(IEclass& e, int32_t mode) {
   ShowInfoWindow(LangText(LANG_WAIT_BOX));
   // Written beside and renamed over: a write that fails (a full disk, a
   // file-size limit) leaves the copy there was, never a cut one.
-  replace_file(RecoveryFile(), text.data(), text.size());
+  (void)replace_file(RecoveryFile(), text.data(), text.size());
   ShowInfoWindow(nullptr);
   if (!hidden) e.cursoron();
 }

@@ -485,11 +485,10 @@ void MakeMsg(int32_t mode, ReaderMsg& original) {
         if (!msg->realfrom[0]) strxcpy(msg->realfrom, msg->from_name, sizeof msg->realfrom);
         strxcpy(msg->from_name, msg->ifrom, sizeof msg->from_name);
       }
-      if (mode == MAKEMSG_RESAVE)
-        AreaSaveMsg(area, KMSG_NEW, *msg);
-      else
-        SavePostedMsg(mode, *msg);
-      if (same_area() && (mode == MAKEMSG_QUOTE || mode == MAKEMSG_REPLY || mode == MAKEMSG_COMMENT)) {
+      const int saved = mode == MAKEMSG_RESAVE ? AreaSaveMsg(area, KMSG_NEW, *msg) : SavePostedMsg(mode, *msg);
+      // A reply the driver could not save (it said why) is linked to
+      // nothing and answers nothing.
+      if (saved && same_area() && (mode == MAKEMSG_QUOTE || mode == MAKEMSG_REPLY || mode == MAKEMSG_COMMENT)) {
         link_reply(area, *msg);
         if (!receipt) maybe_delete_original(mode, original);
       }

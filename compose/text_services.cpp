@@ -318,8 +318,8 @@ bool LoadMsgTextFile(ReaderMsg& msg, const char* file) {
   kfile f;
   if (!f.fopen(file, "rb", CFG ? CFG->share_mode : 0x40)) return false;
   std::string content;
-  f.read_rest(content);
-  f.fclose();
+  if (!f.read_rest(content)) return false;
+  f.close();
   // A text file: CR LF or LF line ends, and a ^Z ends it.
   const size_t eof = content.find('\x1a');
   if (eof != std::string::npos) content.resize(eof);

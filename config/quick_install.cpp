@@ -147,7 +147,8 @@ void InstallDetect(const char* install_dir) {
     return;
   }
   kfile out(fd);
-  out.fdopen("w");
+  // Without a stream the write below fails and says so.
+  (void)out.fdopen("w");
   std::string text;
 
   if (!given.empty()) {

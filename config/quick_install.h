@@ -53,7 +53,7 @@ void InstallDetect(const char* install_dir);
 // ends.
 //
 // CFG, AREAS and AFILE (importers installed) must exist; ReadConfig has run.
-int InstallPrompt();
+[[nodiscard]] int InstallPrompt();
 
 // Prints "\n<prompt>\n> " and reads one answer of at most `max` characters
 // into `buffer` (which must hold max + 1 bytes), key by key in raw mode:

@@ -31,7 +31,7 @@ void AreaClose(Area& area);
 // 1 when the request was written). Only a save that wrote something leaves
 // exit-code bits (for local messages), the echo-toss entry and export-list
 // lines; a copied message that is not unsent leaves none.
-int AreaSaveMsg(Area& area, int mode, KMsg& msg);
+[[nodiscard]] int AreaSaveMsg(Area& area, int mode, KMsg& msg);
 
 // Area::renumber of the current area (AA): a driver that refuses leaves the
 // area as it was and says "This area cannot be renumbered"; otherwise the

@@ -301,7 +301,9 @@ void ChangeMsgAttrs() {
   ReaderMsg& msg = *reader_msg;
   if (AA->driver->default_attr.word[1] & ATTR1_HEX) {
     hex_dump_off();
-    AreaLoadMsg(*AA, msg, msg.msgno, DisplayWidth(), 0);
+    // A message gone meanwhile gets no attributes: the reader loads what
+    // stands at its place now.
+    if (!AreaLoadMsg(*AA, msg, msg.msgno, DisplayWidth(), 0)) return;
   }
   const Attr before = msg.attr;
   message_attribute_editor(msg);
@@ -453,7 +455,9 @@ int RunExternUtil(ReaderMsg& msg, int number) {
       if (f.fopen(file.c_str(), "at", CFG->share_mode)) {
         if (msg.tearline[0]) f.fputs(("--- " + std::string(msg.tearline) + "\n").c_str());
         if (msg.origin[0]) f.fputs((" * Origin: " + std::string(msg.origin) + "\n").c_str());
-        f.fclose();
+        // Lines the disk did not take are missing from what is read back;
+        // the text itself is there.
+        (void)f.fclose();
       }
     }
     const uint16_t saved = EDIT ? EDIT->flags : 0;

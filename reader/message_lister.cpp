@@ -235,7 +235,8 @@ void scroll(list_browser* lb, int32_t direction) {
 void after_move(list_browser* lb) {
   Lister& l = rec(lb);
   if (l.settings && l.settings->listheader && l.msg) {
-    AreaLoadMsg(*l.area, *l.msg, l.area->msgnos.at(l.current_index + 1), DisplayWidth(), 0);
+    // A message gone meanwhile shows an empty header.
+    (void)AreaLoadMsg(*l.area, *l.msg, l.area->msgnos.at(l.current_index + 1), DisplayWidth(), 0);
     header_view.set_msg(l.area, l.msg);
     header_view.paint();
   }
@@ -405,8 +406,7 @@ int32_t key_handler(list_browser* lb, kkey* key) {
       const uint32_t before = l.area->driver->lastread_index;
       l.area->driver->lastread_index = l.current_index + 1;
       ReaderMsg m;
-      AreaLoadHdr(*l.area, m, l.area->msgnos.at(l.current_index + 1));
-      MarkMsgs(m);
+      if (AreaLoadHdr(*l.area, m, l.area->msgnos.at(l.current_index + 1))) MarkMsgs(m);
       ResetMsg(m);
       l.area->driver->lastread_index = before;
       draw_page(&l);

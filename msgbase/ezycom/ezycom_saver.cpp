@@ -136,7 +136,8 @@ int EzycomArea::save_locked(int mode, KMsg* msg) {
   h.encode(rec);
   if (!s.hdr.write_at((msg->msgno - 1) * uint64_t(EZY_HDR_SIZE), rec, EZY_HDR_SIZE)) {
     report_write_error(s.header);
-    if (is_new) platform::truncate_file(s.hdr.fd(), int64_t(hdr_size));
+    // The write error is reported; giving back is best effort.
+    if (is_new) (void)platform::truncate_file(s.hdr.fd(), int64_t(hdr_size));
     return 0;
   }
   msg->txt_start = h.start;

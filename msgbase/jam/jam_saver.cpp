@@ -435,7 +435,7 @@ void JamArea::append_export_list(uint32_t number) {
                                platform::share_deny_none, platform::perm_rw);
   if (fd < 0) return;  // the tosser's scan finds the message without the list
   std::string line = native_path(base_path()) + " " + std::to_string(number) + "\n";
-  platform::write_file(fd, line.data(), line.size());
+  (void)platform::write_file(fd, line.data(), line.size());  // as above: the scan finds it
   platform::close_file(fd);
 }
 

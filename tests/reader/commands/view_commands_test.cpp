@@ -278,4 +278,31 @@ TEST_F(ViewCommands, ChangedAttributesSaveTheHeaderAndKeepTheStoredText) {
   }
 }
 
+// The hex dump's reload before the attribute editor finds the message gone
+// (another program deleted it): no attributes are asked for or written, and
+// the reader loads what stands at the place now.
+bool g_editor_ran = false;
+void note_editor(ReaderMsg& m) {
+  g_editor_ran = true;
+  m.attr.word[0] |= ATTR_PVT;
+}
+
+TEST_F(ViewCommands, AttributesOfAMessageGoneMeanwhileAreNotWritten) {
+  const std::string where = site.path("gone_msg");
+  std::filesystem::create_directories(where);
+  start("AREA GONE \"Gone\" S " + where + "\n");
+  const std::vector<uint32_t> saved = save("GONE", std::vector<SiteMessage>(2));
+  enter("GONE");
+  AA->driver->default_attr.word[1] |= ATTR1_HEX;
+  const std::string file = where + "/" + std::to_string(msg.msgno) + ".msg";
+  ASSERT_TRUE(std::filesystem::remove(file));
+  g_editor_ran = false;
+  message_attribute_editor = note_editor;
+  ChangeMsgAttrs();
+  message_attribute_editor = ChangeAttrsCmd;
+  EXPECT_FALSE(g_editor_ran);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(reader_flags.redisplay, 0);
+}
+
 }  // namespace
