@@ -59,6 +59,7 @@
 #include "services/main_windows.h"
 #include "services/options.h"
 #include "services/prompts.h"
+#include "services/screen_widths.h"
 #include "services/shell_command.h"
 #include "services/status_line.h"
 
@@ -66,13 +67,14 @@ namespace {
 
 vid_save* g_startup_screen = nullptr;
 
-// The stops before the screen is taken: the process ends with exit code 0
-// (the exit code notes 32).
+// The stops before the screen is taken. The exit code is 32, the value
+// these stops note: ending with 0 would tell a calling script that the
+// program ran and wrote nothing, when it never started.
 [[noreturn]] void stop_at_startup(const char* text) {
   ConsolePrint(text);
   errorlevel = 32;
   NoteExitStarted();
-  std::exit(0);
+  std::exit(errorlevel);
 }
 
 // The configuration: the compiled image when it is current, else the text
@@ -129,6 +131,7 @@ void install_screen_hooks() {
   h.show_info_window = InfoWindowShow;
   h.retry_locked_file = RetryLockedFileWindow;
   h.ask_yes_no = AskReallyExit;
+  h.error_beep = ErrorBeep;
 }
 
 // Step 18: the terminal is taken, the screen saved, the display settings
@@ -151,24 +154,6 @@ void take_screen() {
   help_window(0, 0, kvid.screen_rows - 2, kvid.screen_cols - 1, look.border_type, 0);
 }
 
-// A width that counts from the right edge when 0 or below.
-int32_t from_right(int32_t value) { return value <= 0 ? value + kvid.screen_cols : value; }
-int32_t negative_from_right(int32_t value) { return value < 0 ? value + kvid.screen_cols : value; }
-
-void set_relative_widths() {
-  CFG->display_margin_now = from_right(CFG->display_margin);
-  EDIT->margin = from_right(EDIT->margin);
-  CFG->quote_margin_now = from_right(CFG->quote_margin);
-  EDIT->quote_margin = from_right(EDIT->quote_margin);
-}
-
-void set_header_columns() {
-  for (int32_t* v : {&CFG->header_date_column, &CFG->header_date_width, &CFG->header_name_column,
-                     &CFG->header_name_width, &CFG->header_addr_column, &CFG->header_addr_width})
-    *v = negative_from_right(*v);
-  for (int32_t* v : {&EDIT->name_field[0], &EDIT->name_field[1], &EDIT->address_field[0], &EDIT->address_field[1]})
-    *v = negative_from_right(*v);
-}
 
 void setup_report(unsigned line, const char* what, const char* advice) {
   LOG.printf("! %s", error_exit_text(err_kind::config, __FILE__, line).c_str());
@@ -279,7 +264,8 @@ void StartUp(int argc, const char* const* argv) {
   // 7.
   ConsolePrint(ProgramTitle.c_str());
   if (!file_exists(CFG->cfg_file.c_str())) {
-    const std::string text = "\n*** Cannot start: " + CFG->cfg_file + " not found! ***\n";
+    const std::string text = "\n*** Cannot start: " + CFG->cfg_file + " not found! ***\n" +
+                             "Name another configuration file with -C<configfile>.\n";
     stop_at_startup(text.c_str());
   }
 
@@ -341,7 +327,7 @@ void StartUp(int argc, const char* const* argv) {
 
   // 18 - 21.
   take_screen();
-  set_relative_widths();
+  ResolveScreenMargins();
   if (CFG->palette_set) kvid.set_palette(CFG->palette.data());
   if (CFG->keyboard_mode == 1) {
     kkbd.idle_on = 1;
@@ -370,7 +356,7 @@ void StartUp(int argc, const char* const* argv) {
 
   // 27 - 31.
   if (OPTIONS.timeout >= 0) CFG->timeout = OPTIONS.timeout;
-  set_header_columns();
+  ResolveHeaderColumns();
   if (CFG->keep_marks) AREAS.read_last_list();
   if (OPTIONS.start_echoid.empty()) OPTIONS.start_echoid = CFG->start_area;
   if (!OPTIONS.sort_spec.empty()) CFG->area_sort = OPTIONS.sort_spec;

@@ -24,8 +24,6 @@
 #include "msgbase/kmsg.h"
 #include "platform/file.h"
 
-using namespace line_type;
-
 namespace {
 
 int share() { return CFG ? CFG->share_mode : platform::share_deny_none; }
@@ -58,7 +56,7 @@ bool HoldsUnfinishedMessage(const char* path) {
   if (!f.fopen(path, "rb", share())) return false;
   char buf[256] = {};
   const size_t n = f.fread(buf, 1, sizeof buf - 1);
-  f.close();
+  f.fclose();
   return holds_marker(first_line(std::string(buf, n)));
 }
 
@@ -82,12 +80,20 @@ const char* KeepUnfinishedAside(const char* path) {
   return kept.c_str();
 }
 
+bool WriteRecoveryText(const std::string& text, bool marker) {
+  std::string out;
+  if (marker) {
+    out += kUnfinishedMarker;
+    out += "\r\n";
+  }
+  out += text;
+  // Written beside and renamed over: a write that fails (a full disk, a
+  // file-size limit) leaves the copy there was, never a cut one.
+  return replace_file(RecoveryFile(), out.data(), out.size());
+}
+
 void Editsavefile(IEclass& e, int32_t mode) {
   std::string text;
-  if (mode == 0x400) {
-    text += kUnfinishedMarker;
-    text += "\r\n";
-  }
   for (const Line* l = e.findfirstline(); l; l = l->next) {
     const char* t = l->txt ? l->txt : "";
     const char* nl = std::strchr(t, '\n');
@@ -101,9 +107,7 @@ void Editsavefile(IEclass& e, int32_t mode) {
   const bool hidden = vid_cursor_hidden() != 0;
   e.cursoroff();
   ShowInfoWindow(LangText(LANG_WAIT_BOX));
-  // Written beside and renamed over: a write that fails (a full disk, a
-  // file-size limit) leaves the copy there was, never a cut one.
-  (void)replace_file(RecoveryFile(), text.data(), text.size());
+  WriteRecoveryText(text, mode == 0x400);
   ShowInfoWindow(nullptr);
   if (!hidden) e.cursoron();
 }
@@ -124,7 +128,7 @@ void EditLoadFile(IEclass& e) {
   }
   kmsg_free_text(msg.text);
   msg.text = kmsg_alloc_text(text.size() + 256);
-  std::memcpy(msg.text, text.data(), text.size());
+  if (msg.text) std::memcpy(msg.text, text.data(), text.size());
   // The header stays as the user made it: nothing in the text may change it.
   FormatPostingText(msg, e.text_margin - 1, ATTR1_TOU);
   for (Line* l = msg.line_list; l; l = l->next) {

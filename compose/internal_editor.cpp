@@ -23,6 +23,7 @@
 #include "message/line_list.h"
 #include "message/reader_msg.h"
 #include "services/event_sounds.h"
+#include "platform/signals.h"
 #include "services/idle_handler.h"
 
 using namespace line_type;
@@ -305,6 +306,16 @@ void repaint_cursor_cell(IEclass& e) {
   vid_putc(r, cc, attr, static_cast<uint8_t>(c));
 }
 
+// A shutdown or a closed terminal while the editor is open: the text goes
+// into the recovery file with the unfinished-message marker before the
+// program ends, so the next start offers it.
+void keep_text_on_end_signal(int sig) {
+  if (!current_editor) return;
+  Editsavefile(*current_editor, 0x400);
+  LOG.printf("! Ended by signal %d while a message was being written; its text is kept in %s.", sig,
+             RecoveryFile());
+}
+
 bool recovery_offered(IEclass& e) {
   if (!HoldsUnfinishedMessage(RecoveryFile())) return false;
   ShowInfoWindow(LangText(LANG_UNFINISHED_FOUND));
@@ -338,6 +349,7 @@ int32_t EditStart(IEclass& e, int32_t msgmode, int32_t* line_number, ReaderMsg& 
   if (e.quote_margin > e.text_margin || e.quote_margin < 2) e.quote_margin = e.text_margin;
   const bool help_pushed = help_push(kHelpEditor) == WERR_NONE;
   SetEditRecoveryFile(RecoveryFile());
+  const platform::EndSignalHook end_hook_before = platform::set_end_signal_hook(keep_text_on_end_signal);
 
   if (!msg.line_list) {
     msg.line_list = AddLineAt(nullptr, "\n", 0);
@@ -389,18 +401,22 @@ int32_t EditStart(IEclass& e, int32_t msgmode, int32_t* line_number, ReaderMsg& 
     e.setcolor(e.currline);
     repaint_cursor_cell(e);
     const uint32_t what = code ? code : key;
-    if (what < kFirstCommand && (key & 0xFF) && !macro) {
+    // A control character is no text: typed into a line, ^A would start a
+    // control line and ^C or ^X would be stored as they are. An unbound
+    // key that is no character beeps.
+    if (what < kFirstCommand && (key & 0xFF) >= 0x20 && !macro) {
       e.chartyped = 1;
       e.insertchar(static_cast<char>(key & 0xFF));
       continue;
     }
     e.chartyped = 0;
-    Editdispatch(e, what);
+    if (!Editdispatch(e, what) && what < kFirstCommand) ErrorBeep();
   }
 
   e.cursoroff();
   msg.line_list = e.findfirstline();
   Editsavefile(e, e.keep_marker ? 0x400 : EDIT_QUIT_SAVE);
+  platform::set_end_signal_hook(end_hook_before);
   if (help_pushed) help_pop();
   SetEditRecoveryFile(nullptr);
   if (line_number) *line_number = e.thisrow + 1;

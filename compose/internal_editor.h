@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/ui/kkey.h"
 
@@ -137,6 +138,11 @@ bool HoldsUnfinishedMessage(const char* path);
 // over it: renamed to the first unused name made of its name and ".001",
 // ".002"... Returns the new name, empty when it could not be moved.
 const char* KeepUnfinishedAside(const char* path);
+
+// Writes `text` (lines ending in CR LF) to the editor file, with the
+// unfinished-message marker line first when `marker`: written beside and
+// renamed over. False when it could not be written (the old file stays).
+bool WriteRecoveryText(const std::string& text, bool marker);
 
 // Writes the text to the editor file: with mode 0x400 the marker line
 // first. The file is written beside and renamed over the old one, so a

@@ -24,6 +24,7 @@
 #include "foundation/util/dates.h"
 #include "foundation/util/func_track.h"
 #include "foundation/util/kfile.h"
+#include "foundation/util/klog.h"
 #include "foundation/util/mem_alloc.h"
 #include "foundation/util/strings.h"
 #include "message/aka_select.h"
@@ -36,10 +37,15 @@
 #include "message/rot13.h"
 #include "message/text_formatter.h"
 #include "msgbase/kmb_area.h"
+#include "reader/area_commands.h"
 #include "reader/msg_body_view.h"
 #include "reader/msg_header_view.h"
 #include "reader/reader_state.h"
+#include "msgbase/driver_conventions.h"
+#include "platform/signals.h"
+#include "services/event_sounds.h"
 #include "services/globals.h"
+#include "services/info_windows.h"
 #include "services/prompts.h"
 
 int32_t unattended_post = 0;
@@ -50,6 +56,12 @@ int32_t edit_line_offset = 0;
 namespace {
 
 constexpr const char kReceiptText[] = "\r\rConfirmation Receipt\r\r";
+constexpr int32_t kHelpSaveAgain = 4010;
+
+// The message written in this posting and not saved yet: what a SIGTERM or
+// SIGHUP keeps once the editor has closed (the editor keeps its own text
+// while it runs).
+ReaderMsg* g_unsaved = nullptr;
 
 uint32_t current_area_id() { return AA ? AA->driver->area_id : 0; }
 
@@ -75,7 +87,7 @@ void copy_record(ReaderMsg& dst, const ReaderMsg& src, bool keep_ids) {
   if (src.text) {
     const size_t n = std::strlen(src.text);
     dst.text = kmsg_alloc_text(n + 1);
-    std::memcpy(dst.text, src.text, n);
+    if (dst.text) std::memcpy(dst.text, src.text, n);
   }
   dst.line_list = nullptr;
   dst.line_index = nullptr;
@@ -94,7 +106,7 @@ void format_quietly(ReaderMsg& msg, int width) {
 void set_text(ReaderMsg& msg, const std::string& text) {
   kmsg_free_text(msg.text);
   msg.text = kmsg_alloc_text(text.size() + 1);
-  std::memcpy(msg.text, text.data(), text.size());
+  if (msg.text) std::memcpy(msg.text, text.data(), text.size());
 }
 
 bool begins_re(const char* s) {
@@ -358,7 +370,104 @@ void receipt_body(int32_t mode, ReaderMsg& msg, ReaderMsg& original) {
 }
 
 
+// The text of a message as the editor file holds one: every line but the
+// control lines (the save writes them anew), hard line ends as CR LF, soft
+// ones joined by a blank.
+std::string unsaved_text(const ReaderMsg& msg) {
+  std::string out;
+  for (const Line* l = msg.line_list; l; l = l->next) {
+    const char* t = l->txt ? l->txt : "";
+    if (l->kludge || t[0] == '\x01' || (l->type & (LINE_KLUD | LINE_HIDD))) continue;
+    out += t;
+    if ((l->type & LINE_TXT) || !l->next) {
+      out += "\r\n";
+    } else if (!out.empty() && out.back() != ' ') {
+      out += ' ';
+    }
+  }
+  return out;
+}
+
+void keep_unsaved_on_end_signal(int sig) {
+  if (!g_unsaved || !g_unsaved->line_list) return;
+  WriteRecoveryText(unsaved_text(*g_unsaved), true);
+  LOG.printf("! Ended by signal %d before a message was saved; its text is kept in %s.", sig, RecoveryFile());
+}
+
+// The header texts the save step translates into the export character set
+// where they stand: a second save must start from the local ones again.
+struct HeaderTexts {
+  std::string from, to, subject, realfrom, realto;
+  explicit HeaderTexts(const ReaderMsg& m)
+      : from(m.from_name), to(m.to_name), subject(m.subject), realfrom(m.realfrom), realto(m.realto) {}
+  void put_back(ReaderMsg& m) const {
+    strxcpy(m.from_name, from.c_str(), sizeof m.from_name);
+    strxcpy(m.to_name, to.c_str(), sizeof m.to_name);
+    strxcpy(m.subject, subject.c_str(), sizeof m.subject);
+    strxcpy(m.realfrom, realfrom.c_str(), sizeof m.realfrom);
+    strxcpy(m.realto, realto.c_str(), sizeof m.realto);
+  }
+};
+
+// The lines of the driver's report, without their "!" and ":" marks.
+std::vector<std::string> report_lines() {
+  std::vector<std::string> out;
+  for (const std::string& l : kmb_last_report()) {
+    size_t at = 0;
+    if (at < l.size() && (l[at] == '!' || l[at] == ':' || l[at] == '+')) ++at;
+    while (at < l.size() && l[at] == ' ') ++at;
+    if (at < l.size()) out.push_back(l.substr(at));
+  }
+  return out;
+}
+
+// Saves the message, and when nothing was written says so: why (the
+// driver's report, with the system's error text), that the text is kept in
+// the recovery file, marked as unfinished so that the next editor start
+// offers it, and asks whether to try again. True when it was saved.
+bool save_or_keep(int32_t mode, ReaderMsg& msg) {
+  const HeaderTexts header(msg);
+  kmb_clear_report();
+  if (SavePostedMsg(mode, msg)) return true;
+  const std::string file = RecoveryFile();
+  bool kept_aside_checked = false;
+  bool marked = false;
+  for (;;) {
+    const std::vector<std::string> why = report_lines();
+    header.put_back(msg);
+    SetExportTranslation(nullptr, 0);
+    // An unfinished message of another posting in the file is moved aside,
+    // never written over.
+    if (!kept_aside_checked && HoldsUnfinishedMessage(file.c_str())) {
+      const char* aside = KeepUnfinishedAside(file.c_str());
+      if (aside[0]) LOG.printf("  Unfinished message kept as %s", aside);
+    }
+    kept_aside_checked = true;
+    marked = WriteRecoveryText(unsaved_text(msg), true);
+    LOG.printf("! The message to %s was not saved in %s.", msg.to_name, AA ? AA->driver->echo_id().c_str() : "");
+    PlayEventSound(kEventJobFailed);
+    std::vector<std::string> lines = why;
+    if (lines.empty()) lines.push_back("The message base did not take it.");
+    lines.push_back("");
+    lines.push_back(marked ? "Its text is kept in " + file + "." : "Its text could not be kept in " + file + " either.");
+    lines.push_back("Press a key.");
+    ShowNoticeWindow(" The message was not saved ", lines);
+    KMnu menu;
+    if (YesNoMenu(menu, info_row, 0, " Try to save it again? ", LangText(LANG_ASK_QUIT_YES), LangText(LANG_ASK_QUIT_NO),
+                  kHelpSaveAgain, true) != 1)
+      return false;
+    kmb_clear_report();
+    if (SavePostedMsg(mode, msg)) {
+      // Saved after all: nothing is left to offer at the next start.
+      if (marked) WriteRecoveryText(unsaved_text(msg), false);
+      return true;
+    }
+  }
+}
+
 }  // namespace
+
+void NoteUnsavedMessage(ReaderMsg* msg) { g_unsaved = msg; }
 
 void ShowPostingHeader(ReaderMsg& msg) {
   header_view.set_msg(AA, &msg);
@@ -403,6 +512,7 @@ void MakeMsg(int32_t mode, ReaderMsg& original) {
     receipt = true;
   }
   bool skip_editor = false;
+  const platform::EndSignalHook end_hook_before = platform::set_end_signal_hook(keep_unsaved_on_end_signal);
   for (;;) {
     Area& area = *AA;
     int32_t quit = EDIT_QUIT_SAVE;
@@ -477,6 +587,8 @@ void MakeMsg(int32_t mode, ReaderMsg& original) {
       }
       EditMsgBody(mode, quit, skip_editor, 0, *msg, original, *header_copy);
     }
+    // Saved, kept or dropped below: the end signals have nothing more to keep.
+    g_unsaved = nullptr;
 
     if (quit != EDIT_QUIT_SAVE) {
       crosspost_list.clear();
@@ -485,9 +597,23 @@ void MakeMsg(int32_t mode, ReaderMsg& original) {
         if (!msg->realfrom[0]) strxcpy(msg->realfrom, msg->from_name, sizeof msg->realfrom);
         strxcpy(msg->from_name, msg->ifrom, sizeof msg->from_name);
       }
-      const int saved = mode == MAKEMSG_RESAVE ? AreaSaveMsg(area, KMSG_NEW, *msg) : SavePostedMsg(mode, *msg);
-      // A reply the driver could not save (it said why) is linked to
-      // nothing and answers nothing.
+      bool saved;
+      if (mode == MAKEMSG_RESAVE) {
+        kmb_clear_report();
+        saved = AreaSaveMsg(area, KMSG_NEW, *msg) != 0;
+        if (!saved) {
+          PlayEventSound(kEventJobFailed);
+          std::vector<std::string> lines = report_lines();
+          lines.insert(lines.begin(), "The crosspost into " + area.driver->echo_id() + " was not saved:");
+          lines.push_back("Press a key.");
+          ShowNoticeWindow(" The message was not saved ", lines);
+        }
+      } else {
+        saved = save_or_keep(mode, *msg);
+      }
+      // A message that is not in this area links nothing and goes nowhere
+      // else: its crossposts would be copies of a message never written.
+      if (!saved) crosspost_list.clear();
       if (saved && same_area() && (mode == MAKEMSG_QUOTE || mode == MAKEMSG_REPLY || mode == MAKEMSG_COMMENT)) {
         link_reply(area, *msg);
         if (!receipt) maybe_delete_original(mode, original);
@@ -509,12 +635,17 @@ void MakeMsg(int32_t mode, ReaderMsg& original) {
     while (!next && !crosspost_list.empty()) {
       index = crosspost_list.back();
       crosspost_list.pop_back();
-      if (index < AREAS.count()) next = AREAS.area_at(index);
+      if (index >= AREAS.count()) continue;
+      next = AREAS.area_at(index);
+      SetStatusLinef(LangText(LANG_CROSSPOSTING), next->driver->echo_id().c_str());
+      AREAS.set_current(index);
+      if (AreaOpen(*next)) break;
+      // An area whose base cannot be opened gets no copy; the others do.
+      ShowAreaUnusable(*next);
+      AREAS.set_current_id(reader_area_id);
+      next = nullptr;
     }
     if (!next || !AA) break;
-    SetStatusLinef(LangText(LANG_CROSSPOSTING), next->driver->echo_id().c_str());
-    AREAS.set_current(index);
-    AreaOpen(*next);
     mode = MAKEMSG_RESAVE;
     // The text was translated for the first area already: the copies take
     // it as it stands.
@@ -530,6 +661,8 @@ void MakeMsg(int32_t mode, ReaderMsg& original) {
     BuildRawMsgText(*msg);
   }
 
+  platform::set_end_signal_hook(end_hook_before);
+  g_unsaved = nullptr;
   posting_active = 0;
   picked_template = 0;
   SetExportTranslation(nullptr, 0);

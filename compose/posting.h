@@ -39,6 +39,11 @@ void MakeMsg(int32_t mode, ReaderMsg& original);
 // loop another program wrote) ends at the message before the repeat.
 uint32_t FindReplyChainEnd(const ReaderMsg& original);
 
+// Names the message whose text was written in this posting and is not
+// saved yet (null: none): a SIGTERM or SIGHUP while it is named keeps its
+// text in the recovery file. The edit step names it once an editor ran.
+void NoteUnsavedMessage(ReaderMsg* msg);
+
 // The reader's header view shows `msg` of the current area, painted now.
 void ShowPostingHeader(ReaderMsg& msg);
 // The reader's body view shows `msg` from its visible line `top`.

@@ -389,6 +389,7 @@ void EditMsgBody(int32_t mode, int32_t& quit, bool& skip_editor, int32_t body_po
         quit = EDIT_QUIT_SAVE;
         if (before == after && header_unchanged(msg, header_copy)) quit = EDIT_QUIT_DROP;
       }
+      if (quit != EDIT_QUIT_DROP) NoteUnsavedMessage(&msg);
     } else if (!skip_editor) {
       ShowInfoWindow(LangText(LANG_WAIT_BOX));
       quit = EDIT_QUIT_SAVE;
@@ -414,6 +415,7 @@ void EditMsgBody(int32_t mode, int32_t& quit, bool& skip_editor, int32_t body_po
       if (edit_start_line > 0) --edit_start_line;
       if (!unattended_post) quit = RunInternalEditor(mode, &edit_start_line, msg);
       posting_active = 0;
+      if (quit != EDIT_QUIT_DROP) NoteUnsavedMessage(&msg);
       ShowInfoWindow(LangText(LANG_WAIT_BOX));
       if (quit != EDIT_QUIT_DROP) {
         for (Line* l = msg.line_list; l; l = l->next) {

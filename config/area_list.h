@@ -39,6 +39,10 @@ class Area {
   uint32_t scan_count = 0;
   uint32_t unread = 0;
   uint8_t flags = 0;  // AREA_FLAG_* below
+  // Why the area cannot be used (its base could not be opened: the lines
+  // of the driver's report), empty while it can; set and cleared by the
+  // area's open and scan.
+  std::string unusable;
 
   // Brings the unread count up to date, only for a scanned area (flag 0x10;
   // else it returns 0 and changes nothing): the new count is the message

@@ -9,6 +9,8 @@
 #include "message/area_settings.h"
 #include "message/current_area.h"
 #include "message/side_files.h"
+#include "msgbase/driver_conventions.h"
+#include "msgbase/kmb_area.h"
 #include "msgbase/kmsg.h"
 
 namespace {
@@ -26,13 +28,45 @@ bool composed_file_request(int mode, const KMsg& msg) {
 
 }  // namespace
 
-void AreaOpen(Area& area) {
+std::string DriverReportText() {
+  std::string out;
+  for (const std::string& l : kmb_last_report()) {
+    size_t at = 0;
+    if (at < l.size() && (l[at] == '!' || l[at] == ':' || l[at] == '+')) ++at;
+    while (at < l.size() && l[at] == ' ') ++at;
+    if (at >= l.size()) continue;
+    if (!out.empty()) out += '\n';
+    out += l.substr(at);
+  }
+  return out;
+}
+
+bool AreaOpen(Area& area) {
   if (!SettingsOf(area)) AreaDefaultSettings(area);
   area.driver->msgno_list = &area.msgnos;
   area.driver->pm_list = &area.pm;
-  area.driver->open();
+  const int32_t depth = area.driver->refcount;
+  {
+    KmbHeldOpenFailures held;
+    kmb_clear_report();
+    area.driver->open();
+    if (held.failed() || area.driver->refcount == depth) {
+      area.unusable = DriverReportText();
+      if (area.unusable.empty()) area.unusable = "The message base could not be opened.";
+      // Not open, so no close frees the record: it goes now, whoever made
+      // it (the reader resolves an area's settings before it opens it).
+      if (area.driver->refcount == 0) {
+        delete SettingsOf(area);
+        area.work = nullptr;
+      }
+      if (area.driver->refcount == depth) return false;
+    } else {
+      area.unusable.clear();
+    }
+  }
   area.flags |= AREA_FLAG_SCANNED;
   area.update_unread();
+  return true;
 }
 
 void AreaClose(Area& area) {
@@ -57,7 +91,15 @@ int AreaSaveMsg(Area& area, int mode, KMsg& msg) {
     if (CFG->freq_options & kFreqNoWazooMsg) return written ? 1 : 0;
     msg.attr.word[0] &= ~ATTR_FRQ;
   }
-  const int result = area.driver->save_msg(mode, &msg);
+  int result;
+  {
+    // A base that cannot be opened for the save (a folder gone, a
+    // read-only disk) refuses the save; the program goes on, and the
+    // driver's report says why.
+    KmbHeldOpenFailures held;
+    result = area.driver->save_msg(mode, &msg);
+    if (held.failed()) result = 0;
+  }
   // A save that wrote nothing leaves no trace: no exit bit, no list line.
   if (!result) return 0;
   if ((mode & KMSG_COPY) && !(msg.attr.word[0] & ATTR_UNS)) return result;

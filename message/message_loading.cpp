@@ -9,8 +9,11 @@
 #include "message/aka_select.h"
 #include "message/area_ops.h"
 #include "message/current_area.h"
+#include "message/line_list.h"
 #include "message/reader_msg.h"
 #include "message/text_formatter.h"
+#include "msgbase/driver_conventions.h"
+#include "msgbase/kmb_area.h"
 #include "msgbase/kmsg.h"
 
 int to_you = 0;
@@ -28,6 +31,21 @@ constexpr uint32_t kUpdating = ATTR1_UPD;  // word 1, only while the first-read 
 bool personal(const UserNameEntry& user, const ftn_addr& addr, bool netmail) {
   if (user.addr.net != FTN_ANY || addr.net == 0 || !netmail) return true;
   return FindAka(addr) >= 0;
+}
+
+// The Opus header has no room for zones and points (its loader gives 0):
+// the message's INTL, FMPT and TOPT lines, which the formatter has just
+// parsed into the stored addresses, name them. Without this a reply would
+// go to the boss node and the header would show no zone or point.
+void complete_opus_addresses(ReaderMsg& msg) {
+  uint32_t seen = 0;
+  for (const Line* l = msg.line_list; l; l = l->next) seen |= l->kludge;
+  if (seen & KLUD_INTL) {
+    msg.orig.set(msg.orig_stored.zone, msg.orig_stored.net, msg.orig_stored.node, msg.orig.point);
+    msg.dest.set(msg.dest_stored.zone, msg.dest_stored.net, msg.dest_stored.node, msg.dest.point);
+  }
+  if (seen & KLUD_FMPT) msg.orig.point = msg.orig_stored.point;
+  if (seen & KLUD_TOPT) msg.dest.point = msg.dest_stored.point;
 }
 
 }  // namespace
@@ -62,10 +80,18 @@ void AreaFormatLoadedMsg(Area& area, ReaderMsg& msg, int width) {
   }
   msg.attr.word[1] &= ~kToUser;
   FormatLines(msg, width, &area);
+  if (area.driver->msgbase_type == MT_OPUS) complete_opus_addresses(msg);
 }
 
 int AreaSaveHdr(Area& area, int mode, KMsg& msg) {
-  const int result = area.driver->save_hdr(mode, &msg);
+  int result;
+  {
+    // A header that cannot be written (a read-only or vanished folder) is
+    // not written: reading goes on.
+    KmbHeldOpenFailures held;
+    result = area.driver->save_hdr(mode, &msg);
+    if (held.failed()) result = 0;
+  }
   area.update_unread();
   return result;
 }

@@ -92,6 +92,14 @@ bool BaseFile::write_at(uint64_t offset, const void* buf, size_t n) {
   return ok;
 }
 
+bool BaseFile::truncate(uint64_t length) {
+  if (fd_ < 0) return false;
+  window_.clear();
+  if (platform::truncate_file(fd_, int64_t(length)) != 0) return false;
+  size_ = length;
+  return true;
+}
+
 void BaseFile::unlock(uint64_t offset, uint64_t length) {
   if (fd_ >= 0) platform::unlock_region(fd_, int64_t(offset), int64_t(length));
 }

@@ -48,6 +48,8 @@ class BaseFile {
   size_t read_at(uint64_t offset, void* buf, size_t n);
   // Writes all `n` bytes at `offset`; false when the write failed or was short.
   bool write_at(uint64_t offset, const void* buf, size_t n);
+  // Cuts the file to `length` bytes; false when it could not be cut.
+  bool truncate(uint64_t length);
   // Releases a region lock taken on this handle.
   void unlock(uint64_t offset, uint64_t length);
 

@@ -19,6 +19,20 @@ kmb_settings_t kmb_settings;
 
 namespace {
 kmb_add_line_fn g_add_line = nullptr;
+KmbHeldOpenFailures* g_held = nullptr;
+// The user chose to end the program in a retry window: that fatal report
+// is never held.
+bool g_user_gave_up = false;
+
+// Errors that no wait ends: retrying them would show the retry window of a
+// busy file for a file that is not there or cannot be written.
+bool lasting_error(int e) {
+  return e == ENOENT || e == ENOTDIR || e == EROFS || e == EISDIR || e == ELOOP || e == ENAMETOOLONG ||
+         e == ENODEV || e == ENXIO;
+}
+std::vector<std::string> g_report;
+// Whether the lines logged since the last "!" line still belong to it.
+bool g_in_report = false;
 }
 
 const std::string& kmb_settings_t::main_user() const {
@@ -28,6 +42,21 @@ const std::string& kmb_settings_t::main_user() const {
 
 void kmb_log(const std::string& line) {
   if (kmb_settings.log) kmb_settings.log->printf("%s", line.c_str());
+  if (!line.empty() && line[0] == '!') {
+    g_report.assign(1, line);
+    g_in_report = true;
+  } else if (g_in_report && !line.empty() && (line[0] == ':' || line[0] == '+')) {
+    if (g_report.size() < 16) g_report.push_back(line);
+  } else {
+    g_in_report = false;
+  }
+}
+
+const std::vector<std::string>& kmb_last_report() { return g_report; }
+
+void kmb_clear_report() {
+  g_report.clear();
+  g_in_report = false;
 }
 
 kmb_lastread_pos KmbLastreadFinder::result() const {
@@ -81,6 +110,22 @@ void kmb_fatal(int kind, kmb_where where, const std::function<void()>& raw_close
   ErrorExit(kind);
 }
 
+KmbHeldOpenFailures::KmbHeldOpenFailures() : outer_(g_held), hook_before_(app_hooks().hold_error) {
+  g_held = this;
+  app_hooks().hold_error = hold;
+}
+
+KmbHeldOpenFailures::~KmbHeldOpenFailures() {
+  g_held = outer_;
+  app_hooks().hold_error = hook_before_;
+}
+
+bool KmbHeldOpenFailures::hold(int kind) {
+  if (!g_held || kind != int(err_kind::open) || g_user_gave_up) return false;
+  for (KmbHeldOpenFailures* s = g_held; s; s = s->outer_) s->failed_ = true;
+  return true;
+}
+
 int kmb_open_file(const std::string& path, int access, int share) {
   return platform::open_file(native_path(path).c_str(), access, share, platform::perm_rw);
 }
@@ -102,14 +147,47 @@ int kmb_open_retry(const std::string& path, int access, int share, KmbRetryOn po
       return fd;
     }
     int e = errno;
-    bool retry = policy == KmbRetryOn::kAnyFailure || platform::is_access_denied(e);
+    bool retry = (policy == KmbRetryOn::kAnyFailure && !lasting_error(e)) || platform::is_access_denied(e);
     if (retry && RetryLockedFile(++attempt, 0, path.c_str())) {
       if (report.on_retry) report.on_retry(e);
       continue;
     }
+    g_user_gave_up = retry;
     kmb_fatal(int(err_kind::open), report.where, report.raw_close, report.what, path, e);
+    g_user_gave_up = false;
     return -1;
   }
+}
+
+int kmb_open_retry_or_read_only(const std::string& path, KmbRetryOn policy, const KmbFileReport& report,
+                                int* read_only_errno, bool missing_ok) {
+  *read_only_errno = 0;
+  const int writing = platform::open_rdwr | platform::open_creat | platform::open_binary;
+  const int fd = kmb_open_file(path, writing, kmb_settings.share_mode);
+  if (fd >= 0) return fd;
+  const int e = errno;
+  if (!kmb_cannot_write(path, e)) return kmb_open_retry(path, writing, kmb_settings.share_mode, policy, report);
+  if (missing_ok && e == EROFS && !platform::path_exists(native_path(path).c_str())) {
+    *read_only_errno = e;
+    return -1;
+  }
+  const int ro = kmb_open_retry(path, platform::open_rdonly | platform::open_binary, kmb_settings.share_mode,
+                                policy, report);
+  if (ro >= 0) *read_only_errno = e;
+  return ro;
+}
+
+bool kmb_cannot_write(const std::string& path, int error) {
+  if (error == EROFS) return true;
+  if (!platform::is_access_denied(error)) return false;
+  // Denied: a share claim of another program (wait for it), or a file
+  // marked read-only (no wait ends that).
+  platform::path_info info;
+  return platform::stat_path(native_path(path).c_str(), &info) == 0 && info.read_only;
+}
+
+void kmb_report_read_only(const std::string& what, const std::string& file, int read_only_errno) {
+  kmb_report_file_error(what, file, read_only_errno);
 }
 
 bool kmb_lock_retry(int fd, uint64_t offset, uint64_t length, const std::string& retry_name,

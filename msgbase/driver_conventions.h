@@ -32,8 +32,18 @@ struct kmb_settings_t {
 };
 extern kmb_settings_t kmb_settings;
 
-// Writes one line to kmb_settings.log (nothing when it is null).
+// Writes one line to kmb_settings.log (nothing when it is null). A line
+// that begins with '!' starts the record of the last report (below); the
+// ':' and '+' lines that follow it join that record.
 void kmb_log(const std::string& line);
+
+// The last report a driver wrote: its "!" line and the ":" and "+" lines
+// after it, as logged ("! A JAM msgbase file could not be written.",
+// ": /base.jdt.", ": No space left on device"). Cleared by
+// kmb_clear_report, so a caller that clears it before an operation can tell
+// the user why that operation did nothing.
+const std::vector<std::string>& kmb_last_report();
+void kmb_clear_report();
 
 // The result of placing a stored last-read number among the message numbers.
 struct kmb_lastread_pos {
@@ -115,8 +125,34 @@ struct kmb_where {
 void kmb_fatal(int kind, kmb_where where, const std::function<void()>& raw_close,
                const std::string& what, const std::string& name, int os_errno);
 
+// KmbHeldOpenFailures: while one lives, a file that a driver cannot open
+// (a folder gone, a base on a read-only disk, a name that is no file) does
+// not end the program: the driver's report is logged as always, the fatal
+// exit of kind Open returns to the driver, which gives the operation up and
+// leaves the area as it was (not opened, nothing written), and failed()
+// says so, with the report in kmb_last_report(). Every other fatal report,
+// and an open the user gave up in the retry window, still ends the program.
+// One thread; scopes nest (the inner one sees the failures inside it).
+class KmbHeldOpenFailures {
+ public:
+  KmbHeldOpenFailures();
+  ~KmbHeldOpenFailures();
+  KmbHeldOpenFailures(const KmbHeldOpenFailures&) = delete;
+  KmbHeldOpenFailures& operator=(const KmbHeldOpenFailures&) = delete;
+
+  bool failed() const { return failed_; }
+
+ private:
+  static bool hold(int kind);
+  KmbHeldOpenFailures* outer_;
+  bool (*hook_before_)(int);
+  bool failed_ = false;
+};
+
 // How a driver's open retries: JAM and *.MSG only when access was denied,
-// the others on any failure.
+// the others on any failure that waiting may end (never on a file or folder
+// that is not there, a read-only disk or a name that cannot be a file:
+// those end the open at once, with the report).
 enum class KmbRetryOn { kDenied, kAnyFailure };
 
 // What a failed open or lock names in its report.
@@ -150,6 +186,29 @@ int kmb_open_retry(const std::string& path, bool read_only, KmbRetryOn policy,
 // own, or never creates).
 int kmb_open_retry(const std::string& path, int access, int share, KmbRetryOn policy,
                    const KmbFileReport& report);
+
+// Opens `path` as kmb_open_retry(path, false, ...) does, unless it cannot
+// be written: on a disk mounted read-only, or a file marked read-only that
+// the system refuses to open for writing, it is opened for reading alone
+// (no retry window, nothing created) and `*read_only_errno` gets the error
+// that refused the writing (0 when the file opened for writing). A base
+// opened so is read as any other and only its saves are refused, with that
+// error (kmb_report_read_only). When `missing_ok` is set, a file that is
+// not there on such a disk is no failure either: the result is -1 with
+// `*read_only_errno` set and no report (the last-read files a tosser may
+// not have made yet).
+int kmb_open_retry_or_read_only(const std::string& path, KmbRetryOn policy, const KmbFileReport& report,
+                                int* read_only_errno, bool missing_ok = false);
+
+// True when `error`, from opening `path` for writing, means the file cannot
+// be written at all (a read-only disk, a file marked read-only), not that
+// it is busy.
+bool kmb_cannot_write(const std::string& path, int error);
+
+// Tells why a save into a base opened for reading alone wrote nothing: the
+// driver's "! ... could not be written." line `what`, the file and the
+// error that refused the writing at the open.
+void kmb_report_read_only(const std::string& what, const std::string& file, int read_only_errno);
 
 // Takes the write lock of `length` bytes at `offset` on `fd`, retrying through
 // RetryLockedFile(attempt, 1, retry_name). Returns true when locked; on give

@@ -73,7 +73,7 @@ void mark_sent(const std::vector<Sent>& sent) {
   for (const auto& [id, numbers] : by_area) {
     if (AREAS.set_current_id(id) < 0 || !AA) continue;
     Area& area = *AA;
-    AreaOpen(area);
+    if (!AreaOpen(area)) continue;
     area.driver->lock();
     for (uint32_t n : numbers)
       SaveStoredHeader(area, n, KMSG_KEEP, [](KMsg& k) { k.attr.word[0] |= ATTR_SNT; });
@@ -208,7 +208,7 @@ int BbsExport::run() {
     Area& area = *AREAS.area_at(src.area_index);
     if (area.reader_a.count() == 0) continue;  // a second conference of the same area
     AREAS.set_current(src.area_index);
-    AreaOpen(area);
+    if (!AreaOpen(area)) continue;
     area.driver->lock();
     AreaResolveSettings(area, RESOLVE_PLAIN);
     ok = export_area(area, src.conf, packet.file());

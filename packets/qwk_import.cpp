@@ -199,7 +199,10 @@ void Importer::save_area(uint32_t area_id, const std::vector<Pending*>& messages
   }
   Area& area = *AA;
   reader_area_id = area_id;
-  AreaOpen(area);
+  if (!AreaOpen(area)) {
+    for (const Pending* p : messages) unsaved_.push_back(p->entry);
+    return;
+  }
   area.driver->lock();
   AreaResolveSettings(area, RESOLVE_PLAIN);
   for (const Pending* p : messages) {

@@ -120,7 +120,7 @@ void SoupExport::area(Area& a) {
   const int index = AREAS.find_area_id(id);
   if (index < 0) return;
   AREAS.set_current(static_cast<uint32_t>(index));
-  AreaOpen(a);
+  if (!AreaOpen(a)) return;
   a.driver->lock();
   AreaResolveSettings(a, RESOLVE_PLAIN);
   unsigned count = 0;
@@ -192,7 +192,7 @@ int SoupExport::finish() {
     for (const auto& [id, numbers] : by_area) {
       if (AREAS.set_current_id(id) < 0 || !AA) continue;
       Area& area = *AA;
-      AreaOpen(area);
+      if (!AreaOpen(area)) continue;
       area.driver->lock();
       for (uint32_t n : numbers) SaveStoredHeader(area, n, KMSG_KEEP, [](KMsg& k) { k.attr.word[0] |= ATTR_SNT; });
       area.driver->unlock();

@@ -139,7 +139,11 @@ class OpenArea {
     if (AREAS.set_current_id(id) < 0 || !AA) return nullptr;
     area_ = AA;
     reader_area_id = id;
-    AreaOpen(*area_);
+    // A base that cannot be opened takes nothing: its messages are kept.
+    if (!AreaOpen(*area_)) {
+      area_ = nullptr;
+      return nullptr;
+    }
     area_->driver->lock();
     AreaResolveSettings(*area_, RESOLVE_PLAIN);
     return area_;

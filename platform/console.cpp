@@ -71,6 +71,13 @@ void Console::close() {
   terminal_ = false;
 }
 
+void Console::hand_over() {
+  if (!terminal_) return;
+  flush();
+  terminal::close(true);
+  terminal_ = false;
+}
+
 void Console::resize(int rows, int cols) {
   rows = std::max(rows, 1);
   cols = std::max(cols, 1);
@@ -204,6 +211,9 @@ void Console::push_input(const std::string& bytes) {
 // Moves decoded keys into the queue; reads the terminal for up to
 // timeout_ms when nothing is decoded yet. Returns true when a key waits.
 bool Console::pump(int timeout_ms) {
+  // A SIGTERM or SIGHUP noted while the program keeps work to save is
+  // carried out here, between keys, where the program's state is whole.
+  run_pending_end_signal();
   auto decode_all = [&](bool timed_out) {
     KeyEvent ev;
     while (q_len_ < 64 && decoder_.next(ev, timed_out)) {
@@ -224,7 +234,12 @@ bool Console::pump(int timeout_ms) {
   }
   int64_t deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
   for (;;) {
-    if (terminal::take_resize()) all_dirty_ = any_dirty_ = true;
+    run_pending_end_signal();
+    if (terminal::take_resize()) {
+      all_dirty_ = any_dirty_ = true;
+      resize_noted_ = true;
+      if (wake_on_resize_) return false;
+    }
     flush();
     if (input_gone_) return offer_dry_esc(timeout_ms);
     int wait = timeout_ms < 0 ? -1 : static_cast<int>(std::max<int64_t>(deadline - now_ms(), 0));
@@ -281,6 +296,7 @@ bool Console::offer_dry_esc(int timeout_ms) {
 }
 
 bool Console::key_ready() {
+  run_pending_end_signal();
   if (q_len_) return true;
   return pump(0);
 }
@@ -297,6 +313,7 @@ bool Console::peek_key(KeyEvent& out) {
 }
 
 KeyEvent Console::read_key() {
+  run_pending_end_signal();
   if (!q_len_) {
     bool got = (terminal_ || esc_when_dry_) ? pump(-1) : pump(0);
     if (!got) {

@@ -57,9 +57,15 @@ class Console {
   bool open(ConsoleKind kind, int rows = 25, int cols = 80);
 
   // Gives the terminal back (modes, cursor, main screen). Safe to call more
-  // than once, and after a failed open. Also runs at exit and on SIGINT,
-  // SIGTERM and SIGHUP once a terminal was opened.
+  // than once, and after a failed open. Also runs at exit and on every
+  // signal that ends the process once a terminal was opened. A SIGTERM or
+  // SIGHUP held by an end hook (platform/signals.h) is carried out at the
+  // next key read, key test or key wait.
   void close();
+  // Gives the terminal to another program for a while: its modes as they
+  // were, the alternate screen kept and cleared (terminal::close). open()
+  // takes it again. Headless: nothing.
+  void hand_over();
 
   // Installs now the guards that open() installs with the first terminal:
   // the signal handlers and the at-exit handler that give the terminal
@@ -85,6 +91,19 @@ class Console {
   // Resizes the grid to the terminal's present size (after the user resized
   // the terminal). Headless: nothing. Returns true when the size changed.
   bool adopt_terminal_size();
+
+  // While set, a resize of the terminal ends a key wait at once, as a
+  // time-out, without showing the cells (drawn for the old size, they
+  // would be a wrong picture): a screen that lays itself out again for the
+  // new size draws that at the next wait, once. While clear (screens that
+  // do not lay themselves out again) the cells are shown at the new size as
+  // they are. take_resize_note() is true once after each resize seen.
+  void set_wake_on_resize(bool on) { wake_on_resize_ = on; }
+  bool take_resize_note() {
+    const bool noted = resize_noted_;
+    resize_noted_ = false;
+    return noted;
+  }
 
   // Cells. Clipped; n <= 0 does nothing.
   void put(int row, int col, const uint16_t* cells, int n);
@@ -187,6 +206,8 @@ class Console {
   int q_head_ = 0, q_len_ = 0;
   uint8_t last_shift_ = 0;
   bool input_gone_ = false;
+  bool wake_on_resize_ = false;
+  bool resize_noted_ = false;
   bool esc_when_dry_ = false;  // headless for lack of a terminal
   int64_t last_dry_esc_ms_ = -1000000;
 };

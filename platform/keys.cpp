@@ -97,8 +97,8 @@ bool modified_char_key(long code, uint8_t shift, KeyEvent& out) {
         }
       } else if (code >= 160 && code < 0x110000) {
         int ch = unicode_to_cp437(static_cast<uint32_t>(code));
-        if (ch < 0 || alt || ctrl) return false;
-        raw = static_cast<uint16_t>(ch);
+        if (alt || ctrl) return false;
+        raw = ch < 0 ? KeyDecoder::kUntypableRaw : static_cast<uint16_t>(ch);
       } else {
         return false;  // keys of the keypad and the like by private numbers
       }
@@ -428,7 +428,10 @@ KeyDecoder::Step KeyDecoder::decode(KeyEvent& out, size_t& used, bool timed_out)
   if (eight_bit_) {
     used = 1;
     int16_t ch = high_[c0 - 0x80];
-    if (ch == kNoChar) return Step::kDrop;
+    if (ch == kNoChar) {
+      out = KeyEvent{kUntypableRaw, 0};
+      return Step::kKey;
+    }
     if (ch != kMetaBit) {
       out = KeyEvent{static_cast<uint16_t>(ch & 0xFF), 0};
       return Step::kKey;
@@ -459,8 +462,7 @@ KeyDecoder::Step KeyDecoder::decode(KeyEvent& out, size_t& used, bool timed_out)
     if (ok) {
       used = len;
       int ch = unicode_to_cp437(cp);
-      if (ch < 0) return Step::kDrop;
-      out = KeyEvent{static_cast<uint16_t>(ch), 0};
+      out = KeyEvent{ch < 0 ? kUntypableRaw : static_cast<uint16_t>(ch), 0};
       return Step::kKey;
     }
   }

@@ -11,7 +11,10 @@
 //    plain ASCII locale ("C", "POSIX"), which names no character for them,
 //    each such byte is the code page 437 character of the same code (0xE4
 //    arrives as 0x00E4), never UTF-8 and never Alt. Only in a UTF-8 locale
-//    is a byte that starts no valid UTF-8 Alt with the meta bit;
+//    is a byte that starts no valid UTF-8 Alt with the meta bit. A
+//    character the code page does not have (the euro sign) arrives as
+//    kUntypableRaw, a key that no screen binds, so it is heard (the error
+//    beep of an unbound key) rather than lost without a sign;
 //  - Ctrl+letter: the control character 1-26 with scan code 0;
 //  - Enter 0x1C0D, Tab 0x0F09, Backspace 0x0E08 (the byte 0x7F, and the
 //    byte the terminal description and the tty name as erase, often ^H),
@@ -90,8 +93,8 @@ class KeyDecoder {
   // wait for more bytes unless `timed_out` says that no more came within the
   // escape delay: then ESC alone is Esc, ESC and a character is Alt+that
   // character, and an incomplete UTF-8 lead byte is a meta key.
-  // Bytes that form no key (unknown sequences, unmappable characters) are
-  // dropped.
+  // Bytes that form no key (unknown sequences) are dropped; a character the
+  // code page lacks gives kUntypableRaw.
   bool next(KeyEvent& out, bool timed_out);
 
   // True when bytes are buffered that have not made a key yet.
@@ -114,10 +117,13 @@ class KeyDecoder {
   // How bytes from 0x80 up are read. By default: UTF-8 when valid, else a
   // meta-bit Alt (the UTF-8 locale). With a table, one byte is one
   // character: entry b - 0x80 is the code page 437 character of byte b,
-  // kNoChar when the code page has none (the byte is dropped), or kMetaBit
+  // kNoChar when the code page has none (kUntypableRaw), or kMetaBit
   // when the byte is no character of the locale (Alt with the meta bit).
   static constexpr int16_t kNoChar = -1;
   static constexpr int16_t kMetaBit = -2;
+  // The key of a typed character that code page 437 cannot hold: a scan
+  // code no PC key has, with character 0.
+  static constexpr uint16_t kUntypableRaw = 0xA600;
   void use_eight_bit_charset(const int16_t table[128]);
 
  private:

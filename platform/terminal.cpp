@@ -132,6 +132,15 @@ void make_glyph(cchar_t& cc, uint8_t b, attr_t at, short pair) {
 
 void on_winch(int) { g_resized = 1; }
 
+// How light a PC colour looks (0 black to 15 bright white): a terminal
+// without colours shows a cell in reverse video where its background is
+// lighter than its text, so that a bar of dark text on grey stands out
+// from rows of white text on blue, as it does in colour.
+int lightness(int colour) {
+  static constexpr int kBase[8] = {0, 1, 5, 6, 3, 4, 6, 7};  // black blue green cyan red magenta brown grey
+  return kBase[colour & 7] + ((colour & 8) ? 8 : 0);
+}
+
 void query_size(int& rows, int& cols) {
   struct winsize ws;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
@@ -146,10 +155,13 @@ void query_size(int& rows, int& cols) {
 short pair_for(int fg, int bg) {
   int idx = fg * 16 + bg;
   if (g_pair[idx] >= 0) return g_pair[idx];
-  // Curses' own pair 0 is grey on black; where pairs are scarce (64 on an
-  // 8-colour terminal, for 64 combinations) it must serve, or the last
-  // combination drawn would have no pair left.
-  if (fg == 7 && bg == 0 && COLOR_PAIRS <= 256) return g_pair[idx] = 0;
+  // Grey on black, the PC's plain text, is curses' pair 0: the terminal's
+  // own default colours (use_default_colors), which a cleared screen and a
+  // cleared line end show already, so that blank plain cells cost no bytes
+  // even on a terminal that cannot clear in a colour (tmux, screen). It
+  // also leaves one more pair where pairs are scarce (64 on an 8-colour
+  // terminal, for 64 combinations).
+  if (fg == 7 && bg == 0) return g_pair[idx] = 0;
   if (g_next_pair >= COLOR_PAIRS) return 0;
   short fc = kCursesColour[fg & 7], bc = kCursesColour[bg & 7];
   if (g_bright) {
@@ -206,6 +218,8 @@ bool open() {
   keypad(stdscr, TRUE);  // sends the keypad-transmit mode; keys are decoded by us
   if (has_colors()) {
     start_color();
+    // Pair 0 becomes the terminal's default colours: grey on black.
+    use_default_colors();
     g_colour = true;
     g_bright = COLORS >= 16;
   }
@@ -224,10 +238,21 @@ bool open() {
   return true;
 }
 
-void close() {
+void close(bool keep_alternate_screen) {
   if (!g_screen) return;
+  std::string stay;
+  if (keep_alternate_screen) {
+    for (const char* cap : {"smcup", "clear"}) {
+      const char* s = tigetstr(cap);
+      if (s && s != reinterpret_cast<const char*>(-1)) stay += s;
+    }
+  }
   curs_set(1);
   endwin();
+  if (!stay.empty()) {
+    std::fputs(stay.c_str(), stdout);
+    std::fflush(stdout);
+  }
   delscreen(g_screen);
   g_screen = nullptr;
   sigaction(SIGWINCH, &g_old_winch, nullptr);
@@ -257,7 +282,9 @@ bool take_resize(bool ask) {
 void draw(const uint16_t* cells, int rows, int cols, const uint8_t* dirty, bool all, int cur_row,
           int cur_col, bool show_cursor, bool block_shape, int intensity) {
   if (!g_screen) return;
-  take_resize();
+  // A resize signalled meanwhile is taken by the key wait (Console::pump),
+  // which lets the program lay itself out for the new size first: taken
+  // here, the old layout would go out at the new size, a picture too many.
   if (g_repaint) {
     erase();
     all = true;
@@ -287,7 +314,7 @@ void draw(const uint16_t* cells, int rows, int cols, const uint8_t* dirty, bool 
         }
         pair = pair_for(fg, bg);
       } else {
-        if (bg != 0) at |= A_REVERSE;
+        if (lightness(bg) > lightness(fg)) at |= A_REVERSE;
         if (fg & 8) at |= A_BOLD;
       }
       cchar_t cc;

@@ -14,8 +14,12 @@ namespace platform::terminal {
 // not a terminal or its description cannot be loaded.
 bool open();
 
-// Gives the terminal back. Safe to call when not open.
-void close();
+// Gives the terminal back. Safe to call when not open. With
+// `keep_alternate_screen` (another program is to run on the terminal for a
+// while) the modes are given back but the screen stays the alternate one,
+// cleared: what that program writes never lands on the main screen, which
+// the user gets back as it was when the program ends.
+void close(bool keep_alternate_screen = false);
 
 // Whether the terminal is taken; a plain read, safe in a signal handler.
 bool is_open();

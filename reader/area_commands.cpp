@@ -1,5 +1,8 @@
 #include "reader/area_commands.h"
 
+#include <string>
+#include <vector>
+
 #include "config/area_list.h"
 #include "config/command_codes.h"
 #include "config/lang_text.h"
@@ -11,6 +14,7 @@
 #include "reader/reader_commands.h"
 #include "reader/reader_state.h"
 #include "services/event_sounds.h"
+#include "services/info_windows.h"
 #include "services/options.h"
 #include "services/prompts.h"
 
@@ -39,7 +43,12 @@ void step_area(int step) {
     // The same area again, where the reader stood (opened afresh, so that
     // what a tosser added meanwhile shows).
     if (AA->driver->refcount > 0) AreaClose(*AA);
-    AreaOpen(*AA);
+    if (!AreaOpen(*AA)) {
+      // Gone meanwhile: said so, and the area list instead.
+      ShowAreaUnusable(*AA);
+      ChangeArea();
+      return;
+    }
     AreaResolveSettings(*AA, RESOLVE_PLAIN);
     AA->bookmark = AA->msgnos.at(AA->driver->lastread_index);
     return;
@@ -53,6 +62,21 @@ void step_area(int step) {
 }
 
 }  // namespace
+
+void ShowAreaUnusable(const Area& area) {
+  std::vector<std::string> lines{"The area " + area.driver->echo_id() + " cannot be used:"};
+  size_t at = 0;
+  const std::string& why = area.unusable;
+  while (at < why.size()) {
+    const size_t nl = why.find('\n', at);
+    lines.push_back(why.substr(at, nl == std::string::npos ? std::string::npos : nl - at));
+    if (nl == std::string::npos) break;
+    at = nl + 1;
+  }
+  lines.push_back("Press a key.");
+  PlayEventSound(kEventJobFailed);
+  ShowNoticeWindow(" Area not available ", lines);
+}
 
 void NextArea() { step_area(1); }
 void PrevArea() { step_area(-1); }

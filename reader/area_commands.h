@@ -2,6 +2,12 @@
 // previous area, the area selection, leaving the reader and quitting.
 #pragma once
 
+class Area;
+
+// Tells the user that `area` cannot be used and why (Area::unusable), in a
+// window that stays until a key; the job-failed sound plays.
+void ShowAreaUnusable(const Area& area);
+
 // Leaves the area for the next (previous) area of the list that is no
 // separator. At the last (first) one the end-of-messages event plays and
 // the same area is opened again where it was.

@@ -18,6 +18,7 @@
 #include "foundation/util/wildcard.h"
 #include "message/area_ops.h"
 #include "message/current_area.h"
+#include "msgbase/driver_conventions.h"
 #include "msgbase/hudson/hudson_area.h"
 #include "msgbase/kmb_area.h"
 #include "msgbase/pcboard/pcb_area.h"
@@ -169,15 +170,34 @@ int32_t run_scan(AreaList& list, const ScanRequest& r, int32_t* pm_total, int32_
 
 }  // namespace
 
+namespace {
+
+// The driver's scan of an area, held over when its base cannot be opened:
+// the area is then marked as unusable (its counts say so) and the scan
+// goes on with the next area. False for such an area.
+bool held_scan(Area& area, void (kmb_area::*scan)()) {
+  KmbHeldOpenFailures held;
+  kmb_clear_report();
+  (area.driver->*scan)();
+  if (!held.failed()) {
+    area.unusable.clear();
+    return true;
+  }
+  area.unusable = DriverReportText();
+  if (area.unusable.empty()) area.unusable = "The message base could not be opened.";
+  area.msgnos.resize(0);
+  area.pm.resize(0);
+  return false;
+}
+
+}  // namespace
+
 void ScanArea(Area& area) {
   if (OPTIONS.trace) LOG.printf("- ScanArea: %s", area.driver->echo_id().c_str());
   kmb_area& d = *area.driver;
   d.msgno_list = &area.msgnos;
   d.pm_list = &area.pm;
-  if (d.refcount > 0)
-    d.scan();
-  else
-    d.scan_area();
+  if (!held_scan(area, d.refcount > 0 ? &kmb_area::scan : &kmb_area::scan_area)) return;
   area.flags |= AREA_FLAG_SCANNED;
   area.update_unread();
 }
@@ -187,7 +207,7 @@ void ScanAreaPM(Area& area) {
   kmb_area& d = *area.driver;
   d.msgno_list = &area.msgnos;
   d.pm_list = &area.pm;
-  d.scan_area_pm();
+  if (!held_scan(area, &kmb_area::scan_area_pm)) return;
   area.flags |= AREA_FLAG_SCANNED | AREA_FLAG_PM_SCANNED;
   area.update_unread();
 }

@@ -32,8 +32,10 @@
 #include "reader/semaphores.h"
 #include "services/event_sounds.h"
 #include "services/idle_handler.h"
+#include "services/main_windows.h"
 #include "services/options.h"
 #include "services/prompts.h"
+#include "services/screen_widths.h"
 #include "services/shell_command.h"
 #include "services/status_line.h"
 
@@ -70,15 +72,21 @@ struct AreaBrowser : list_browser {
 
 AreaBrowser& rec(list_browser* lb) { return *static_cast<AreaBrowser*>(lb); }
 
-// The two kept window pairs: the main selection (row 0) and the pickers.
+// The two kept window pairs: the main selection (row 0) and the pickers,
+// each made for the screen size it was opened at.
 struct WindowPair {
   int32_t title = 0;
   int32_t list = 0;
+  int32_t rows = 0, cols = 0;
 };
 WindowPair g_main_windows, g_picker_windows;
 WindowPair& pair_for(int32_t row) { return row == 0 ? g_main_windows : g_picker_windows; }
 
 std::vector<int32_t> g_numbers;
+// The screen width the area-list columns were laid out for (0 until the
+// first use of the screen, which takes start-up's layout as made for the
+// screen of then).
+int32_t g_columns_width = 0;
 std::string g_search;
 int32_t g_picker_row = 0;
 
@@ -167,6 +175,11 @@ void AreaListStatus(list_browser* lb) {
   r.bar_area_known = true;
   if (a.driver->msgbase_type == MT_SEPARATOR) {
     SetStatusLinef("%s", a.driver->description().c_str());
+  } else if (!a.unusable.empty()) {
+    // The first line of why: the driver's own, such as "A JAM msgbase
+    // file could not be opened."
+    SetStatusLinef("%s: cannot be used: %s", a.driver->echo_id().c_str(),
+                   a.unusable.substr(0, a.unusable.find('\n')).c_str());
   } else {
     const uint32_t n = message_count(a);
     SetStatusLinef("%s: %u %s, %u %s, %u %s", a.driver->echo_id().c_str(), n,
@@ -252,14 +265,27 @@ void NextMatchingArea(list_browser* lb) {
   });
 }
 
-void AreaListOpen(list_browser* lb) {
-  AreaBrowser& r = rec(lb);
+void unlink_pair(WindowPair& p) {
+  if (p.list && win_find(p.list)) win_unlink(p.list);
+  if (p.title && win_find(p.title)) win_unlink(p.title);
+  p = WindowPair{};
+}
+
+// The title and list windows of the screen, and the headings.
+void open_windows(AreaBrowser& r) {
   WindowPair& p = pair_for(r.row);
+  // A pair made for another screen size (the terminal was resized while
+  // it was hidden) is made again.
+  if (p.title && p.list && (p.rows != kvid.screen_rows || p.cols != kvid.screen_cols || !win_find(p.title) ||
+                            !win_find(p.list)))
+    unlink_pair(p);
   if (p.title && p.list) {
     win_unhide(p.title);
     win_print_in(p.title, 0, 0, r.window_attr, r.title);
     win_unhide(p.list);
   } else {
+    p.rows = kvid.screen_rows;
+    p.cols = kvid.screen_cols;
     p.title = win_open(r.row, 0, r.row, r.width - 1, 5, r.border_attr, r.window_attr, r.scroll_attr, -1);
     win_print_in(p.title, 0, 0, r.window_attr, r.title);
     p.list = win_open(r.row + 1, 0, r.row + r.height - 1, r.width - 1, r.border_type, r.border_attr, r.window_attr,
@@ -296,6 +322,12 @@ void AreaListOpen(list_browser* lb) {
       win_border_text(text.c_str(), 0, at, r.heading_attr);
     }
   }
+}
+
+void AreaListOpen(list_browser* lb) {
+  AreaBrowser& r = rec(lb);
+  open_windows(r);
+  WindowPair& p = pair_for(r.row);
   win_set_active(p.list);
   // A short list ends in a line under its last area.
   if (lb->last_row == lb->last_index && static_cast<int32_t>(lb->last_index) < r.height - 4)
@@ -306,6 +338,56 @@ void AreaListOpen(list_browser* lb) {
   } else {
     CenterAreaBar(lb);
   }
+}
+
+// The columns again for the screen's width, when it changed since they
+// were laid out: the description takes what the width gives.
+void fit_columns() {
+  if (g_columns_width == 0) g_columns_width = kvid.screen_cols;
+  if (g_columns_width == kvid.screen_cols) return;
+  AreaListColumns = InitialAreaListLayout();
+  LayOutAreaList();
+  g_columns_width = kvid.screen_cols;
+}
+
+// The sizes of the browser for the screen as it is.
+void size_browser(AreaBrowser& r) {
+  r.height = kvid.screen_rows - r.row - 1;
+  r.width = kvid.screen_cols;
+  r.last_row = std::min<uint32_t>(r.last_index, static_cast<uint32_t>(std::max(0, r.height - 4)));
+  if (r.current_row > r.last_row) r.current_row = r.last_row;
+}
+
+// The terminal was resized: the screen and what lies under it, the status
+// line and the background, are laid out again for the new size, with the
+// bar on the same area. The reader's windows below are closed with the
+// rest; the reader lays them out again when it is back.
+void lay_out_again(list_browser* lb) {
+  AreaBrowser& r = rec(lb);
+  char text[sizeof status_text];
+  std::memcpy(text, status_text, sizeof text);
+  FreeAreaListWindows();
+  if (kwin.active) win_close_all();
+  OpenMainWindows();
+  std::memcpy(status_text, text, sizeof text);
+  ResolveScreenMargins();
+  ResolveHeaderColumns();
+  fit_columns();
+  size_browser(r);
+  open_windows(r);
+  win_set_active(pair_for(r.row).list);
+  if (lb->last_row == lb->last_index && static_cast<int32_t>(lb->last_index) < r.height - 4)
+    win_hrun(static_cast<int32_t>(lb->last_index) + 1, 0, r.window_attr, horizontal(r), r.width - 2);
+  CenterAreaBar(lb);
+  lb->drawing_current = 1;
+  PaintAreaBar(lb);
+  lb->drawing_current = 0;
+  PaintStatusLine();
+}
+
+bool screen_resized(const AreaBrowser& r) {
+  kvid.refresh_state();
+  return r.height != kvid.screen_rows - r.row - 1 || r.width != kvid.screen_cols;
 }
 
 void AreaListClose(list_browser* lb) {
@@ -499,6 +581,7 @@ int32_t AreaListKey(list_browser* lb, kkey* keyp) {
   kkey key = original;
   *keyp = 0;
   if (key == KKEY_IDLE_TICK) {
+    if (screen_resized(rec(lb))) lay_out_again(lb);
     HandleKeyIdle(CMD_AREALIST_QUIT_NOW);
     return 1;
   }
@@ -618,16 +701,22 @@ std::string FormatAreaLine(uint32_t index) {
   const Area& a = area_at(index);
   const kmb_area& d = *a.driver;
   const bool scanned = (a.flags & AREA_FLAG_SCANNED) != 0;
+  // An area whose base could not be opened has no counts: it says so.
+  const bool unusable = !a.unusable.empty();
   const AreaListLayout& cols = AreaListColumns;
   put_column(line, cols.find('A'), number_text(CFG->area_board_numbers ? d.board : static_cast<uint32_t>(AreaNumber(index))),
              true);
   put_column(line, cols.find('M'), (a.flags & AREA_FLAG_HAS_UNREAD) ? std::string(1, static_cast<char>(kMarkM)) : " ",
              false);
   put_column(line, cols.find('D'), d.description(), false);
-  put_column(line, cols.find('C'), scanned ? number_text(message_count(a)) : "-", true);
+  put_column(line, cols.find('C'), unusable ? LangText(LANG_DATE_NONE) : scanned ? number_text(message_count(a)) : "-",
+             true);
   put_column(line, cols.find('P'), a.pm.second_count() ? std::string(1, static_cast<char>(kMarkP)) : " ", false);
   put_column(line, cols.find('U'),
-             scanned ? number_text(CFG->area_count_kind != 0 ? a.unread : d.lastread_index) : "-", true);
+             unusable  ? LangText(LANG_DATE_NONE)
+             : scanned ? number_text(CFG->area_count_kind != 0 ? a.unread : d.lastread_index)
+                       : "-",
+             true);
   put_column(line, cols.find('N'), (a.flags & AREA_FLAG_UNREAD_CHANGED) ? std::string(1, static_cast<char>(kMarkN)) : " ",
              false);
   put_column(line, cols.find('E'), d.echo_id(), false);
@@ -647,6 +736,8 @@ int32_t PickArea(const char* title, int32_t row, uint32_t* area_id) {
   if (AREAS.count() == 0) return -1;
   SetSemaphoreCheck(CheckSemaphores);
   const int32_t* c = &CFG->colours[COLOUR_AREA];
+  kvid.refresh_state();
+  fit_columns();
   AreaBrowser r;
   r.row = row;
   r.height = kvid.screen_rows - row - 1;

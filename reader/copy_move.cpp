@@ -19,6 +19,7 @@
 #include "message/reader_msg.h"
 #include "msgbase/kmb_area.h"
 #include "msgbase/kmsg.h"
+#include "reader/area_commands.h"
 #include "reader/message_delete.h"
 #include "reader/msg_body_view.h"
 #include "reader/msg_header_view.h"
@@ -176,7 +177,11 @@ CopyResult CopyMsgs(ReaderMsg& msg) {
 
   if (forward) {
     fwd_kludges = kludges == 2 ? AskFwdKludges(menu) : kludges ? 1 : 0;
-    if (target->driver->area_id != reader_area_id) AreaOpen(*target);
+    if (target->driver->area_id != reader_area_id && !AreaOpen(*target)) {
+      ShowAreaUnusable(*target);
+      make_current(source);
+      return result;
+    }
     if (writing_entries().make_msg) writing_entries().make_msg(kForwardMode, msg);
     // Posting closed the target and made the reader's area current again;
     // the source may be another area (the reader's own stays open).
@@ -184,10 +189,15 @@ CopyResult CopyMsgs(ReaderMsg& msg) {
     return result;
   }
 
-  ShowInfoWindow(LangText(move ? LANG_MOVING_TITLE : LANG_COPYING_TITLE));
   // Opening and closing the area itself again would empty its personal
-  // list and leave its read-marked mode: it is open already.
-  if (!same) AreaOpen(*target);
+  // list and leave its read-marked mode: it is open already. A target whose
+  // base cannot be opened takes nothing; the messages stay where they are.
+  if (!same && !AreaOpen(*target)) {
+    ShowAreaUnusable(*target);
+    make_current(source);
+    return result;
+  }
+  ShowInfoWindow(LangText(move ? LANG_MOVING_TITLE : LANG_COPYING_TITLE));
   target->driver->lock();
   AreaResolveSettings(*target, RESOLVE_PLAIN);
   make_current(source);

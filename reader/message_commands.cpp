@@ -39,6 +39,7 @@
 #include "msgbase/kmb_area.h"
 #include "msgbase/kmsg.h"
 #include "platform/file.h"
+#include "reader/area_commands.h"
 #include "reader/attribute_keys.h"
 #include "reader/msg_body_view.h"
 #include "reader/msg_header_view.h"
@@ -521,7 +522,12 @@ void AnswerInArea(bool comment, bool direct) {
   const bool other = target != entered;
   AREAS.set_current_id(target->driver->area_id);
   if (other) {
-    AreaOpen(*target);
+    if (!AreaOpen(*target)) {
+      ShowAreaUnusable(*target);
+      AREAS.set_current_id(entered->driver->area_id);
+      redisplay = 1;
+      return;
+    }
     if (AreaSettings* s = SettingsOf(*target)) {
       s->viewhidden = hidden;
       s->viewkludge = kludges;

@@ -41,6 +41,7 @@
 #include "services/idle_handler.h"
 #include "services/main_windows.h"
 #include "services/options.h"
+#include "services/screen_widths.h"
 #include "services/status_line.h"
 
 namespace {
@@ -52,12 +53,63 @@ constexpr uint32_t kFromUser = 0x40;  // word 1: the message is from the user
 // the new width.
 bool g_resized = false;
 
+// Where the reader stood in the text when the screen was resized: the
+// paragraph of the top line (counted in the visible lines) and how far into
+// that paragraph the line starts. The text is formatted again at the new
+// width, so the line's number does not carry over; its place in the text
+// does.
+struct ReadingPlace {
+  bool kept = false;
+  int32_t paragraph = 0;
+  size_t offset = 0;
+} g_place;
+
+size_t text_length(const Line* l) { return l && l->txt ? std::strlen(l->txt) : 0; }
+
+ReadingPlace place_of(const ReaderMsg& msg, int32_t top) {
+  ReadingPlace p;
+  p.kept = true;
+  for (int32_t i = 0; i < top && i < msg.line_count && msg.line_index; ++i) {
+    const Line* l = msg.line_index[i];
+    if (l->type & LINE_WRAP) {
+      p.offset += text_length(l);
+    } else {
+      ++p.paragraph;
+      p.offset = 0;
+    }
+  }
+  return p;
+}
+
+int32_t top_of(const ReaderMsg& msg, const ReadingPlace& p) {
+  int32_t paragraph = 0;
+  size_t offset = 0;
+  for (int32_t i = 0; i < msg.line_count && msg.line_index; ++i) {
+    if (paragraph == p.paragraph) {
+      const size_t n = text_length(msg.line_index[i]);
+      if (offset + n > p.offset || !(msg.line_index[i]->type & LINE_WRAP)) return i;
+      offset += n;
+      continue;
+    }
+    if (!(msg.line_index[i]->type & LINE_WRAP)) ++paragraph;
+  }
+  return msg.line_count > 0 ? msg.line_count - 1 : 0;
+}
+
 int32_t colour_or(int32_t c, int32_t fallback) { return c == -1 ? fallback : c; }
 
+// The screen size the reader's windows were laid out for, and whether they
+// opened then (on a screen too small they do not).
+int32_t g_laid_rows = 0, g_laid_cols = 0;
+bool g_laid_open = false;
+
+// Whether the reader's windows no longer fit the screen: the terminal was
+// resized since they were laid out (perhaps while another screen, the area
+// list, was up and laid itself out again, closing the windows below it).
 bool screen_size_changed() {
-  const int32_t rows = kvid.screen_rows, cols = kvid.screen_cols;
   kvid.refresh_state();
-  return rows != kvid.screen_rows || cols != kvid.screen_cols;
+  if (!header_view.open_flag) return false;
+  return kvid.screen_rows != g_laid_rows || kvid.screen_cols != g_laid_cols || (g_laid_open && !header_view.is_open());
 }
 
 // Everything the reader shows, again at the screen's new size: the status
@@ -69,8 +121,8 @@ void lay_out_again() {
   win_close_all();
   OpenMainWindows();
   std::memcpy(status_text, text, sizeof text);
-  if (CFG->display_margin <= 0 || CFG->display_margin_now > kvid.screen_cols)
-    CFG->display_margin_now = CFG->display_margin <= 0 ? kvid.screen_cols + CFG->display_margin : kvid.screen_cols;
+  ResolveScreenMargins();
+  ResolveHeaderColumns();
   OpenReaderViews();
   PaintStatusLine();
   g_resized = true;
@@ -144,6 +196,10 @@ void show_message(ReaderFlags& flags, ReaderMsg& msg) {
   if (!(area.driver->default_attr.word[1] & ATTR1_HEX)) flags.body_top = 0;
   if (area.msgnos.count() && area.driver->lastread_index == 0) area.driver->lastread_index = 1;
   LoadMessage(msg, DisplayWidth());
+  if (g_place.kept) {
+    body_top = top_of(msg, g_place);
+    g_place.kept = false;
+  }
   do {
     header_view.set_msg(AA, &msg);
     header_view.paint();
@@ -191,7 +247,13 @@ void enter_area(ReaderFlags& flags, ReaderMsg& msg) {
   }
   reader_area_id = current_area_id;
   Area& area = *AA;
-  AreaOpen(area);
+  if (!AreaOpen(area)) {
+    // A base that cannot be opened is no place to read: the user is told
+    // why and picks another area; the program goes on.
+    ShowAreaUnusable(area);
+    ChangeArea();
+    return;
+  }
   AreaResolveSettings(area, RESOLVE_PLAIN);
   if (const AreaSettings* s = SettingsOf(area); s && s->play.kind) PlaySoundAction(s->play);
   // The starting position. It is the area's bookmark; it goes into no list
@@ -235,6 +297,9 @@ void OpenReaderViews() {
   body_view.scroll_bar_colour = b[SLOT_SCROLL_BAR];
   body_view.highlight_colour = b[SLOT_HIGHLIGHT];
   body_view.open();
+  g_laid_rows = kvid.screen_rows;
+  g_laid_cols = kvid.screen_cols;
+  g_laid_open = header_view.is_open();
 }
 
 void CloseReaderViews() {
@@ -272,6 +337,8 @@ void ShowReaderStatus() {
 CmdCode GetKeyCmd() {
   for (;;) {
     if (screen_size_changed()) {
+      if (reader_msg && body_view.is_open() && body_view.msg == reader_msg)
+        g_place = place_of(*reader_msg, body_view.top_index);
       lay_out_again();
       reader_flags.last_cmd = CMD_READER_REPAINT;
       return reader_flags.last_cmd;

@@ -76,6 +76,35 @@ void open_info(int32_t length) {
 
 }  // namespace
 
+void ShowNoticeWindow(const char* title, const std::vector<std::string>& lines) {
+  if (!CFG || lines.empty()) return;
+  const int32_t* c = info_colours();
+  const int32_t room = std::max(1, kvid.screen_cols - 4);
+  int32_t width = title ? static_cast<int32_t>(std::strlen(title)) + 2 : 0;
+  for (const std::string& l : lines) width = std::max(width, static_cast<int32_t>(l.size()) + 2);
+  width = std::min(width, room);
+  const int32_t height = std::min(static_cast<int32_t>(lines.size()), std::max(1, kvid.screen_rows - 3));
+  const int32_t top = std::max(0, (kvid.screen_rows - 1 - (height + 2)) / 2);
+  const int32_t left = std::max(0, (kvid.screen_cols - (width + 2)) / 2);
+  const int32_t before = win_handle();
+  const int32_t handle = win_open(top, left, top + height + 1, left + width + 1, c[SLOT_BORDER_TYPE], c[SLOT_BORDER],
+                                  c[SLOT_WINDOW], -1, -1);
+  if (!handle) return;
+  ShowWindowShadow();
+  if (title) win_title(title, 2, c[SLOT_TITLE]);
+  for (int32_t r = 0; r < height; ++r) {
+    std::string l = " " + lines[static_cast<size_t>(r)];
+    if (static_cast<int32_t>(l.size()) > width) l.resize(static_cast<size_t>(width));
+    win_print_in(handle, r, 0, c[SLOT_WINDOW], l.c_str());
+  }
+  kbd_wait();
+  if (win_find(handle)) {
+    win_set_active(handle);
+    win_close();
+  }
+  reactivate(before);
+}
+
 int32_t InfoWindowHandle() { return g_info.handle; }
 int32_t ProgressWindowHandle() { return g_progress.handle; }
 

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The information window behind ShowInfoWindow and ShowInfoWindowf
 // (foundation/util/app_hooks.h), which start-up points at it: shows `text`,
@@ -13,6 +15,12 @@
 // width changed, repainting only when the text changed; null closes it. A
 // text wider than the screen is cut to what fits inside the border.
 void InfoWindowShow(const char* text);
+
+// A window of several lines in the information colours, centred on the
+// screen with `title` on its top border, that stays until a key is pressed
+// (the key is taken). Lines wider than the screen are cut. Leaves the window
+// that was active before active again.
+void ShowNoticeWindow(const char* title, const std::vector<std::string>& lines);
 
 // Progress modes.
 enum : int32_t { PROGRESS_OPEN = 256, PROGRESS_DRAW = 1024, PROGRESS_CLOSE = 2048 };

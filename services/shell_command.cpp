@@ -49,10 +49,13 @@ int run_child(const std::vector<std::string>& argv, const char* text, int32_t cl
   const bool suspended = area && area->refcount > 0;
   if (suspended) area->suspend();
   PlayEventSound(kEventShellOut);
+  // The whole screen comes back as it was, whichever screen ran the
+  // command: the area list, a menu, the reader.
+  vid_save* saved = vid_save_box(-1, -1, -1, -1);
   if (clear_attr) vid_clear(clear_attr);
   int32_t row = 0, col = 0;
   if (cursor_flag) vid_get_cursor(row, col);
-  kvid.suspend();
+  kvid.suspend(true);
   if (text && *text) {
     platform::write_console_text(text);
     platform::write_console_text("\n");
@@ -75,6 +78,10 @@ int run_child(const std::vector<std::string>& argv, const char* text, int32_t cl
     vid_goto(row + 1, 0);
     vid_hide_cursor();
   }
+  if (saved)
+    vid_restore_free(saved, -1, -1, -1, -1);
+  else if (clear_attr)
+    vid_clear(clear_attr);
   if (suspended) area->resume();
   kbd_note_keytime();
   kbd_reset_idle();

@@ -1,8 +1,10 @@
-// ktr2_demo_setup DIRECTORY: writes a small set-up to try the program on:
-// KESTRO.CFG (a user name, an address, a *.MSG netmail area and two JAM
-// echo areas) and messages saved through the program's own drivers (a
-// netmail to the user, a thread with MSGID, REPLY and reply links, a long
-// message).
+// ktr2_demo_setup DIRECTORY [SHARE]: writes a small set-up to try the
+// program on: KESTRO.CFG (a user name, an address, a *.MSG netmail area and
+// two JAM echo areas, the character-set tables and an export set) and
+// messages saved through the program's own drivers (a netmail to the user,
+// a thread with MSGID, REPLY and reply links, a message in Latin-1, a long
+// message), with the help source and the translation tables copied from
+// SHARE (the share/ folder of the source tree by default).
 //
 // The directory is made private (mode 0700). A directory that already holds
 // a KESTRO.CFG is left exactly as it is, so a second run never touches what
@@ -57,6 +59,7 @@ struct DemoArea {
 
 struct Message {
   std::string from, to, subject;
+  const char* orig = kHubAddress;  // where the sender writes from
   std::string kludges;  // "\x01..." lines, each ending in CR
   std::string body;     // lines ending in LF; stored with CR
   int64_t age_minutes = 0;
@@ -77,10 +80,10 @@ uint32_t save(kmb_area& area, const Message& m) {
   kmsg_copy_field(k.from_name, sizeof k.from_name, m.from.c_str(), m.from.size());
   kmsg_copy_field(k.to_name, sizeof k.to_name, m.to.c_str(), m.to.size());
   kmsg_copy_field(k.subject, sizeof k.subject, m.subject.c_str(), m.subject.size());
-  ftn_addr hub{}, own{};
-  hub.reset_parse(kHubAddress);
+  ftn_addr from{}, own{};
+  from.reset_parse(m.orig);
   own.reset_parse(kOwnAddress);
-  k.orig = k.orig_stored = hub;
+  k.orig = k.orig_stored = from;
   k.dest = k.dest_stored = m.netmail ? own : ftn_addr{};
   k.written = k.arrived = static_cast<uint32_t>(std::time(nullptr) - m.age_minutes * 60);
   k.attr.word[0] = m.netmail ? ATTR_PVT : 0;
@@ -180,6 +183,7 @@ void write_chat(const std::string& dir) {
   second.from = kUser;
   second.to = kSysop;
   second.subject = "Re: Welcome to the demo echo";
+  second.orig = kOwnAddress;
   second.kludges = kludge("MSGID", std::string(kOwnAddress) + " 1a2b3c4d") + kludge("REPLY", msgid(2));
   second.body = " HS> Welcome, everyone!\n\nThank you! Glad to be here.\n\n"
                 "--- KTR2\n * Origin: A demo point (" + std::string(kOwnAddress) + ")\n";
@@ -202,6 +206,7 @@ void write_chat(const std::string& dir) {
 
   Message fourth;
   fourth.from = "Another Reader";
+  fourth.orig = "2:9999/20";
   fourth.to = kSysop;
   fourth.subject = "Re: Welcome to the demo echo";
   fourth.kludges = kludge("MSGID", "2:9999/20 00000004") + kludge("REPLY", msgid(2));
@@ -210,6 +215,20 @@ void write_chat(const std::string& dir) {
   fourth.reply_to = n1;
   const uint32_t n4 = save(*chat.d, fourth);
   link_reply(*chat.d, n1, n4);
+
+  // Written on a system whose mail is in Latin-1: the CHRS line names the
+  // set, and the translation table shows its letters on this screen.
+  Message fifth;
+  fifth.from = "J\xfcrgen M\xfcller";
+  fifth.orig = "2:9999/30";
+  fifth.to = "All";
+  fifth.subject = "Gr\xfc\xdf" "e aus K\xf6ln";
+  fifth.kludges = kludge("MSGID", "2:9999/30 00000006") + kludge("CHRS", "LATIN-1 2");
+  fifth.body = "Hallo zusammen,\n\nviele Gr\xfc\xdf" "e aus K\xf6ln! This message was written in Latin-1:\n"
+               "its umlauts show here because the set-up names a table from LATIN-1 to\n"
+               "IBMPC, the screen's character set.\n" + tail(area);
+  fifth.age_minutes = 100;
+  save(*chat.d, fifth);
   chat.d->close();
 }
 
@@ -233,7 +252,30 @@ void write_news(const std::string& dir) {
   news.d->close();
 }
 
+// The translation tables of share/xlat (share/make_xlat_tables.py), each
+// pair of sets as XLATTABLE names it.
+struct TableFile {
+  const char* from;
+  const char* to;
+  const char* file;
+};
+constexpr TableFile kTables[] = {
+    {"IBMPC", "IBMPC", "ibmpc_ibmpc.xlt"},       {"LATIN-1", "IBMPC", "latin1_ibmpc.xlt"},
+    {"IBMPC", "LATIN-1", "ibmpc_latin1.xlt"},    {"CP850", "IBMPC", "cp850_ibmpc.xlt"},
+    {"IBMPC", "CP850", "ibmpc_cp850.xlt"},       {"CP866", "IBMPC", "cp866_ibmpc.xlt"},
+    {"IBMPC", "CP866", "ibmpc_cp866.xlt"},       {"KOI8-R", "IBMPC", "koi8r_ibmpc.xlt"},
+    {"IBMPC", "KOI8-R", "ibmpc_koi8r.xlt"},      {"ISO-8859-5", "IBMPC", "iso8859_5_ibmpc.xlt"},
+    {"IBMPC", "ISO-8859-5", "ibmpc_iso8859_5.xlt"}, {"CP1251", "IBMPC", "cp1251_ibmpc.xlt"},
+    {"IBMPC", "CP1251", "ibmpc_cp1251.xlt"},
+};
+
 std::string config_text(const std::string& dir) {
+  std::string tables;
+  for (const TableFile& t : kTables) {
+    char line[128];
+    std::snprintf(line, sizeof line, "XLATTABLE  %-10s %-10s %s\n", t.from, t.to, t.file);
+    tables += line;
+  }
   return "; The demo set-up of KTR2. Change what you like: the demo command keeps\n"
          "; this file and the message bases as they are once they exist.\n"
          "USERNAME   " + std::string(kUser) + "\n"
@@ -242,6 +284,10 @@ std::string config_text(const std::string& dir) {
          "AREAPATH   " + dir + "/\n"
          "JAMPATH    " + dir + "/\n"
          "AREASCAN   *\n"
+         "; The character sets: mail in one of these sets is shown in the screen's\n"
+         "; (IBMPC), and what is written here goes out in IBMPC with a CHRS line.\n"
+         "XLATDIRECTORY " + dir + "/xlat/\n" + tables +
+         "XLATEXPORT IBMPC\n"
          "AREA NETMAIL   \"Netmail\"                  N " + dir + "/netmail/\n"
          "AREA DEMO.CHAT \"Chat in the demo echo\"    J " + dir + "/jam/chat\n"
          "AREA DEMO.NEWS \"News of the demo hub\"     J " + dir + "/jam/news\n";
@@ -257,13 +303,35 @@ bool write_config(const std::string& path, const std::string& text) {
   return ok;
 }
 
+// The help source and the translation tables, copied from `share` into the
+// set-up: the help source as KESTHELP.CFG, which the program compiles at
+// start-up, the tables into xlat/. False when one could not be copied.
+bool copy_shared_files(const std::string& share, const std::string& dir) {
+  std::error_code ec;
+  fs::copy_file(share + "/kesthelp.cfg", dir + "/KESTHELP.CFG", ec);
+  if (ec) {
+    std::fprintf(stderr, "%s/kesthelp.cfg cannot be copied: %s\n", share.c_str(), ec.message().c_str());
+    return false;
+  }
+  fs::create_directories(dir + "/xlat", ec);
+  for (const TableFile& t : kTables) {
+    fs::copy_file(share + "/xlat/" + t.file, dir + "/xlat/" + t.file, ec);
+    if (ec) {
+      std::fprintf(stderr, "%s/xlat/%s cannot be copied: %s\n", share.c_str(), t.file, ec.message().c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s DIRECTORY [SHARE]\n", argv[0]);
     return 1;
   }
+  const std::string share = argc == 3 ? argv[2] : KTR_SHARE_DIR;
   std::error_code ec;
   const std::string dir = fs::absolute(argv[1], ec).lexically_normal().string();
   const std::string cfg = dir + "/KESTRO.CFG";
@@ -281,6 +349,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   fs::create_directories(dir + "/jam", ec);
+  if (!copy_shared_files(share, dir)) return 1;
 
   KLog log;
   const std::string log_path = dir + "/demo_setup.log";

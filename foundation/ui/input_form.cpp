@@ -8,6 +8,7 @@
 #include "foundation/ui/kvid.h"
 #include "foundation/ui/kwin.h"
 #include "foundation/ui/win_text.h"
+#include "foundation/util/app_hooks.h"
 #include "foundation/util/strings.h"
 
 namespace {
@@ -393,7 +394,13 @@ void winput::carry_out(kkey key) {
       break;
   }
   kkey k = key;
-  if (handle_key(&k) == 0 && (k & 0xFF) != 0) type_char(f, static_cast<char>(k & 0xFF));
+  if (handle_key(&k) != 0) return;
+  // Only characters go into a field: a control character typed there
+  // (Ctrl-X, Ctrl-A) would be stored as it stands and shown as a glyph.
+  if ((k & 0xFF) >= 0x20)
+    type_char(f, static_cast<char>(k & 0xFF));
+  else if (k != KKEY_NONE)
+    AppErrorBeep();
 }
 
 int32_t winput::run(int32_t help_category) {

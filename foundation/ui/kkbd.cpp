@@ -287,7 +287,17 @@ kkey kbd_read(int32_t mode) {
         int32_t wait = kkbd.idle_interval - elapsed + 1;
         if (wait < 1) wait = 1;
         if (wait > kMaxIdleWaitMs) wait = kMaxIdleWaitMs;
-        platform::console().wait_key(wait);
+        // A resized terminal ends the wait of a screen that takes idle ticks
+        // at once with one: such a screen looks at the screen size on every
+        // tick and lays itself out again before anything is shown.
+        platform::Console& con = platform::console();
+        con.set_wake_on_resize(mode != 0);
+        con.wait_key(wait);
+        con.set_wake_on_resize(false);
+        if (mode != 0 && con.take_resize_note()) {
+          kbd_stuff(KKEY_IDLE_TICK);
+          break;
+        }
         if (kbd_peek()) break;
       }
     }

@@ -170,11 +170,13 @@ menu_item_rec* menu_find_hotkey(menu_rec* menu, kkey key);
 // cursor keys); other keys unchanged.
 void kbd_remap_cursor(int32_t shift, kkey& key);
 // The key reader. Mode 1 also hands back KKEY_IDLE_TICK once per idle
-// interval while idle processing is on. Stuffed keys come before the
-// terminal's, except that an Esc typed while played keys are taken (looked
-// for every 64 of them) drops the played keys that wait and comes next: a
-// user can always stop a long macro. A hot key whose
-// key comes from its own play (see kbd_play) is not run again: the key is
+// interval while idle processing is on, and at once when the terminal was
+// resized (the screen then looks at the new size before anything of the old
+// layout is shown; see platform::Console::set_wake_on_resize). Stuffed keys
+// come before the terminal's, except that an Esc typed while played keys
+// are taken (looked for every 64 of them) drops the played keys that wait
+// and comes next: a user can always stop a long macro. A hot key whose key
+// comes from its own play (see kbd_play) is not run again: the key is
 // returned as it is.
 kkey kbd_read(int32_t mode);
 // kbd_flush, then kbd_read(0).

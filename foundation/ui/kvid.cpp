@@ -49,9 +49,12 @@ void KVid::register_exit_order() {
 
 void KVid::flush() { con().flush(); }
 
-void KVid::suspend() {
+void KVid::suspend(bool keep_screen) {
   suspended_terminal_ = con().is_terminal();
-  con().close();
+  if (keep_screen)
+    con().hand_over();
+  else
+    con().close();
 }
 
 bool KVid::resume() {

@@ -94,8 +94,10 @@ class KVid {
   // editor): suspend gives the terminal back as it was at start-up and keeps
   // every cell; resume takes it again and repaints the cells. Both do
   // nothing on a headless console. resume returns false when the terminal
-  // cannot be taken again (the console then stays headless).
-  void suspend();
+  // cannot be taken again (the console then stays headless). With
+  // `keep_screen` the other program runs on the program's own (alternate)
+  // screen, cleared, so that nothing it writes stays on the main screen.
+  void suspend(bool keep_screen = false);
   bool resume();
 
   int32_t detect_adapter();

@@ -96,6 +96,7 @@ int ErrorExitCode(int kind) {
 int ErrorExitKind() { return g_error_exit_kind; }
 
 void ErrorExit(int kind) {
+  if (g_hooks.hold_error && g_hooks.hold_error(kind)) return;
   if (g_error_exit_running) return;
   g_error_exit_running = true;
   g_error_exit_kind = kind;
@@ -163,6 +164,10 @@ void SetStatusLinef(const char* format, ...) {
 }
 
 void RenumberStatus(const char* text) { SetStatusLine(text); }
+
+void AppErrorBeep() {
+  if (g_hooks.error_beep) g_hooks.error_beep();
+}
 
 void ShowInfoWindow(const char* text) {
   if (g_hooks.show_info_window) g_hooks.show_info_window(text);

@@ -25,8 +25,17 @@ struct AppHooks {
   // and throw or return; when it returns, ErrorExit returns to its caller.
   void (*error_exit)(int kind) = nullptr;
 
+  // Asked first by every ErrorExit: true holds the error over (ErrorExit
+  // then returns to its caller, which gives its operation up, as under a
+  // test's hook), false lets the exit go on. Default: none is held.
+  bool (*hold_error)(int kind) = nullptr;
+
   // Plays the error event sound before a fatal exit. Default: silence.
   void (*play_error_sound)() = nullptr;
+
+  // The error beep of a key that does nothing where it was typed (a
+  // control character in an input field). Default: silence.
+  void (*error_beep)() = nullptr;
 
   // Paints `text` (at most 127 characters) on the bottom status line at
   // once. Default: nothing to paint on.
@@ -67,8 +76,8 @@ struct AppHooks {
 // saved copy back (or a default-constructed AppHooks) to restore them.
 AppHooks& app_hooks();
 
-// The fatal error exit. `kind` is an err_kind (0 to 15). Acts only on its
-// first call: a call made while an earlier one is still running (from an
+// The fatal error exit. `kind` is an err_kind (0 to 15). Returns at once
+// when the hold_error hook holds the error. Acts only on its first call: a call made while an earlier one is still running (from an
 // at-exit handler, or from a check inside the dump) returns at once.
 // Records the kind (ErrorExitKind), then, by default:
 //  - kind 0: runs the exit hooks, flushes the C streams and ends the process
@@ -128,6 +137,9 @@ int RetryLockedFile(uint32_t attempt, int kind, const char* name);
 // name longer than columns - 25 characters becomes "[..]" followed by its
 // first columns - 30 characters (none on a screen of 30 columns or less).
 std::string RetryShownName(const char* name, int columns);
+
+// Sounds the error beep through its hook (nothing by default).
+void AppErrorBeep();
 
 // Copies at most 127 characters of `text` into the status line and paints it.
 void SetStatusLine(const char* text);

@@ -33,6 +33,9 @@ struct EzycomSlot {
   uint32_t posted = 0;   // messages added since the last-read value was saved
   int32_t locked = 0;
   bool usable = false;   // the board has files of its own (see EzycomArea)
+  // Not 0 once the pair would not open for writing (a read-only disk): the
+  // error that refused it. The board is read as always; saves are refused.
+  int read_only = 0;
   std::string dir, header, text;  // the board's directory and files, formed
 };
 

@@ -191,6 +191,12 @@ bool EzycomArea::open_with_retry() {
       return true;
     }
     int e = errno;
+    if ((data->access & platform::open_access_mask) != platform::open_rdonly && kmb_cannot_write(data->header, e)) {
+      // Only the saves need writing: the board stays readable.
+      if (attempt) RetryLockedFile(0, 0, data->header.c_str());
+      data->read_only = e;
+      return false;
+    }
     if (platform::is_access_denied(e) && RetryLockedFile(++attempt, 0, data->header.c_str()))
       continue;
     if (attempt) RetryLockedFile(0, 0, data->header.c_str());
@@ -252,7 +258,7 @@ void EzycomArea::resume() {
 
 void EzycomArea::lock() {
   FuncTrackScope track("EzycomLock");
-  if (!data || !data->usable || data->locked) return;
+  if (!data || !data->usable || data->locked || data->read_only) return;
   if (reopen(platform::open_rdwr, platform::share_deny_write)) {
     data->locked = 1;
     return;

@@ -16,6 +16,7 @@
 #include "foundation/util/kfile.h"
 #include "foundation/util/ktag.h"
 #include "msgbase/ezycom/ezycom_area.h"
+#include "msgbase/save_journal.h"
 #include "platform/file.h"
 
 namespace {
@@ -36,6 +37,10 @@ int EzycomArea::save(int mode, KMsg* msg) {
   bool was_locked = data->locked != 0;
   if (!was_locked) {
     lock();
+    if (data->read_only) {
+      kmb_report_read_only("! A Ezycom msgbase file could not be written.", data->header, data->read_only);
+      return 0;
+    }
     if (!data->locked) return 0;
   }
   int r = save_locked(mode, msg);
@@ -117,6 +122,11 @@ int EzycomArea::save_locked(int mode, KMsg* msg) {
   h.start = is_new ? 0 : stored.start;
   h.length = is_new ? 0 : stored.length;
 
+  // The text and the header through the journal: a save that cannot finish
+  // (a full disk) takes back what it wrote, so no part of a text stays at
+  // the end of the text file and a text rewritten in place gets its old
+  // bytes again.
+  BaseSaveJournal journal;
   if ((mode & KMSG_TXT) && !(mode & KMSG_DELETE)) {
     const char* text = msg->text ? msg->text : "";
     const uint64_t n = std::strlen(text) + 1;
@@ -125,8 +135,9 @@ int EzycomArea::save_locked(int mode, KMsg* msg) {
       kmb_log(kNotSaved + s.text + " cannot grow past 4 GiB.");
       return 0;
     }
-    if (!s.txt.write_at(start, text, size_t(n))) {
+    if (!journal.write(s.txt, start, text, size_t(n))) {
       report_write_error(s.text);
+      journal.undo();
       return 0;
     }
     h.start = uint32_t(start);
@@ -134,12 +145,12 @@ int EzycomArea::save_locked(int mode, KMsg* msg) {
   }
   uint8_t rec[EZY_HDR_SIZE];
   h.encode(rec);
-  if (!s.hdr.write_at((msg->msgno - 1) * uint64_t(EZY_HDR_SIZE), rec, EZY_HDR_SIZE)) {
+  if (!journal.write(s.hdr, (msg->msgno - 1) * uint64_t(EZY_HDR_SIZE), rec, EZY_HDR_SIZE)) {
     report_write_error(s.header);
-    // The write error is reported; giving back is best effort.
-    if (is_new) (void)platform::truncate_file(s.hdr.fd(), int64_t(hdr_size));
+    journal.undo();
     return 0;
   }
+  journal.commit();
   msg->txt_start = h.start;
   msg->txt_length = h.length;
   bool ok = update_base_files(count_fd, count_path, *msg);

@@ -72,6 +72,10 @@ struct HudsWide {
   int32_t openers = 0;     // areas of the base that are open
   int32_t wide_opens = 0;  // wide opens in force; files stay open while either counts
   int32_t locked = 0;      // the lock byte is held
+  // Not 0 when the base could only be opened for reading (a read-only
+  // disk): the error that refused the writing. Its boards are read,
+  // nothing is written to it.
+  int read_only = 0;
   int32_t wide_locked = 0; // the lock was taken by the wide open
   uint32_t posted = 0;     // messages added since the last-read pointer was saved
   HudsIndex index;                  // MSGIDX as the last refresh read it

@@ -103,9 +103,11 @@ KmbFileReport open_report(HudsWide& w, kmb_where where) {
 bool open_one(HudsWide& w, HudsFile& file, const std::string& path) {
   if (file.is_open()) return true;
   FuncTrackScope track(tn(*w.L, "HudsTestOpen", "KestTestOpen"));
-  int fd = kmb_open_retry(path, false, KmbRetryOn::kAnyFailure, open_report(w, KMB_HERE()));
+  int read_only = 0;
+  int fd = kmb_open_retry_or_read_only(path, KmbRetryOn::kAnyFailure, open_report(w, KMB_HERE()), &read_only);
   if (fd < 0) return false;
   file.f.attach(fd);
+  if (read_only) w.read_only = read_only;
   return true;
 }
 
@@ -470,7 +472,8 @@ void HudsonArea::unlock() {
 void HudsonArea::save_lastread(uint32_t number) {
   FuncTrackScope track(tn(L, "HudsSaveLast", "KestSaveLast"));
   HudsWide& w = *data;
-  if (board < 1 || board > L.boards || !w.lastread.is_open()) return;
+  // A base on a read-only disk keeps no mark of ours.
+  if (board < 1 || board > L.boards || !w.lastread.is_open() || w.read_only) return;
   w.lastread_rec[board - 1] = number;
   // Only this board's pointer: the BBS, or another instance of ours, may
   // have moved the others since our last lock. A user whose record is not

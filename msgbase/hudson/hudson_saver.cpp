@@ -231,6 +231,11 @@ bool less(const HudsLayout& L, uint32_t a, uint32_t b) {
 int HudsonArea::save(int mode, KMsg* msg) {
   if (!data || !data->hdr.is_open() || !msg) return 0;
   HudsWide& w = *data;
+  if (w.read_only) {
+    kmb_report_read_only(std::string("! A ") + L.format + " msgbase file could not be written.",
+                         hudson::base_file(w, "MSGHDR"), w.read_only);
+    return 0;
+  }
   bool was_locked = w.locked;
   if (!was_locked && !hudson::lock(w)) return 0;
   auto done = [&](int result) {

@@ -56,9 +56,13 @@ bool JamArea::raw_open() {
   for (const Want& w : files) {
     if (w.file == &data->jdt && scan_only) continue;
     if (w.file->is_open()) continue;
-    int fd = kmb_open_retry(file_name(w.ext), false, KmbRetryOn::kDenied, report);
-    if (fd < 0) return false;
-    w.file->adopt(fd);
+    // A last-read file a read-only base does not have just reads empty.
+    int read_only = 0;
+    int fd = kmb_open_retry_or_read_only(file_name(w.ext), KmbRetryOn::kDenied, report, &read_only,
+                                         w.file == &data->jlr);
+    if (read_only) data->read_only = read_only;
+    if (fd < 0 && !read_only) return false;
+    if (fd >= 0) w.file->adopt(fd);
   }
   return true;
 }
@@ -130,7 +134,9 @@ bool JamArea::first_open() {
   uint64_t size = s.jhr.size();
   s.base = JamBaseHeader{};
   s.jhr.read_at(0, s.base.raw.data(), JAM_BASE_HDR_SIZE);
-  if (size == 0 && s.jdx.size() == 0) {
+  if (size == 0 && s.jdx.size() == 0 && s.read_only) {
+    // An empty base on a read-only disk: nothing to read, nothing to write.
+  } else if (size == 0 && s.jdx.size() == 0) {
     // A base nobody has written yet: give it its header.
     s.base.make_new(uint32_t(unix_now()));
     if (!s.jhr.write_at(0, s.base.raw.data(), JAM_BASE_HDR_SIZE))
@@ -188,6 +194,8 @@ void JamArea::resume() {
 void JamArea::save_lastread() {
   FuncTrackScope track("JamArea::save_lastread");
   if (!data || !data->jhr.is_open()) return;
+  // A base on a read-only disk keeps no mark of ours.
+  if (data->read_only) return;
   lock();
   JamSlot& s = *data;
   if (!s.damaged) {

@@ -36,6 +36,10 @@ struct JamSlot {
   // of its file); the area is then never written to until it is reopened.
   bool damaged = false;
   bool damage_reported = false;
+  // Not 0 when the base could only be opened for reading (a read-only
+  // disk): the error that refused the writing. Its messages are read,
+  // nothing is written to it.
+  int read_only = 0;
 };
 
 // Starts the JAM kind: `log_dir` is the directory of the export lists (with

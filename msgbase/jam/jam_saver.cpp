@@ -18,6 +18,7 @@
 #include "msgbase/driver_conventions.h"
 #include "msgbase/jam/jam_area.h"
 #include "msgbase/jam/jam_attr.h"
+#include "msgbase/save_journal.h"
 #include "platform/file.h"
 
 using namespace msg_lines;
@@ -74,6 +75,10 @@ int JamArea::save(int mode, KMsg* msg) {
   FuncTrackScope track("JamArea::save");
   if (!data || !data->jhr.is_open() || !wide) return 0;
   JamSlot& s = *data;
+  if (s.read_only) {
+    kmb_report_read_only("! A JAM msgbase file could not be written.", file_name(".jhr"), s.read_only);
+    return 0;
+  }
   if (s.damaged) {
     kmb_log("! A message was not saved: the JAM msgbase " + base_path() + " is damaged.");
     return 0;
@@ -357,7 +362,12 @@ int JamArea::save(int mode, KMsg* msg) {
 
   // Text first, then header and subfields, then the index: a reader that does
   // not lock never finds an index record that points at unwritten data.
+  // Every write goes through the journal: a save that cannot finish (a full
+  // disk) takes back what it wrote, so no orphan text grows the text file
+  // and no header points at half a text.
   bool ok = true;
+  BaseSaveJournal journal;
+  const JamBaseHeader base_before = s.base;
   if (with_text && !keep_body) {
     std::string body;
     body.reserve(txt_len + 256);
@@ -366,7 +376,7 @@ int JamArea::save(int mode, KMsg* msg) {
         body.append(l.text, size_t(l.length));
         body += '\r';
       }
-    if (!s.jdt.write_at(offset, body.data(), body.size())) {
+    if (!journal.write(s.jdt, offset, body.data(), body.size())) {
       report_write_error(file_name(".jdt"));
       ok = false;
     }
@@ -377,7 +387,7 @@ int JamArea::save(int mode, KMsg* msg) {
     dead.txt_len = 0;
     uint8_t raw[JAM_MSG_HDR_SIZE];
     dead.encode(raw);
-    if (!s.jhr.write_at(old_pos, raw, sizeof raw)) {
+    if (!journal.write(s.jhr, old_pos, raw, sizeof raw)) {
       report_write_error(file_name(".jhr"));
       ok = false;
     }
@@ -386,7 +396,7 @@ int JamArea::save(int mode, KMsg* msg) {
     std::string rec(JAM_MSG_HDR_SIZE, '\0');
     h.encode(reinterpret_cast<uint8_t*>(rec.data()));
     if (with_text) rec += sf;
-    if (!s.jhr.write_at(hdr_pos, rec.data(), rec.size())) {
+    if (!journal.write(s.jhr, hdr_pos, rec.data(), rec.size())) {
       report_write_error(file_name(".jhr"));
       ok = false;
     }
@@ -394,7 +404,7 @@ int JamArea::save(int mode, KMsg* msg) {
   if (ok) {
     uint8_t raw[JAM_IDX_SIZE];
     idx.encode(raw);
-    if (!s.jdx.write_at(uint64_t(number - base) * JAM_IDX_SIZE, raw, sizeof raw)) {
+    if (!journal.write(s.jdx, uint64_t(number - base) * JAM_IDX_SIZE, raw, sizeof raw)) {
       report_write_error(file_name(".jdx"));
       ok = false;
     }
@@ -402,10 +412,17 @@ int JamArea::save(int mode, KMsg* msg) {
   if (ok) {
     if (mode & KMSG_NEW) s.base.set_active_msgs(s.base.active_msgs() + 1);
     s.base.set_mod_counter(s.base.mod_counter() + 1);
-    if (!s.jhr.write_at(0, s.base.raw.data(), JAM_BASE_HDR_SIZE)) {
+    if (!journal.write(s.jhr, 0, s.base.raw.data(), JAM_BASE_HDR_SIZE)) {
       report_write_error(file_name(".jhr"));
       ok = false;
     }
+  }
+  if (ok) {
+    journal.commit();
+  } else {
+    s.base = base_before;
+    if (!journal.undo())
+      kmb_log("! What the failed save wrote could not all be taken back: " + base_path() + " may hold part of it.");
   }
   if (ok) {
     result = 1;

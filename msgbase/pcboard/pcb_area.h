@@ -35,6 +35,10 @@ struct PcbSlot {
   PcbBaseHeader base = PcbBaseHeader::blank();
   bool damaged = false;  // the files do not add up: nothing is written
   bool damage_reported = false;
+  // Not 0 when the conference could only be opened for reading (a
+  // read-only disk): the error that refused the writing. Its messages are
+  // read, nothing is written to its files.
+  int read_only = 0;
 };
 
 // PcbWide: the state shared by all PCBoard areas from PcbInit to PcbExit;

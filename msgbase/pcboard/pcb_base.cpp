@@ -279,15 +279,19 @@ bool PcbArea::raw_open() {
   }
   if (!scan_only && !data->msg.is_open()) {
     FuncTrackScope t("PcbArea::test_open");
-    int fd = kmb_open_retry(base_path(), false, KmbRetryOn::kAnyFailure, report);
+    int read_only = 0;
+    int fd = kmb_open_retry_or_read_only(base_path(), KmbRetryOn::kAnyFailure, report, &read_only);
     if (fd < 0) return false;
     data->msg.adopt(fd);
+    if (read_only) data->read_only = read_only;
   }
   if (!data->idx.is_open()) {
     FuncTrackScope t("PcbArea::test_open");
-    int fd = kmb_open_retry(index_path(), false, KmbRetryOn::kAnyFailure, report);
+    int read_only = 0;
+    int fd = kmb_open_retry_or_read_only(index_path(), KmbRetryOn::kAnyFailure, report, &read_only);
     if (fd < 0) return false;
     data->idx.adopt(fd);
+    if (read_only) data->read_only = read_only;
   }
   return true;
 }
@@ -384,7 +388,7 @@ void PcbArea::lock() {
     if (!kmb_lock_retry(s.msg.fd(), 16, 6, base_path(), base_path(), report)) return;
   }
   read_base_header();
-  if (!s.damaged) {
+  if (!s.damaged && !s.read_only) {
     PcbBaseHeader marked = s.base;
     marked.set_mark(true);
     if (s.msg.size() >= PCB_BLOCK || s.msg.size() == 0) {
@@ -401,7 +405,7 @@ void PcbArea::unlock() {
   // one, the copy in memory is not the base's.
   if (!data || !data->locked) return;
   PcbSlot& s = *data;
-  if (!s.damaged && s.msg.is_open()) {
+  if (!s.damaged && !s.read_only && s.msg.is_open()) {
     s.base.set_mark(false);
     s.base.write_counts();
     if (!s.msg.write_at(0, s.base.raw.data(), PCB_BLOCK)) report_write_error(base_path());

@@ -32,6 +32,10 @@ int PcbArea::save(int mode, KMsg* msg) {
             ") are not open.");
     return 0;
   }
+  if (data->read_only) {
+    kmb_report_read_only("! A PCBoard msgbase file could not be written.", base_path(), data->read_only);
+    return 0;
+  }
   bool was_locked = data->locked != 0;
   if (!was_locked) {
     lock();

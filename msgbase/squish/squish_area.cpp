@@ -84,15 +84,18 @@ bool SquishArea::attach() {
 
 bool SquishArea::raw_open() {
   KmbFileReport report{KMB_HERE(), kOpenText, [this] { raw_close(); }};
+  int read_only = 0;
   if (!data->sqd.is_open()) {
-    int fd = kmb_open_retry(file_name(".sqd"), false, KmbRetryOn::kAnyFailure, report);
+    int fd = kmb_open_retry_or_read_only(file_name(".sqd"), KmbRetryOn::kAnyFailure, report, &read_only);
     if (fd < 0) return false;
     data->sqd.adopt(fd);
+    if (read_only) data->read_only = read_only;
   }
   if (!data->sqi.is_open()) {
-    int fd = kmb_open_retry(file_name(".sqi"), false, KmbRetryOn::kAnyFailure, report);
+    int fd = kmb_open_retry_or_read_only(file_name(".sqi"), KmbRetryOn::kAnyFailure, report, &read_only);
     if (fd < 0) return false;
     data->sqi.adopt(fd);
+    if (read_only) data->read_only = read_only;
   }
   return true;
 }
@@ -141,10 +144,13 @@ void SquishArea::refresh() {
     return;
   } else {
     s.base = SquishBaseHeader::make_new(base_path());
-    if (s.sqd.write_at(0, s.base.raw.data(), SQ_BASE_HDR_SIZE))
-      size = std::max<uint64_t>(size, SQ_BASE_HDR_SIZE);
-    else
-      report_write_error(file_name(".sqd"));
+    // An empty base on a read-only disk keeps its new header in memory.
+    if (!s.read_only) {
+      if (s.sqd.write_at(0, s.base.raw.data(), SQ_BASE_HDR_SIZE))
+        size = std::max<uint64_t>(size, SQ_BASE_HDR_SIZE);
+      else
+        report_write_error(file_name(".sqd"));
+    }
   }
   const SquishBaseHeader& b = s.base;
   if (b.header_len() != SQ_BASE_HDR_SIZE || b.frame_header_len() != SQ_FRAME_HDR_SIZE)
@@ -273,7 +279,8 @@ void SquishArea::resume() {
 }
 
 void SquishArea::save_lastread() {
-  if (!data || !wide) return;
+  // A base on a read-only disk keeps no mark of ours.
+  if (!data || !wide || data->read_only) return;
   kmb_write_lastread(file_name(".sql"), uint64_t(wide->user_number) * 4,
                      msgno_list ? msgno_list->at(lastread_index) : 0, kLastreadText,
                      "! A Squish msgbase file could not be written.");
@@ -323,7 +330,7 @@ void SquishArea::unlock() {
   // Only a bracket's own copies go back, and while the lock still keeps
   // tossers out; a base found damaged is left as it was found, but for
   // what the bracket saved before it found the damage.
-  if ((!s.damaged || s.changed) && s.sqd.is_open()) write_back();
+  if ((!s.damaged || s.changed) && s.sqd.is_open() && !s.read_only) write_back();
   s.changed = false;
   if (kmb_settings.locking) s.sqd.unlock(0, 1);
   s.locked = 0;

@@ -54,6 +54,10 @@ struct SquishSlot {
   bool changed = false;
   bool damaged = false;
   bool damage_reported = false;
+  // Not 0 when the base could only be opened for reading (a read-only
+  // disk): the error that refused the writing. Its messages are read,
+  // nothing is written to it.
+  int read_only = 0;
 };
 
 // Starts the Squish kind: `system_path` is the directory of USER.BBS,

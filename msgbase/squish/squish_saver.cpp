@@ -445,6 +445,10 @@ int SquishArea::save(int mode, KMsg* msg) {
   FuncTrackScope track("SquishSave");
   if (!data || !data->sqd.is_open() || !wide || !msg) return 0;
   SquishSlot& s = *data;
+  if (s.read_only) {
+    kmb_report_read_only("! A Squish msgbase file could not be written.", file_name(".sqd"), s.read_only);
+    return 0;
+  }
   // The lock judges the base anew; only then is damage a reason to refuse.
   bool took_lock = !s.locked;
   if (took_lock) lock();

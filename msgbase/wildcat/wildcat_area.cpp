@@ -50,15 +50,18 @@ bool WCatArea::attach() {
 bool WCatArea::raw_open() {
   FuncTrackScope track("WCatRawOpen");
   KmbFileReport report{KMB_HERE(), kOpenText, [this] { raw_close(); }};
+  int read_only = 0;
   if (!data->ix.is_open()) {
-    int fd = kmb_open_retry(file_name(".IX"), false, KmbRetryOn::kAnyFailure, report);
+    int fd = kmb_open_retry_or_read_only(file_name(".IX"), KmbRetryOn::kAnyFailure, report, &read_only);
     if (fd < 0) return false;
     data->ix.adopt(fd);
+    if (read_only) data->read_only = read_only;
   }
   if (!data->dat.is_open()) {
-    int fd = kmb_open_retry(file_name(".DAT"), false, KmbRetryOn::kAnyFailure, report);
+    int fd = kmb_open_retry_or_read_only(file_name(".DAT"), KmbRetryOn::kAnyFailure, report, &read_only);
     if (fd < 0) return false;
     data->dat.adopt(fd);
+    if (read_only) data->read_only = read_only;
   }
   return true;
 }
@@ -134,6 +137,7 @@ void WCatArea::refresh() {
     s.header = WCatIndexHeader{};
     s.index.clear();
     s.valid = 0;
+    if (s.read_only) return;
     uint8_t b[WCAT_IX_HEADER_SIZE];
     s.header.encode(b);
     if (!s.ix.write_at(0, b, sizeof b)) report_write_error(file_name(".IX"));
@@ -188,7 +192,8 @@ void WCatArea::suspend() {
 
 void WCatArea::save_lastread() {
   FuncTrackScope track("WCatSaveLastread");
-  if (!data || !wide) return;
+  // A conference on a read-only disk keeps no mark of ours.
+  if (!data || !wide || data->read_only) return;
   kmb_write_lastread(file_name(".LRD"), uint64_t(wide->user_number) * 4,
                      msgno_list ? msgno_list->at(lastread_index) : 0, kLastreadText,
                      "! A WildCat! msgbase file could not be written.");

@@ -49,6 +49,10 @@ struct WCatSlot {
                        // locking is on)
   bool damaged = false;
   bool damage_reported = false;
+  // Not 0 when the conference could only be opened for reading (a
+  // read-only disk): the error that refused the writing. Its messages are
+  // read, nothing is written to it.
+  int read_only = 0;
 };
 
 // Starts the WildCat! kind with the configured user number (a negative one,

@@ -175,6 +175,10 @@ int WCatArea::save(int mode, KMsg* msg) {
   FuncTrackScope track("WCatSave");
   if (!data || !data->dat.is_open() || !wide || !msg) return 0;
   WCatSlot& s = *data;
+  if (s.read_only) {
+    kmb_report_read_only("! A WildCat! msgbase file could not be written.", file_name(".DAT"), s.read_only);
+    return 0;
+  }
   const bool took_lock = !s.locked;
   if (took_lock) lock();
   if (!s.dat.is_open() || !s.locked) return 0;  // the lock was given up

@@ -84,9 +84,11 @@ bool XbbsArea::raw_open() {
   const char* exts[3] = {".Data", ".Index", ".Text"};
   for (int i = 0; i < 3; ++i) {
     if (files[i]->is_open()) continue;
-    int fd = kmb_open_retry(file_name(exts[i]), false, KmbRetryOn::kAnyFailure, report);
+    int read_only = 0;
+    int fd = kmb_open_retry_or_read_only(file_name(exts[i]), KmbRetryOn::kAnyFailure, report, &read_only);
     if (fd < 0) return false;
     files[i]->adopt(fd);
+    if (read_only) data->read_only = read_only;
   }
   XbbsWide& w = *wide;
   // A missing Users file is no error: nobody is found in it.
@@ -155,7 +157,8 @@ void XbbsArea::suspend() {
 
 void XbbsArea::save_lastread() {
   FuncTrackScope track("XbbsSaveLastread");
-  if (!data || !wide || !wide->user_known) return;
+  // An area on a read-only disk keeps no mark of ours.
+  if (!data || !wide || !wide->user_known || data->read_only) return;
   kmb_write_lastread(file_name(".LMR"), (uint64_t(wide->user_number) + 1) * 4,
                      msgno_list ? msgno_list->at(lastread_index) : 0, kLastreadText,
                      "! An AdeptXBBS msgbase file could not be written.");

@@ -52,6 +52,10 @@ struct XbbsWide {
 struct XbbsSlot {
   BaseFile data, index, text;
   uint32_t count = 0;
+  // Not 0 when the area could only be opened for reading (a read-only
+  // disk): the error that refused the writing. Its messages are read,
+  // nothing is written to it.
+  int read_only = 0;
 };
 
 // Starts the AdeptXBBS kind: `directory` holds Users and Personal_Mail;

@@ -170,6 +170,10 @@ int XbbsArea::save(int mode, KMsg* msg) {
   FuncTrackScope track("XbbsSave");
   if (!data || !data->data.is_open() || !wide || !msg) return 0;
   XbbsSlot& s = *data;
+  if (s.read_only) {
+    kmb_report_read_only("! An AdeptXBBS msgbase file could not be written.", file_name(".Data"), s.read_only);
+    return 0;
+  }
   const bool is_new = mode & KMSG_NEW;
   const bool with_text = mode & KMSG_TXT;
   Held held;

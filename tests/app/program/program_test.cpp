@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/msgbase/jam/peer_tools.h"
+#include "tests/support/crashmail.h"
 #include "tests/support/fixture_script.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -149,13 +151,14 @@ TEST_F(ProgramTest, StartUpStopsAndTheConfigurationSearch) {
        {"Kestro/2 3.00.Alpha5, Mail Editor.", std::string(79, '-'),
         "Commandline syntax: KTR2 [-options] [keystacking]", "Any non-option parameter is stuffed"}},
       {"no configuration anywhere", empty, "", "",
-       0, {"Kestro/2 3.00.Alpha5", "*** Cannot start: " + prog + "/KESTRO.CFG not found! ***"}},
+       32, {"Kestro/2 3.00.Alpha5", "*** Cannot start: " + prog + "/KESTRO.CFG not found! ***",
+            "Name another configuration file with -C<configfile>."}},
       {"KTR2 empty, KESTRO names the folder", empty, "KTR2= KESTRO=" + a, "", 33,
        {"  There do not seem to be any mail areas defined.", "  Advice: Check your setup of mail areas."}},
       {"KTR2.CFG wins over KESTRO.CFG", b, "", "", 33,
        {"  There do not seem to be any USERNAME's defined.", "  Advice: Check your setup of USERNAME's."}},
       {"-Cfoo names foo.CFG", c, "", "-Cfoo", 33, {"  There do not seem to be any mail areas defined."}},
-      {"-Cbar names bar.CFG", c, "", "-Cbar", 0, {"*** Cannot start: " + c + "/bar.CFG not found! ***"}},
+      {"-Cbar names bar.CFG", c, "", "-Cbar", 32, {"*** Cannot start: " + c + "/bar.CFG not found! ***"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -194,9 +197,9 @@ TEST_F(ProgramTest, TheUsageTextIsPaddedAndTheStopsNeverTouchTheTerminal) {
   fs::create_directories(site.file("empty"));
   const std::string raw = site.file("raw");
   p.session().run("pipe-pane -o -t t " + q("cat >> " + raw));
-  for (const char* args : {"-?", "-CNOWHERE"}) {
+  for (const auto& [args, status] : {std::pair{"-?", 0}, std::pair{"-CNOWHERE", 32}}) {
     p.run(site.file("empty"), "", ktr2() + " " + args);
-    EXPECT_EQ(p.status(), 0) << args;
+    EXPECT_EQ(p.status(), status) << args;
   }
   // A line the shell prints after both runs: once the pipe holds it, it
   // holds every byte the runs sent before.
@@ -220,7 +223,8 @@ TEST_F(ProgramTest, AnUnfinishedInstallKeepsTheConfigurationTheUserHad) {
   const std::string out = site.file("out");
   ktr_test::Child child;
   ASSERT_TRUE(child.start({"sh", "-c", "cd " + q(site.path()) + " && exec " + ktr2() + " -INSTALL"}, out));
-  EXPECT_EQ(child.wait(60), 0);
+  // Not started, so not a success: the stop's exit code.
+  EXPECT_EQ(child.wait(60), 32);
   EXPECT_NE(read_file(out).find("\n*** INSTALL NOT COMPLETED ***\n"), std::string::npos) << read_file(out);
   // What the user had is still there: in place, or in the backup the
   // install made of it.
@@ -578,7 +582,7 @@ TEST_F(ProgramTest, TheDemoCommandOfTheReadmeRunsTheProgramAndKeepsTheSetUp) {
   const std::string screen = p.screen();
   // Each area's line: its description, its counts from the start-up scan,
   // then its echo id.
-  for (const char* row : {"Netmail\\s+1\\s+1\\s+NETMAIL ", "Chat in the demo echo\\s+4\\s+4\\s+DEMO.CHAT ",
+  for (const char* row : {"Netmail\\s+1\\s+1\\s+NETMAIL ", "Chat in the demo echo\\s+5\\s+5\\s+DEMO.CHAT ",
                           "News of the demo hub\\s+1\\s+1\\s+DEMO.NEWS "})
     EXPECT_TRUE(std::regex_search(screen, std::regex(row))) << row << "\n" << screen;
   p.quit();
@@ -598,6 +602,119 @@ TEST_F(ProgramTest, TheDemoCommandOfTheReadmeRunsTheProgramAndKeepsTheSetUp) {
   ASSERT_EQ(p.status(), 0);
   EXPECT_EQ(read_file(cfg), kept);
   EXPECT_EQ(read_file(demo + "/notes.txt"), "mine\n");
+}
+
+// The demo set-up as a new user meets it: help on F1, the point's own
+// address in its netmail, Latin-1 mail shown with its umlauts, and what is
+// written there going out with the charset line of its set, as crashmail
+// exports the netmail and the i386 jamnntpd serves the echomail.
+TEST_F(ProgramTest, TheDemoSetUpHasHelpCharacterSetsAndThePointsAddress) {
+  TempDir site;
+  const std::string demo = site.file("demo");
+  ASSERT_EQ(ktr_test::run_program({binary_dir() + "/ktr2_demo_setup", demo}, site.file("setup.out")), 0)
+      << read_file(site.file("setup.out"));
+  const std::string cfg = "-C" + demo + "/KESTRO.CFG";
+  Pane p;
+  ASSERT_TRUE(p.ok());
+  p.run(demo, "", ktr2() + " " + cfg);
+  ASSERT_TRUE(p.shows("DEMO.NEWS"));
+  EXPECT_TRUE(std::regex_search(p.screen(), std::regex("Chat in the demo echo\\s+5\\s+5\\s+DEMO.CHAT ")));
+  p.keys("F1");
+  ASSERT_TRUE(p.shows(" Area list ")) << p.screen();
+  EXPECT_TRUE(p.shows("Alt-F10, Alt-X, Esc   Asks \" Quit Kestro? \"; yes ends the program")) << p.screen();
+  p.keys("Escape");
+  ASSERT_TRUE(p.shows(">>Pick New Area:"));
+  // The netmail to the user names the point, not its boss.
+  p.keys("Home");
+  p.keys("Enter");
+  ASSERT_TRUE(p.shows("Your point address"));
+  std::string screen = p.screen();
+  EXPECT_TRUE(std::regex_search(screen, std::regex("To   : Demo Point +2:9999/10\\.1 "))) << screen;
+  EXPECT_TRUE(std::regex_search(screen, std::regex("From : Hub Sysop +2:9999/10 "))) << screen;
+  // A netmail back to the hub, with an umlaut.
+  p.keys("r");
+  ASSERT_TRUE(p.shows("Edit Header Data"));
+  p.keys("Enter");
+  ASSERT_TRUE(p.shows(" Editing "));
+  p.keys("Enter");
+  ASSERT_TRUE(p.shows("Edit 1,1."));
+  p.session().type("Sch\u00f6ne Gr\u00fc\u00dfe!");
+  p.keys("M-s");
+  ASSERT_TRUE(p.shows(" Save these "));
+  p.keys("Enter");
+  if (p.shows(" Delete Original? ")) p.keys("Down Enter");
+  ASSERT_TRUE(p.shows("1 of 2"));
+  // The Latin-1 message of the echo, in its letters.
+  p.keys("Escape");
+  ASSERT_TRUE(p.shows(">>Pick New Area:"));
+  p.session().type("DEMO.CHAT");
+  p.keys("Enter");
+  p.keys("C-End");
+  ASSERT_TRUE(p.shows("Msg 5 of 5")) << p.screen();
+  screen = p.screen();
+  EXPECT_NE(screen.find("From : J\u00fcrgen M\u00fcller"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Subj : Gr\u00fc\u00dfe aus K\u00f6ln"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("viele Gr\u00fc\u00dfe aus K\u00f6ln!"), std::string::npos) << screen;
+  // An echomail, also with umlauts.
+  p.keys("e");
+  ASSERT_TRUE(p.shows("Edit Header Data"));
+  p.keys("Enter");
+  p.session().type("Umlauts");
+  p.keys("Enter");
+  ASSERT_TRUE(p.shows(" Editing "));
+  p.keys("Enter");
+  ASSERT_TRUE(p.shows("Edit 1,1."));
+  p.session().type("Gr\u00fc\u00dfe aus dem Demo.");
+  p.keys("M-s");
+  ASSERT_TRUE(p.shows(" Save these "));
+  p.keys("Enter");
+  ASSERT_TRUE(p.shows("of 6"));
+  p.keys("Escape");
+  p.quit();
+  EXPECT_EQ(p.status(), 6);
+
+  if (ktr_test::have_crashmail()) {
+    ktr_test::CrashmailConfig c;
+    c.sysop = "Demo Point";
+    c.aka = "2:9999/10.1";
+    c.lines = "DEFAULTZONE 2\nNODE 2:9999/10 \"\" \"\"\nROUTE \"*:*/*.*\" \"2:9999/10\" 2:9999/10.1\n";
+    c.areas = {{"NETMAIL", "MSG", demo + "/netmail", ""}, {"BAD", "MSG", site.file("cm/bad"), ""}};
+    fs::create_directories(site.file("cm"));
+    ktr_test::CrashmailSite cm(site.file("cm"), c);
+    ASSERT_EQ(cm.crashmail({"SCAN"}), 0) << cm.output();
+    std::vector<ktr_test::PacketMessage> out;
+    for (const auto& e : fs::recursive_directory_iterator(site.file("cm/out")))
+      if (e.path().extension() == ".out" || e.path().extension() == ".pkt")
+        for (const auto& m : ktr_test::parse_packet(read_file(e.path().string()))) out.push_back(m);
+    ASSERT_EQ(out.size(), 1u) << cm.output();
+    EXPECT_NE(out[0].text.find("\x01" "CHRS: IBMPC 2\r"), std::string::npos) << out[0].text;
+    EXPECT_NE(out[0].text.find("Sch\x94ne Gr\x81\xe1" "e!"), std::string::npos) << out[0].text;  // code page 437
+  }
+
+  if (ktr_test::have_program("jamnntpd")) {
+    ktr_test::run_program({"dpkg-query", "-W", "-f=${Architecture}", "jamnntpd"}, site.file("arch"));
+    ASSERT_EQ(read_file(site.file("arch")), "i386") << "jamnntpd is not the i386 build";
+    write_file(site.file("groups"), "DEMO.CHAT A 2:9999/10.1 " + demo + "/jam/chat\n");
+    write_file(site.file("allow"), "127.0.0.1 A A\n");
+    write_file(site.file("users"), "");
+    const int port = jamtest::free_port();
+    ktr_test::Child server;
+    ASSERT_TRUE(server.start({"jamnntpd", "-p", std::to_string(port), "-max", "2", "-g", site.file("groups"), "-a",
+                              site.file("allow"), "-u", site.file("users"), "-l", site.file("jamnntpd.log"),
+                              "-noecholog"},
+                             site.file("jamnntpd.out")));
+    jamtest::NntpClient nntp;
+    ASSERT_EQ(nntp.connect(port).substr(0, 3), "200");
+    EXPECT_EQ(nntp.command("GROUP DEMO.CHAT").rfind("211 6 1 6", 0), 0u);
+    ASSERT_EQ(nntp.command("ARTICLE 6").substr(0, 3), "220");
+    const std::vector<std::string> article = nntp.body();
+    // The server read the set from our CHRS line: it gives the letters in
+    // Latin-1 and says so.
+    EXPECT_NE(std::find(article.begin(), article.end(), "X-JAM-FTSKLUDGE: CHRS: IBMPC 2"), article.end());
+    EXPECT_NE(std::find(article.begin(), article.end(), "Gr\xfc\xdf" "e aus dem Demo."), article.end());
+    EXPECT_NE(std::find(article.begin(), article.end(), "Content-Type: text/plain; charset=iso-8859-1; format=flowed"),
+              article.end());
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,9 @@ TEST_F(PostingProgram, ANewEchomailAndAReplyExportedByCrashmail) {
   ASSERT_TRUE(p.shows("--- Kestro/2 3.00.Alpha5"));
   EXPECT_EQ(p.row(4).rfind(" Subj : Re: Hello", 0), 0u) << p.row(4);
   EXPECT_EQ(p.row(6).rfind("A new message typed here.", 0), 0u) << p.row(6);
-  EXPECT_EQ(p.row(7), std::string(80, ' '));  // the empty line before the tearline
+  // The empty line before the tearline (plain blanks are the terminal's own
+  // cleared cells, which a capture may leave out).
+  EXPECT_EQ(p.row(7).find_first_not_of(' '), std::string::npos) << p.row(7);
   EXPECT_EQ(p.row(8).rfind("--- Kestro/2 3.00.Alpha5", 0), 0u) << p.row(8);
   // The reply starts in the subject: kept.
   write(p, "r", {"Enter"}, "The reply.");
@@ -127,6 +130,60 @@ TEST_F(PostingProgram, ANewEchomailAndAReplyExportedByCrashmail) {
     for (auto it = o + 1; it != l.end(); ++it)
       EXPECT_TRUE(it->empty() || it->rfind("SEEN-BY: ", 0) == 0 || it->rfind("\x01PATH: ", 0) == 0) << *it;
   }
+}
+
+// A closed terminal (SIGHUP) or a shutdown (SIGTERM) while the editor is
+// open, or while the save question is up: the text is written to the
+// recovery file before the program ends as the signal asks, and the next
+// start offers it.
+TEST_F(PostingProgram, AnEndSignalWhileWritingKeepsTheText) {
+  config();
+  const struct {
+    const char* what;
+    const char* signal;
+    int status;
+    bool at_save_question;
+  } cases[] = {
+      {"SIGTERM in the editor", "TERM", 128 + SIGTERM, false},
+      {"SIGHUP in the editor", "HUP", 128 + SIGHUP, false},
+      {"SIGTERM at the save question", "TERM", 128 + SIGTERM, true},
+  };
+  const std::string file = site.path() + "/KESTRO.MSG";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(file);
+    const std::string words = std::string("Words of ") + c.what + ".";
+    {
+      ReaderPane p(site.path(), "-EECHO");
+      ASSERT_TRUE(p.ok());
+      ASSERT_TRUE(p.shows("Msg 0 of 0"));
+      open_editor(p, "e", {"Enter", "text:Unfinished", "Enter"});
+      ASSERT_TRUE(p.shows("Edit 1,1."));
+      p.session().type(words);
+      ASSERT_TRUE(p.shows(words));
+      if (c.at_save_question) {
+        p.keys("M-s");
+        ASSERT_TRUE(p.shows(" Save these "));
+      }
+      const std::string pane_pid = p.session().display("#{pane_pid}");
+      ASSERT_EQ(std::system(("pkill -" + std::string(c.signal) + " -P " + pane_pid + " ktr2").c_str()), 0);
+      EXPECT_EQ(p.status(), c.status);
+      // The terminal given back: the main screen again.
+      EXPECT_EQ(p.session().display("#{alternate_on}"), "0");
+    }
+    const std::string kept = ktr_test::read_file(file);
+    EXPECT_EQ(kept.rfind("+$!$+ Kestro Internal Editor: Unfinished Message!\r\n", 0), 0u) << kept;
+    EXPECT_NE(kept.find(words), std::string::npos) << kept;
+  }
+  // The next start offers the last one.
+  ReaderPane p(site.path(), "-EECHO");
+  ASSERT_TRUE(p.ok());
+  ASSERT_TRUE(p.shows("Msg 0 of 0"));
+  open_editor(p, "e", {"Enter", "text:Recovered", "Enter"});
+  ASSERT_TRUE(p.shows(" Unfinished message found! "));
+  p.keys("Space");
+  ASSERT_TRUE(p.shows("Words of SIGTERM at the save question."));
+  p.keys("Escape");
 }
 
 // Killed after an auto-save, the program offers the unfinished message at
@@ -195,6 +252,340 @@ TEST_F(PostingProgram, ANetmailToAnotherZone) {
     if (e.path().extension() == ".msg") text = ktr_test::read_file(e.path().string());
   EXPECT_NE(text.find("\x01INTL 1:234/5 2:345/6\r"), std::string::npos) << text;
   EXPECT_NE(text.find("Netmail text.\r"), std::string::npos) << text;
+}
+
+// A filesystem of its own for a test, mounted while the object lives (the
+// tests run as root); ok() is false where mounting is not allowed.
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& dir, const char* size) : dir_(dir) {
+    fs::create_directories(dir);
+    ok_ = std::system(("mount -t tmpfs -o size=" + std::string(size) + " tmpfs " +
+                       ktr_test::TmuxSession::quote(dir) + " 2>/dev/null").c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (ok_) std::system(("umount -l " + ktr_test::TmuxSession::quote(dir_)).c_str());
+  }
+  bool ok() const { return ok_; }
+  // Fills what is left with a file of its own; remove() gives it back.
+  void fill() {
+    std::FILE* f = std::fopen((dir_ + "/filler").c_str(), "wb");
+    if (!f) return;
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    const std::string block(4096, 'f');
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
+    }
+    std::fclose(f);
+  }
+  void remove() { fs::remove(dir_ + "/filler"); }
+
+ private:
+  std::string dir_;
+  bool ok_ = false;
+};
+
+// A message saved into a JAM base on a full disk: the window says it was
+// not saved and why, its text waits in the recovery file marked as
+// unfinished, and once there is room again the save asked for again puts
+// it into the base.
+TEST_F(PostingProgram, ASaveOnAFullDiskIsSeenKeptAndTriedAgain) {
+  SmallDisk disk(site.path() + "/full", "200k");
+  if (!disk.ok()) GTEST_SKIP() << "no tmpfs could be mounted here (the test needs to run as root)";
+  {
+    ktr_test::BaseWriter writer(site.path());
+    ASSERT_EQ(writer.save(site.path() + "/full/echo", {ktr_test::make_message("Someone", "First", "One.\r")}).size(), 1u);
+  }
+  // The text file's last page all but full (zeros past the last text,
+  // which no reader looks at): the text written next runs out of room
+  // halfway through.
+  {
+    const std::string jdt = site.path() + "/full/echo.jdt";
+    const uintmax_t size = fs::file_size(jdt);
+    fs::resize_file(jdt, (size / 4096 + 1) * 4096 - 40);
+  }
+  site.write("KESTRO.CFG", "USERNAME Test User\nADDRESS 2:200/1\nAREAPATH " + site.path() +
+                               "/\nORIGIN Test origin\nAREA ECHO \"An echo\" J " + site.path() + "/full/echo\n");
+  disk.fill();
+  auto sizes = [&] {
+    std::vector<uintmax_t> out;
+    for (const char* x : {".jhr", ".jdt", ".jdx"}) out.push_back(fs::file_size(site.path() + "/full/echo" + x));
+    return out;
+  };
+  const std::vector<uintmax_t> before = sizes();
+
+  ReaderPane p(site.path(), "-EECHO");
+  ASSERT_TRUE(p.ok());
+  ASSERT_TRUE(p.shows("Msg 1 of 1"));
+  open_editor(p, "e", {"Enter", "text:Too long", "Enter"});
+  ASSERT_TRUE(p.shows("Edit 1,1."));
+  p.session().type("Words typed here.");
+  ASSERT_TRUE(p.shows("Words typed here."));
+  p.keys("M-s");
+  ASSERT_TRUE(p.shows(" Save these "));
+  // From here on what the terminal is sent: the job-failed sound rings it.
+  const std::string raw = site.path() + "/terminal.raw";
+  p.session().run("pipe-pane -o -t t " + ktr_test::TmuxSession::quote("cat >> " + raw));
+  p.keys("Enter");
+  ASSERT_TRUE(p.shows(" The message was not saved ")) << p.session().capture();
+  p.session().run("pipe-pane -t t");
+  EXPECT_NE(ktr_test::read_file(raw).find('\a'), std::string::npos) << "no sound of the failed job";
+  EXPECT_TRUE(p.shows("Insufficient disk space")) << p.session().capture();
+  EXPECT_TRUE(p.shows("Its text is kept in " + site.path() + "/KESTRO.MSG.")) << p.session().capture();
+  const std::string kept = ktr_test::read_file(site.path() + "/KESTRO.MSG");
+  EXPECT_EQ(kept.rfind("+$!$+ Kestro Internal Editor: Unfinished Message!\r\n", 0), 0u) << kept.substr(0, 80);
+  EXPECT_NE(kept.find("Words typed here."), std::string::npos);
+  EXPECT_EQ(kept.find('\x01'), std::string::npos) << "no control lines in the kept text";
+  // Nothing of the failed save stays in the base: no orphan text, no header.
+  EXPECT_EQ(sizes(), before);
+
+  p.keys("Space");
+  ASSERT_TRUE(p.shows(" Try to save it again? "));
+  disk.remove();
+  p.keys("Enter");
+  ASSERT_TRUE(p.shows("Msg 1 of 2")) << p.session().capture();
+  p.keys("Right");
+  ASSERT_TRUE(p.shows("Msg 2 of 2")) << p.session().capture();
+  EXPECT_NE(p.session().capture().find("Words typed here."), std::string::npos) << p.session().capture();
+  // Saved after all: the next start offers nothing.
+  EXPECT_EQ(ktr_test::read_file(site.path() + "/KESTRO.MSG").find("Unfinished Message!"), std::string::npos);
+  p.keys("M-x");
+  p.keys("y");
+  EXPECT_EQ(p.status(), 4);
+}
+
+// A message saved into a *.MSG folder that vanished while the program ran,
+// and into one on a read-only mount: the window says it was not saved and
+// why, the text is kept, and the program goes on to a normal end.
+TEST_F(PostingProgram, ASaveIntoAVanishedOrReadOnlyFolderIsRefusedAndKept) {
+  struct Case {
+    const char* what;
+    bool read_only;
+    const char* why;
+  };
+  for (const Case& c : {Case{"vanished", false, "File not found"}, Case{"read-only", true, "Disk write-protected"}}) {
+    SCOPED_TRACE(c.what);
+    TempDir here;
+    const std::string echo = here.path() + "/echo", shown = here.path() + "/shown";
+    fs::create_directories(echo);
+    fs::create_directories(shown);
+    bool mounted = false;
+    if (c.read_only) {
+      mounted = std::system(("mount --bind " + echo + " " + shown + " && mount -o remount,ro,bind " + shown +
+                             " 2>/dev/null").c_str()) == 0;
+      if (!mounted) {
+        std::system(("umount " + shown + " 2>/dev/null").c_str());
+        GTEST_SKIP() << "no read-only bind mount could be made here (the test needs to run as root)";
+      }
+    }
+    here.write("KESTRO.CFG", "USERNAME Test User\nADDRESS 2:200/1\nAREAPATH " + here.path() +
+                                 "/\nORIGIN Test origin\nAREA ECHO \"An echo\" S " + (c.read_only ? shown : echo) +
+                                 "/\n");
+    {
+      ReaderPane p(here.path(), "-EECHO");
+      ASSERT_TRUE(p.ok());
+      ASSERT_TRUE(p.shows("Msg 0 of 0"));
+      if (!c.read_only) fs::remove_all(echo);
+      write(p, "e", {"Enter", "text:Nowhere to go", "Enter"}, "Words that stay.");
+      ASSERT_TRUE(p.shows(" The message was not saved ")) << p.session().capture();
+      EXPECT_TRUE(p.shows("A Fido message file could not be opened.")) << p.session().capture();
+      EXPECT_NE(p.session().capture().find(c.why), std::string::npos) << p.session().capture();
+      p.keys("Space");
+      ASSERT_TRUE(p.shows(" Try to save it again? "));
+      p.keys("Down Enter");
+      ASSERT_TRUE(p.shows("Msg 0 of 0"));
+      p.keys("M-x");
+      p.keys("y");
+      EXPECT_EQ(p.status(), 0);
+    }
+    const std::string kept = ktr_test::read_file(here.path() + "/KESTRO.MSG");
+    EXPECT_EQ(kept.rfind("+$!$+ Kestro Internal Editor: Unfinished Message!\r\n", 0), 0u) << kept;
+    EXPECT_NE(kept.find("Words that stay."), std::string::npos);
+    if (mounted) std::system(("umount " + shown).c_str());
+  }
+}
+
+// A JAM base on a read-only mount: the scan counts it, its messages read,
+// and only a save into it is refused, with the window that says why and
+// the text kept; the program goes on to a normal end.
+TEST_F(PostingProgram, AReadOnlyJamBaseIsReadAndOnlyItsSavesAreRefused) {
+  const std::string jam = site.path() + "/jam", shown = site.path() + "/shown";
+  {
+    ktr_test::BaseWriter writer(site.path());
+    ktr_test::TestMessage personal = ktr_test::make_message("Someone", "For you", "Personal text.\r");
+    personal.to = "Test User";
+    ASSERT_EQ(writer.save(jam + "/ro", {ktr_test::make_message("Someone", "Kept as it is", "Stored text.\r"), personal})
+                  .size(),
+              2u);
+  }
+  // No last-read file yet, as a tosser may leave a base.
+  fs::remove(jam + "/ro.jlr");
+  fs::create_directories(shown);
+  if (std::system(("mount --bind " + jam + " " + shown + " && mount -o remount,ro,bind " + shown + " 2>/dev/null")
+                      .c_str()) != 0) {
+    std::system(("umount " + shown + " 2>/dev/null").c_str());
+    GTEST_SKIP() << "no read-only bind mount could be made here (the test needs to run as root)";
+  }
+  struct Unmount {
+    std::string dir;
+    ~Unmount() { std::system(("umount " + dir).c_str()); }
+  } unmount{shown};
+  auto files = [&] {
+    std::string all;
+    for (const char* x : {".jhr", ".jdt", ".jdx", ".jlr"})
+      if (fs::exists(jam + "/ro" + x)) all += ktr_test::read_file(jam + "/ro" + x) + "|";
+    return all;
+  };
+  const std::string before = files();
+  site.write("KESTRO.CFG", "USERNAME Test User\nADDRESS 2:200/1\nAREAPATH " + site.path() +
+                               "/\nORIGIN Test origin\nAREASCAN *\nAREA RO \"A read-only base\" J " + shown +
+                               "/ro\nAREA ECHO \"An echo\" S " + site.path() + "/echo/\n");
+  ReaderPane p(site.path(), "");
+  ASSERT_TRUE(p.ok());
+  ASSERT_TRUE(p.shows("A read-only base")) << p.session().capture();
+  std::string row;
+  for (const std::string& r : p.rows())
+    if (r.find("A read-only base") != std::string::npos) row = r;
+  EXPECT_TRUE(std::regex_search(row, std::regex(" 2 +2 +RO "))) << row;
+  p.keys("Home");
+  p.keys("Enter");
+  ASSERT_TRUE(p.shows("Kept as it is")) << p.session().capture();
+  ASSERT_TRUE(p.shows("Stored text."));
+  // Reading the message to the user marks it received only where it can.
+  p.keys("Right");
+  ASSERT_TRUE(p.shows("Personal text.")) << p.session().capture();
+  write(p, "e", {"Enter", "text:Nowhere to go", "Enter"}, "Words that stay.");
+  ASSERT_TRUE(p.shows(" The message was not saved ")) << p.session().capture();
+  EXPECT_TRUE(p.shows("Disk write-protected")) << p.session().capture();
+  p.keys("Space");
+  ASSERT_TRUE(p.shows(" Try to save it again? "));
+  p.keys("Down Enter");
+  ASSERT_TRUE(p.shows("Msg 2 of 2"));
+  p.keys("Escape");
+  ASSERT_TRUE(p.shows(">>Pick New Area:"));
+  p.keys("Escape");
+  ASSERT_TRUE(p.shows(" Quit Kestro? "));
+  p.keys("Enter");
+  EXPECT_EQ(p.status(), 0);
+  const std::string kept = ktr_test::read_file(site.path() + "/KESTRO.MSG");
+  EXPECT_NE(kept.find("Words that stay."), std::string::npos) << kept;
+  EXPECT_EQ(files(), before);
+}
+
+// Control characters typed into the header form and the editor, and a
+// character code page 437 has no place for, each beep and leave nothing in
+// the stored message: a typed ^A would have begun a control line.
+TEST_F(PostingProgram, TypedControlCharactersBeepAndNeverEnterTheMessage) {
+  config();
+  ReaderPane p(site.path(), "-EECHO");
+  ASSERT_TRUE(p.ok());
+  ASSERT_TRUE(p.shows("Msg 0 of 0"));
+  const std::string raw = site.path() + "/terminal.raw";
+  p.session().run("pipe-pane -o -t t " + ktr_test::TmuxSession::quote("cat >> " + raw));
+  open_editor(p, "e", {"Enter", "text:Sub", "C-x", "text:ject", "Enter"});
+  ASSERT_TRUE(p.shows("Edit 1,1."));
+  p.session().type("ab");
+  p.keys("C-c C-x C-a");
+  p.session().type("c\xe2\x82\xac" "d");  // the euro sign between c and d
+  ASSERT_TRUE(p.shows("abcd"));
+  p.keys("M-s");
+  ASSERT_TRUE(p.shows(" Save these "));
+  p.keys("Enter");
+  ASSERT_TRUE(p.shows("Msg 1 of 1"));
+  p.keys("M-x");
+  p.keys("y");
+  EXPECT_EQ(p.status(), 4);
+  p.session().run("pipe-pane -t t");
+  const std::string bytes = ktr_test::read_file(raw);
+  EXPECT_GE(std::count(bytes.begin(), bytes.end(), '\a'), 5) << "one beep per control key and the euro sign";
+  std::string stored;
+  for (const auto& e : fs::directory_iterator(site.path() + "/echo"))
+    if (e.path().extension() == ".msg") stored = ktr_test::read_file(e.path().string());
+  ASSERT_GE(stored.size(), 190u);
+  EXPECT_EQ(std::string(stored.c_str() + 72), "Subject");
+  const std::string text = stored.substr(190);
+  EXPECT_EQ(line_starting(text, "ab"), "abcd") << text;
+  for (char c : {'\x03', '\x18'}) EXPECT_EQ(text.find(c), std::string::npos) << int(c);
+  // Every control line is one the program wrote (with its ':'), none a ^A typed.
+  for (const std::string& l : lines_of(text)) {
+    if (!l.empty() && l[0] == '\x01') {
+      EXPECT_NE(l.find(':'), std::string::npos) << l;
+    }
+  }
+}
+
+// A netmail from a point, answered by a point: the Opus header holds no
+// zones and points, so they come from the original's INTL, FMPT and TOPT
+// lines into the header shown and into the reply's control lines; crashmail
+// then sends the reply to the point, not to its boss. The FTS-1 header holds
+// them itself and gives the same.
+TEST_F(PostingProgram, ARepliedNetmailReachesThePointInOpusAndFts1Folders) {
+  const bool crashmail = ktr_test::have_crashmail();
+  for (const char* kind : {"N", "SN"}) {
+    SCOPED_TRACE(kind);
+    TempDir here;
+    const std::string net = here.path() + "/net";
+    {
+      ktr_test::BaseWriter writer(here.path());
+      ktr_test::TestMessage m = ktr_test::make_message(
+          "Point Sender", "Question",
+          "\x01INTL 2:9999/100 2:9999/200\r\x01" "FMPT 3\r\x01TOPT 7\r\x01MSGID: 2:9999/200.3 12345678\rHello?\r");
+      m.to = "Test User";
+      m.orig = "2:9999/200.3";
+      m.dest = "2:9999/100.7";
+      m.attr = ATTR_PVT;
+      ASSERT_EQ(writer.save(net, {m}, true, true, std::string(kind) == "N").size(), 1u);
+    }
+    here.write("KESTRO.CFG", "USERNAME Test User\nADDRESS 2:9999/100.7\nAREAPATH " + here.path() +
+                                 "/\nAREA NETMAIL \"Netmail\" " + kind + " " + net + "/\n");
+    ReaderPane p(here.path(), "-ENETMAIL");
+    ASSERT_TRUE(p.ok());
+    ASSERT_TRUE(p.shows("Msg 1 of 1"));
+    EXPECT_NE(p.row(2).find("2:9999/200.3"), std::string::npos) << p.row(2);
+    EXPECT_NE(p.row(3).find("2:9999/100.7"), std::string::npos) << p.row(3);
+    write(p, "r", {"Enter"}, "The answer.");
+    ASSERT_TRUE(p.shows(" Delete Original? "));
+    p.keys("Down Enter");
+    ASSERT_TRUE(p.shows("1 of 2 +2"));
+    p.keys("Right");
+    ASSERT_TRUE(p.shows("Msg 2 of 2"));
+    EXPECT_NE(p.row(2).find("2:9999/100.7"), std::string::npos) << p.row(2);
+    EXPECT_NE(p.row(3).find("2:9999/200.3"), std::string::npos) << p.row(3);
+    p.keys("M-x");
+    p.keys("y");
+    EXPECT_EQ(p.status(), 2);
+    const std::string reply = ktr_test::read_file(net + "/2.msg");
+    EXPECT_NE(reply.find("\x01INTL 2:9999/200 2:9999/100\r"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("\x01" "FMPT 7\r"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("\x01TOPT 3\r"), std::string::npos) << reply;
+
+    if (!crashmail) continue;
+    ktr_test::CrashmailConfig c;
+    c.sysop = "Test User";
+    c.aka = "2:9999/100.7";
+    // A route for the point alone: mail that lost its point has none.
+    c.lines = "DEFAULTZONE 2\nNODE 2:9999/200.3 \"\" \"\"\nROUTE \"2:9999/200.3\" \"2:9999/200.3\" 2:9999/100.7\n";
+    c.areas = {{"NETMAIL", "MSG", net, ""}, {"BAD", "MSG", here.path() + "/cm/bad", ""}};
+    fs::create_directories(here.path() + "/cm");
+    ktr_test::CrashmailSite cm(here.path() + "/cm", c);
+    ASSERT_EQ(cm.crashmail({"SCAN"}), 0) << cm.output();
+    // The point's outbound entry, in its boss's point folder (net 9999 =
+    // 0x270f, node 200 = 0x00c8): the netmail packet crashmail leaves for
+    // the mailer, named after point 3.
+    const std::string points = cm.dir("out") + "270f00c8.pnt";
+    const std::vector<std::string> entries = ktr_test::packet_files(points, {".out", ".flo", ".clo", ".hlo", ".dlo"});
+    std::string listing;
+    for (const auto& e : fs::recursive_directory_iterator(cm.dir("out"))) listing += e.path().string() + "\n";
+    ASSERT_EQ(entries.size(), 1u) << listing;
+    EXPECT_EQ(fs::path(entries[0]).stem().string(), "00000003");
+    std::vector<ktr_test::PacketMessage> out;
+    for (const std::string& f : ktr_test::packet_files(points, {".pkt", ".out"}))
+      for (const auto& m : ktr_test::parse_packet(ktr_test::read_file(f))) out.push_back(m);
+    ASSERT_EQ(out.size(), 1u) << cm.output();
+    EXPECT_EQ(out[0].dest_net, 9999);
+    EXPECT_EQ(out[0].dest_node, 200);
+    EXPECT_EQ(line_starting(out[0].text, "\x01TOPT"), "\x01TOPT 3");
+    EXPECT_NE(out[0].text.find("The answer."), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -9,7 +9,15 @@ PC colours 0-7 as the curses colours (bright ones as colours 8-15 where the
 terminal has 16, else bold), attribute bit 7 as blink or a bright
 background, colour pairs made in the order the combinations appear.
 
+Grey on black is curses' pair 0 (the terminal's default colours), as the
+backend draws it, so a blank of it costs nothing on a cleared screen.
+
 Usage: curses_costs.py SCREENS OUT
+       curses_costs.py --captures OUT CAPTURE...
+
+The second form takes the screens from captures of a tmux pane (tmux
+capture-pane -e -p, one file each, named after the screen): the screens a
+program showed, as that terminal received them.
 """
 import curses
 import sys
@@ -49,8 +57,72 @@ def read_screens(path):
     return screens
 
 
+# Curses colour numbers (0-15) back to PC colours.
+CURSES_TO_PC = {c: i for i, c in enumerate(PC_TO_CURSES)}
+
+
+def read_capture(path):
+    """One screen from a tmux capture with escapes: its cells as PC attributes."""
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    cells = []
+    for line in lines:
+        fg, bg = 7, 0
+        row = []
+        i = 0
+        while i < len(line):
+            ch = line[i]
+            if ch == "\x1b" and i + 1 < len(line) and line[i + 1] == "[":
+                end = i + 2
+                while end < len(line) and not line[end].isalpha():
+                    end += 1
+                params = [int(p) if p else 0 for p in line[i + 2:end].split(";")] if end > i + 2 else [0]
+                if end < len(line) and line[end] == "m":
+                    k = 0
+                    while k < len(params):
+                        p = params[k]
+                        if p == 0:
+                            fg, bg = 7, 0
+                        elif 30 <= p <= 37:
+                            fg = CURSES_TO_PC[p - 30]
+                        elif 90 <= p <= 97:
+                            fg = CURSES_TO_PC[p - 90] | 8
+                        elif 40 <= p <= 47:
+                            bg = CURSES_TO_PC[p - 40]
+                        elif 100 <= p <= 107:
+                            bg = CURSES_TO_PC[p - 100] | 8
+                        elif p == 39:
+                            fg = 7
+                        elif p == 49:
+                            bg = 0
+                        elif p in (38, 48) and k + 2 < len(params) and params[k + 1] == 5:
+                            c = params[k + 2]
+                            value = (CURSES_TO_PC[c & 7] | (c & 8)) if c < 16 else 7
+                            if p == 38:
+                                fg = value
+                            else:
+                                bg = value
+                            k += 2
+                        k += 1
+                i = end + 1
+                continue
+            row.append((ord(ch), (bg << 4) | fg))
+            i += 1
+        cells.append(row)
+    return cells
+
+
 def main():
-    screens = read_screens(sys.argv[1])
+    if sys.argv[1] == "--captures":
+        out = sys.argv[2]
+        screens = []
+        for path in sys.argv[3:]:
+            screens.append((path.rsplit("/", 1)[-1], read_capture(path), 0, 0, 0, 0, 1))
+        sys.argv = [sys.argv[0], "", out]
+    else:
+        screens = read_screens(sys.argv[1])
     results = []
     start = io_now()
     stdscr = curses.initscr()
@@ -61,6 +133,7 @@ def main():
     colour = curses.has_colors()
     if colour:
         curses.start_color()
+        curses.use_default_colors()
     bright = colour and curses.COLORS >= 16
     pairs = {}
     last_mode = -1
@@ -83,6 +156,8 @@ def main():
                         fg &= 7
                         bg &= 7
                     key = (fg, bg)
+                    if key == (7, 0):
+                        pairs[key] = 0
                     if key not in pairs:
                         if len(pairs) + 1 < curses.COLOR_PAIRS:
                             fc, bc = PC_TO_CURSES[fg & 7], PC_TO_CURSES[bg & 7]

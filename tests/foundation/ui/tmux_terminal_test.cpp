@@ -56,6 +56,8 @@ class Tmux {
   }
   void keys(const std::string& names) { session_.keys(names, 0); }
   std::string capture(bool escapes) { return session_.capture(escapes); }
+  // With escapes and every row's trailing blanks.
+  std::string capture_whole() { return session_.output("capture-pane -p -e -N -t t"); }
   std::string display(const std::string& format) { return session_.display(format); }
   const std::string& report_path() const { return report_; }
   std::string report() const { return read_file(report_); }
@@ -142,6 +144,20 @@ std::vector<std::vector<Cell>> parse_cells(const std::string& text) {
   return rows;
 }
 
+// The cells of a capture as one text, rows without their trailing blanks
+// in the terminal's default colours (which tmux may or may not write out):
+// equal for two captures that show the same.
+std::string shown_cells(const std::string& capture) {
+  std::string out;
+  for (std::vector<Cell> row : parse_cells(capture)) {
+    while (!row.empty() && row.back().ch == " " && row.back().bg == -1 && !row.back().blink) row.pop_back();
+    for (const Cell& c : row)
+      out += c.ch + "/" + std::to_string(c.fg) + "/" + std::to_string(c.bg) + (c.bold ? "b" : "") + (c.blink ? "k" : "") + " ";
+    out += "\n";
+  }
+  return out;
+}
+
 // The terminal colour a PC colour (0-15) becomes.
 int ansi(int pc) {
   static const int kMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -198,7 +214,7 @@ TEST_F(TerminalTest, BorderSetsColoursCursorAndWindowsRestoreExactly) {
   // A window with a shadow: the characters beneath stay, in dark grey.
   t.keys("n");
   ASSERT_TRUE(t.wait_report("stage 1"));
-  cells = parse_cells(t.capture(true));
+  cells = parse_cells(t.capture_whole());
   EXPECT_EQ(cell_at(cells, 3, 10).ch, "╔");
   EXPECT_EQ(cell_at(cells, 4, 11).ch, "A");
   Cell shadow = cell_at(cells, 4, 41);  // over the right side of the set-2 box
@@ -207,7 +223,9 @@ TEST_F(TerminalTest, BorderSetsColoursCursorAndWindowsRestoreExactly) {
   EXPECT_EQ(shadow.bg, 0);
   Cell bottom = cell_at(cells, 11, 12);
   EXPECT_EQ(bottom.fg, 8);
-  EXPECT_EQ(cell_at(cells, 11, 11).fg, 7);  // the bottom shadow starts two columns in
+  // The bottom shadow starts two columns in; before it the plain blank,
+  // grey on black, in the terminal's default colours.
+  EXPECT_EQ(cell_at(cells, 11, 11).fg, -1);
 
   // Slid and moved: the text moved with it, the old place is clean.
   t.keys("n");
@@ -222,7 +240,7 @@ TEST_F(TerminalTest, BorderSetsColoursCursorAndWindowsRestoreExactly) {
   // Closed: the screen is exactly as before, colours included.
   t.keys("n");
   ASSERT_TRUE(t.wait_report("stage 3"));
-  EXPECT_EQ(t.capture(true), coloured0);
+  EXPECT_EQ(shown_cells(t.capture(true)), shown_cells(coloured0));
   EXPECT_EQ(t.display("#{cursor_x},#{cursor_y}"), "5,20");
 }
 
@@ -283,6 +301,13 @@ TEST_F(TerminalTest, TerminalIsGivenBackOnEveryWayOut) {
       {"SIGABRT", "wait", "ABRT", true, 134},    {"SIGSEGV", "wait", "SEGV", true, 139},
       {"SIGBUS", "wait", "BUS", true, 135},      {"SIGFPE", "wait", "FPE", true, 136},
       {"SIGILL", "wait", "ILL", true, 132},      {"uncaught exception", "throw", "t", false, 134},
+      // Every other signal whose default action ends the process, by number
+      // (the shell's kill need not know their names).
+      {"SIGUSR1", "wait", "10", true, 138},      {"SIGUSR2", "wait", "12", true, 140},
+      {"SIGPIPE", "wait", "13", true, 141},      {"SIGALRM", "wait", "14", true, 142},
+      {"SIGTRAP", "wait", "5", true, 133},       {"SIGXCPU", "wait", "24", true, 152},
+      {"SIGPROF", "wait", "27", true, 155},      {"SIGPWR", "wait", "30", true, 158},
+      {"SIGSYS", "wait", "31", true, 159},       {"SIGRTMIN", "wait", "34", true, 162},
   };
   for (const Way& w : ways) {
     SCOPED_TRACE(w.name);
@@ -313,6 +338,7 @@ TEST_F(TerminalTest, TerminalIsGivenBackOnEveryWayOut) {
     EXPECT_EQ(read_file(status), "status=" + std::to_string(w.status) + "\n");
     EXPECT_EQ(t.display("#{alternate_on}"), "0");
     EXPECT_EQ(t.display("#{cursor_flag}"), "1");
+    EXPECT_EQ(t.display("#{keypad_flag}"), "0");
     std::string modes = t.report_path() + ".stty";
     t.keys(quote("stty -a > " + modes + "; echo typed-$((40+2))") + " Enter");
     ASSERT_TRUE(t.wait_screen("typed-42"));
@@ -456,7 +482,7 @@ TEST_F(TerminalTest, SuspendGivesTheTerminalBackAndResumeRepaints) {
   EXPECT_TRUE(t.wait_report("got:typed-by-the-user"));  // a whole line: the terminal's normal mode
   ASSERT_TRUE(t.wait_report("resumed"));
   EXPECT_EQ(t.display("#{alternate_on}"), "1");
-  EXPECT_EQ(t.capture(true), drawn);
+  EXPECT_EQ(shown_cells(t.capture(true)), shown_cells(drawn));
 }
 
 // What each step of the "costs" demo sent ("costs NAME BYTES WRITES" lines).

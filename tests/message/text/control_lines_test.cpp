@@ -95,7 +95,7 @@ TEST(ControlLines, ValuesReachTheirFields) {
   EXPECT_EQ(m.line_list->kludge, KLUD_FMPT);
 
   ReaderMsg other;
-  env.format(other, "\x01PID: GoldED+ 1.1\rtext\r", 200);
+  env.format(other, "\x01PID: Quillpad 1.1\rtext\r", 200);
   EXPECT_EQ(own_msg_mark, ' ');
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/util/ktag.h"
 #include "tests/msgbase/ezycom/ezycom_fixture.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/read_only_mount.h"
 
 namespace ezytest {
 namespace {
@@ -96,16 +97,42 @@ TEST_F(EzycomTest, AFullDiskIsReportedAndWritesNothing) {
   TestArea& a = board(1);
   a->open();
   auto before = snapshot(ezy);
-  {
-    ktr_test::FileSizeLimit limit(fs::file_size(msgbase + "/area1/mt00001.bbs"));
-    EXPECT_EQ(post(a, "All", "No room\r"), 0u);
+  // No byte of the text fits, or only part of it: either way nothing of it
+  // stays in the text file.
+  for (uintmax_t room : {0, 4}) {
+    SCOPED_TRACE(room);
+    {
+      ktr_test::FileSizeLimit limit(fs::file_size(msgbase + "/area1/mt00001.bbs") + room);
+      EXPECT_EQ(post(a, "All", "No room\r"), 0u);
+    }
+    EXPECT_EQ(snapshot(ezy), before);
+    EXPECT_EQ(a.list.count(), 6u);
   }
-  EXPECT_EQ(snapshot(ezy), before);
-  EXPECT_EQ(a.list.count(), 6u);
   EXPECT_NE(log_text().find("A Ezycom msgbase file could not be written."), std::string::npos);
   EXPECT_EQ(post(a, "All", "Room again\r"), 7u);
   a->close();
   EXPECT_EQ(check(), "ok\n");
+}
+
+// A message base on a read-only disk is read as any other; only its saves
+// are refused, with the reason, and nothing ends the program.
+TEST_F(EzycomTest, AReadOnlyDiskIsReadAndOnlyItsSavesAreRefused) {
+  write("basic");
+  start(0);
+  const auto before = snapshot(ezy);
+  ktr_test::ReadOnlyMount ro(msgbase);
+  if (!ro.ok()) GTEST_SKIP() << "no read-only bind mount could be made here (the test needs to run as root)";
+  TestArea& a = board(1);
+  a->open();
+  EXPECT_EQ(a.list.count(), 6u);
+  EXPECT_EQ(post(a, "All", "No room\r"), 0u);
+  EXPECT_EQ(post(a, "All", "Still no room\r"), 0u);
+  a->close();
+  EXPECT_EQ(g_exit_calls, 0) << log_text();
+  EXPECT_NE(log_text().find("A Ezycom msgbase file could not be written."), std::string::npos) << log_text();
+  EXPECT_EQ(g_retry_calls, 0);
+  EXPECT_NE(log_text().find("Disk write-protected"), std::string::npos) << log_text();
+  EXPECT_EQ(snapshot(ezy), before);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tests/msgbase/hudson/hudson_fixture.h"
 #include "tests/msgbase/hudson/refused_calls.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/read_only_mount.h"
 
 namespace hudtest {
 namespace {
@@ -157,6 +158,30 @@ TEST_P(HudsonDamageTest, PartialRecordsAfterStart) {
   EXPECT_NE(log_text().find(" ends at record 3 of "), std::string::npos) << log_text();
   a->close();
   EXPECT_EQ(g_exit_calls, 0);
+}
+
+// A base on a read-only disk is read as any other; only its saves are
+// refused, with the reason, and nothing ends the program.
+TEST_P(HudsonDamageTest, AReadOnlyDiskIsReadAndOnlyItsSavesAreRefused) {
+  build("boards");
+  const auto before = snapshot(base);
+  ktr_test::ReadOnlyMount ro(base);
+  if (!ro.ok()) GTEST_SKIP() << "no read-only bind mount could be made here (the test needs to run as root)";
+  start(0);
+  HArea& a = area(1);
+  a->open();
+  EXPECT_GT(a.list.count(), 0u);
+  {
+    Loaded m(a.list.at(1));
+    EXPECT_EQ(a->load_msg(m.get()), 1);
+  }
+  EXPECT_EQ(post(a, "All", "Refused\r"), 0u);
+  a->close();
+  EXPECT_EQ(g_exit_calls, 0) << log_text();
+  EXPECT_EQ(g_retry_calls, 0);
+  EXPECT_NE(log_text().find("msgbase file could not be written."), std::string::npos) << log_text();
+  EXPECT_NE(log_text().find("Disk write-protected"), std::string::npos) << log_text();
+  EXPECT_EQ(snapshot(base), before);
 }
 
 // A message the tosser purged between the scan and the load no longer ends

@@ -10,6 +10,7 @@
 #include "foundation/util/ktag.h"
 #include "tests/msgbase/pcboard/pcb_fixture.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/read_only_mount.h"
 
 namespace pcbtest {
 namespace {
@@ -105,16 +106,47 @@ TEST_F(PcbTest, AFullDiskIsReportedAndWritesNothing) {
   TestArea& a = conference(0);
   a->open();
   auto before = snapshot(pcb);
-  {
-    ktr_test::FileSizeLimit limit(fs::file_size(pcb + "/msgs/conf00"));
-    EXPECT_EQ(post(a, "All", "No room\r"), 0u);
+  // No byte of the message fits, or its header block and part of its text:
+  // either way nothing of it stays in the message file.
+  for (uintmax_t room : {0, 200}) {
+    SCOPED_TRACE(room);
+    {
+      ktr_test::FileSizeLimit limit(fs::file_size(pcb + "/msgs/conf00") + room);
+      EXPECT_EQ(post(a, "All", "No room\r"), 0u);
+    }
+    EXPECT_EQ(snapshot(pcb), before);
+    EXPECT_EQ(a.list.count(), 8u);
   }
-  EXPECT_EQ(snapshot(pcb), before);
-  EXPECT_EQ(a.list.count(), 8u);
   EXPECT_NE(log_text().find("A PCBoard msgbase file could not be written."), std::string::npos);
   EXPECT_EQ(post(a, "All", "Room again\r"), 10u);
   a->close();
   EXPECT_EQ(check(), "ok\n");
+}
+
+// A conference whose message files lie on a read-only disk is read as any
+// other; only its saves are refused, with the reason, and nothing ends the
+// program.
+TEST_F(PcbTest, AReadOnlyDiskIsReadAndOnlyItsSavesAreRefused) {
+  write("basic");
+  start();
+  const auto before = snapshot(pcb + "/msgs");
+  ktr_test::ReadOnlyMount ro(pcb + "/msgs");
+  if (!ro.ok()) GTEST_SKIP() << "no read-only bind mount could be made here (the test needs to run as root)";
+  TestArea& a = conference(0);
+  a->open();
+  EXPECT_EQ(a.numbers(), (std::vector<uint32_t>{1, 3, 4, 5, 6, 7, 8, 9}));
+  {
+    Loaded m(1);
+    ASSERT_EQ(a->load_msg(m.get()), 1);
+    EXPECT_STREQ(m->text, "Hello all\rSecond line\r");
+  }
+  EXPECT_EQ(post(a, "All", "No room\r"), 0u);
+  a->close();
+  EXPECT_EQ(g_exit_calls, 0);
+  EXPECT_EQ(g_retry_calls, 0);
+  EXPECT_NE(log_text().find("A PCBoard msgbase file could not be written."), std::string::npos) << log_text();
+  EXPECT_NE(log_text().find("Disk write-protected"), std::string::npos) << log_text();
+  EXPECT_EQ(snapshot(pcb + "/msgs"), before);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "squish_fixture.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/read_only_mount.h"
 
 #include "foundation/util/crc.h"
 #include "foundation/util/ktag.h"
@@ -442,14 +443,19 @@ TEST_F(SquishWrite, AFullDiskLosesNothing) {
   TestArea& a = make_area("full");
   a->open();
   std::string before = files("full");
-  {
-    FileSizeLimit limit(read_file(base("full") + ".sqd").size());  // ".sqd" may not grow
-    EXPECT_EQ(rewrite(a, 2, body(3000)), 0) << "a move to the end fails";
-    EXPECT_EQ(post(a, "All", body(3000)), 0u);
+  // ".sqd" may not grow at all, or only by part of a frame: either way no
+  // byte of the failed saves stays.
+  for (size_t room : {0, 1000}) {
+    SCOPED_TRACE(room);
+    {
+      FileSizeLimit limit(read_file(base("full") + ".sqd").size() + room);
+      EXPECT_EQ(rewrite(a, 2, body(3000)), 0) << "a move to the end fails";
+      EXPECT_EQ(post(a, "All", body(3000)), 0u);
+    }
+    EXPECT_EQ(files("full"), before);
+    EXPECT_EQ(text_of(a, 2), "message 2\r");
+    EXPECT_EQ(a.numbers(), (std::vector<uint32_t>{1, 2, 3}));
   }
-  EXPECT_EQ(files("full"), before);
-  EXPECT_EQ(text_of(a, 2), "message 2\r");
-  EXPECT_EQ(a.numbers(), (std::vector<uint32_t>{1, 2, 3}));
   EXPECT_NE(log_text().find("A Squish msgbase file could not be written."), std::string::npos);
   // With room again the same saves go through.
   EXPECT_EQ(rewrite(a, 2, body(3000)), 1);
@@ -457,6 +463,29 @@ TEST_F(SquishWrite, AFullDiskLosesNothing) {
   a->close();
   Checked k = check("full");
   EXPECT_TRUE(k.ok) << k.text;
+}
+
+// A base on a read-only disk is read as any other; only its saves are
+// refused, with the reason, and nothing ends the program.
+TEST_F(SquishWrite, AReadOnlyDiskIsReadAndOnlyItsSavesAreRefused) {
+  write_base("ro", numbered_messages(3, ""));
+  const std::string before = files("ro");
+  ktr_test::ReadOnlyMount ro(dir);
+  if (!ro.ok()) GTEST_SKIP() << "no read-only bind mount could be made here (the test needs to run as root)";
+  TestArea& a = make_area("ro");
+  a->open();
+  EXPECT_EQ(a.numbers(), (std::vector<uint32_t>{1, 2, 3}));
+  EXPECT_EQ(text_of(a, 2), "message 2\r");
+  EXPECT_EQ(post(a, "All", "new\r"), 0u);
+  EXPECT_EQ(rewrite(a, 2, body(3000)), 0);
+  a->lock();
+  a->unlock();
+  a->close();
+  EXPECT_EQ(g_exit_calls, 0) << log_text();
+  EXPECT_EQ(g_retry_calls, 0);
+  EXPECT_NE(log_text().find("A Squish msgbase file could not be written."), std::string::npos) << log_text();
+  EXPECT_NE(log_text().find("Disk write-protected"), std::string::npos) << log_text();
+  EXPECT_EQ(files("ro"), before);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "foundation/util/dates.h"
 #include "foundation/util/ktag.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/read_only_mount.h"
 
 namespace wctest {
 namespace {
@@ -198,17 +199,43 @@ TEST_F(WildcatWrite, AFullDiskLosesNothing) {
   TestArea& a = make_area("main");
   a->open();
   std::string before = files("main");
-  {
-    ktr_test::FileSizeLimit limit(read_file(base("main") + ".dat").size());
-    EXPECT_EQ(rewrite(a, 5, body(300)), 0) << "a move to the end fails";
-    EXPECT_EQ(post(a, "All", body(300)), 0u);
+  // No byte of the message fits, or part of it: either way none of it stays.
+  for (size_t room : {0, 200}) {
+    SCOPED_TRACE(room);
+    {
+      ktr_test::FileSizeLimit limit(read_file(base("main") + ".dat").size() + room);
+      EXPECT_EQ(rewrite(a, 5, body(300)), 0) << "a move to the end fails";
+      EXPECT_EQ(post(a, "All", body(300)), 0u);
+    }
+    EXPECT_EQ(files("main"), before);
   }
-  EXPECT_EQ(files("main"), before);
   EXPECT_EQ(a.numbers(), (std::vector<uint32_t>{1, 2, 3, 5, 6, 7}));
   EXPECT_NE(log_text().find("A WildCat! msgbase file could not be written."), std::string::npos);
   EXPECT_EQ(post(a, "All", "after\r"), 8u);
   a->close();
   EXPECT_TRUE(check().ok) << check().text;
+}
+
+// A conference on a read-only disk is read as any other; only its saves
+// are refused, with the reason, and nothing ends the program.
+TEST_F(WildcatWrite, AReadOnlyDiskIsReadAndOnlyItsSavesAreRefused) {
+  write_scenario("basic");
+  const std::string before = files("main");
+  ktr_test::ReadOnlyMount ro(dir);
+  if (!ro.ok()) GTEST_SKIP() << "no read-only bind mount could be made here (the test needs to run as root)";
+  TestArea& a = make_area("main");
+  a->open();
+  EXPECT_EQ(a.numbers(), (std::vector<uint32_t>{1, 2, 3, 5, 6, 7}));
+  EXPECT_FALSE(text_of(a, 5).empty());
+  EXPECT_EQ(post(a, "All", "new\r"), 0u);
+  EXPECT_EQ(rewrite(a, 5, body(300)), 0);
+  a->close();
+  EXPECT_EQ(g_exit_calls, 0);
+  EXPECT_EQ(g_retry_calls, 0);
+  EXPECT_NE(log_text().find("A WildCat! msgbase file could not be written."), std::string::npos) << log_text();
+  EXPECT_NE(log_text().find(base("main") + ".dat.\n"), std::string::npos) << log_text();
+  EXPECT_NE(log_text().find("Disk write-protected"), std::string::npos) << log_text();
+  EXPECT_EQ(files("main"), before);
 }
 
 }  // namespace

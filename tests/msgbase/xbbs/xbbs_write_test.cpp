@@ -16,6 +16,7 @@
 #include "foundation/util/ktag.h"
 #include "foundation/util/strings.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/read_only_mount.h"
 
 namespace xbtest {
 namespace {
@@ -282,16 +283,41 @@ TEST_F(XbbsWrite, AFullDiskLosesNothing) {
   TestArea& a = make_area("main");
   a->open();
   const std::string before = files("main");
-  {
-    ktr_test::FileSizeLimit limit(size_of(base("main") + ".text"));
-    EXPECT_EQ(rewrite(a, 3, std::string(300, 'x')), 0) << "a longer text cannot be appended";
-    EXPECT_EQ(post(a, "All", "new\r"), 0u);
+  // No byte of the text fits, or part of it: either way none of it stays.
+  for (uint64_t room : {0, 100}) {
+    SCOPED_TRACE(room);
+    {
+      ktr_test::FileSizeLimit limit(size_of(base("main") + ".text") + room);
+      EXPECT_EQ(rewrite(a, 3, std::string(300, 'x')), 0) << "a longer text cannot be appended";
+      EXPECT_EQ(post(a, "All", std::string(300, 'y')), 0u);
+    }
+    EXPECT_EQ(files("main"), before);
   }
-  EXPECT_EQ(files("main"), before);
   EXPECT_NE(log_text().find("An AdeptXBBS msgbase file could not be written."), std::string::npos);
   EXPECT_EQ(post(a, "All", "after\r"), 8u);
   a->close();
   EXPECT_TRUE(check().ok) << check().text;
+}
+
+// An area on a read-only disk is read as any other; only its saves are
+// refused, with the reason, and nothing ends the program.
+TEST_F(XbbsWrite, AReadOnlyDiskIsReadAndOnlyItsSavesAreRefused) {
+  install("basic");
+  const std::string before = files("main");
+  ktr_test::ReadOnlyMount ro(dir);
+  if (!ro.ok()) GTEST_SKIP() << "no read-only bind mount could be made here (the test needs to run as root)";
+  TestArea& a = make_area("main");
+  a->open();
+  EXPECT_FALSE(a.numbers().empty());
+  EXPECT_FALSE(text_of(a, 3).empty());
+  EXPECT_EQ(post(a, "All", "new\r"), 0u);
+  EXPECT_EQ(rewrite(a, 3, std::string(300, 'x')), 0);
+  a->close();
+  EXPECT_EQ(g_exit_calls, 0);
+  EXPECT_EQ(g_retry_calls, 0);
+  EXPECT_NE(log_text().find("An AdeptXBBS msgbase file could not be written."), std::string::npos) << log_text();
+  EXPECT_NE(log_text().find("Disk write-protected"), std::string::npos) << log_text();
+  EXPECT_EQ(files("main"), before);
 }
 
 }  // namespace

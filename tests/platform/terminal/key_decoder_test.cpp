@@ -155,11 +155,14 @@ TEST(KeyDecoder, KeysInOneReadComeOutInOrder) {
 }
 
 TEST(KeyDecoder, GarbageIsDroppedNotMisread) {
-  // Unknown sequences, a mouse report, a character without a code page
-  // glyph: no key, and the key after them still arrives.
+  // Unknown sequences, a mouse report: no key, and the key after them
+  // still arrives.
   EXPECT_EQ(decode("\x1b[99~x"), (std::vector<uint16_t>{0x78}));
   EXPECT_EQ(decode("\x1b[?1;2cq"), (std::vector<uint16_t>{0x71}));
-  EXPECT_EQ(decode("\xe2\x82\xacz"), (std::vector<uint16_t>{0x7A}));  // euro sign
+  // A character without a code page glyph is a key of its own that no
+  // screen binds (so it beeps), typed directly or as "CSI u".
+  EXPECT_EQ(decode("\xe2\x82\xacz"), (std::vector<uint16_t>{KeyDecoder::kUntypableRaw, 0x7A}));  // euro sign
+  EXPECT_EQ(decode("\x1b[8364uz"), (std::vector<uint16_t>{KeyDecoder::kUntypableRaw, 0x7A}));
   // Mouse reports: X10 (three raw bytes after ESC [ M), SGR and urxvt.
   EXPECT_EQ(decode("\x1b[M !!x"), (std::vector<uint16_t>{0x78}));
   EXPECT_EQ(decode("\x1b[M\xff\xc3\xa4q"), (std::vector<uint16_t>{0x71}));
@@ -211,7 +214,7 @@ TEST(KeyDecoder, EightBitLocaleBytesAreLetters) {
   std::vector<uint16_t> got;
   KeyEvent ev;
   while (d.next(ev, false)) got.push_back(ev.raw);
-  EXPECT_EQ(got, (std::vector<uint16_t>{0x84, 0x81, 0x90, 0x0C00, 0x61}));
+  EXPECT_EQ(got, (std::vector<uint16_t>{0x84, 0x81, 0x90, KeyDecoder::kUntypableRaw, 0x0C00, 0x61}));
 }
 
 TEST(KeyDecoder, BuiltinTableJudgesDescribedSequences) {

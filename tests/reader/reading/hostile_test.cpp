@@ -41,7 +41,10 @@ class HostileTest : public ::testing::Test {
   static void expect_whole(ReaderPane& p, const std::string& status_text) {
     const std::vector<std::string> rows = p.rows();
     ASSERT_EQ(rows.size(), 25u);
-    for (const std::string& r : rows) EXPECT_EQ(columns(r), 80u) << r;
+    // Plain blanks at a row's end are the terminal's cleared cells, which
+    // the capture leaves out; nothing may reach past the edge.
+    for (const std::string& r : rows) EXPECT_LE(columns(r), 80u) << r;
+    EXPECT_EQ(columns(rows[0]), 80u) << rows[0];
     EXPECT_EQ(rows[24].rfind(" Kestro/2 3.00.Alpha5\u2502 ", 0), 0u) << rows[24];
     EXPECT_NE(rows[24].find(status_text), std::string::npos) << rows[24];
     EXPECT_EQ(rows[2].rfind(" From : ", 0), 0u) << rows[2];

@@ -180,7 +180,7 @@ TEST_F(LiveTosserTest, MessagesTheTosserRemovedMeanwhileShowEmpty) {
   const std::vector<std::string> rows = p.rows();
   EXPECT_EQ(rows[2], " From : " + std::string(72, ' ')) << rows[2];
   EXPECT_EQ(rows[4], " Subj : " + std::string(72, ' ')) << rows[4];
-  EXPECT_EQ(rows[6], std::string(80, ' ')) << rows[6];
+  EXPECT_EQ(rows[6].find_first_not_of(' '), std::string::npos) << rows[6];
   EXPECT_EQ(columns(rows[24]), 80u);
   p.keys("Right");
   p.keys("Right");

@@ -5,6 +5,7 @@
 // an unbound key, the time-out and resizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -227,25 +228,37 @@ TEST_F(MainRoadTest, AnUnboundKeyRepaintsAndTheTimeOutLeaves) {
   EXPECT_EQ(p.status(20), 0);
 }
 
-TEST_F(MainRoadTest, AResizeLaysTheReaderOutAgain) {
+// Each resize lays the reader out again at once, keeps the place in the
+// text and the header's dates (which count from the right edge), also
+// after a wide screen became a narrow one.
+TEST_F(MainRoadTest, AResizeLaysTheReaderOutAgainAndKeepsThePlace) {
   make_site();
   ReaderPane p(site.path(), "-ETEST.ECHO");
   ASSERT_TRUE(p.ok());
   ASSERT_TRUE(p.shows("Read All - Msg 1 of 3"));
+  p.keys("PPage");
+  p.keys("NPage");
+  ASSERT_TRUE(p.shows("Line 19 of the first message"));
+  std::string top = p.row(6);
+  ASSERT_EQ(top.rfind("Line ", 0), 0u) << top;
+  top.resize(top.find(" message") + 8);
+  ASSERT_NE(top.rfind("Line 1 ", 0), 0u) << "the view did not move";
+  const std::regex date("\\d\\d [A-Z][a-z][a-z] \\d\\d  \\d\\d:\\d\\d:\\d\\d *$");
   struct Size {
     int cols, rows;
   };
-  for (const Size s : {Size{100, 30}, Size{60, 20}, Size{80, 25}}) {
+  for (const Size s : {Size{132, 30}, Size{80, 25}, Size{100, 30}, Size{60, 20}, Size{80, 25}}) {
     SCOPED_TRACE(std::to_string(s.cols) + "x" + std::to_string(s.rows));
     p.session().run("resize-window -t t -x " + std::to_string(s.cols) + " -y " + std::to_string(s.rows));
-    // The reader looks at the size at each idle tick: the status line at
-    // the new last row, as wide as the pane, says that it has.
     std::vector<std::string> rows;
-    ktr_test::wait_until([&] {
+    for (int i = 0; i < 250; ++i) {
       rows = p.rows();
-      return rows.size() == static_cast<size_t>(s.rows) && columns(rows.back()) == static_cast<size_t>(s.cols) &&
-             rows.back().find("Read All - Msg 1 of 3") != std::string::npos;
-    });
+      if (rows.size() == static_cast<size_t>(s.rows) && columns(rows.back()) == static_cast<size_t>(s.cols) &&
+          rows.back().find("Read All - Msg 1 of 3") != std::string::npos && columns(rows[0]) == static_cast<size_t>(s.cols) &&
+          rows[0].find(" TEST.ECHO \u2500") != std::string::npos && rows[6].find(" message") != std::string::npos)
+        break;
+      sleep_ms(20);
+    }
     ASSERT_EQ(rows.size(), static_cast<size_t>(s.rows));
     const std::string status = rows.back();
     EXPECT_EQ(columns(status), static_cast<size_t>(s.cols)) << "the status line fills the row: " << status;
@@ -253,7 +266,12 @@ TEST_F(MainRoadTest, AResizeLaysTheReaderOutAgain) {
     for (const std::string& r : rows) EXPECT_LE(columns(r), static_cast<size_t>(s.cols)) << r;
     EXPECT_EQ(columns(rows[0]), static_cast<size_t>(s.cols)) << rows[0];
     EXPECT_NE(rows[0].find(" TEST.ECHO \u2500"), std::string::npos) << rows[0];
-    EXPECT_EQ(rows[6].rfind("Line 1 of the first message", 0), 0u) << rows[6];
+    const std::string first = rows[6].substr(0, rows[6].find(" message") == std::string::npos ? 0 : rows[6].find(" message") + 8);
+    EXPECT_EQ(first, top) << rows[6] << ": the place in the text";
+    if (s.cols >= 80) {
+      EXPECT_TRUE(std::regex_search(rows[2], date)) << rows[2];
+      EXPECT_TRUE(std::regex_search(rows[3], date)) << rows[3];
+    }
   }
   p.keys("C-q");
   EXPECT_EQ(p.status(), 0);

@@ -89,14 +89,15 @@ class BaseWriter {
   }
 
   // Saves the messages as new ones in the JAM base `path` (or, with
-  // `msg_dir`, the *.MSG directory `path`), in order; their numbers.
+  // `msg_dir`, the *.MSG directory `path`, with the Opus header when
+  // `opus`), in order; their numbers.
   std::vector<uint32_t> save(const std::string& path, const std::vector<TestMessage>& messages, bool msg_dir = false,
-                             bool netmail = false) {
+                             bool netmail = false, bool opus = false) {
     std::unique_ptr<kmb_area> d;
     if (msg_dir) {
       std::filesystem::create_directories(path);
       d = std::make_unique<FidoArea>();
-      d->msgbase_type = MT_FTS1;
+      d->msgbase_type = opus ? MT_OPUS : MT_FTS1;
     } else {
       std::filesystem::create_directories(std::filesystem::path(path).parent_path());
       d = std::make_unique<JamArea>();
