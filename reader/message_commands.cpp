@@ -525,7 +525,7 @@ void AnswerInArea(bool comment, bool direct) {
     if (!AreaOpen(*target)) {
       ShowAreaUnusable(*target);
       AREAS.set_current_id(entered->driver->area_id);
-      redisplay = 1;
+      reader_flags.redisplay = 1;
       return;
     }
     if (AreaSettings* s = SettingsOf(*target)) {

@@ -44,6 +44,8 @@
 #include "services/screen_widths.h"
 #include "services/status_line.h"
 
+using namespace line_type;
+
 namespace {
 
 constexpr int32_t kHelpReader = 3000;
@@ -197,7 +199,7 @@ void show_message(ReaderFlags& flags, ReaderMsg& msg) {
   if (area.msgnos.count() && area.driver->lastread_index == 0) area.driver->lastread_index = 1;
   LoadMessage(msg, DisplayWidth());
   if (g_place.kept) {
-    body_top = top_of(msg, g_place);
+    flags.body_top = top_of(msg, g_place);
     g_place.kept = false;
   }
   do {

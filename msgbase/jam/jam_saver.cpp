@@ -435,7 +435,9 @@ int JamArea::save(int mode, KMsg* msg) {
       append_export_list(number);
   }
   if (took_lock) {
-    if (ok) s.jhr.write_at(0, s.base.raw.data(), JAM_BASE_HDR_SIZE);
+    // The message stands in the base; a base header that could not follow
+    // (its count and modification counter) is logged.
+    if (ok && !s.jhr.write_at(0, s.base.raw.data(), JAM_BASE_HDR_SIZE)) report_write_error(file_name(".jhr"));
     unlock();
   }
   return result;
