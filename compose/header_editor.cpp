@@ -135,7 +135,7 @@ int32_t KMsgHeaderEdit::validate() {
   if (current->id == TO_NAME) {
     resolve_to_name();
   } else if (current->id == SUBJECT) {
-    SubjectToFileList(msg, current->buffer.data());
+    SubjectToFileList(msg, current->buffer.data(), current->buffer.size());
     current->update();
   }
   return 1;

@@ -1,5 +1,6 @@
 #include "compose/post_commands.h"
 
+#include "compose/file_request.h"
 #include "compose/posting.h"
 #include "compose/templates.h"
 #include "compose/text_services.h"
@@ -20,6 +21,8 @@
 #include "reader/writing_entries.h"
 #include "services/prompts.h"
 
+bool answering_elsewhere = false;
+
 namespace {
 
 bool area_empty() { return !AA || AA->msgnos.count() == 0; }
@@ -29,8 +32,10 @@ void hex_dump_off() {
 }
 
 // The reader's own area: where replies link and originals may be deleted.
+// An answer that a command sends into another area (the answer in an area,
+// a file request) keeps the area the reader stands in.
 void note_reader_area() {
-  if (AA) reader_area_id = AA->driver->area_id;
+  if (AA && !AnsweringInArea() && !answering_elsewhere) reader_area_id = AA->driver->area_id;
 }
 
 // A read-only area writes only after the user agrees.
@@ -45,7 +50,7 @@ bool may_write() {
 // asks before taking private mail or netmail into that area, and while it
 // writes, the answer it runs follows no AREA line again.
 bool reply_in_named_area(ReaderMsg& current, int32_t mode) {
-  if (AnsweringInArea()) return false;
+  if (AnsweringInArea() || answering_elsewhere) return false;
   if (!AA || !SettingsOf(*AA) || !SettingsOf(*AA)->fwddirect || !current.area_echoid) return false;
   Area* target = AREAS.area_by_echoid(current.area_echoid);
   if (!target || target == AA) return false;
@@ -55,7 +60,9 @@ bool reply_in_named_area(ReaderMsg& current, int32_t mode) {
 
 void answer(ReaderMsg& current, int32_t mode) {
   if (reply_in_named_area(current, mode)) return;
-  if (area_empty()) return;
+  // Another area that takes the answer may be empty.
+  const bool elsewhere = AnsweringInArea() || answering_elsewhere;
+  if (area_empty() && !elsewhere) return;
   note_reader_area();
   hex_dump_off();
   if (!may_write()) return;
@@ -145,4 +152,5 @@ void InstallWritingEntries() {
   e.load_msg_text_file = LoadMsgTextFile;
   e.expand_template = ExpandTemplate;
   e.build_raw_text = BuildRawMsgText;
+  e.file_request = MakeFileRequest;
 }

@@ -6,6 +6,7 @@
 // InstallWritingEntries fills.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,13 +22,17 @@ void NewMsg();
 void ReplyMsg();
 void QuoteMsg();
 void CommentMsg();
+// Set by a command that makes another area current for an answer (the file
+// request): the answer then writes there and the reader's area stays the
+// one it stands in.
+extern bool answering_elsewhere;
 
 // The header form over `view`'s message in posting mode `mode`: 1 when the
 // user cancelled it (or the program is quitting), 0 when it was accepted.
 int EditMsgHeader(int mode, KMsgHeaderView& view);
 // Rebuilds the file list of an attach, request or update-request message
-// from `subject` and rewrites the subject.
-void SubjectToFileList(ReaderMsg& msg, const char* subject);
+// from `subject` (a buffer of `size` bytes) and rewrites the subject.
+void SubjectToFileList(ReaderMsg& msg, char* subject, size_t size);
 // Sets msg.origin from the origin text and the address prefix; returns it.
 const char* BuildOriginText(ReaderMsg& msg, const char* origin, const char* prefix);
 

@@ -507,6 +507,8 @@ void MakeMsg(int32_t mode, ReaderMsg& original) {
   Area* target = AA;
   const AkaEntry saved_aka = settings_of(*target).aka;
 
+  // A file request that posts unattended asks nothing, not even this.
+  if (settings_of(*AA).asktemplate && mode != MAKEMSG_CHANGE && !unattended_post) PickTemplate();
   AreaResolveSettings(*AA, RESOLVE_PLAIN);
   bool receipt = false;
   if (mode == MAKEMSG_RECEIPT) {
@@ -515,6 +517,13 @@ void MakeMsg(int32_t mode, ReaderMsg& original) {
   }
   bool skip_editor = false;
   const platform::EndSignalHook end_hook_before = platform::set_end_signal_hook(keep_unsaved_on_end_signal);
+  // The first pass writes into the area the caller made current (and
+  // opened, for an answer in another area): the caller closes it. Every
+  // crosspost area is opened here and closed here.
+  bool opened_here = false;
+  // The subject of a change or a forward was written elsewhere: its file
+  // names are never taken without the user choosing them.
+  file_words_from_elsewhere = mode == MAKEMSG_CHANGE || mode == MAKEMSG_FORWARD;
   for (;;) {
     Area& area = *AA;
     int32_t quit = EDIT_QUIT_SAVE;
@@ -622,9 +631,12 @@ void MakeMsg(int32_t mode, ReaderMsg& original) {
       }
     }
 
-    if (!same_area()) {
+    if (opened_here) {
       AA->update_unread();
       AreaClose(*AA);
+    }
+    if (!same_area()) {
+      if (!opened_here) AA->update_unread();
       AREAS.set_current_id(reader_area_id);
       if (AA) AreaResolveSettings(*AA, RESOLVE_PLAIN);
     }
@@ -648,6 +660,7 @@ void MakeMsg(int32_t mode, ReaderMsg& original) {
       next = nullptr;
     }
     if (!next || !AA) break;
+    opened_here = true;
     mode = MAKEMSG_RESAVE;
     // The text was translated for the first area already: the copies take
     // it as it stands.
@@ -667,6 +680,7 @@ void MakeMsg(int32_t mode, ReaderMsg& original) {
   g_unsaved = nullptr;
   posting_active = 0;
   picked_template = 0;
+  file_words_from_elsewhere = false;
   SetExportTranslation(nullptr, 0);
   if (AreaSettings* ts = SettingsOf(*target)) ts->aka = saved_aka;
   ResetMsg(original);

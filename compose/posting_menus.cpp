@@ -249,7 +249,7 @@ int32_t EditHeaderMenu(KMnu& menu, int mode, ReaderMsg& msg) {
       AreaSettings* s = AA ? SettingsOf(*AA) : nullptr;
       if (choice == 103) {
         ChangeAttrsCmd(msg);
-        SubjectToFileList(msg, msg.subject);
+        SubjectToFileList(msg, msg.subject, sizeof msg.subject);
         header_view.paint();
       } else if (choice == 106) {
         if (PickOrigin() && s) {

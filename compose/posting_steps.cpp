@@ -329,6 +329,44 @@ void crosspost_scan(ReaderMsg& msg, const std::set<std::string>& not_typed, int3
   }
 }
 
+bool is_file_msg(const ReaderMsg& msg) { return (msg.attr.word[0] & (ATTR_FRQ | ATTR_ATT | ATTR_URQ)) != 0; }
+
+void show_cc_status(const ReaderMsg& msg) {
+  const ftn_addr& d = msg.dest;
+  SetStatusLinef(LangText(LANG_CC_STATUS), msg.to_name, static_cast<unsigned>(static_cast<uint16_t>(d.zone)),
+                 static_cast<unsigned>(static_cast<uint16_t>(d.net)), static_cast<unsigned>(static_cast<uint16_t>(d.node)),
+                 static_cast<unsigned>(static_cast<uint16_t>(d.point)));
+}
+
+// The header origin: the full origin, or for a point that writes netmail
+// from an address with a point net, that fakenet address.
+void fakenet(ReaderMsg& msg, bool netmail) {
+  msg.orig_stored = msg.orig;
+  if (!netmail || !msg.orig.point || !CFG) return;
+  for (const AkaEntry& a : CFG->aka) {
+    if (a.number == 0 || ftn_addr::compare(a.addr, msg.orig) != 0) continue;
+    msg.orig_stored.set(msg.orig.zone, static_cast<int16_t>(a.number), msg.orig.point, 0);
+    break;
+  }
+}
+
+// The zone gate and the save of one message (or carbon copy).
+int save_one(Area& area, ReaderMsg& msg, int save_mode) {
+  const bool netmail = (area.driver->area_kind & AREA_NET) != 0;
+  ShowPostingHeader(msg);
+  const int32_t gate = CFG ? CFG->zone_gate : 2;
+  if (netmail && gate != 0 && msg.dest.zone != msg.orig.zone && !(msg.attr.word[0] & ATTR_DIR)) {
+    KMnu menu;
+    if (gate == 1 || AskZoneGate(menu) == 1) MakeZoneGateAddr(msg.dest_stored, msg.orig.zone, msg.dest.zone);
+  }
+  if (msg.dest_stored.net == 0) msg.dest_stored = msg.dest;
+  ShowPostingHeader(msg);
+  ShowInfoWindow(LangText(LANG_WAIT_BOX));
+  const int result = AreaSaveMsg(area, save_mode, msg);
+  ShowInfoWindow(nullptr);
+  return result;
+}
+
 }  // namespace
 
 void EditMsgBody(int32_t mode, int32_t& quit, bool& skip_editor, int32_t body_position, ReaderMsg& msg,
@@ -348,7 +386,12 @@ void EditMsgBody(int32_t mode, int32_t& quit, bool& skip_editor, int32_t body_po
     strxcpy(msg.organization, s.organization.c_str(), sizeof msg.organization);
     msg.tokens_expanded = false;
   }
+  // A change runs its template on another user's message: the template
+  // copies the lines that are shown, and the hidden ones come back at the
+  // save.
+  KeptLines template_kept;
   if (mode != MAKEMSG_CHANGE || quit == EDIT_QUIT_SAVE) {
+    if (mode == MAKEMSG_CHANGE) keep_hidden_lines(msg, s, template_kept, false);
     if (ExpandTemplate(mode, msg, original, s.template_file.c_str(), reader_area_id)) ShowPostingHeader(msg);
     format_at_margin(msg, ATTR1_TOU | ATTR1_POS);
   }
@@ -371,6 +414,12 @@ void EditMsgBody(int32_t mode, int32_t& quit, bool& skip_editor, int32_t body_po
       if (aside[0]) LOG.printf("  Unfinished message kept as %s", aside);
     }
     if (keep_hidden) keep_hidden_lines(msg, s, kept, false);
+    // The editor's file is read back on every pass: the lines the template
+    // left out come back each time.
+    if (!template_kept.top.empty() || !template_kept.bottom.empty()) {
+      kept = template_kept;
+      template_kept = KeptLines{};
+    }
     WriteMsg(WRITE_EDITOR, file.c_str(), msg);
   }
   ShowInfoWindow(nullptr);
@@ -434,7 +483,11 @@ void EditMsgBody(int32_t mode, int32_t& quit, bool& skip_editor, int32_t body_po
       ShowInfoWindow(LangText(LANG_WAIT_BOX));
       if (external) LoadMsgTextFile(msg, file.c_str());
       format_at_margin(msg, ATTR1_TOU);
-      if (keep_hidden) restore_hidden_lines(msg, kept);
+      if (keep_hidden) {
+        restore_hidden_lines(msg, kept);
+        restore_hidden_lines(msg, template_kept);
+        template_kept = KeptLines{};
+      }
       int32_t total = 0, quoted = 0;
       crosspost_list.clear();
       crosspost_scan(msg, not_typed, total, quoted);
@@ -487,32 +540,39 @@ int SavePostedMsg(int32_t mode, ReaderMsg& msg) {
   ExpandCarbonCopies(msg, copies);
   if (kind & AREA_ECHO) AppendTearOrigin(mode, msg);
 
-  msg.orig_stored = msg.orig;
-  if (netmail && msg.orig.point && CFG) {
-    for (const AkaEntry& a : CFG->aka) {
-      if (a.number == 0 || ftn_addr::compare(a.addr, msg.orig) != 0) continue;
-      msg.orig_stored.set(msg.orig.zone, static_cast<int16_t>(a.number), msg.orig.point, 0);
-      break;
-    }
-  }
+  fakenet(msg, netmail);
   WriteControlLines(mode, msg);
+  if (!copies.empty()) show_cc_status(msg);
   BuildRawMsgText(msg);
 
   int result = 0;
-  if (netmail && (msg.attr.word[0] & (ATTR_FRQ | ATTR_ATT | ATTR_URQ)) && file_list_total > 0) {
+  if (netmail && is_file_msg(msg) && file_list_total > 0) {
     MakeFileMsgs(mode, msg);
-    return 1;
+    result = 1;
+  } else {
+    result = save_one(area, msg, mode == MAKEMSG_CHANGE ? KMSG_KEEP : KMSG_NEW);
   }
-  ShowPostingHeader(msg);
-  const int32_t gate = CFG ? CFG->zone_gate : 2;
-  if (netmail && gate != 0 && msg.dest.zone != msg.orig.zone && !(msg.attr.word[0] & ATTR_DIR)) {
-    KMnu menu;
-    if (gate == 1 || AskZoneGate(menu) == 1) MakeZoneGateAddr(msg.dest_stored, msg.orig.zone, msg.dest.zone);
+
+  // Each copy is a message of its own: its lines are a copy of the
+  // message's, its control lines its own.
+  for (std::unique_ptr<ReaderMsg>& c : copies) {
+    ReaderMsg& copy = *c;
+    CopyMsgLines(copy, msg);
+    area.driver->new_msgno(&copy);
+    show_cc_status(copy);
+    if (s.bestaka && CFG && !CFG->aka.empty()) {
+      ftn_addr pick = copy.orig;
+      const int i = FindBestAka(pick, copy.dest);
+      if (i >= 0) copy.orig = CFG->aka[static_cast<size_t>(i)].addr;
+    }
+    fakenet(copy, netmail);
+    WriteControlLines(mode, copy);
+    BuildRawMsgText(copy);
+    if (netmail && is_file_msg(copy) && file_list_total > 0)
+      MakeFileMsgs(MAKEMSG_NEW, copy);
+    else
+      save_one(area, copy, KMSG_NEW);
+    ResetMsg(copy);
   }
-  if (msg.dest_stored.net == 0) msg.dest_stored = msg.dest;
-  ShowPostingHeader(msg);
-  ShowInfoWindow(LangText(LANG_WAIT_BOX));
-  result = AreaSaveMsg(area, mode == MAKEMSG_CHANGE ? KMSG_KEEP : KMSG_NEW, msg);
-  ShowInfoWindow(nullptr);
   return result;
 }

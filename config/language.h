@@ -32,7 +32,7 @@
 #include "config/language_ids.h"
 
 inline constexpr int kLangSlots = 370;  // slots of the table
-inline constexpr int kLangIds = 367;    // slots that have an identifier
+inline constexpr int kLangIds = 368;    // slots that have an identifier
 
 // One language id: its slot, its identifier and its built-in text.
 struct LangIdEntry {

@@ -370,4 +370,5 @@ const LangIdEntry kLangIdTable[kLangIds] = {
     {365, "WRITE_TO_DISK_PLAIN", "f Disk file, without header "},
     {366, "WRITE_TO_PRINTER_PLAIN", "r Printer, without header "},
     {367, "CANNOT_WRITE", " Couldn't write %s "},
+    {368, "FILE_TOO_LONG", " Too long for a file message: %s "},
 };

@@ -28,8 +28,11 @@ namespace {
 bool describe(int dirfd, const char* path, const char* name, dir_entry* entry) {
   struct stat st;
   uint32_t attributes = 0;
-  bool link = ::fstatat(dirfd, path, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-  if (::fstatat(dirfd, path, &st, 0) != 0) {
+  // One look at the entry itself; only a link needs a second, at what it
+  // names (a folder of 100,000 files is read with one call per file).
+  if (::fstatat(dirfd, path, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  const bool link = S_ISLNK(st.st_mode);
+  if (link && ::fstatat(dirfd, path, &st, 0) != 0) {
     // A dangling link is still a name in the directory; one that went away
     // since it was listed is not.
     if (::fstatat(dirfd, path, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;

@@ -541,7 +541,8 @@ void AnswerInArea(bool comment, bool direct) {
     AreaClose(*target);
     AREAS.set_current_id(entered->driver->area_id);
   }
-  reader_flags.redisplay = 1;
+  // Posting reset the message it answered: the reader loads it again.
+  reader_flags.redisplay = 0;
 }
 
 void QuoteInArea() { AnswerInArea(false, false); }

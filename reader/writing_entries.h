@@ -38,6 +38,9 @@ struct WritingEntries {
   // Joins the line list of `msg` back into its raw text, as a save does.
   // Empty slot: the lines' texts, each ended by a CR.
   void (*build_raw_text)(ReaderMsg& msg) = nullptr;
+  // The file request of the files the reader's message `msg` names.
+  // Empty slot: nothing happens.
+  void (*file_request)(ReaderMsg& msg) = nullptr;
 };
 
 // The table of this run. Empty slots (nothing installed yet) make the

@@ -257,6 +257,22 @@ std::string safe_file_name(const char* name) {
   return bare;
 }
 
+std::string path_inside(const char* base, const char* name) {
+  std::string path = text(name);
+  slashes(path);
+  if (path.empty() || path[0] == '/' || has_drive(path)) return {};
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (path.compare(start, end - start, "..") == 0) return {};
+    start = end + 1;
+  }
+  for (unsigned char c : path) {
+    if (c < 32 || c == 127) return {};
+  }
+  return make_pathname(base, path.c_str());
+}
+
 bool is_invalid_path(const char* path) {
   if (path == nullptr || *path == '\0') return true;
   static const char kInvalid[] = "::INVALID::";

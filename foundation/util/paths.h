@@ -112,6 +112,13 @@ const char* file_name_part(const char* path);
 // exclusively (platform::create_exclusive) so nothing is overwritten.
 std::string safe_file_name(const char* name);
 
+// The path of `name` inside the directory `base` (joined as make_pathname
+// does), for a file that a text names and that must lie in a directory of
+// the configuration: "" when the name is empty, begins with a separator or a
+// drive, or holds a ".." part or a control character. Sub-directories are
+// allowed; what they hold is the configuration's.
+std::string path_inside(const char* base, const char* name);
+
 // True when the path is empty or equals "::INVALID::" ignoring case.
 bool is_invalid_path(const char* path);
 

@@ -62,10 +62,10 @@ TEST_F(LangTest, EveryIdHasItsOwnHashAndEverySlotAText) {
     EXPECT_TRUE(LangTextFits(e.slot, e.text)) << e.name;  // every default passes its own check
     EXPECT_EQ(text(e.slot), e.text);
   }
-  EXPECT_EQ(slots.size(), 367u);
+  EXPECT_EQ(slots.size(), 368u);
   EXPECT_EQ(slots.count(335), 0u);
-  EXPECT_EQ(*slots.rbegin(), 367);
-  for (int s : {335, 368, 369}) EXPECT_STREQ((*LANG)[s], "");
+  EXPECT_EQ(*slots.rbegin(), 368);
+  for (int s : {335, 369}) EXPECT_STREQ((*LANG)[s], "");
   EXPECT_STREQ((*LANG)[-1], "");
   EXPECT_STREQ((*LANG)[kLangSlots], "");
   EXPECT_EQ(text(LANG_OUT_OF_MEMORY), "Out of memory!");

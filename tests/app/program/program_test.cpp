@@ -637,7 +637,7 @@ TEST_F(ProgramTest, TheDemoSetUpHasHelpCharacterSetsAndThePointsAddress) {
   p.keys("Enter");
   ASSERT_TRUE(p.shows(" Editing "));
   p.keys("Enter");
-  ASSERT_TRUE(p.shows("Edit 1,1."));
+  ASSERT_TRUE(p.shows("Edit 4,1."));
   p.session().type("Sch\u00f6ne Gr\u00fc\u00dfe!");
   p.keys("M-s");
   ASSERT_TRUE(p.shows(" Save these "));
@@ -663,7 +663,7 @@ TEST_F(ProgramTest, TheDemoSetUpHasHelpCharacterSetsAndThePointsAddress) {
   p.keys("Enter");
   ASSERT_TRUE(p.shows(" Editing "));
   p.keys("Enter");
-  ASSERT_TRUE(p.shows("Edit 1,1."));
+  ASSERT_TRUE(p.shows("Edit 3,1."));
   p.session().type("Gr\u00fc\u00dfe aus dem Demo.");
   p.keys("M-s");
   ASSERT_TRUE(p.shows(" Save these "));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compose/posting.h"
+#include "config/key_names.h"
 #include "msgbase/fido/fido_area.h"
 #include "tests/compose/posting/posting_fixture.h"
 #include "tests/msgbase/jam/peer_tools.h"
@@ -182,6 +183,40 @@ TEST_F(PeerTest, CrashmailExportsEveryCrosspost) {
   }
   EXPECT_EQ(areas, (std::set<std::string>{"AREA:ECHO0", "AREA:ECHO1", "AREA:ECHO2"})) << cm->output();
   EXPECT_EQ(msgids.size(), 3u);
+}
+
+// A netmail with two carbon copies: crashmail exports three messages, each
+// to its own node with its own MSGID, and the names-only block in each.
+TEST_F(PeerTest, CrashmailExportsEveryCarbonCopy) {
+  if (!ktr_test::have_crashmail()) GTEST_SKIP() << "crashmail is not installed";
+  env.cfg.cfg.ask_delete_original = 0;
+  env.cfg.cfg.zone_gate = 0;
+  Area& a = ready(msg_area("netmail", AREA_NET));
+  text("Bob Main\n2:200/5\nWith copies\n");
+  keys({KEY_ENTER});
+  text("CC: Ann Copy 2:200/6, #Cid Quiet 2:200/7\nThe same words for all.");
+  keys({KEY_ALT_S, KEY_ENTER, KEY_ENTER});
+  ReaderMsg current;
+  reader_msg = &current;
+  NewMsg();
+  reader_msg = nullptr;
+  a.driver->scan();
+  ASSERT_EQ(a.msgnos.count(), 3u);
+  auto cm = site("2:200/1.0", "2:200/2.0", {}, true);
+  ASSERT_EQ(cm->crashmail({"SCAN"}), 0) << cm->output();
+  const std::vector<PacketMessage> out = exported();
+  ASSERT_EQ(out.size(), 3u) << cm->output();
+  std::set<std::string> msgids;
+  std::set<std::pair<std::string, int>> to;
+  for (const PacketMessage& m : out) {
+    msgids.insert(line_starting(m.text, "\x01MSGID: "));
+    to.insert({m.to, m.dest_node});
+    EXPECT_EQ(m.subject, "With copies");
+    EXPECT_NE(m.text.find("CC: Bob Main, Ann Copy\r"), std::string::npos) << m.text;
+    EXPECT_NE(m.text.find("The same words for all.\r"), std::string::npos) << m.text;
+  }
+  EXPECT_EQ(msgids.size(), 3u);
+  EXPECT_EQ(to, (std::set<std::pair<std::string, int>>{{"Bob Main", 5}, {"Ann Copy", 6}, {"Cid Quiet", 7}}));
 }
 
 // The i386 jamnntpd (which reads JAM as it is stored) serves a new message

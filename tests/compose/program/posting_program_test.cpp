@@ -52,12 +52,13 @@ class PostingProgram : public ::testing::Test {
     ASSERT_TRUE(p.shows(" Editing "));
     p.keys("Enter");
   }
-  // The road of one message in the pane: into the editor, the body, Alt-S
-  // and Yes in the save menu.
+  // The road of one message in the pane: into the editor (the cursor where
+  // the template put it: line 3 of a new message, 4 of a reply), the
+  // body, Alt-S and Yes in the save menu.
   static void write(ReaderPane& p, const std::string& start, const std::vector<std::string>& form,
-                    const std::string& body) {
+                    const std::string& body, int line = 3) {
     open_editor(p, start, form);
-    ASSERT_TRUE(p.shows("Edit 1,1."));
+    ASSERT_TRUE(p.shows("Edit " + std::to_string(line) + ",1."));
     p.session().type(body);
     ASSERT_TRUE(p.shows(body));
     p.keys("M-s");
@@ -78,13 +79,16 @@ TEST_F(PostingProgram, ANewEchomailAndAReplyExportedByCrashmail) {
   write(p, "e", {"Enter", "text:Re: Hello", "Enter"}, "A new message typed here.");
   ASSERT_TRUE(p.shows("--- Kestro/2 3.00.Alpha5"));
   EXPECT_EQ(p.row(4).rfind(" Subj : Re: Hello", 0), 0u) << p.row(4);
-  EXPECT_EQ(p.row(6).rfind("A new message typed here.", 0), 0u) << p.row(6);
-  // The empty line before the tearline (plain blanks are the terminal's own
-  // cleared cells, which a capture may leave out).
-  EXPECT_EQ(p.row(7).find_first_not_of(' '), std::string::npos) << p.row(7);
-  EXPECT_EQ(p.row(8).rfind("--- Kestro/2 3.00.Alpha5", 0), 0u) << p.row(8);
+  // The built-in template's greeting, the text where its cursor stood, the
+  // user's first name, and the empty line before the tearline (plain blanks
+  // are the terminal's own cleared cells, which a capture may leave out).
+  EXPECT_EQ(p.row(6).rfind("Hello All.", 0), 0u) << p.row(6);
+  EXPECT_EQ(p.row(8).rfind("A new message typed here.", 0), 0u) << p.row(8);
+  EXPECT_EQ(p.row(10).rfind("Test", 0), 0u) << p.row(10);
+  EXPECT_EQ(p.row(11).find_first_not_of(' '), std::string::npos) << p.row(11);
+  EXPECT_EQ(p.row(12).rfind("--- Kestro/2 3.00.Alpha5", 0), 0u) << p.row(12);
   // The reply starts in the subject: kept.
-  write(p, "r", {"Enter"}, "The reply.");
+  write(p, "r", {"Enter"}, "The reply.", 4);
   ASSERT_TRUE(p.shows("Msg 1 of 2"));
   EXPECT_NE(p.row(1).find("+2"), std::string::npos) << p.row(1);  // the original links to the reply
   p.keys("M-x");
@@ -158,7 +162,7 @@ TEST_F(PostingProgram, AnEndSignalWhileWritingKeepsTheText) {
       ASSERT_TRUE(p.ok());
       ASSERT_TRUE(p.shows("Msg 0 of 0"));
       open_editor(p, "e", {"Enter", "text:Unfinished", "Enter"});
-      ASSERT_TRUE(p.shows("Edit 1,1."));
+      ASSERT_TRUE(p.shows("Edit 3,1."));
       p.session().type(words);
       ASSERT_TRUE(p.shows(words));
       if (c.at_save_question) {
@@ -317,7 +321,7 @@ TEST_F(PostingProgram, ASaveOnAFullDiskIsSeenKeptAndTriedAgain) {
   ASSERT_TRUE(p.ok());
   ASSERT_TRUE(p.shows("Msg 1 of 1"));
   open_editor(p, "e", {"Enter", "text:Too long", "Enter"});
-  ASSERT_TRUE(p.shows("Edit 1,1."));
+  ASSERT_TRUE(p.shows("Edit 3,1."));
   p.session().type("Words typed here.");
   ASSERT_TRUE(p.shows("Words typed here."));
   p.keys("M-s");
@@ -482,7 +486,7 @@ TEST_F(PostingProgram, TypedControlCharactersBeepAndNeverEnterTheMessage) {
   const std::string raw = site.path() + "/terminal.raw";
   p.session().run("pipe-pane -o -t t " + ktr_test::TmuxSession::quote("cat >> " + raw));
   open_editor(p, "e", {"Enter", "text:Sub", "C-x", "text:ject", "Enter"});
-  ASSERT_TRUE(p.shows("Edit 1,1."));
+  ASSERT_TRUE(p.shows("Edit 3,1."));
   p.session().type("ab");
   p.keys("C-c C-x C-a");
   p.session().type("c\xe2\x82\xac" "d");  // the euro sign between c and d
@@ -542,7 +546,7 @@ TEST_F(PostingProgram, ARepliedNetmailReachesThePointInOpusAndFts1Folders) {
     ASSERT_TRUE(p.shows("Msg 1 of 1"));
     EXPECT_NE(p.row(2).find("2:9999/200.3"), std::string::npos) << p.row(2);
     EXPECT_NE(p.row(3).find("2:9999/100.7"), std::string::npos) << p.row(3);
-    write(p, "r", {"Enter"}, "The answer.");
+    write(p, "r", {"Enter"}, "The answer.", 4);
     ASSERT_TRUE(p.shows(" Delete Original? "));
     p.keys("Down Enter");
     ASSERT_TRUE(p.shows("1 of 2 +2"));
