@@ -1,9 +1,17 @@
 // The reader's scan of the area list (AreaListScan, as the area selection
 // screen and the semaphores run it) over 200 configured JAM areas of 5,000
-// messages each: every area for its counts (kind 1), and every area with
-// its personal mail, beside the time it takes just to read each area's
-// ".jdx" and ".jhr" files once and beside the drivers' scans alone. The status line names each area on a
-// headless screen, as it does in a terminal without a flush per area.
+// messages each, the user having read the first half:
+// - every area for its counts and last-read position; the aim is the time
+//   of `cat` of every ".jdx";
+// - every area with its personal mail, the index holding the recipient
+//   checksums as we write them; within 1.5 times that cat;
+// - the same over 200 areas that crashmail tossed, whose index checksums are
+//   not those of the names (its "All" is 0xc0ba6c07), so the names must be
+//   read from the headers of the unread messages; within 1.2 times `cat` of
+//   every ".jdx" and ".jhr".
+// The references run as the program `cat` and as plain reads in this
+// process. The status line names each area on a headless screen, as it does
+// in a terminal without a flush per area.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,6 +19,7 @@
 #include <vector>
 
 #include "bench/area_scan.h"
+#include "bench/process_runs.h"
 #include "config/area_list.h"
 #include "foundation/ui/kvid.h"
 #include "foundation/ui/kwin.h"
@@ -29,21 +38,26 @@ namespace {
 using ktr_bench::kScanAreas;
 using ktr_bench::kScanMessages;
 
+// Areas "OURS.<i>" with our checksums and "CRASH.<i>" with crashmail's; a
+// scan of one set selects it by the area screen's search text (kind 4).
 struct Site {
   ktr_test::ConfigSite config;
-  std::vector<std::string> bases;
+  std::vector<std::string> ours, crash;
 
   Site() {
     std::string areas;
-    for (int i = 0; i < kScanAreas; ++i) {
-      const std::string base = config.path("area" + std::to_string(i));
-      ktr_test::JamAreaSpec spec;
-      spec.messages = kScanMessages;
-      spec.lastread = kScanMessages / 2;
-      ktr_test::WriteJamArea(base, spec);
-      bases.push_back(base);
-      areas += "AREA AREA" + std::to_string(i) + " \"Area " + std::to_string(i) + "\" J " + base + "\n";
-    }
+    for (int set = 0; set < 2; ++set)
+      for (int i = 0; i < kScanAreas; ++i) {
+        const std::string tag = set ? "CRASH." : "OURS.";
+        const std::string base = config.path((set ? "crash" : "ours") + std::to_string(i));
+        ktr_test::JamAreaSpec spec;
+        spec.messages = kScanMessages;
+        spec.lastread = kScanMessages / 2;
+        spec.crashmail_checksums = set == 1;
+        ktr_test::WriteJamArea(base, spec);
+        (set ? crash : ours).push_back(base);
+        areas += "AREA " + tag + std::to_string(i) + " \"Area " + std::to_string(i) + "\" J " + base + "\n";
+      }
     config.write("kestro.cfg", "USERNAME Sysop Name\nADDRESS 2:250/1\nAREAPERSONALSCAN *\n" + areas);
     config.run();
     platform::console().open(platform::ConsoleKind::kHeadless, 25, 80);
@@ -57,6 +71,13 @@ struct Site {
     win_close_all();
     AA = nullptr;
   }
+
+  static std::vector<std::string> files(const std::vector<std::string>& bases, std::initializer_list<const char*> exts) {
+    std::vector<std::string> out;
+    for (const std::string& b : bases)
+      for (const char* e : exts) out.push_back(b + e);
+    return out;
+  }
 };
 
 Site& the_site() {
@@ -64,58 +85,69 @@ Site& the_site() {
   return s;
 }
 
-// The limit: each area's index and headers read once, nothing decoded.
-void BM_ReadJdxAndJhrOnce(benchmark::State& state) {
-  Site& s = the_site();
+// ---- the references ----
+
+void cat(benchmark::State& state, const std::vector<std::string>& files) {
+  for (auto _ : state)
+    if (ktr_bench::run_cat(files) != 0) state.SkipWithError("cat failed");
+}
+
+void read_once(benchmark::State& state, const std::vector<std::string>& files) {
   std::vector<char> buf;
-  for (auto _ : state) {
-    for (const std::string& b : s.bases) {
-      ktr_bench::read_whole(b + ".jdx", buf);
-      ktr_bench::read_whole(b + ".jhr", buf);
+  for (auto _ : state)
+    for (const std::string& f : files) {
+      ktr_bench::read_whole(f, buf);
       benchmark::DoNotOptimize(buf.data());
     }
-  }
-  state.SetItemsProcessed(state.iterations() * kScanAreas);
+}
+
+void BM_CatJdx(benchmark::State& state) { cat(state, Site::files(the_site().ours, {".jdx"})); }
+BENCHMARK(BM_CatJdx)->Unit(benchmark::kMillisecond);
+
+void BM_ReadJdxOnce(benchmark::State& state) { read_once(state, Site::files(the_site().ours, {".jdx"})); }
+BENCHMARK(BM_ReadJdxOnce)->Unit(benchmark::kMillisecond);
+
+void BM_CatJdxAndJhr(benchmark::State& state) { cat(state, Site::files(the_site().crash, {".jdx", ".jhr"})); }
+BENCHMARK(BM_CatJdxAndJhr)->Unit(benchmark::kMillisecond);
+
+void BM_ReadJdxAndJhrOnce(benchmark::State& state) {
+  read_once(state, Site::files(the_site().crash, {".jdx", ".jhr"}));
 }
 BENCHMARK(BM_ReadJdxAndJhrOnce)->Unit(benchmark::kMillisecond);
 
-// The drivers' own scans of the same areas, without the list's work around
-// them (selection, status line, key test, unread bookkeeping).
-void BM_DriverScansAlone(benchmark::State& state) {
-  the_site();
-  for (auto _ : state)
-    for (uint32_t i = 0; i < AREAS.count(); ++i) {
-      Area* a = AREAS.area_at(i);
-      a->driver->msgno_list = &a->msgnos;
-      a->driver->pm_list = &a->pm;
-      a->driver->scan_area();
-      benchmark::DoNotOptimize(a->driver->lastread_index);
-    }
-  state.SetItemsProcessed(state.iterations() * kScanAreas);
-}
-BENCHMARK(BM_DriverScansAlone)->Unit(benchmark::kMillisecond);
+// ---- the scans ----
 
-void BM_AreaListScanAll(benchmark::State& state) {
+int32_t scan(const char* set, int32_t pm, int32_t* total, int32_t* areas) {
+  AREAS.search_text = set;
+  return AreaListScan(AREAS, SCAN_MATCHING, 0, pm, total, areas, nullptr);
+}
+
+void BM_ScanCounts(benchmark::State& state) {
   the_site();
-  for (auto _ : state) benchmark::DoNotOptimize(AreaListScan(AREAS, SCAN_ALL, 0, 0, nullptr, nullptr, nullptr));
-  const Area* a = AREAS.area_at(0);
-  if (a->msgnos.second_count() != kScanMessages || a->unread != kScanMessages / 2)
+  for (auto _ : state) benchmark::DoNotOptimize(scan("OURS.", 0, nullptr, nullptr));
+  const Area* a = AREAS.area_by_echoid("OURS.0");
+  if (!a || a->msgnos.second_count() != kScanMessages || a->unread != kScanMessages / 2)
     state.SkipWithError("the scan counted wrongly");
   state.SetItemsProcessed(state.iterations() * kScanAreas);
 }
-BENCHMARK(BM_AreaListScanAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanCounts)->Unit(benchmark::kMillisecond);
 
-void BM_AreaListScanPersonal(benchmark::State& state) {
+void personal(benchmark::State& state, const char* set) {
   the_site();
   int32_t total = 0, areas = 0;
   for (auto _ : state) {
     total = areas = 0;
-    benchmark::DoNotOptimize(AreaListScan(AREAS, SCAN_ALL, 0, 1, &total, &areas, nullptr));
+    benchmark::DoNotOptimize(scan(set, 1, &total, &areas));
   }
   if (total != kScanAreas * static_cast<int32_t>(kScanMessages / 200) || areas != kScanAreas)
     state.SkipWithError("the personal scan found the wrong messages");
   state.SetItemsProcessed(state.iterations() * kScanAreas);
 }
-BENCHMARK(BM_AreaListScanPersonal)->Unit(benchmark::kMillisecond);
+
+void BM_ScanPersonalOurChecksums(benchmark::State& state) { personal(state, "OURS."); }
+BENCHMARK(BM_ScanPersonalOurChecksums)->Unit(benchmark::kMillisecond);
+
+void BM_ScanPersonalCrashmailChecksums(benchmark::State& state) { personal(state, "CRASH."); }
+BENCHMARK(BM_ScanPersonalCrashmailChecksums)->Unit(benchmark::kMillisecond);
 
 }  // namespace

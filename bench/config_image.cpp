@@ -6,6 +6,7 @@
 // is measured once more on tmpfs, where the sync costs nothing.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -132,6 +133,14 @@ void BM_LoadImage(benchmark::State& state) {
     if (!LoadConfigImage(&force)) state.SkipWithError("the image was not loaded");
     benchmark::DoNotOptimize(AREAS.count());
   }
+  // What the loaded list holds on the heap, per area.
+  s.start();
+  AREAS.reset();
+  AREAS.release_drivers();
+  const size_t before = mallinfo2().uordblks;
+  int force = 0;
+  LoadConfigImage(&force);
+  state.counters["heap_bytes_per_area"] = double(mallinfo2().uordblks - before) / AREAS.count();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fs::file_size(s.image)));
 }
 BENCHMARK(BM_LoadImage)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,12 @@
 // Entering a JAM area of 100,000 messages and showing its first unread
 // message, as the reader does it on a headless screen (open the area with
 // its settings, load and format the message, paint the header and body
-// views, close the area), beside reading that area's ".jdx" once.
+// views, close the area), beside reading that area's ".jdx" once, as `cat`
+// and in this process. The aim is within twice the cat. The counter gives
+// the heap bytes per message that the open area holds.
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "bench/jam_bench_base.h"
+#include "bench/process_runs.h"
 #include "config/area_list.h"
 #include "config/kestro_cfg.h"
 #include "foundation/ui/kvid.h"
@@ -106,6 +110,13 @@ void BM_EnterAreaAndShowFirstUnread(benchmark::State& state) {
     AreaClose(s.area);
   }
   ResetMsg(msg);
+  // What the open area holds on the heap, per message.
+  const size_t before = mallinfo2().uordblks;
+  AA = &s.area;
+  AreaOpen(s.area);
+  const size_t open = mallinfo2().uordblks;
+  AreaClose(s.area);
+  state.counters["heap_bytes_per_message"] = double(open - before) / kMessages;
   AA = nullptr;
 }
 BENCHMARK(BM_EnterAreaAndShowFirstUnread)->Unit(benchmark::kMillisecond);
@@ -123,5 +134,12 @@ void BM_ReadJdxOnce(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadJdxOnce)->Unit(benchmark::kMillisecond);
+
+void BM_CatJdx(benchmark::State& state) {
+  Site& s = the_site();
+  for (auto _ : state)
+    if (ktr_bench::run_cat({s.base + ".jdx"}) != 0) state.SkipWithError("cat failed");
+}
+BENCHMARK(BM_CatJdx)->Unit(benchmark::kMillisecond);
 
 }  // namespace

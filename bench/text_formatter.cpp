@@ -1,8 +1,9 @@
 // The message text formatter on a 1 MB message at 80 columns, beside a
 // plain memchr split of the same text into lines (the least any line
-// builder does), the allocations the formatter makes for its lines alone
-// (one record and one tracked text per line: the allocator's share), and
-// one tracked allocation with 1,000 and 64,000 blocks live.
+// builder does); the aim is within ten times the split. Also the
+// allocations the formatter makes for its lines alone (records and texts
+// carved from the message's blocks), and one tracked allocation with 1,000
+// and 64,000 blocks live.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -94,28 +95,31 @@ void BM_FormatLines80(benchmark::State& state) {
 BENCHMARK(BM_FormatLines80)->Unit(benchmark::kMillisecond);
 
 // What the formatter's line records and texts cost by themselves: as many
-// of each, of the same sizes, made and released.
+// of each, of the same sizes, carved from the message's blocks and freed
+// again.
 void BM_LineAllocations(benchmark::State& state) {
   const std::string& text = setup().text;
   ReaderMsg m;
   m.text = kmsg_alloc_text(text.size() + 1);
   std::memcpy(m.text, text.data(), text.size());
   FormatLines(m, 80);
-  std::vector<size_t> sizes;
-  for (const Line* l = m.line_list; l; l = l->next) sizes.push_back(std::strlen(l->txt) + 10);
+  std::vector<std::string> texts;
+  for (const Line* l = m.line_list; l; l = l->next) texts.emplace_back(l->txt);
   ResetMsg(m);
-  std::vector<void*> records(sizes.size()), texts(sizes.size());
   for (auto _ : state) {
-    for (size_t i = 0; i < sizes.size(); ++i) {
-      records[i] = plain_calloc(1, sizeof(Line), __FILE__, __LINE__);
-      texts[i] = mem_malloc(sizes[i], __FILE__, __LINE__);
+    Line* last = nullptr;
+    {
+      LineCarver carver(text.size());
+      for (const std::string& t : texts) {
+        Line* l = carver.new_line();
+        carver.set_text(l, t.data(), t.size());
+        if (last) InsertLine(l, last, 1);
+        last = l;
+      }
     }
-    for (size_t i = 0; i < sizes.size(); ++i) {
-      mem_free(texts[i], __FILE__, __LINE__);
-      plain_free(records[i]);
-    }
+    FreeLines(last);
   }
-  state.counters["lines"] = static_cast<double>(sizes.size());
+  state.counters["lines"] = static_cast<double>(texts.size());
 }
 BENCHMARK(BM_LineAllocations)->Unit(benchmark::kMillisecond);
 

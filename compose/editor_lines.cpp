@@ -76,6 +76,7 @@ Line* IEclass::insertlinebelow(Line* line, const char* text) {
 void IEclass::insertchar(char c) {
   const int32_t len = text_len(currline);
   if (insert_mode) {
+    OwnLineText(currline);
     strinsert(&currline->txt, c, col);
   } else {
     if (col > len) {
@@ -84,8 +85,10 @@ void IEclass::insertchar(char c) {
     }
     if (col < len && currline->txt[col] != '\n')
       currline->txt[col] = c;
-    else
+    else {
+      OwnLineText(currline);
       strinsert(&currline->txt, c, col);
+    }
   }
   setlinetype(currline);
   ++col;

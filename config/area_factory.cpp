@@ -1,5 +1,8 @@
 #include "config/area_factory.h"
 
+#include <new>
+#include <type_traits>
+
 #include "config/area_list.h"
 #include "foundation/util/app_hooks.h"
 #include "foundation/util/ktag.h"
@@ -12,25 +15,47 @@
 #include "msgbase/wildcat/wildcat_area.h"
 #include "msgbase/xbbs/xbbs_area.h"
 
-std::unique_ptr<kmb_area> MakeAreaDriver(uint32_t msgbase_type) {
+namespace {
+
+// Makes the driver of a type through `make`, which is handed the class.
+template <class Make>
+auto make_driver(uint32_t msgbase_type, Make make) {
   switch (msgbase_type) {
-    case MT_JAM: return std::make_unique<JamArea>();
-    case MT_HUDSON: return std::make_unique<HudsArea>();
-    case MT_KESTBASE: return std::make_unique<KestArea>();
-    case MT_SQUISH: return std::make_unique<SquishArea>();
-    case MT_EZYCOM: return std::make_unique<EzycomArea>();
+    case MT_JAM: return make(static_cast<JamArea*>(nullptr));
+    case MT_HUDSON: return make(static_cast<HudsArea*>(nullptr));
+    case MT_KESTBASE: return make(static_cast<KestArea*>(nullptr));
+    case MT_SQUISH: return make(static_cast<SquishArea*>(nullptr));
+    case MT_EZYCOM: return make(static_cast<EzycomArea*>(nullptr));
     case MT_PCBOARD:
       // The PCBoard start entry hands each conference of the installation
       // to the area list, which the driver cannot reach itself.
       PcbSetBoardSync(SyncPcbBoard);
-      return std::make_unique<PcbArea>();
+      return make(static_cast<PcbArea*>(nullptr));
     case MT_OPUS:
-    case MT_FTS1: return std::make_unique<FidoArea>();
-    case MT_WILDCAT: return std::make_unique<WCatArea>();
-    case MT_XBBS: return std::make_unique<XbbsArea>();
-    case MT_SEPARATOR: return std::make_unique<SepArea>();
-    default: return std::make_unique<UnavailableArea>();
+    case MT_FTS1: return make(static_cast<FidoArea*>(nullptr));
+    case MT_WILDCAT: return make(static_cast<WCatArea*>(nullptr));
+    case MT_XBBS: return make(static_cast<XbbsArea*>(nullptr));
+    case MT_SEPARATOR: return make(static_cast<SepArea*>(nullptr));
+    default: return make(static_cast<UnavailableArea*>(nullptr));
   }
+}
+
+}  // namespace
+
+std::unique_ptr<kmb_area> MakeAreaDriver(uint32_t msgbase_type) {
+  return make_driver(msgbase_type, [](auto* kind) -> std::unique_ptr<kmb_area> {
+    using T = std::remove_pointer_t<decltype(kind)>;
+    return std::make_unique<T>();
+  });
+}
+
+kmb_area* MakeAreaDriverAt(uint32_t msgbase_type, void* (*room)(void* owner, size_t size, size_t alignment),
+                           void* owner) {
+  return make_driver(msgbase_type, [&](auto* kind) -> kmb_area* {
+    using T = std::remove_pointer_t<decltype(kind)>;
+    void* at = room(owner, sizeof(T), alignof(T));
+    return at ? new (at) T() : nullptr;
+  });
 }
 
 void UnavailableArea::open() {

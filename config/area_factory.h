@@ -12,6 +12,12 @@
 // plain report "this message-base format is not available yet". Never null.
 std::unique_ptr<kmb_area> MakeAreaDriver(uint32_t msgbase_type);
 
+// The same driver object made in memory that `room(size, alignment)` gives
+// (a block the caller owns, which must outlive it); destroy it with its
+// destructor alone (kmb_area's is virtual), never with delete.
+kmb_area* MakeAreaDriverAt(uint32_t msgbase_type, void* (*room)(void* owner, size_t size, size_t alignment),
+                           void* owner);
+
 // The text with which an area of a missing format refuses to open.
 inline constexpr const char* kFormatNotAvailable = "this message-base format is not available yet";
 

@@ -1,5 +1,6 @@
 #include "config/area_index.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -59,6 +60,26 @@ bool AreaKeyEqual(std::string_view a, std::string_view b) {
   for (; n >= 8; p += 8, q += 8, n -= 8)
     if (upper8(load(p, 8)) != upper8(load(q, 8))) return false;
   return n == 0 || upper8(load(p, n)) == upper8(load(q, n));
+}
+
+// The words below hold the bytes in memory order from the lowest bit up.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "byte order of the word compare");
+
+int AreaKeyCompare(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  const char* p = a.data();
+  const char* q = b.data();
+  size_t i = 0;
+  for (; i < n; i += 8) {
+    const size_t k = std::min<size_t>(8, n - i);
+    const uint64_t x = upper8(load(p + i, k)), y = upper8(load(q + i, k));
+    if (x == y) continue;
+    // The first byte that differs, in memory order: the lowest one.
+    const int at = __builtin_ctzll(x ^ y) >> 3;
+    const unsigned char cx = static_cast<unsigned char>(x >> (8 * at)), cy = static_cast<unsigned char>(y >> (8 * at));
+    return cx < cy ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
 void AreaIndex::clear(size_t keys) {
@@ -136,4 +157,24 @@ void AreaIndex::unlink(Slot& s, uint32_t position) {
     if (s.last == position) s.last = p;
   }
   next_[position] = kNone;
+}
+
+void AreaIndex::renumber(const std::vector<uint32_t>& new_position) {
+  std::vector<uint32_t> next(std::max(next_.size(), new_position.size()), kNone);
+  std::vector<uint32_t> run;
+  for (Slot& s : slots_) {
+    if (s.first == kNone || s.first == kGone) continue;
+    if (s.first == s.last) {
+      s.first = s.last = new_position[s.first];
+      continue;
+    }
+    // A key of several areas: its positions in their new order, chained.
+    run.clear();
+    for (uint32_t p = s.first; p != kNone; p = next_[p]) run.push_back(new_position[p]);
+    std::sort(run.begin(), run.end());
+    for (size_t i = 0; i + 1 < run.size(); ++i) next[run[i]] = run[i + 1];
+    s.first = run.front();
+    s.last = run.back();
+  }
+  next_.swap(next);
 }

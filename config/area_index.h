@@ -21,6 +21,11 @@ uint64_t AreaKeyHash(std::string_view text, uint64_t extra = 0);
 // Whether two texts are equal when ASCII letters are taken as upper case.
 bool AreaKeyEqual(std::string_view a, std::string_view b);
 
+// The order of two texts with ASCII letters taken as upper case: bytes
+// compared as unsigned, a text before every longer one it begins; < 0, 0
+// or > 0.
+int AreaKeyCompare(std::string_view a, std::string_view b);
+
 class AreaIndex {
  public:
   static constexpr uint32_t kNone = UINT32_MAX;
@@ -42,6 +47,20 @@ class AreaIndex {
   // filed); kNone after the last.
   uint32_t next(uint32_t position) const { return next_[position]; }
 
+  // The lowest position of the first key whose hash looks like `hash`,
+  // without asking whether it is the key (so possibly another key's);
+  // kNone when none does. Only for fetching ahead what a look-up will read.
+  uint32_t likely_first(uint64_t hash) const {
+    if (slots_.empty()) return kNone;
+    const uint32_t h = short_hash(hash);
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = h & mask;; at = (at + 1) & mask) {
+      const Slot& s = slots_[at];
+      if (s.first == kNone) return kNone;
+      if (s.first != kGone && s.hash == h) return s.first;
+    }
+  }
+
   // Asks the processor to fetch the slot where a look-up of `hash` starts;
   // changes nothing.
   void prefetch(uint64_t hash) const {
@@ -60,6 +79,11 @@ class AreaIndex {
     }
     link(slots_[at], position);
   }
+
+  // Moves every filed position p to new_position[p] (a permutation of the
+  // positions, as a sort makes it), keeping each key's positions ascending;
+  // no key is hashed or compared again.
+  void renumber(const std::vector<uint32_t>& new_position);
 
   // Takes `position` out of the positions of its key; nothing happens when
   // it is not filed there.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "config/area_defs.h"
 #include "config/area_factory.h"
@@ -24,7 +25,17 @@
 #include "foundation/util/wildcard.h"
 #include "platform/file.h"
 
-AreaList AREAS;
+namespace {
+
+// The list exists for the whole run and is never destroyed: at exit its
+// areas and drivers go with the process, not one by one (a list of
+// 100,000 areas would spend longer taking itself apart than the rest of
+// the way out).
+alignas(AreaList) unsigned char g_areas_storage[sizeof(AreaList)];
+
+}  // namespace
+
+AreaList& AREAS = *new (g_areas_storage) AreaList;
 
 namespace {
 
@@ -58,48 +69,51 @@ int rank_of(uint32_t kind) {
 
 int sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
-int compare_nocase(const std::string& a, const std::string& b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return sign(static_cast<int64_t>(a.size()) - static_cast<int64_t>(b.size()));
-}
+int compare_nocase(const std::string& a, const std::string& b) { return AreaKeyCompare(a, b); }
 
-// The comparison of the sort keys; < 0 when a sorts before b.
-int compare_areas(const Area* a, const Area* b, const std::string& spec, const std::string& search) {
+// A sort specification read once: each key letter (upper case) with its
+// direction; characters that are no key are left out.
+struct SortKey {
+  char key;
+  bool descending;
+};
+
+std::vector<SortKey> compile_sort_keys(const std::string& spec, const std::string& search) {
+  std::vector<SortKey> keys;
   bool descending = false;
   for (char k : spec) {
     if (k >= 'a' && k <= 'z') k = static_cast<char>(k - 32);
-    if (k == '+') {
-      descending = false;
+    if (k == '+' || k == '-') {
+      descending = k == '-';
       continue;
     }
-    if (k == '-') {
-      descending = true;
-      continue;
-    }
-    const Area* x = descending ? b : a;
-    const Area* y = descending ? a : b;
+    // Without a search text key F finds every area alike.
+    if (k == 'F' && search.empty()) continue;
+    if (k && std::strchr("ABDEFGMOPTUXYZ", k)) keys.push_back({k, descending});
+  }
+  return keys;
+}
+
+// The comparison of the sort keys; < 0 when a sorts before b.
+int compare_areas(const Area* a, const Area* b, const std::vector<SortKey>& keys, const std::string& search) {
+  for (const SortKey& sk : keys) {
+    const Area* x = sk.descending ? b : a;
+    const Area* y = sk.descending ? a : b;
     const kmb_area& dx = *x->driver;
     const kmb_area& dy = *y->driver;
     int r = 0;
-    switch (k) {
+    switch (sk.key) {
       case 'A': r = sign(ftn_addr::compare(dx.aka, dy.aka)); break;
       case 'B': r = dx.board < dy.board ? -1 : (dx.board > dy.board ? 1 : 0); break;
       case 'D':
       case 'Z': r = compare_nocase(dx.description(), dy.description()); break;
       case 'E': r = compare_nocase(dx.echo_id(), dy.echo_id()); break;
-      case 'F':
-        if (!search.empty()) {
-          const bool hx = strifind(search.c_str(), dx.echo_id().c_str()) != nullptr;
-          const bool hy = strifind(search.c_str(), dy.echo_id().c_str()) != nullptr;
-          r = hx == hy ? 0 : (hx ? -1 : 1);
-        }
+      case 'F': {
+        const bool hx = strifind(search.c_str(), dx.echo_id().c_str()) != nullptr;
+        const bool hy = strifind(search.c_str(), dy.echo_id().c_str()) != nullptr;
+        r = hx == hy ? 0 : (hx ? -1 : 1);
         break;
+      }
       case 'G': {
         const uint64_t gx = dx.group ? dx.group : UINT64_MAX;
         const uint64_t gy = dy.group ? dy.group : UINT64_MAX;
@@ -125,7 +139,7 @@ int compare_areas(const Area* a, const Area* b, const std::string& spec, const s
       case 'T': r = sign(static_cast<int64_t>(rank_of(dx.area_kind)) - rank_of(dy.area_kind)); break;
       case 'U': {
         const uint64_t ux = unread_of(x), uy = unread_of(y);
-        if (descending) {
+        if (sk.descending) {
           // x and y are swapped already: more unread first, no special case.
           r = ux < uy ? -1 : (ux > uy ? 1 : 0);
         } else {
@@ -145,6 +159,111 @@ int compare_areas(const Area* a, const Area* b, const std::string& spec, const s
     if (r != 0) return r;
   }
   return 0;
+}
+
+// The keys of one area as one string of bytes whose byte order is the
+// order compare_areas gives: numbers big-endian, texts upper-cased and
+// ended by a NUL (so a text sorts before every longer one it begins), and
+// every byte of a descending key inverted. Appended to `out`.
+void encode_sort_keys(const Area* a, const std::vector<SortKey>& keys, const std::string& search,
+                      std::string& out) {
+  const kmb_area& d = *a->driver;
+  for (const SortKey& sk : keys) {
+    const size_t from = out.size();
+    auto number = [&](uint64_t v, int bytes) {
+      for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    auto text = [&](const std::string& t) {
+      for (char c : t) out.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c);
+      out.push_back('\0');
+    };
+    switch (sk.key) {
+      case 'A':
+        number(static_cast<uint16_t>(d.aka.zone), 2);
+        number(static_cast<uint16_t>(d.aka.net), 2);
+        number(static_cast<uint16_t>(d.aka.node), 2);
+        number(static_cast<uint16_t>(d.aka.point), 2);
+        break;
+      case 'B': number(d.board, 4); break;
+      case 'D':
+      case 'Z': text(d.description()); break;
+      case 'E': text(d.echo_id()); break;
+      case 'F': number(strifind(search.c_str(), d.echo_id().c_str()) ? 0 : 1, 1); break;
+      case 'G':
+        number(d.group ? d.group : UINT64_MAX, 8);
+        number(d.msgbase_type == MT_SEPARATOR ? 0 : 1, 1);
+        break;
+      case 'M': number((a->flags & 0x08) ? 0 : 1, 1); break;
+      case 'O': number(d.area_id, 4); break;
+      case 'P': number(a->pm.second_count() != 0 ? 0 : 1, 1); break;
+      case 'T': number(static_cast<uint32_t>(rank_of(d.area_kind)) ^ 0x80000000u, 4); break;
+      case 'U': {
+        // Descending: more unread first; ascending: fewest first, none last.
+        const uint64_t u = unread_of(a);
+        number(sk.descending ? u : (u ? u : UINT64_MAX), 8);
+        break;
+      }
+      case 'X': number(d.msgbase_type, 4); break;
+      case 'Y': number(unread_of(a) != 0 ? 0 : 1, 1); break;
+      default: break;
+    }
+    if (sk.descending)
+      for (size_t i = from; i < out.size(); ++i) out[i] = static_cast<char>(~out[i]);
+  }
+}
+
+// One area's encoded keys within the shared buffer, and its place before
+// the sort.
+struct EncodedArea {
+  uint32_t at;   // offset of the keys in the buffer
+  uint32_t len;  // their length
+  Area* area;
+  uint32_t at_position;  // its position in the list before the sort
+};
+
+// True when a's keys from byte `depth` on sort before b's: the bytes as
+// unsigned, then the shorter first.
+bool encoded_less(const unsigned char* base, const EncodedArea& a, const EncodedArea& b, size_t depth) {
+  const size_t la = a.len > depth ? a.len - depth : 0, lb = b.len > depth ? b.len - depth : 0;
+  const int r = std::memcmp(base + a.at + depth, base + b.at + depth, std::min(la, lb));
+  return r < 0 || (r == 0 && la < lb);
+}
+
+// A stable most-significant-byte-first radix sort of `v` on the encoded
+// keys from byte `depth` on; `tmp` is room for as many entries. Equal keys
+// keep their order.
+void radix_sort(const unsigned char* base, EncodedArea* v, EncodedArea* tmp, size_t n, size_t depth) {
+  while (n > 1) {
+    if (n <= 32) {
+      std::stable_sort(v, v + n, [&](const EncodedArea& a, const EncodedArea& b) {
+        return encoded_less(base, a, b, depth);
+      });
+      return;
+    }
+    // Bucket 0: keys that end here (all equal); 1 + c: byte c.
+    size_t count[258] = {};
+    for (size_t i = 0; i < n; ++i)
+      ++count[v[i].len > depth ? 2 + base[v[i].at + depth] : 1];
+    // One bucket holding everything: the byte decides nothing.
+    size_t full = 0;
+    for (size_t b = 1; b < 258; ++b)
+      if (count[b] == n) full = b;
+    if (full == 1) return;
+    if (full) {
+      ++depth;
+      continue;
+    }
+    size_t start[258];
+    start[0] = 0;
+    for (size_t b = 1; b < 258; ++b) start[b] = start[b - 1] + count[b - 1];
+    size_t fill[258];
+    std::copy(start, start + 258, fill);
+    for (size_t i = 0; i < n; ++i) tmp[fill[v[i].len > depth ? 2 + base[v[i].at + depth] : 1]++] = v[i];
+    std::copy(tmp, tmp + n, v);
+    for (size_t b = 2; b < 258; ++b)
+      if (count[b] > 1) radix_sort(base, v + start[b], tmp + start[b], count[b], depth + 1);
+    return;
+  }
 }
 
 }  // namespace
@@ -173,19 +292,41 @@ AreaList::AreaList() = default;
 
 AreaList::~AreaList() { reset(); }
 
+// Blocks of this size come from the heap like any small allocation, and a
+// list wastes at most the rest of its last one.
+constexpr size_t kObjectBlockBytes = 64 * 1024;
+
+void* ObjectBlocks::allocate(size_t size, size_t alignment) {
+  size_t at = (used_ + alignment - 1) & ~(alignment - 1);
+  if (blocks_.empty() || at + size > capacity_) {
+    const size_t cap = std::max(kObjectBlockBytes, size + alignof(std::max_align_t));
+    blocks_.emplace_back(new unsigned char[cap]);
+    capacity_ = cap;
+    at = 0;
+  }
+  used_ = at + size;
+  return blocks_.back().get() + at;
+}
+
+void ObjectBlocks::release() {
+  blocks_.clear();
+  blocks_.shrink_to_fit();
+  used_ = capacity_ = 0;
+}
+
 void AreaList::reset() {
   scan_bag.reset();
   for (Area* a : items_) {
     a->driver->msgno_list = nullptr;
     a->driver->pm_list = nullptr;
-    delete a;
+    a->~Area();
   }
   items_.clear();
   items_.shrink_to_fit();
+  area_blocks_.release();
   iter_index = 0;
   iter_area = nullptr;
   by_echoid_.clear();
-  by_area_echoid_.clear();
   by_path_.clear();
 }
 
@@ -202,12 +343,24 @@ Area* AreaList::next_area() {
 }
 
 void AreaList::release_drivers() {
-  if (items_.empty()) drivers_.clear();
+  if (!items_.empty()) return;
+  drivers_.clear();
+  driver_blocks_.release();
+}
+
+kmb_area* AreaList::new_driver(uint32_t msgbase_type) {
+  kmb_area* d = MakeAreaDriverAt(
+      msgbase_type, [](void* blocks, size_t size, size_t alignment) {
+        return static_cast<ObjectBlocks*>(blocks)->allocate(size, alignment);
+      },
+      &driver_blocks_);
+  drivers_.emplace_back(d);
+  return d;
 }
 
 Area* AreaList::new_area(uint32_t msgbase_type) {
-  drivers_.push_back(MakeAreaDriver(msgbase_type));
-  return new Area(drivers_.back().get());
+  kmb_area* d = new_driver(msgbase_type);
+  return new (area_blocks_.allocate(sizeof(Area), alignof(Area))) Area(d);
 }
 
 namespace {
@@ -244,7 +397,6 @@ void AreaList::index_add(uint32_t pos, uint64_t echoid_hash, uint64_t path_and_b
   const EchoidKey echoid{items_, d.echo_id()};
   by_echoid_.add(echoid_hash, pos, echoid);
   if (d.msgbase_type == MT_SEPARATOR) return;
-  by_area_echoid_.add(echoid_hash, pos, echoid);
   by_path_.add(path_and_board_hash, pos, PathKey{items_, d.base_path(), d.board});
 }
 
@@ -253,13 +405,11 @@ void AreaList::index_remove(uint32_t pos) {
   const uint64_t h = AreaKeyHash(d.echo_id());
   const EchoidKey echoid{items_, d.echo_id()};
   by_echoid_.remove(h, pos, echoid);
-  by_area_echoid_.remove(h, pos, echoid);
   by_path_.remove(path_hash(d.base_path(), d.board), pos, PathKey{items_, d.base_path(), d.board});
 }
 
 void AreaList::index_rebuild() {
   by_echoid_.clear(items_.size());
-  by_area_echoid_.clear(items_.size());
   by_path_.clear(items_.size());
   // The hashes first, then the slots they name fetched a few areas ahead of
   // their use: a list of thousands of areas keeps its tables outside the
@@ -276,7 +426,6 @@ void AreaList::index_rebuild() {
     if (i + kAhead < n) {
       const uint64_t* ahead = &hashes[2 * (i + kAhead)];
       by_echoid_.prefetch(ahead[0]);
-      by_area_echoid_.prefetch(ahead[0]);
       by_path_.prefetch(ahead[1]);
     }
     index_add(i, hashes[2 * i], hashes[2 * i + 1]);
@@ -284,7 +433,16 @@ void AreaList::index_rebuild() {
 }
 
 uint32_t AreaList::echoid_position(std::string_view echoid, bool any) const {
-  return (any ? by_echoid_ : by_area_echoid_).first(AreaKeyHash(echoid), EchoidKey{items_, echoid});
+  return echoid_position(echoid, AreaKeyHash(echoid), any);
+}
+
+uint32_t AreaList::echoid_position(std::string_view echoid, uint64_t hash, bool any) const {
+  uint32_t pos = by_echoid_.first(hash, EchoidKey{items_, echoid});
+  // The areas of the echo id come in list order; separators are passed over
+  // when only areas count.
+  if (!any)
+    while (pos != AreaIndex::kNone && items_[pos]->driver->msgbase_type == MT_SEPARATOR) pos = by_echoid_.next(pos);
+  return pos;
 }
 
 int AreaList::find_same_area(const AreaDef& def) const {
@@ -412,10 +570,10 @@ AreaList::AddResult AreaList::add_area(AreaDef& def) {
     // A redefinition in another format needs that format's driver; the old
     // driver object stays allocated like every driver.
     if (old_type != def.msgbase_type && !(is_msg_type(old_type) && is_msg_type(def.msgbase_type))) {
-      drivers_.push_back(MakeAreaDriver(def.msgbase_type));
+      kmb_area* d = new_driver(def.msgbase_type);
       area->driver->msgno_list = nullptr;
       area->driver->pm_list = nullptr;
-      area->driver = drivers_.back().get();
+      area->driver = d;
       area->driver->msgno_list = &area->msgnos;
       area->driver->pm_list = &area->pm;
     }
@@ -559,34 +717,71 @@ bool AreaList::write_cfg(kfile& f) const {
 }
 
 load_result AreaList::read_cfg(kfile& f) {
+  const int64_t start = f.ftell();
+  std::string rest;
+  if (start < 0 || !f.read_rest(rest)) {
+    reset();
+    return load_result::truncated;
+  }
+  size_t used = 0;
+  const load_result r = read_cfg(reinterpret_cast<const uint8_t*>(rest.data()), rest.size(), &used);
+  if (r == load_result::ok) f.fseek(start + static_cast<int64_t>(used), SEEK_SET);
+  return r;
+}
+
+load_result AreaList::read_cfg(const uint8_t* data, size_t size, size_t* used) {
   reset();
-  load_result r = scan_bag.load(f);
-  if (r != load_result::ok) return r;
-  int32_t count = 0, types = 0;
-  if ((r = store_read_i32(f, count)) != load_result::ok) return r;
-  if ((r = store_read_i32(f, types)) != load_result::ok) return r;
-  if (count < 0) return load_result::damaged;
-  std::vector<Area*> loaded;
+  // The scan bag through a stream over the bytes; the areas straight from
+  // them.
+  size_t at = 0;
+  {
+    std::FILE* stream = size ? fmemopen(const_cast<uint8_t*>(data), size, "rb") : nullptr;
+    if (!stream) return load_result::truncated;
+    kfile bag(stream);
+    const load_result r = scan_bag.load(bag);
+    if (r != load_result::ok) return r;
+    const int64_t pos = bag.ftell();
+    if (pos < 0) return load_result::truncated;
+    at = static_cast<size_t>(pos);
+  }
   auto fail = [&](load_result why) {
-    for (Area* a : loaded) delete a;
-    scan_bag.reset();
+    reset();
     return why;
   };
+  if (size - at < 8) return fail(load_result::truncated);
+  const int32_t count = store_get_i32(data + at);
+  const int32_t types = store_get_i32(data + at + 4);
+  at += 8;
+  if (count < 0) return fail(load_result::damaged);
+  // The smallest stored area: its head and three empty texts.
+  constexpr size_t kLeast = kHeadSize + 12 + 3;
+  if (static_cast<uint64_t>(count) <= (size - at) / kLeast) items_.reserve(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
-    uint8_t head[kHeadSize];
-    if ((r = store_read_exact(f, head, kHeadSize)) != load_result::ok) return fail(r);
+    if (size - at < kHeadSize) return fail(load_result::truncated);
+    const uint8_t* head = data + at;
+    at += kHeadSize;
     const uint32_t type = static_cast<uint32_t>(store_get_i32(head + 12));
     if (!known_type(type)) return fail(load_result::damaged);
-    KStrSet3 texts;
-    if ((r = texts.load(f)) != load_result::ok) return fail(r);
+    // The three texts, checked as KStrSet3 checks them.
+    if (size - at < 12) return fail(load_result::truncated);
+    const int32_t block = store_get_i32(data + at), o2 = store_get_i32(data + at + 4), o3 = store_get_i32(data + at + 8);
+    at += 12;
+    if (block < 3 || o2 < 1 || o3 <= o2 || o3 >= block) return fail(load_result::damaged);
+    if (size - at < static_cast<size_t>(block)) return fail(load_result::truncated);
+    const char* t = reinterpret_cast<const char*>(data + at);
+    at += static_cast<size_t>(block);
+    if (t[o2 - 1] != '\0' || t[o3 - 1] != '\0' || t[block - 1] != '\0') return fail(load_result::damaged);
     Area* a = new_area(type);
     decode_head(head, *a->driver);
-    for (int k = 0; k < 3; ++k) a->driver->strings[static_cast<size_t>(k)] = texts.get(k);
-    loaded.push_back(a);
+    a->driver->strings[0].assign(t, std::strlen(t));
+    a->driver->strings[1].assign(t + o2, std::strlen(t + o2));
+    a->driver->strings[2].assign(t + o3, std::strlen(t + o3));
+    items_.push_back(a);
   }
-  items_ = std::move(loaded);
   types_in_use = static_cast<uint32_t>(types);
+  // The look-ups once all keys are known, their slots fetched ahead.
   index_rebuild();
+  if (used) *used = at;
   return load_result::ok;
 }
 
@@ -601,11 +796,58 @@ void AreaList::sort(const char* spec, int first, int end) {
   if (end < 0 || end > n) end = n;
   if (first < 0) first = 0;
   if (sort_spec_.empty() || first >= end) return;
-  const std::string keys = sort_spec_;
   const std::string search = search_text;
-  std::sort(items_.begin() + first, items_.begin() + end,
-            [&](const Area* a, const Area* b) { return compare_areas(a, b, keys, search) < 0; });
-  index_rebuild();
+  const std::vector<SortKey> keys = compile_sort_keys(sort_spec_, search);
+  // Areas equal under every key keep their order, so a list that is in
+  // order already stays exactly as it is: nothing to move, nothing to index
+  // again.
+  if (keys.empty()) return;
+  // A walk in list order meets the areas, their drivers and their texts
+  // in an order of their own: each is fetched a few steps before its use,
+  // so that the walk does not wait for memory at every area.
+  const bool texts = std::any_of(keys.begin(), keys.end(), [](const SortKey& k) {
+    return k.key == 'D' || k.key == 'Z' || k.key == 'E' || k.key == 'F';
+  });
+  const auto fetch_ahead = [&](size_t i) {
+    if (i + 12 < static_cast<size_t>(end)) __builtin_prefetch(items_[i + 12]);
+    if (i + 8 < static_cast<size_t>(end)) {
+      const char* d = reinterpret_cast<const char*>(items_[i + 8]->driver);
+      __builtin_prefetch(d);
+      __builtin_prefetch(d + 64);
+      __builtin_prefetch(d + 128);
+    }
+    if (texts && i + 4 < static_cast<size_t>(end)) {
+      const kmb_area& d = *items_[i + 4]->driver;
+      __builtin_prefetch(d.echo_id().data());
+      __builtin_prefetch(d.description().data());
+    }
+  };
+  bool in_order = true;
+  for (size_t i = static_cast<size_t>(first) + 1; i < static_cast<size_t>(end) && in_order; ++i) {
+    fetch_ahead(i);
+    in_order = compare_areas(items_[i], items_[i - 1], keys, search) >= 0;
+  }
+  if (in_order) return;
+  std::string encoded;
+  std::vector<EncodedArea> order(static_cast<size_t>(end - first));
+  for (size_t i = 0; i < order.size(); ++i) {
+    fetch_ahead(static_cast<size_t>(first) + i);
+    const size_t at = encoded.size();
+    encode_sort_keys(items_[static_cast<size_t>(first) + i], keys, search, encoded);
+    order[i] = {static_cast<uint32_t>(at), static_cast<uint32_t>(encoded.size() - at),
+                items_[static_cast<size_t>(first) + i], static_cast<uint32_t>(static_cast<size_t>(first) + i)};
+  }
+  std::vector<EncodedArea> tmp(order.size());
+  radix_sort(reinterpret_cast<const unsigned char*>(encoded.data()), order.data(), tmp.data(), order.size(), 0);
+  // The look-ups keep their keys; only the positions move.
+  std::vector<uint32_t> new_position(items_.size());
+  for (size_t i = 0; i < new_position.size(); ++i) new_position[i] = static_cast<uint32_t>(i);
+  for (size_t i = 0; i < order.size(); ++i) {
+    new_position[order[i].at_position] = static_cast<uint32_t>(static_cast<size_t>(first) + i);
+    items_[static_cast<size_t>(first) + i] = order[i].area;
+  }
+  by_echoid_.renumber(new_position);
+  by_path_.renumber(new_position);
 }
 
 int AreaList::find_echoid(const char* echoid) const {

@@ -66,6 +66,28 @@ enum : uint8_t {
   AREA_FLAG_GOT_MAIL = 0x40,        // the tosser's import list named it
 };
 
+// Memory for objects made by the thousand (the areas of a list and their
+// drivers): large blocks handed out in pieces and given back together, so
+// a list of 100,000 areas costs a few allocations, and its objects lie
+// side by side for the walks over the list. The objects are destroyed by
+// their owner before release().
+class ObjectBlocks {
+ public:
+  ObjectBlocks() = default;
+  ObjectBlocks(const ObjectBlocks&) = delete;
+  ObjectBlocks& operator=(const ObjectBlocks&) = delete;
+
+  // Room for `size` bytes at `alignment` (at most that of max_align_t).
+  void* allocate(size_t size, size_t alignment);
+  // Gives every block back.
+  void release();
+
+ private:
+  std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+  size_t used_ = 0;      // of the last block
+  size_t capacity_ = 0;  // of the last block
+};
+
 // The list of areas. Owns its Area objects; searches take the first hit and
 // compare echo ids ignoring ASCII case.
 class AreaList {
@@ -103,8 +125,11 @@ class AreaList {
   bool write_cfg(kfile& f) const;
   // Replaces the list by a stored one. Every area's type is checked, and the
   // areas are taken only when the whole list was read; anything but ok leaves
-  // the list empty.
+  // the list empty. The stream is left behind the list.
   load_result read_cfg(kfile& f);
+  // The same from the `size` bytes at `data` (the list and perhaps more
+  // behind it); on ok *used says how many bytes the list took.
+  load_result read_cfg(const uint8_t* data, size_t size, size_t* used);
 
   // ---- the last-read marks file and the area-list export ----
 
@@ -195,23 +220,33 @@ class AreaList {
   // The first position of an area (`any`: or separator) with that echo id,
   // ignoring case; AreaIndex::kNone when there is none.
   uint32_t echoid_position(std::string_view echoid, bool any) const;
+  // The same with the echo id's hash (AreaKeyHash) known.
+  uint32_t echoid_position(std::string_view echoid, uint64_t hash, bool any) const;
 
-  std::vector<Area*> items_;
-  // Every driver object the factory made for this list; they outlive the
-  // Area objects (reset() keeps them) and go only with the list.
-  std::vector<std::unique_ptr<kmb_area>> drivers_;
+  // The blocks go after the objects in them (members end in reverse).
+  ObjectBlocks driver_blocks_;
+  ObjectBlocks area_blocks_;
+  std::vector<Area*> items_;  // in area_blocks_
+  // Every driver object the factory made for this list, in driver_blocks_;
+  // they outlive the Area objects (reset() keeps them) and go only with the
+  // list.
+  struct DestroyInPlace {
+    void operator()(kmb_area* d) const { d->~kmb_area(); }
+  };
+  std::vector<std::unique_ptr<kmb_area, DestroyInPlace>> drivers_;
+  kmb_area* new_driver(uint32_t msgbase_type);
   std::string sort_spec_;
-  // Hashed look-ups, kept current per added or redefined area and rebuilt
-  // whenever the order changes: the positions, ascending, of each echo id
-  // ignoring case (of any area, and of areas that are no separators) and of
-  // each (path ignoring case, board) pair.
+  // Hashed look-ups, kept current per added or redefined area and
+  // renumbered whenever the order changes: the positions, ascending, of
+  // each echo id ignoring case (separators among them, passed over where
+  // only areas count) and of each (path ignoring case, board) pair of the
+  // areas that are no separators.
   AreaIndex by_echoid_;
-  AreaIndex by_area_echoid_;
   AreaIndex by_path_;
 };
 
-// The one area list of the program.
-extern AreaList AREAS;
+// The one area list of the program, for the whole run (never destroyed).
+extern AreaList& AREAS;
 
 // The full name start-up gives AreaList::write_areadef_file on -W:
 // "KESTAREA.INC" in the home directory ("kestarea.inc" unless a file of

@@ -6,14 +6,17 @@ bool has(const std::string& s, char c) { return s.find(c) != std::string::npos; 
 
 }  // namespace
 
-std::string ConfigWord(const std::string& text, bool always) {
-  bool bare = !always && !text.empty();
+bool ConfigWordIsBare(const std::string& text) {
+  if (text.empty()) return false;
   for (unsigned char c : text)
-    if (c <= 32 || c == ';') bare = false;
-  if (!text.empty() && (text[0] == '"' || text[0] == '\'' || text[0] == '(')) bare = false;
+    if (c <= 32 || c == ';') return false;
+  if (text[0] == '"' || text[0] == '\'' || text[0] == '(') return false;
   // A bare word loses the commas it ends with.
-  if (!text.empty() && text.back() == ',') bare = false;
-  if (bare) return text;
+  return text.back() != ',';
+}
+
+std::string ConfigWord(const std::string& text, bool always) {
+  if (!always && ConfigWordIsBare(text)) return text;
   const bool ends_in_backslash = !text.empty() && text.back() == '\\';
   if (!has(text, '"') && !ends_in_backslash) return '"' + text + '"';
   if (!has(text, '\'') && !has(text, ';') && !ends_in_backslash) return '\'' + text + '\'';

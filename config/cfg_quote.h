@@ -16,3 +16,6 @@
 // gets double quotes with a backslash before each inner double quote: the
 // tokenizer then keeps those backslashes.
 std::string ConfigWord(const std::string& text, bool always = false);
+
+// True when ConfigWord gives `text` back as it is (without `always`).
+bool ConfigWordIsBare(const std::string& text);

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -506,23 +507,48 @@ bool sum_of_start(kfile& f, int64_t n, uint32_t& crc) {
 
 // True when the image's last four bytes are the checksum of the bytes
 // before them (`size` is the whole file's).
-bool checksum_holds(kfile& f, int64_t size) {
-  uint32_t crc = 0;
-  if (!sum_of_start(f, size - static_cast<int64_t>(kChecksumBytes), crc)) return false;
-  uint8_t stored[kChecksumBytes];
-  return f.fread(stored, 1, kChecksumBytes) == kChecksumBytes && get_u32(stored) == crc;
+bool checksum_holds(const unsigned char* image, int64_t size) {
+  if (size < static_cast<int64_t>(kChecksumBytes)) return false;
+  const size_t n = static_cast<size_t>(size) - kChecksumBytes;
+  const uint32_t crc = crc32_run(0xFFFFFFFFu, image, n) ^ 0xFFFFFFFFu;
+  return get_u32(image + n) == crc;
+}
+
+// No image of ours comes near this (a million areas take about 110 MB):
+// a larger file at its place is not read in, it is compiled over.
+constexpr int64_t kLargestImage = int64_t{1} << 30;
+
+// The whole file of an open handle, read in as few calls as the system
+// allows; false when it could not all be read (or is no image's size).
+bool read_whole(kfile& f, int64_t size, std::unique_ptr<unsigned char[]>& out) {
+  if (size > kLargestImage) return false;
+  out.reset(new (std::nothrow) unsigned char[static_cast<size_t>(size) + 1]);
+  if (!out) return false;
+  int64_t done = 0;
+  while (done < size) {
+    const int64_t r = platform::read_file_at(f.handle(), out.get() + done, static_cast<size_t>(size - done), done);
+    if (r <= 0) return false;
+    done += r;
+  }
+  return true;
 }
 
 // Decides whether the image at `path` can be loaded, and reads it into
 // `img` when it can. `force` may be raised to 2.
 Verdict read_image(const std::string& path, int* force, LoadedImage& img) {
-  kfile f;
-  if (!f.fopen(path.c_str(), "rb", CFG->share_mode)) return Verdict::compile;
-  f.setvbuf(nullptr, _IOFBF, 64 * 1024);
-  const int64_t file_size = f.filelength();
+  // The image is read in once, whole: the checksum and every reader below
+  // go over the bytes in memory.
+  kfile file;
+  if (file.open(path.c_str(), platform::open_rdonly, CFG->share_mode) == -1) return Verdict::compile;
+  const int64_t file_size = file.filelength();
   if (file_size < static_cast<int64_t>(kCfgHeaderBytes + kChecksumBytes)) return Verdict::compile;
+  std::unique_ptr<unsigned char[]> image;
+  if (!read_whole(file, file_size, image)) return Verdict::compile;
+  file.close();
   // The checksum is not part of what the readers below may read.
   const int64_t size = file_size - static_cast<int64_t>(kChecksumBytes);
+  kfile f(fmemopen(image.get(), static_cast<size_t>(size), "rb"));
+  if (!f.stream()) return Verdict::compile;
 
   std::vector<uint8_t> header;
   if (!read_block(f, size, header, kCfgHeaderBytes)) return Verdict::compile;
@@ -531,8 +557,7 @@ Verdict read_image(const std::string& path, int* force, LoadedImage& img) {
   if (*force == 0 && !h.same_identity) *force = 2;
   if (*force != 0) return Verdict::compile;
   // Nothing of a damaged image is trusted, its dependencies included.
-  if (!checksum_holds(f, file_size) || f.fseek(static_cast<int64_t>(kCfgHeaderBytes), SEEK_SET) != 0)
-    return Verdict::compile;
+  if (!checksum_holds(image.get(), file_size)) return Verdict::compile;
   if (!h.path_ok) return Verdict::compile;
   // An image made from another configuration file (one moved or copied
   // with its image) describes that file, not this one.
@@ -582,10 +607,14 @@ Verdict read_image(const std::string& path, int* force, LoadedImage& img) {
     if (crc != group_crc || bytes != group_size) return Verdict::compile;
   }
 
-  // The area list last: it reads into the one list itself and leaves it
-  // empty on failure.
-  if (AREAS.read_cfg(f) != load_result::ok) return Verdict::compile;
-  if (f.ftell() != size) {
+  // The area list last, straight from the bytes: it reads into the one
+  // list itself and leaves it empty on failure.
+  const int64_t at = f.ftell();
+  size_t used = 0;
+  if (at < 0 || at > size ||
+      AREAS.read_cfg(image.get() + at, static_cast<size_t>(size - at), &used) != load_result::ok)
+    return Verdict::compile;
+  if (at + static_cast<int64_t>(used) != size) {
     AREAS.reset();
     AREAS.release_drivers();
     return Verdict::compile;

@@ -110,7 +110,10 @@ bool AreaList::write_last_list() {
     const int64_t scans = (a->flags & AREA_FLAG_SCANNED) ? static_cast<int64_t>(a->scan_count) : -1;
     const int64_t fields[] = {d->lastread_index, a->msgnos.second_count(), a->unread, scans,
                               (a->flags & AREA_FLAG_UNREAD_CHANGED) ? 1 : 0, a->pm.second_count()};
-    text += ConfigWord(d->echo_id());
+    if (ConfigWordIsBare(d->echo_id()))
+      text += d->echo_id();
+    else
+      text += ConfigWord(d->echo_id());
     char nums[6 * 21 + 1];
     char* at = nums;
     for (const int64_t v : fields) {
@@ -147,23 +150,15 @@ bool AreaList::read_last_list() {
   kfile f;
   if (f.open(lst.c_str(), platform::open_rdonly, CFG ? CFG->share_mode : platform::share_deny_none) == -1)
     return false;
-  // Read in blocks and split at line ends; a line is taken whole however
-  // long it is, and a CR before its LF is dropped.
-  std::vector<char> block(64 * 1024);
-  std::string line;
-  std::string pending;
-  auto take_line = [this](std::string& l) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    char* rest = l.data();
-    char* token;
-    get_token(token, rest);
-    if (!*token) return;
-    const uint32_t pos = echoid_position(token, false);
-    if (pos == AreaIndex::kNone) return;
-    Area* a = items_[pos];
+  // Read in large blocks and split at line ends; a line is taken whole
+  // however long it is, and a CR before its LF is dropped.
+  std::vector<char> block(1024 * 1024);
+  // The numbers of a line (what follows its echo id) into the area.
+  auto take_fields = [](Area* a, char* rest) {
     int64_t v[6];
     int fields = 0;
     if (!plain_numbers(rest, v, fields)) {
+      char* token;
       for (; fields < 6; ++fields) {
         get_token(token, rest);
         if (!number(token, v[fields])) break;
@@ -192,28 +187,78 @@ bool AreaList::read_last_list() {
     }
     if (fields > 5) a->pm.set_second_count(as_count(v[5]));
   };
+  // One line, NUL-terminated in place.
+  auto take_line = [&](char* l, size_t n) {
+    if (n && l[n - 1] == '\r') l[n - 1] = '\0';
+    char* rest = l;
+    char* token;
+    get_token(token, rest);
+    if (!*token) return;
+    const uint32_t pos = echoid_position(token, false);
+    if (pos != AreaIndex::kNone) take_fields(items_[pos], rest);
+  };
+  // The lines of a block go in a batch: the look-ups of a list of thousands
+  // of areas reach beyond the nearer caches, so each line's slot, area and
+  // texts are fetched a few lines before it is taken.
+  struct Line {
+    char* token;
+    char* rest;
+    uint64_t hash;
+  };
+  std::vector<Line> batch;
+  auto run_batch = [&] {
+    const size_t n = batch.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (i + 8 < n) by_echoid_.prefetch(batch[i + 8].hash);
+      if (i + 4 < n) {
+        const uint32_t p = by_echoid_.likely_first(batch[i + 4].hash);
+        if (p != AreaIndex::kNone) __builtin_prefetch(items_[p]);
+      }
+      if (i + 2 < n) {
+        const uint32_t p = by_echoid_.likely_first(batch[i + 2].hash);
+        if (p != AreaIndex::kNone) {
+          const kmb_area* d = items_[p]->driver;
+          __builtin_prefetch(d);
+          __builtin_prefetch(reinterpret_cast<const char*>(d) + 128);
+          __builtin_prefetch(d->echo_id().data());
+        }
+      }
+      const Line& l = batch[i];
+      const uint32_t pos = echoid_position(l.token, l.hash, false);
+      if (pos != AreaIndex::kNone) take_fields(items_[pos], l.rest);
+    }
+    batch.clear();
+  };
+  std::string pending;
   for (;;) {
     const int32_t got = f.read(block.data(), static_cast<uint32_t>(block.size()));
     if (got <= 0) break;
-    const char* p = block.data();
-    const char* end = p + got;
+    char* p = block.data();
+    char* const end = p + got;
     while (p < end) {
-      const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      char* nl = static_cast<char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
       if (!nl) {
         pending.append(p, end);
         break;
       }
-      if (pending.empty()) {
-        line.assign(p, nl);
-      } else {
+      if (!pending.empty()) {
+        // A line that began in the block before.
         pending.append(p, nl);
-        line.swap(pending);
+        take_line(pending.data(), pending.size());
         pending.clear();
+      } else {
+        *nl = '\0';
+        size_t n = static_cast<size_t>(nl - p);
+        if (n && p[n - 1] == '\r') p[--n] = '\0';
+        char* rest = p;
+        char* token;
+        get_token(token, rest);
+        if (*token) batch.push_back({token, rest, AreaKeyHash(token)});
       }
-      take_line(line);
       p = nl + 1;
     }
+    run_batch();
   }
-  if (!pending.empty()) take_line(pending);
+  if (!pending.empty()) take_line(pending.data(), pending.size());
   return true;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <string>
@@ -32,10 +34,38 @@ Line* new_line(const char* text, uint32_t type, int32_t color) {
   return line;
 }
 
+}  // namespace
+
+// One allocation that lines are carved from: this head, then records and
+// texts one after the other. `live` counts the records carved from it that
+// still exist, and the carver while it carves there.
+struct LineBlock {
+  size_t live;
+  size_t used;
+  size_t size;
+};
+
+namespace {
+
+constexpr size_t kAlign = alignof(Line);
+constexpr size_t kRoom = 10;  // behind every text, as copy_text gives
+
+size_t round_up(size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
+
+unsigned char* block_data(LineBlock* b) { return reinterpret_cast<unsigned char*>(b) + round_up(sizeof(LineBlock)); }
+
+void release_block(LineBlock* b) {
+  if (--b->live == 0) plain_free(b);
+}
+
 void free_line(Line* line) {
-  mem_free(line->txt, __FILE__, __LINE__);
+  if (!line->carved_text) mem_free(line->txt, __FILE__, __LINE__);
+  LineBlock* block = line->block;
   line->~Line();
-  plain_free(line);
+  if (block)
+    release_block(block);
+  else
+    plain_free(line);
 }
 
 Line* dump_add_line(Line* after, const char* text) { return AddLine(after, text); }
@@ -127,8 +157,88 @@ size_t CountLines(const Line* first) {
 
 void SetLineText(Line* line, const char* text) {
   char* t = copy_text(text);
-  mem_free(line->txt, __FILE__, __LINE__);
+  if (!line->carved_text) mem_free(line->txt, __FILE__, __LINE__);
   line->txt = t;
+  line->carved_text = 0;
+}
+
+void OwnLineText(Line* line) {
+  if (!line || !line->carved_text) return;
+  line->txt = copy_text(line->txt);
+  line->carved_text = 0;
+}
+
+LineCarver::LineCarver(size_t expected_bytes) {
+  // The texts, a record per line of some forty characters, and a little
+  // over, so that most messages need one block.
+  const size_t lines = expected_bytes / 40 + 8;
+  next_size_ = expected_bytes + lines * (sizeof(Line) + kRoom + kAlign) + 256;
+  if (next_size_ < 1024) next_size_ = 1024;
+}
+
+LineCarver::~LineCarver() {
+  if (block_) release_block(block_);
+}
+
+void LineCarver::new_block(size_t at_least) {
+  if (block_) release_block(block_);
+  const size_t size = std::max(next_size_, round_up(at_least));
+  void* raw = plain_malloc(round_up(sizeof(LineBlock)) + size, __FILE__, __LINE__);
+  block_ = raw ? new (raw) LineBlock{} : nullptr;
+  if (!block_) return;
+  block_->live = 1;
+  block_->used = 0;
+  block_->size = size;
+  // Further blocks grow, so a message of any length needs few.
+  next_size_ = size * 2;
+}
+
+Line* LineCarver::new_line() {
+  const size_t need = round_up(sizeof(Line));
+  if (!block_ || block_->size - block_->used < need) new_block(need);
+  if (!block_) return nullptr;
+  Line* line = new (block_data(block_) + block_->used) Line{};
+  block_->used += need;
+  ++block_->live;
+  line->block = block_;
+  return line;
+}
+
+Line* LineCarver::new_line_with_room(size_t room, char** text) {
+  const size_t need = round_up(sizeof(Line)) + round_up(room);
+  if (!block_ || block_->size - block_->used < need) new_block(need);
+  if (!block_) return nullptr;
+  Line* line = new_line();
+  *text = reinterpret_cast<char*>(block_data(block_) + block_->used);
+  return line;
+}
+
+void LineCarver::finish_text(Line* line, char* text, size_t n) {
+  line->txt = text;
+  line->carved_text = 1;
+  block_->used = static_cast<size_t>(reinterpret_cast<unsigned char*>(text) - block_data(block_)) + round_up(n + kRoom);
+}
+
+void LineCarver::set_text(Line* line, const char* text, size_t n) {
+  const size_t need = round_up(n + kRoom);
+  // A text goes into the block of its own record, or it is made alone: a
+  // block lives exactly as long as the records carved from it.
+  if (line->block && line->block == block_ && block_->size - block_->used >= need) {
+    char* t = reinterpret_cast<char*>(block_data(block_) + block_->used);
+    block_->used += need;
+    std::memcpy(t, text, n);
+    t[n] = '\0';
+    line->txt = t;
+    line->carved_text = 1;
+    return;
+  }
+  char* t = static_cast<char*>(mem_malloc(n + kRoom, __FILE__, __LINE__));
+  if (t) {
+    std::memcpy(t, text, n);
+    t[n] = '\0';
+  }
+  line->txt = t;
+  line->carved_text = 0;
 }
 
 void InstallDumpLineBuilder() { kmb_set_add_line(dump_add_line); }

@@ -11,18 +11,30 @@
 #include <cstddef>
 #include <cstdint>
 
+struct LineBlock;
+
 // One display line. A list owns its records and their texts: whoever
-// removes a line frees its text with mem_free and the record with
-// plain_free (DeleteLine and FreeLines do both). Records come from the
-// untracked allocator, texts from the tracking allocator with 10 bytes of
-// room beyond the text.
+// removes a line does it through DeleteLine or FreeLines, and whoever
+// gives a line another text through SetLineText (or takes the text over
+// with OwnLineText first), since records and texts come from two places:
+//  - A line made alone (AddLineAt and the calls built on it) is a record
+//    from the untracked allocator and a text from the tracking allocator
+//    with 10 bytes of room beyond the text.
+//  - The lines the formatter makes for a message are carved, records and
+//    texts alike, from a few large blocks (LineCarver below): a block goes
+//    when the last line carved from it goes, wherever the lines have moved
+//    meanwhile (another message, the editor's list). A carved text has the
+//    same 10 bytes of room and may be changed in place within them; to
+//    grow it, OwnLineText makes it a text of the line's own first.
 struct Line {
   int32_t color = 0;    // screen attribute the views paint the line in
   uint32_t type = 0;    // LINE_* bits
   uint32_t kludge = 0;  // one KLUD_* bit naming the control line; 0 none
+  uint32_t carved_text = 0;  // 1: txt lies in `block` (the line-model calls keep it)
   char* txt = nullptr;  // NUL-terminated, without line-end characters
   Line* prev = nullptr;
   Line* next = nullptr;
+  LineBlock* block = nullptr;  // the block the record was carved from; null: made alone
 };
 
 // Line type bits, in a namespace of their own: the drivers' line table
@@ -104,6 +116,48 @@ size_t CountLines(const Line* first);
 // Replaces the text of `line` with a copy of `text` (10 bytes of room, as
 // AddLineAt gives).
 void SetLineText(Line* line, const char* text);
+
+// Makes the text of `line` one of its own from the tracking allocator (10
+// bytes of room), so that it may be reallocated; a text that is the
+// line's own already stays as it is.
+void OwnLineText(Line* line);
+
+// Carves the lines of one message from blocks: one allocation serves the
+// records and texts of many lines, and the lines are freed like any other
+// (DeleteLine, FreeLines). The carver only hands out; it may end before or
+// after the lines it made. Not copyable.
+class LineCarver {
+ public:
+  // `expected_bytes`: about how many bytes of text the lines will hold,
+  // which sizes the first block.
+  explicit LineCarver(size_t expected_bytes);
+  ~LineCarver();
+  LineCarver(const LineCarver&) = delete;
+  LineCarver& operator=(const LineCarver&) = delete;
+
+  // A new unlinked record, all fields as Line{} has them, but carved.
+  // Never null (exhaustion ends the program).
+  Line* new_line();
+  // Gives `line` (a record of new_line, without a text yet) a copy of the
+  // `n` bytes at `text` and a NUL, with 10 bytes of room, in its block when
+  // they fit there and from the tracking allocator otherwise.
+  void set_text(Line* line, const char* text, size_t n);
+
+  // new_line with `room` bytes right behind the record, whose address goes
+  // to *text, for a text built in place. Until finish_text the carver makes
+  // nothing else. Never null.
+  Line* new_line_with_room(size_t room, char** text);
+  // Makes the first `n` bytes at `text` (from new_line_with_room, NUL at
+  // text[n], n + 10 at most the room) the line's text, and gives the rest
+  // of the room back.
+  void finish_text(Line* line, char* text, size_t n);
+
+ private:
+  void new_block(size_t at_least);
+
+  LineBlock* block_ = nullptr;  // the block being carved, held until the next
+  size_t next_size_;
+};
 
 // Installs AddLine as the line builder of the drivers' diagnostic dumps
 // (kmb_set_add_line). Start-up calls it once; calling it again does no

@@ -11,6 +11,20 @@ namespace {
 constexpr unsigned char kLf = '\n';
 constexpr unsigned char kSoftCr = 0x8D;
 
+// What each byte does to the search for a '>' in the first characters.
+enum : unsigned char { kPlain, kGreater, kStop, kLongerLimit, kSoftCrByte };
+struct QuoteScanClasses {
+  unsigned char of[256];
+  constexpr QuoteScanClasses() : of() {
+    for (int c = 0; c < 32; ++c) of[c] = kStop;  // NUL and the control bytes
+    of[kLf] = kLongerLimit;
+    of['>'] = kGreater;
+    of['<'] = of['"'] = of['\''] = kStop;
+    of[kSoftCr] = kSoftCrByte;
+  }
+};
+constexpr QuoteScanClasses kQuoteScan;
+
 }  // namespace
 
 QuoteRule QuoteRule::Current() {
@@ -35,14 +49,16 @@ bool QuoteRule::is_quote(const char* text) const {
   }
   if (!*s) return false;
   if (is_quote_char(*s)) return true;
-  for (; *s && s - start < limit; ++s) {
-    const unsigned char c = *s;
-    if (c == kLf || (c == kSoftCr && !show_soft_cr)) {
-      ++limit;
-      continue;
+  for (; s - start < limit; ++s) {
+    switch (kQuoteScan.of[*s]) {
+      case kPlain: break;
+      case kGreater: return true;
+      case kStop: return false;  // the NUL among them
+      case kLongerLimit: ++limit; break;
+      case kSoftCrByte:
+        if (!show_soft_cr) ++limit;
+        break;
     }
-    if (c == '>') return true;
-    if (c < 32 || c == '<' || c == '"' || c == '\'') return false;
   }
   return false;
 }

@@ -1,6 +1,9 @@
 #include "message/text_formatter.h"
 
 #include <cstdint>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -45,11 +48,6 @@ bool is_white(unsigned char c) { return c <= ' '; }
 
 bool contains(const std::string& text, const char* word) { return strifind(word, text.c_str()) != nullptr; }
 
-// A record whose text is set once the line is finished.
-Line* new_record() {
-  return new (plain_calloc(1, sizeof(Line), __FILE__, __LINE__)) Line{};
-}
-
 // A control line's keyword (a leading "RFC" and one non-letter passed
 // over) and its value (behind ':' or blanks, up to the next CR or LF).
 void split_keyword(const unsigned char* p, std::string& keyword, std::string& value) {
@@ -78,7 +76,9 @@ class LineBuilder {
         store_(store),
         requote_(settings.quotewrap != 0),
         header_block_(settings.rfcplain != 0),
-        import_set_(settings.xlatimport) {
+        import_set_(settings.xlatimport),
+        text_length_(msg.text ? std::strlen(msg.text) : 0),
+        carver_(text_length_) {
     rule_.quotechars = settings.quotechars;
     rule_.show_soft_cr = CFG && CFG->show_soft_cr;
     soft_shown_ = rule_.show_soft_cr;
@@ -89,7 +89,7 @@ class LineBuilder {
     mnemonic_ = GetEscapeTable(EscapeKind::Mnemonic);
     qp_ = CfgEqualNoCase(import_set_.c_str(), "LATIN1QP");
   }
-  ~LineBuilder() { mem_free(buf_, __FILE__, __LINE__); }
+  ~LineBuilder() = default;
   LineBuilder(const LineBuilder&) = delete;
   LineBuilder& operator=(const LineBuilder&) = delete;
 
@@ -128,6 +128,9 @@ class LineBuilder {
   const bool requote_;
   const bool header_block_;
   const std::string import_set_;
+  const size_t text_length_;
+  // The message's lines, records and texts, come from a few blocks.
+  LineCarver carver_;
   QuoteRule rule_;
   bool soft_shown_ = false;
   int tab_ = 4;
@@ -143,6 +146,7 @@ class LineBuilder {
   const unsigned char* p_ = nullptr;
   const unsigned char* start_ = nullptr;
   const unsigned char* end_ = nullptr;  // the NUL ending the text
+  bool any_at_ = false;                 // the text holds an '@'
   Line* last_ = nullptr;
 
   // The paragraph.
@@ -154,7 +158,7 @@ class LineBuilder {
   char prev_first2_[2] = {};
   bool saw_empty_line_ = false;
 
-  // The line being built.
+  // The line being built, in the room behind its record.
   char* buf_ = nullptr;
   size_t cap_ = 0;
   size_t n_ = 0;
@@ -349,10 +353,38 @@ constexpr bool may_hold_special(uint64_t x) {
   return any_below(x, 0x20) || any_below(x ^ (kOnes * '='), 1) || any_below(x ^ (kOnes * 0x8D), 1);
 }
 
-// The high bit of every byte of `x` that is a blank, and no other bit.
-constexpr uint64_t blank_bits(uint64_t x) {
-  const uint64_t y = x ^ (kOnes * ' ');
-  return ~(((y & ~kHighs) + ~kHighs) | y | ~kHighs);
+
+// The offset of the first byte among the `n` at `p` that fill() must look
+// at (kSpecial, a blank aside), or `n` when there is none. Sixteen bytes
+// are tested at once for anything that may be special (a control byte,
+// '=' or 0x8D); only those candidates are looked up.
+size_t first_special(const unsigned char* p, size_t n) {
+  size_t i = 0;
+#ifdef __SSE2__
+  const __m128i ctl_top = _mm_set1_epi8(0x1F);
+  const __m128i equals = _mm_set1_epi8('=');
+  const __m128i soft_cr = _mm_set1_epi8(static_cast<char>(kSoftCr));
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i ctl = _mm_cmpeq_epi8(_mm_min_epu8(x, ctl_top), x);
+    unsigned m = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(ctl, _mm_or_si128(_mm_cmpeq_epi8(x, equals), _mm_cmpeq_epi8(x, soft_cr)))));
+    for (; m; m &= m - 1) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(m));
+      if (kSpecial.is[p[at]]) return at;
+    }
+  }
+#endif
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, p + i, sizeof x);
+    if (!may_hold_special(x)) continue;
+    for (size_t k = i; k < i + 8; ++k)
+      if (kSpecial.is[p[k]] && p[k] != ' ') return k;
+  }
+  for (; i < n; ++i)
+    if (kSpecial.is[p[i]] && p[i] != ' ') return i;
+  return n;
 }
 
 LineBuilder::End LineBuilder::fill() {
@@ -398,39 +430,28 @@ LineBuilder::End LineBuilder::fill() {
           cols += t.count[c];
         }
       } else {
-        // Eight bytes without anything special but blanks are copied at
-        // once, with the last blank among them as the wrap point (an
-        // earlier one would be passed over by it anyway); others one by one.
-        int singles = 0;
+        // The run up to the next special byte other than a blank is copied
+        // at once, as far as the line has room, with its last blank past
+        // the quote prefix as the wrap point (an earlier one would be
+        // passed over by it anyway).
         const unsigned char* const end = end_;
         while (cols < width) {
-          if (singles == 0) {
-            if (width - cols >= 8 && end - p >= 8) {
-              uint64_t x;
-              std::memcpy(&x, p, sizeof x);
-              if (!may_hold_special(x)) {
-                std::memcpy(out, &x, sizeof x);
-                if (const uint64_t blanks = blank_bits(x)) {
-                  const int last = (63 - __builtin_clzll(blanks)) >> 3;
-                  blank_at(p + last, cols + last, out + last);
-                }
-                p += 8;
-                out += 8;
-                cols += 8;
-                continue;
+          const size_t lim = std::min(static_cast<size_t>(width - cols), static_cast<size_t>(end - p));
+          if (lim == 0) break;
+          const size_t k = first_special(p, lim);
+          if (k) {
+            std::memcpy(out, p, k);
+            const size_t from = wrap_from > static_cast<size_t>(cols) ? wrap_from - static_cast<size_t>(cols) : 0;
+            if (from < k)
+              if (const void* b = memrchr(p + from, ' ', k - from)) {
+                const size_t at = static_cast<size_t>(static_cast<const unsigned char*>(b) - p);
+                blank_at(p + at, cols + static_cast<int>(at), out + at);
               }
-            }
-            singles = 8;
+            p += k;
+            out += k;
+            cols += static_cast<int>(k);
           }
-          --singles;
-          const unsigned char c = *p;
-          if (kSpecial.is[c]) {
-            if (c != ' ') break;
-            blank_at(p, cols, out);
-          }
-          *out++ = static_cast<char>(c);
-          ++cols;
-          ++p;
+          if (k < lim) break;
         }
       }
       p_ = p;
@@ -572,11 +593,10 @@ void LineBuilder::wrap() {
 
 void LineBuilder::store_text(Line* line) {
   buf_[n_] = '\0';
-  line->txt = static_cast<char*>(mem_malloc(n_ + 10, __FILE__, __LINE__));
-  std::memcpy(line->txt, buf_, n_ + 1);
+  carver_.finish_text(line, buf_, n_);
   // Noted while the text is at hand, so indexing need not read every line
   // again to look for "@position".
-  if (std::memchr(buf_, '@', n_)) marked_.push_back(line);
+  if (any_at_ && line->txt && std::memchr(buf_, '@', n_)) marked_.push_back(line);
   prev_first2_[0] = n_ > 0 ? buf_[0] : '\0';
   prev_first2_[1] = n_ > 1 ? buf_[1] : '\0';
   if ((type_ & LINE_QUOT) && !rule_.is_quote(buf_)) type_ &= ~LINE_QUOT;
@@ -635,14 +655,17 @@ void LineBuilder::header_block(Line* empty_line) {
 
 void LineBuilder::run() {
   start_ = p_ = reinterpret_cast<const unsigned char*>(msg_.text);
-  end_ = start_ + std::strlen(msg_.text);
+  end_ = start_ + text_length_;
+  // Only a text that holds an '@' has lines to note for "@position".
+  any_at_ = std::memchr(start_, '@', text_length_) != nullptr;
   choose_area_charset();
   skip_line_noise();
   if (!*p_) return;
   cap_ = static_cast<size_t>(width_) + kLineSlack;
-  buf_ = static_cast<char*>(mem_malloc(cap_, __FILE__, __LINE__));
   while (*p_) {
-    Line* line = new_record();
+    // A record with the room its text is built in.
+    Line* line = carver_.new_line_with_room(cap_, &buf_);
+    if (!line) return;
     if (last_) {
       InsertLine(line, last_, 1);
     } else {

@@ -32,6 +32,8 @@ class BaseFile {
 
   // Takes ownership of an open handle and learns its size.
   void adopt(int fd);
+  // The same with the size the open already learned (no look of its own).
+  void adopt(int fd, uint64_t size);
   void close();
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
@@ -46,6 +48,15 @@ class BaseFile {
   // Reads up to `n` bytes at `offset`; returns how many were read (short at
   // the end of the file, 0 on error).
   size_t read_at(uint64_t offset, void* buf, size_t n);
+  // Bytes [offset, offset + n) without a copy, from the read-ahead window
+  // (read when it does not hold them): the pointer, and in *got how many
+  // are there (fewer at the end of the file). Valid until the next call on
+  // this file. `n` at most kBaseFileViewMax.
+  const uint8_t* view_at(uint64_t offset, size_t n, size_t* got);
+  // The same in one positioned read of exactly those bytes, past the
+  // read-ahead window: for a read that stands alone (a base header, a
+  // header a scan checks), where reading ahead would only cost.
+  size_t read_direct(uint64_t offset, void* buf, size_t n);
   // Writes all `n` bytes at `offset`; false when the write failed or was short.
   [[nodiscard]] bool write_at(uint64_t offset, const void* buf, size_t n);
   // Cuts the file to `length` bytes; false when it could not be cut.
@@ -60,6 +71,9 @@ class BaseFile {
   uint64_t window_start_ = 0;
   int64_t window_ms_ = 0;  // when the window was read (monotonic)
 };
+
+// The most view_at hands out at a time.
+inline constexpr size_t kBaseFileViewMax = 16 * 1024;
 
 // How long a read-ahead window is used, in milliseconds.
 inline constexpr int64_t kBaseFileWindowMs = 1000;

@@ -130,18 +130,31 @@ int kmb_open_file(const std::string& path, int access, int share) {
   return platform::open_file(native_path(path).c_str(), access, share, platform::perm_rw);
 }
 
+int kmb_open_file(const std::string& path, int access, int share, uint64_t* size) {
+  if (!size) return kmb_open_file(path, access, share);
+  platform::path_info info;
+  const int fd = platform::open_file(native_path(path).c_str(), access, share, platform::perm_rw, &info);
+  *size = fd >= 0 && info.size > 0 && !(access & platform::open_trunc) ? uint64_t(info.size) : 0;
+  return fd;
+}
+
 int kmb_open_retry(const std::string& path, bool read_only, KmbRetryOn policy,
                    const KmbFileReport& report) {
+  return kmb_open_retry(path, read_only, policy, report, nullptr);
+}
+
+int kmb_open_retry(const std::string& path, bool read_only, KmbRetryOn policy,
+                   const KmbFileReport& report, uint64_t* size) {
   int access = read_only ? platform::open_rdonly : (platform::open_rdwr | platform::open_creat);
   return kmb_open_retry(path, access | platform::open_binary, kmb_settings.share_mode, policy,
-                        report);
+                        report, size);
 }
 
 int kmb_open_retry(const std::string& path, int access, int share, KmbRetryOn policy,
-                   const KmbFileReport& report) {
+                   const KmbFileReport& report, uint64_t* size) {
   uint32_t attempt = 0;
   for (;;) {
-    int fd = kmb_open_file(path, access, share);
+    int fd = kmb_open_file(path, access, share, size);
     if (fd >= 0) {
       if (attempt) RetryLockedFile(0, 0, path.c_str());
       return fd;
@@ -160,19 +173,21 @@ int kmb_open_retry(const std::string& path, int access, int share, KmbRetryOn po
 }
 
 int kmb_open_retry_or_read_only(const std::string& path, KmbRetryOn policy, const KmbFileReport& report,
-                                int* read_only_errno, bool missing_ok) {
+                                int* read_only_errno, bool missing_ok, uint64_t* size) {
   *read_only_errno = 0;
+  if (size) *size = 0;
   const int writing = platform::open_rdwr | platform::open_creat | platform::open_binary;
-  const int fd = kmb_open_file(path, writing, kmb_settings.share_mode);
+  const int fd = kmb_open_file(path, writing, kmb_settings.share_mode, size);
   if (fd >= 0) return fd;
   const int e = errno;
-  if (!kmb_cannot_write(path, e)) return kmb_open_retry(path, writing, kmb_settings.share_mode, policy, report);
+  if (!kmb_cannot_write(path, e))
+    return kmb_open_retry(path, writing, kmb_settings.share_mode, policy, report, size);
   if (missing_ok && e == EROFS && !platform::path_exists(native_path(path).c_str())) {
     *read_only_errno = e;
     return -1;
   }
   const int ro = kmb_open_retry(path, platform::open_rdonly | platform::open_binary, kmb_settings.share_mode,
-                                policy, report);
+                                policy, report, size);
   if (ro >= 0) *read_only_errno = e;
   return ro;
 }

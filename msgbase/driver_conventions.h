@@ -169,6 +169,8 @@ struct KmbFileReport {
 // rule apply) with platform access flags and a share mode; the handle, or -1
 // with errno set. For the drivers' own retry loops.
 int kmb_open_file(const std::string& path, int access, int share);
+// The same, and the file's size at the open into *size (at no further cost).
+int kmb_open_file(const std::string& path, int access, int share, uint64_t* size);
 
 // Opens `path` for reading and writing (read-only when `read_only`), binary,
 // created when missing (unless read-only), with kmb_settings.share_mode.
@@ -181,11 +183,14 @@ int kmb_open_file(const std::string& path, int access, int share);
 // reached when ErrorExit returns, as in tests).
 [[nodiscard]] int kmb_open_retry(const std::string& path, bool read_only, KmbRetryOn policy,
                    const KmbFileReport& report);
+// The same, and the size of the opened file into *size.
+[[nodiscard]] int kmb_open_retry(const std::string& path, bool read_only, KmbRetryOn policy,
+                                 const KmbFileReport& report, uint64_t* size);
 // The same with the driver's own platform access flags and share mode in
 // place of the settings' (the files a format opens with a sharing of its
 // own, or never creates).
 [[nodiscard]] int kmb_open_retry(const std::string& path, int access, int share, KmbRetryOn policy,
-                   const KmbFileReport& report);
+                                 const KmbFileReport& report, uint64_t* size = nullptr);
 
 // Opens `path` as kmb_open_retry(path, false, ...) does, unless it cannot
 // be written: on a disk mounted read-only, or a file marked read-only that
@@ -197,8 +202,9 @@ int kmb_open_file(const std::string& path, int access, int share);
 // not there on such a disk is no failure either: the result is -1 with
 // `*read_only_errno` set and no report (the last-read files a tosser may
 // not have made yet).
+// With `size`, the opened file's size goes there (no look of its own).
 int kmb_open_retry_or_read_only(const std::string& path, KmbRetryOn policy, const KmbFileReport& report,
-                                int* read_only_errno, bool missing_ok = false);
+                                int* read_only_errno, bool missing_ok = false, uint64_t* size = nullptr);
 
 // True when `error`, from opening `path` for writing, means the file cannot
 // be written at all (a read-only disk, a file marked read-only), not that

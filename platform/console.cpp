@@ -14,8 +14,11 @@ namespace {
 // How long the bytes of one escape sequence may take to arrive; after it a
 // lone ESC is the Esc key.
 constexpr int kEscapeDelayMs = 50;
-// A console without any input source offers an Esc this often.
+// A console whose terminal's input ended offers an Esc this often; one that
+// never had a terminal answers this many waits in quick succession at once,
+// then one an interval.
 constexpr int kDryEscIntervalMs = 100;
+constexpr int kDryEscBurst = 32;
 
 int64_t now_ms() {
   using namespace std::chrono;
@@ -228,7 +231,7 @@ bool Console::pump(int timeout_ms) {
   if (!terminal_) {
     decode_all(true);
     if (q_len_) return true;
-    if (esc_when_dry_) return offer_dry_esc(timeout_ms);
+    if (esc_when_dry_) return answer_wait_without_input(timeout_ms);
     if (timeout_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
     return false;
   }
@@ -276,8 +279,9 @@ bool Console::pump(int timeout_ms) {
   }
 }
 
-// An Esc waits now and then, so loops that drain waiting keys end and
-// screens still unwind, without ever turning the wait into a busy loop.
+// An Esc waits now and then once the terminal's input has ended, so loops
+// that drain waiting keys end and screens still unwind, without ever
+// turning the wait into a busy loop.
 bool Console::offer_dry_esc(int timeout_ms) {
   int64_t now = now_ms();
   if (now - last_dry_esc_ms_ < kDryEscIntervalMs) {
@@ -289,6 +293,31 @@ bool Console::offer_dry_esc(int timeout_ms) {
       return false;
     }
   }
+  last_dry_esc_ms_ = now_ms();
+  queue_[q_head_] = KeyEvent{0x011B, 0};
+  q_len_ = 1;
+  return true;
+}
+
+// Without a terminal no key can ever come: a wait for one is answered with
+// an Esc at once, so screens unwind and questions are answered without
+// waiting for nobody, while a test for a waiting key (timeout 0) finds
+// none, so work that stops on a typed Esc runs to its end. Should a screen
+// keep asking, the answers are slowed to one an interval, so the wait never
+// turns into a busy loop.
+bool Console::answer_wait_without_input(int timeout_ms) {
+  if (timeout_ms == 0) return false;
+  int64_t now = now_ms();
+  if (now - last_dry_esc_ms_ >= kDryEscIntervalMs) dry_escs_in_a_row_ = 0;
+  if (dry_escs_in_a_row_ >= kDryEscBurst) {
+    int left = static_cast<int>(last_dry_esc_ms_ + kDryEscIntervalMs - now);
+    if (timeout_ms >= 0 && timeout_ms < left) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(left));
+  }
+  ++dry_escs_in_a_row_;
   last_dry_esc_ms_ = now_ms();
   queue_[q_head_] = KeyEvent{0x011B, 0};
   q_len_ = 1;

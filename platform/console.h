@@ -160,16 +160,21 @@ class Console {
   // Takes the waiting key, waiting without limit when none waits. A
   // headless console without input gives Esc (0x011B) rather than blocking
   // for ever. A console that fell back to headless because no terminal
-  // could be used also reports an Esc as waiting every 100 ms once its input
-  // is used up, so no wait for a key can hang and draining loops still end.
+  // could be used answers every wait for a key at once with an Esc once its
+  // input is used up (read_key, and wait_key with a time-out other than 0),
+  // so no wait can hang and nobody waits for an answer that cannot come;
+  // a test for a waiting key (key_ready, peek_key, wait_key(0)) finds none,
+  // so draining loops end and work that stops on a typed Esc runs to its
+  // end. Only a long run of such answers in quick succession (a screen that
+  // keeps asking) is slowed to one every 100 ms, so it never spins.
   //
   // When the terminal's input ends (the terminal hung up: a closed window,
   // a dropped line, with SIGHUP ignored as under nohup or a mailer that
   // starts the program), the keys read before are handed out first, then
   // one event with the raw code kInputGoneRaw (the keyboard layer reads it
   // as 0xFFFF, its time-out code), once; input_gone() is true from then on.
-  // After it the console behaves like the one without a terminal: an Esc
-  // waits every 100 ms, and every wait sleeps instead of spinning.
+  // After it an Esc waits every 100 ms (a test for a key finds it too), and
+  // every wait sleeps instead of spinning.
   KeyEvent read_key();
   static constexpr uint16_t kInputGoneRaw = 0;
   bool input_gone() const { return input_gone_; }
@@ -187,6 +192,7 @@ class Console {
   void mark(int row);
   bool pump(int timeout_ms);
   bool offer_dry_esc(int timeout_ms);
+  bool answer_wait_without_input(int timeout_ms);
 
   int rows_ = 0, cols_ = 0;
   ResizeListener resize_listener_ = nullptr;
@@ -210,6 +216,7 @@ class Console {
   bool resize_noted_ = false;
   bool esc_when_dry_ = false;  // headless for lack of a terminal
   int64_t last_dry_esc_ms_ = -1000000;
+  int dry_escs_in_a_row_ = 0;  // answers given less than 100 ms apart
 };
 
 Console& console();

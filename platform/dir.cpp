@@ -80,6 +80,22 @@ bool dir_reader::next(dir_entry* entry) {
   }
 }
 
+bool dir_reader::next_name(std::string* name, bool* plain_file) {
+  if (handle_ == nullptr) return false;
+  DIR* d = static_cast<DIR*>(handle_);
+  errno = 0;
+  struct dirent* e = ::readdir(d);
+  if (e == nullptr) return false;
+  name->assign(e->d_name);
+  if (e->d_type != DT_UNKNOWN) {
+    *plain_file = e->d_type == DT_REG;
+  } else {
+    struct stat st;
+    *plain_file = ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+  }
+  return true;
+}
+
 void dir_reader::close() {
   if (handle_ != nullptr) {
     ::closedir(static_cast<DIR*>(handle_));

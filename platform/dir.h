@@ -54,6 +54,14 @@ class dir_reader {
   // is reported as a system entry of size 0.
   bool next(dir_entry* entry);
 
+  // The next entry's name, and whether it is a plain file that is no
+  // symbolic link, as the directory itself tells it: no entry is looked at
+  // beyond what reading the directory gives, save where the file system
+  // leaves the kind open (then one look at the name, not following a
+  // link). "." and ".." included. False at the end or when the directory is
+  // not open.
+  bool next_name(std::string* name, bool* plain_file);
+
   // Ends the reading; safe to call more than once.
   void close();
 

@@ -1,6 +1,7 @@
 #include "platform/file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -20,26 +21,38 @@ namespace platform {
 
 namespace {
 
-// Share claims live in a lock file of our own per data file, never on the
-// data file itself: a peer's whole-file record lock (lockf to the end of the
-// file) must not meet them. The lock file is named by the data file's device
-// and inode, in a runtime directory only this user can write to, so every
-// instance of the program (one user's) meets the same file whatever path it
-// opened the data file by. Byte kGuard of a lock file holds a shared lock
-// for as long as a handle uses it; whoever can take it exclusively is the
-// last user and may delete the file.
-constexpr int64_t kAccessRead = 0;
-constexpr int64_t kAccessWrite = 1;
-constexpr int64_t kDenyRead = 2;
-constexpr int64_t kDenyWrite = 3;
-constexpr int64_t kShareBytes = 4;
-constexpr int64_t kGuard = 8;
+// Share claims live in one claims file per user, never on the data files
+// themselves: a peer's whole-file record lock (lockf to the end of the
+// file) must not meet them. The file lies in a runtime directory only this
+// user can write to, so every instance of the program (one user's) meets
+// the same file; each process holds it open on one descriptor for the whole
+// run and keeps all its claims there as open-file-description locks, which
+// go with the process however it ends.
+//
+// A data file is known by its device and inode, hashed to a slot of
+// kSlotBytes bytes in the claims file: kDenyBytes bytes that stand for read
+// access, then as many for write access. A handle with read (write) access
+// holds the read (write) bytes of its slot shared; a handle that denies
+// reading (writing) holds one of those bytes exclusively. So a lock call
+// alone both claims and checks: an access is refused while another process
+// denies it, a deny while another process has that access, and two
+// processes that deny the same access without having it each take a byte
+// of their own. Two files whose slots collide can only refuse each other's
+// opens, never admit a conflicting one. Between the handles of one process,
+// which share the one descriptor, the sharing rule is checked on the file's
+// exact identity in memory, and the process's locks on a slot stand for all
+// of its handles on it.
+constexpr int64_t kDenyBytes = 8;
+constexpr int64_t kSlotBytes = 2 * kDenyBytes;
+// Slots are numbered in 56 bits, so that collisions of files open at the
+// same time are as good as impossible.
+constexpr int kSlotBits = 56;
 
 // A DOS lock never reaches this far; ranges that do are refused, so a
 // length of "to the end" can never be asked for by mistake.
 constexpr int64_t kLockLimit = int64_t{1} << 62;
 
-int ofd_lock(int fd, short type, int64_t offset, int64_t length, bool wait = false) {
+int ofd_lock(int fd, short type, int64_t offset, int64_t length) {
   struct flock fl = {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
@@ -47,25 +60,12 @@ int ofd_lock(int fd, short type, int64_t offset, int64_t length, bool wait = fal
   fl.l_len = length;
   int r;
   do {
-    r = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl);
+    r = ::fcntl(fd, F_OFD_SETLK, &fl);
   } while (r == -1 && errno == EINTR);
   return r;
 }
 
-// 1 when another open file description (a handle of ours, here or in
-// another instance) holds a share claim on the byte; 0 when not; -1 when
-// the system cannot tell.
-int share_byte_claimed(int fd, int64_t offset) {
-  struct flock fl = {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = offset;
-  fl.l_len = 1;
-  if (::fcntl(fd, F_OFD_GETLK, &fl) == -1) return -1;
-  return fl.l_type == F_UNLCK ? 0 : 1;
-}
-
-// The directory of the lock files: $XDG_RUNTIME_DIR/ktr2-share when the
+// The directory of the claims file: $XDG_RUNTIME_DIR/ktr2-share when the
 // session has a runtime directory, else /tmp/ktr2-<uid>; made 0700 when
 // missing and used only when it is a real directory of ours that nobody
 // else can write to. Empty when there is none (no claims are made then).
@@ -92,71 +92,227 @@ const std::string& runtime_dir() {
   return dir;
 }
 
-// The share lock of one open data file: its lock file's handle.
+// What the handles of this process hold of one kind of access (read or
+// write) on one slot: how many have the access, how many deny it, and the
+// byte the deny is held on (-1 while nobody denies).
+struct KindState {
+  int access = 0;
+  int deny = 0;
+  int64_t deny_byte = -1;
+};
+
+struct SlotState {
+  KindState kind[2];  // read, write
+  bool empty() const { return !kind[0].access && !kind[0].deny && !kind[1].access && !kind[1].deny; }
+};
+
+// The same per data file, for the sharing rule between our own handles.
+struct FileState {
+  int access[2] = {0, 0};
+  int deny[2] = {0, 0};
+};
+
+struct FileKey {
+  uint64_t device, inode;
+  bool operator==(const FileKey&) const = default;
+};
+struct FileKeyHash {
+  size_t operator()(const FileKey& k) const { return std::hash<uint64_t>()(k.device * 0x9E3779B97F4A7C15ull ^ k.inode); }
+};
+
+// The share claim of one open data handle.
 struct ShareClaim {
-  int lock_fd = -1;
-  std::string lock_path;
+  FileKey file;
+  uint64_t slot;
+  bool access[2];
+  bool deny[2];
+};
+
+struct Claims {
+  int fd = -1;           // the claims file, or -1
+  bool tried = false;    // the open was tried (and failed when fd is -1)
+  std::unordered_map<int, ShareClaim> by_handle;
+  std::unordered_map<uint64_t, SlotState> slots;
+  std::unordered_map<FileKey, FileState, FileKeyHash> files;
 };
 
 std::mutex g_claims_mutex;
 // Never destroyed: files are still opened and closed by at-exit handlers,
 // which may run after the destructors of statics made late in the run.
-std::unordered_map<int, ShareClaim>& claims() {
-  static auto* m = new std::unordered_map<int, ShareClaim>;
-  return *m;
+Claims& claims() {
+  static auto* c = new Claims;
+  return *c;
 }
 
-// Opens (creating it when missing) the lock file of the data file open as
-// `fd` and takes the guard byte shared. -1 when there is no lock file to be
-// had (no runtime directory, a file system that cannot lock).
-int open_lock_file(int fd, std::string* path_out) {
+// A child made by fork shares the parent's descriptor, and with it the
+// parent's locks: it starts over with a descriptor of its own, holding no
+// claims (the handles it inherited are the parent's to claim).
+void forget_claims_in_child() {
+  Claims& c = claims();
+  if (c.fd >= 0) ::close(c.fd);
+  c.fd = -1;
+  c.tried = false;
+  c.by_handle.clear();
+  c.slots.clear();
+  c.files.clear();
+}
+
+// The claims file's descriptor, opened on first use; -1 when there is none
+// to be had (no runtime directory, a file that cannot be opened).
+int claims_fd() {
+  Claims& c = claims();
+  if (c.tried) return c.fd;
+  c.tried = true;
   const std::string& dir = runtime_dir();
   if (dir.empty()) return -1;
+  static const bool registered = [] { return ::pthread_atfork(nullptr, nullptr, forget_claims_in_child) == 0; }();
+  (void)registered;
+  const std::string path = dir + "/claims";
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  } while (fd == -1 && errno == EINTR);
   struct stat st;
-  if (::fstat(fd, &st) != 0) return -1;
-  char name[64];
-  std::snprintf(name, sizeof name, "/%llx-%llx.lck", static_cast<unsigned long long>(st.st_dev),
-                static_cast<unsigned long long>(st.st_ino));
-  std::string path = dir + name;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    int lfd;
-    do {
-      lfd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    } while (lfd == -1 && errno == EINTR);
-    if (lfd == -1) return -1;
-    if (ofd_lock(lfd, F_RDLCK, kGuard, 1, true) != 0) {
-      ::close(lfd);
-      return -1;
-    }
-    // The last user of the file may have deleted it between our open and
-    // our guard: then the name is another file's now, or nobody's.
-    struct stat a, b;
-    if (::fstat(lfd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-        a.st_ino == b.st_ino) {
-      *path_out = path;
-      return lfd;
-    }
-    ::close(lfd);
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())) {
+    ::close(fd);
+    fd = -1;
   }
+  c.fd = fd;
+  return fd;
+}
+
+uint64_t slot_of(const FileKey& k) {
+  uint64_t x = k.device * 0x9E3779B97F4A7C15ull + k.inode;
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  return x >> (64 - kSlotBits);
+}
+
+int64_t kind_start(uint64_t slot, int kind) {
+  return static_cast<int64_t>(slot) * kSlotBytes + kind * kDenyBytes;
+}
+
+// The lock calls that follow from what the process holds. Each returns 0,
+// or -1 when another process's claim stands in the way (errno EAGAIN or
+// EACCES) or the system failed otherwise.
+//
+// The access bytes of a kind, shared, around the process's deny byte.
+int hold_access(int fd, int64_t start, const KindState& k, short type) {
+  if (k.deny_byte < 0) return ofd_lock(fd, type, start, kDenyBytes);
+  const int64_t j = k.deny_byte;
+  if (j > 0 && ofd_lock(fd, type, start, j) != 0) return -1;
+  if (j + 1 < kDenyBytes && ofd_lock(fd, type, start + j + 1, kDenyBytes - j - 1) != 0) {
+    const int e = errno;
+    if (type != F_UNLCK && j > 0) ofd_lock(fd, F_UNLCK, start, j);
+    errno = e;
+    return -1;
+  }
+  return 0;
+}
+
+// A deny of a kind: one of its bytes exclusively, the first that no other
+// process holds, starting at a byte of the process's own so that
+// instances seldom try the same one first.
+int take_deny(int fd, int64_t start, KindState& k) {
+  const int64_t first = static_cast<int64_t>(::getpid()) % kDenyBytes;
+  for (int64_t i = 0; i < kDenyBytes; ++i) {
+    const int64_t j = (first + i) % kDenyBytes;
+    if (ofd_lock(fd, F_WRLCK, start + j, 1) == 0) {
+      k.deny_byte = j;
+      return 0;
+    }
+    if (errno != EAGAIN && errno != EACCES) return -1;
+    // With the access held by this process, no byte can be had while
+    // another process has the access too.
+    if (k.access) break;
+  }
+  errno = EACCES;
   return -1;
 }
 
-// Gives a lock file back; deletes it when no handle of any instance uses it.
-void release_lock_file(ShareClaim& c) {
-  if (c.lock_fd < 0) return;
-  if (ofd_lock(c.lock_fd, F_WRLCK, kGuard, 1) == 0) ::unlink(c.lock_path.c_str());
-  ::close(c.lock_fd);
-  c.lock_fd = -1;
+// Gives back the deny byte: kept shared while the process still has the
+// access, released otherwise.
+void drop_deny(int fd, int64_t start, KindState& k) {
+  if (k.deny_byte < 0) return;
+  ofd_lock(fd, k.access ? F_RDLCK : F_UNLCK, start + k.deny_byte, 1);
+  k.deny_byte = -1;
 }
 
-// Handles whose claim is still registered but that were closed by a stream
-// (fclose) or reused: their lock files go.
+// Adds one handle's wishes of one kind to the slot; on failure the slot is
+// as it was.
+int add_kind(int fd, uint64_t slot, int kind, KindState& k, bool access, bool deny) {
+  const int64_t start = kind_start(slot, kind);
+  bool took_access = false;
+  if (access && k.access == 0) {
+    if (hold_access(fd, start, k, F_RDLCK) != 0) return -1;
+    took_access = true;
+  }
+  if (access) ++k.access;
+  if (deny && k.deny == 0 && take_deny(fd, start, k) != 0) {
+    const int e = errno;
+    if (access) --k.access;
+    if (took_access) hold_access(fd, start, k, F_UNLCK);
+    errno = e;
+    return -1;
+  }
+  if (deny) ++k.deny;
+  return 0;
+}
+
+// Takes one handle's part of one kind out of the slot.
+void remove_kind(int fd, uint64_t slot, int kind, KindState& k, bool access, bool deny) {
+  const int64_t start = kind_start(slot, kind);
+  if (deny && --k.deny == 0) {
+    drop_deny(fd, start, k);
+  }
+  if (access && --k.access == 0) hold_access(fd, start, k, F_UNLCK);
+}
+
+// True when a claim of both accesses and no deny is the only one of the
+// process on its slot (the common open for reading and writing): then
+// both kinds' bytes are one range, taken or given back in one call.
+bool only_plain_access(const SlotState& slot) {
+  for (const KindState& k : slot.kind)
+    if (k.access != 0 || k.deny != 0 || k.deny_byte >= 0) return false;
+  return true;
+}
+
+void remove_from_slot(Claims& c, const ShareClaim& claim, int kinds) {
+  auto it = c.slots.find(claim.slot);
+  if (it == c.slots.end()) return;
+  SlotState& slot = it->second;
+  if (kinds == 2 && claim.access[0] && claim.access[1] && !claim.deny[0] && !claim.deny[1] &&
+      slot.kind[0].access == 1 && slot.kind[1].access == 1 && slot.kind[0].deny == 0 && slot.kind[1].deny == 0 &&
+      slot.kind[0].deny_byte < 0 && slot.kind[1].deny_byte < 0) {
+    ofd_lock(c.fd, F_UNLCK, kind_start(claim.slot, 0), kSlotBytes);
+    c.slots.erase(it);
+    return;
+  }
+  for (int kind = 0; kind < kinds; ++kind)
+    remove_kind(c.fd, claim.slot, kind, it->second.kind[kind], claim.access[kind], claim.deny[kind]);
+  if (it->second.empty()) c.slots.erase(it);
+}
+
+// Gives back the claim registered under `fd` (a handle closed, or one that
+// a stream closed and the system handed out again).
 void drop_claim_locked(int fd) {
-  auto& m = claims();
-  auto it = m.find(fd);
-  if (it == m.end()) return;
-  release_lock_file(it->second);
-  m.erase(it);
+  Claims& c = claims();
+  auto it = c.by_handle.find(fd);
+  if (it == c.by_handle.end()) return;
+  const ShareClaim claim = it->second;
+  c.by_handle.erase(it);
+  auto f = c.files.find(claim.file);
+  if (f != c.files.end()) {
+    for (int kind = 0; kind < 2; ++kind) {
+      f->second.access[kind] -= claim.access[kind];
+      f->second.deny[kind] -= claim.deny[kind];
+    }
+    if (!f->second.access[0] && !f->second.access[1] && !f->second.deny[0] && !f->second.deny[1]) c.files.erase(f);
+  }
+  if (c.fd >= 0) remove_from_slot(c, claim, 2);
 }
 
 bool decode_share(int share, bool* deny_read, bool* deny_write) {
@@ -195,52 +351,79 @@ unsigned random_small() {
   return v;
 }
 
-// Claims the share bytes in the lock file `lfd` and checks the claims of
-// the others. Both claims being made before either is checked means two
-// conflicting openers can never both pass; at worst both fail and try again.
-// Returns 0 when admitted, -1 with EACCES when refused.
-int claim_share(int lfd, bool want_read, bool want_write, bool deny_read, bool deny_write) {
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    const int64_t mine[4] = {want_read ? kAccessRead : -1, want_write ? kAccessWrite : -1,
-                             deny_read ? kDenyRead : -1, deny_write ? kDenyWrite : -1};
-    for (int64_t byte : mine) {
-      if (byte < 0) continue;
-      // Only claims of our own are ever taken there, and they are all shared.
-      if (ofd_lock(lfd, F_RDLCK, byte, 1) != 0 && errno != EAGAIN && errno != EACCES) return 0;
-    }
-    int conflict = 0;
-    auto check = [&](bool wanted, int64_t byte) {
-      if (!wanted || conflict) return;
-      if (share_byte_claimed(lfd, byte) == 1) conflict = 1;
-    };
-    check(want_read, kDenyRead);
-    check(want_write, kDenyWrite);
-    check(deny_read, kAccessRead);
-    check(deny_write, kAccessWrite);
-    if (!conflict) return 0;
-    ofd_lock(lfd, F_UNLCK, 0, kShareBytes);
-    if (attempt < 3) short_sleep_ms(1 + static_cast<long>(random_small() % 4));
-  }
-  errno = EACCES;
-  return -1;
-}
-
-// Registers the share claims of a newly opened data handle. 0 admitted,
-// -1 with EACCES refused.
-int register_share(int fd, bool want_read, bool want_write, bool deny_read, bool deny_write) {
+// Registers the share claims of a newly opened data handle, `st` its
+// identity. 0 admitted, -1 with EACCES refused.
+int register_share(int fd, const struct stat& st, bool want_read, bool want_write, bool deny_read,
+                   bool deny_write) {
   std::lock_guard<std::mutex> guard(g_claims_mutex);
+  Claims& c = claims();
   // A handle number that comes back from the system is free: whatever claim
   // was registered under it belonged to a handle closed by its stream.
   drop_claim_locked(fd);
-  ShareClaim c;
-  c.lock_fd = open_lock_file(fd, &c.lock_path);
-  if (c.lock_fd < 0) return 0;  // nowhere to claim: admitted, as DOS without SHARE
-  if (claim_share(c.lock_fd, want_read, want_write, deny_read, deny_write) != 0) {
-    release_lock_file(c);
+  const int lfd = claims_fd();
+  if (lfd < 0) return 0;  // nowhere to claim: admitted, as DOS without SHARE
+  ShareClaim claim{{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, 0,
+                   {want_read, want_write}, {deny_read, deny_write}};
+  claim.slot = slot_of(claim.file);
+  // Our own handles of the same file, by the sharing rule.
+  auto f = c.files.find(claim.file);
+  if (f != c.files.end()) {
+    for (int kind = 0; kind < 2; ++kind)
+      if ((claim.access[kind] && f->second.deny[kind]) || (claim.deny[kind] && f->second.access[kind])) {
+        errno = EACCES;
+        return -1;
+      }
+  }
+  // Other processes, through the locks. Two openers that each claim one
+  // kind before the other refuses them both: they try again a few times.
+  SlotState& slot = c.slots[claim.slot];
+  bool admitted = false;
+  for (int attempt = 0; attempt < 4 && !admitted; ++attempt) {
+    if (want_read && want_write && !deny_read && !deny_write && only_plain_access(slot)) {
+      if (ofd_lock(lfd, F_RDLCK, kind_start(claim.slot, 0), kSlotBytes) == 0) {
+        slot.kind[0].access = slot.kind[1].access = 1;
+        admitted = true;
+        break;
+      }
+      if (errno != EAGAIN && errno != EACCES) {
+        admitted = true;
+        claim.access[0] = claim.deny[0] = claim.access[1] = claim.deny[1] = false;
+        break;
+      }
+    } else if (add_kind(lfd, claim.slot, 0, slot.kind[0], want_read, deny_read) != 0) {
+      if (errno != EAGAIN && errno != EACCES) {
+        admitted = true;  // a file system that cannot lock: as DOS without SHARE
+        claim.access[0] = claim.deny[0] = claim.access[1] = claim.deny[1] = false;
+        break;
+      }
+    } else if (add_kind(lfd, claim.slot, 1, slot.kind[1], want_write, deny_write) != 0) {
+      const int e = errno;
+      remove_kind(lfd, claim.slot, 0, slot.kind[0], want_read, deny_read);
+      if (e != EAGAIN && e != EACCES) {
+        admitted = true;
+        claim.access[0] = claim.deny[0] = claim.access[1] = claim.deny[1] = false;
+        break;
+      }
+    } else {
+      admitted = true;
+      break;
+    }
+    // The claim in the way may be one half of another opener's, about to
+    // be given back as it is refused in turn.
+    if (attempt < 3) short_sleep_ms(1 + static_cast<long>(random_small() % 4));
+  }
+  if (!admitted) {
+    if (slot.empty()) c.slots.erase(claim.slot);
     errno = EACCES;
     return -1;
   }
-  claims().emplace(fd, std::move(c));
+  if (slot.empty()) c.slots.erase(claim.slot);
+  FileState& file = c.files[claim.file];
+  for (int kind = 0; kind < 2; ++kind) {
+    file.access[kind] += claim.access[kind];
+    file.deny[kind] += claim.deny[kind];
+  }
+  c.by_handle.emplace(fd, claim);
   return 0;
 }
 
@@ -333,6 +516,47 @@ bool valid_range(int64_t offset, int64_t length) {
   return offset >= 0 && length >= 1 && offset < kLockLimit && length <= kLockLimit - offset;
 }
 
+int sys_open(const char* name, int flags, int permission) {
+  int fd;
+  do {
+    fd = ::open(name, flags, permission);
+  } while (fd == -1 && errno == EINTR);
+  return fd;
+}
+
+// Opens a file by the case rule (path_case.h): the name as given when it is
+// there (one call, the common case); else the spelling of an existing file
+// that differs only in case; else, when creating, the name as given. An
+// exclusive create counts a file of any spelling as existing.
+int open_any_case(const char* path, int flags, int permission) {
+  if (flags & O_EXCL) return sys_open(resolve_path_case(path).c_str(), flags, permission);
+  int fd = sys_open(path, flags & ~O_CREAT, permission);
+  if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
+  const int e = errno;
+  const std::string name = resolve_path_case(path);
+  if (name == path && !(flags & O_CREAT)) {
+    errno = e;
+    return -1;
+  }
+  return sys_open(name.c_str(), flags, permission);
+}
+
+void fill_path_info(const struct stat& st, path_info* info) {
+  *info = path_info{};
+  info->exists = true;
+  info->is_directory = S_ISDIR(st.st_mode);
+  info->is_regular = S_ISREG(st.st_mode);
+  info->is_link = S_ISLNK(st.st_mode);
+  info->read_only = (st.st_mode & S_IWUSR) == 0;
+  info->size = st.st_size;
+  info->mtime = st.st_mtim.tv_sec;
+  info->mtime_nsec = st.st_mtim.tv_nsec;
+  info->ctime = st.st_ctim.tv_sec;
+  info->ctime_nsec = st.st_ctim.tv_nsec;
+  info->device = static_cast<uint64_t>(st.st_dev);
+  info->inode = static_cast<uint64_t>(st.st_ino);
+}
+
 }  // namespace
 
 bool is_access_denied(int error) { return error == EACCES; }
@@ -342,6 +566,10 @@ bool is_access_denied(int error) { return error == EACCES; }
 bool is_not_plain_file(int error) { return error == ENODEV; }
 
 int open_file(const char* path, int access, int share, int permission) {
+  return open_file(path, access, share, permission, nullptr);
+}
+
+int open_file(const char* path, int access, int share, int permission, path_info* info) {
   if (path == nullptr || *path == '\0') {
     errno = ENOENT;
     return -1;
@@ -369,30 +597,41 @@ int open_file(const char* path, int access, int share, int permission) {
     if (acc == open_wronly) sys_access = O_WRONLY;
   }
 
-  std::string name = resolve_path_case(path);
   const bool plain_only = (access & open_plain) != 0;
+  int fd;
   if (plain_only) {
     // Looked at before the open, so a device is never opened at all; the
     // open itself does not wait for a FIFO's writer, and what it opened is
     // looked at again (the name may have changed in between).
+    const std::string name = resolve_path_case(path);
     struct stat before;
     if (::stat(name.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
       errno = ENODEV;
       return -1;
     }
     flags |= O_NONBLOCK;
-  }
-  int fd;
-  do {
-    fd = ::open(name.c_str(), flags | sys_access, permission);
-  } while (fd == -1 && errno == EINTR);
-  if (fd == -1 && acc == open_wronly && errno == EACCES) {
-    do {
-      fd = ::open(name.c_str(), flags | O_WRONLY, permission);
-    } while (fd == -1 && errno == EINTR);
+    fd = sys_open(name.c_str(), flags | sys_access, permission);
+    if (fd == -1 && acc == open_wronly && errno == EACCES) fd = sys_open(name.c_str(), flags | O_WRONLY, permission);
+  } else {
+    fd = open_any_case(path, flags | sys_access, permission);
+    if (fd == -1 && acc == open_wronly && errno == EACCES) fd = open_any_case(path, flags | O_WRONLY, permission);
   }
   if (fd == -1) return -1;
-  if (nowait) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    errno = plain_only ? ENODEV : e;
+    return -1;
+  }
+  if (plain_only && !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = ENODEV;
+    return -1;
+  }
+  // Reads and writes wait as usual again; a plain file never waits, with
+  // the flag or without it.
+  if ((nowait || plain_only) && !S_ISREG(st.st_mode)) {
     const int fl = ::fcntl(fd, F_GETFL);
     if (fl == -1 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == -1) {
       const int e = errno;
@@ -401,32 +640,21 @@ int open_file(const char* path, int access, int share, int permission) {
       return -1;
     }
   }
-  if (plain_only) {
-    struct stat opened;
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-      ::close(fd);
-      errno = ENODEV;
-      return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  }
-
-  if (register_share(fd, want_read, want_write, deny_read, deny_write) != 0) {
+  if (register_share(fd, st, want_read, want_write, deny_read, deny_write) != 0) {
     ::close(fd);
     errno = EACCES;
     return -1;
   }
   // Like O_TRUNC, cutting means nothing for devices and fifos (a printer
   // opened for writing is no error).
-  struct stat st;
-  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if ((access & open_trunc) && regular && ::ftruncate(fd, 0) != 0) {
+  if ((access & open_trunc) && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
     int e = errno;
     unregister_share(fd);
     ::close(fd);
     errno = e;
     return -1;
   }
+  if (info) fill_path_info(st, info);
   return fd;
 }
 
@@ -555,21 +783,21 @@ int describe_path(const char* path, path_info* info, bool follow) {
     errno = ENOENT;
     return -1;
   }
-  std::string name = resolve_path_case(path);
+  auto look = [&](const char* name, struct stat* st) { return follow ? ::stat(name, st) : ::lstat(name, st); };
   struct stat st;
-  if ((follow ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st)) != 0) return -1;
-  info->exists = true;
-  info->is_directory = S_ISDIR(st.st_mode);
-  info->is_regular = S_ISREG(st.st_mode);
-  info->is_link = S_ISLNK(st.st_mode);
-  info->read_only = (st.st_mode & S_IWUSR) == 0;
-  info->size = st.st_size;
-  info->mtime = st.st_mtim.tv_sec;
-  info->mtime_nsec = st.st_mtim.tv_nsec;
-  info->ctime = st.st_ctim.tv_sec;
-  info->ctime_nsec = st.st_ctim.tv_nsec;
-  info->device = static_cast<uint64_t>(st.st_dev);
-  info->inode = static_cast<uint64_t>(st.st_ino);
+  // The name as given first: only a name that is not there needs the case
+  // rule's search.
+  if (look(path, &st) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) return -1;
+    const int e = errno;
+    const std::string name = resolve_path_case(path);
+    if (name == path) {
+      errno = e;
+      return -1;
+    }
+    if (look(name.c_str(), &st) != 0) return -1;
+  }
+  fill_path_info(st, info);
   return 0;
 }
 

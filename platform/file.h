@@ -14,20 +14,25 @@
 //    programs take, and with the region locks of another handle of our own.
 //  - A share mode (deny none / read / write / all) is honoured between every
 //    handle this program opens, in this process or another instance run by
-//    the same user. The claims are shared open-file-description locks on a
-//    small lock file of our own per data file, never on the data file: a
-//    peer's whole-file record lock (lockf(fd, F_LOCK, 0)) on a message base
-//    works while we have it open, and only our region locks meet theirs.
-//    The lock files are named by the data file's device and inode
-//    ("<dev>-<ino>.lck", in hex) and live in the runtime directory
-//    $XDG_RUNTIME_DIR/ktr2-share, or /tmp/ktr2-<uid> when the session has
-//    none; the directory is made with mode 0700 and used only when it is a
-//    real directory owned by the user that nobody else can write to (root
-//    and users alike; instances of one user must agree on XDG_RUNTIME_DIR).
-//    The last handle to let go of a lock file deletes it. Where no such
-//    directory can be had, every open is admitted, as DOS without SHARE.
-//    An open that a share mode refuses fails with errno EACCES ("access
-//    denied"), the one error the drivers retry an open on.
+//    the same user. The claims are open-file-description locks on byte
+//    ranges of one claims file per user, never on the data file: a peer's
+//    whole-file record lock (lockf(fd, F_LOCK, 0)) on a message base works
+//    while we have it open, and only our region locks meet theirs. A data
+//    file's claims lie at a slot of the claims file hashed from its device
+//    and inode, so every instance meets them whatever path it opened the
+//    file by; two files whose slots collide can only refuse each other's
+//    opens (a busy file, retried), never admit a conflicting one. Each
+//    process keeps the file open on one descriptor for its whole run, so an
+//    open costs no file of its own: the open, one fstat and a lock call,
+//    and a close a lock call and the close. The claims file is "claims" in
+//    the runtime directory $XDG_RUNTIME_DIR/ktr2-share, or /tmp/ktr2-<uid>
+//    when the session has none; the directory is made with mode 0700 and
+//    used only when it is a real directory owned by the user that nobody
+//    else can write to (root and users alike; instances of one user must
+//    agree on XDG_RUNTIME_DIR). Where no such directory can be had, every
+//    open is admitted, as DOS without SHARE. An open that a share mode
+//    refuses fails with errno EACCES ("access denied"), the one error the
+//    drivers retry an open on.
 //
 // Every function that takes a path looks the name up without regard to case
 // first (see path_case.h): an existing file is found however its name is
@@ -101,6 +106,11 @@ bool is_not_plain_file(int error);
 // denies an access another handle holds. Truncation happens only after the
 // share check passed, so a refused open never cuts the file.
 [[nodiscard]] int open_file(const char* path, int access, int share, int permission);
+
+struct path_info;
+// The same, and what the open handle names (as stat_path would describe
+// it) into *info, at no further cost.
+int open_file(const char* path, int access, int share, int permission, path_info* info);
 
 // Closes a handle from open_file; its locks and its share mode go with it.
 // 0, or -1 with errno.
@@ -246,8 +256,8 @@ std::FILE* stream_on_handle(int handle, const char* mode);
 // The handle under a stream, or -1.
 int stream_handle(std::FILE* stream);
 
-// The directory of the share-mode lock files (see the top of this file), or
-// "" when there is none.
+// The directory of the share-mode claims file (see the top of this file),
+// or "" when there is none.
 std::string share_lock_directory();
 
 }  // namespace platform

@@ -62,14 +62,14 @@ void FidoExit() { g_wide.reset(); }
 
 FidoWide* FidoWideState() { return g_wide.get(); }
 
-int FidoTestOpen(const std::string& path, int access, int share, bool fatal) {
+int FidoTestOpen(const std::string& path, int access, int share, bool fatal, platform::path_info* info) {
   uint32_t attempt = 0;
   for (;;) {
     // A message is a plain file of the folder: a link planted under a
     // message's name never leads us to another file.
     int fd = platform::open_file(native_path(path).c_str(),
                                  access | platform::open_binary | platform::open_nofollow, share,
-                                 platform::perm_rw);
+                                 platform::perm_rw, info);
     if (fd >= 0) {
       if (attempt) RetryLockedFile(0, 0, path.c_str());
       return fd;
@@ -135,11 +135,14 @@ void FidoArea::scan() {
   list.reset();
   platform::dir_reader dir;
   if (dir.open(directory())) {
-    platform::dir_entry e;
-    while (dir.next(&e)) {
-      // Plain files only: a link named like a message may lead anywhere.
-      if (e.is_link || !(e.attributes & platform::attr_archive)) continue;
-      uint32_t n = fido_msg_number(e.name);
+    // One read of the directory: its names, and the kinds it tells with
+    // them. Plain files only: a link named like a message may lead
+    // anywhere.
+    std::string name;
+    bool plain = false;
+    while (dir.next_name(&name, &plain)) {
+      if (!plain) continue;
+      uint32_t n = fido_msg_number(name);
       if (n) list.append(n);
     }
     dir.close();

@@ -13,6 +13,7 @@
 #include "msgbase/fido/fido_msg_file.h"
 #include "msgbase/kmb_area.h"
 #include "msgbase/users/maximus_user.h"
+#include "platform/file.h"
 
 // FidoWide: the state shared by all *.MSG areas, from FidoInit to FidoExit.
 // Owns the user-file object.
@@ -136,4 +137,6 @@ class FidoArea : public kmb_driver_area<FidoArea, FidoWide, FidoSlot> {
 // other failure returns -1 when `fatal` is false; with `fatal`, and always
 // when the user gives up waiting, writes the fatal report and returns -1
 // (reached only when ErrorExit returns, as in tests).
-int FidoTestOpen(const std::string& path, int access, int share, bool fatal);
+// With `info`, the open handle's description goes there (no look of its own).
+int FidoTestOpen(const std::string& path, int access, int share, bool fatal,
+                 platform::path_info* info = nullptr);

@@ -65,15 +65,19 @@ int FidoArea::load(KMsg* msg, int mode) {
   } detach_guard{this, attached_here};
 
   std::string path = msg_path(msg->msgno);
+  // Only a plain file is a message: a link under its name does not open,
+  // a FIFO opens without waiting for a writer, and what opened is looked
+  // at once, through the handle.
   platform::path_info info;
-  if (platform::lstat_path(path.c_str(), &info) != 0) return 0;  // deleted or renumbered meanwhile
-  // Only a plain file is a message; a link or a device under its name is not.
-  if (info.is_link || !info.is_regular) return 0;
-  bool read_only = info.read_only;
-  int fd = FidoTestOpen(path, platform::open_rdonly, kmb_settings.share_mode, false);
+  int fd = FidoTestOpen(path, platform::open_rdonly | platform::open_nowait, kmb_settings.share_mode,
+                        false, &info);
   if (fd < 0) return 0;  // deleted or renumbered meanwhile
-
-  int64_t length = platform::handle_length(fd);
+  if (!info.is_regular) {
+    platform::close_file(fd);
+    return 0;
+  }
+  bool read_only = info.read_only;
+  int64_t length = info.size;
   uint8_t raw[FIDO_HDR_SIZE] = {};
   int64_t got = platform::read_file(fd, raw, sizeof raw);
   size_t have = got > 0 ? static_cast<size_t>(got) : 0;

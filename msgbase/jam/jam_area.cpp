@@ -3,6 +3,8 @@
 #include "msgbase/jam/jam_area.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,11 +60,12 @@ bool JamArea::raw_open() {
     if (w.file->is_open()) continue;
     // A last-read file a read-only base does not have just reads empty.
     int read_only = 0;
+    uint64_t size = 0;
     int fd = kmb_open_retry_or_read_only(file_name(w.ext), KmbRetryOn::kDenied, report, &read_only,
-                                         w.file == &data->jlr);
+                                         w.file == &data->jlr, &size);
     if (read_only) data->read_only = read_only;
     if (fd < 0 && !read_only) return false;
-    if (fd >= 0) w.file->adopt(fd);
+    if (fd >= 0) w.file->adopt(fd, size);
   }
   return true;
 }
@@ -133,7 +136,7 @@ bool JamArea::first_open() {
   JamSlot& s = *data;
   uint64_t size = s.jhr.size();
   s.base = JamBaseHeader{};
-  s.jhr.read_at(0, s.base.raw.data(), JAM_BASE_HDR_SIZE);
+  s.jhr.read_direct(0, s.base.raw.data(), JAM_BASE_HDR_SIZE);
   if (size == 0 && s.jdx.size() == 0 && s.read_only) {
     // An empty base on a read-only disk: nothing to read, nothing to write.
   } else if (size == 0 && s.jdx.size() == 0) {
@@ -231,7 +234,7 @@ void JamArea::lock() {
   // What another program wrote while we did not hold the lock.
   for (BaseFile* f : {&s.jhr, &s.jdx, &s.jdt, &s.jlr}) f->refresh();
   JamBaseHeader fresh;
-  s.jhr.read_at(0, fresh.raw.data(), JAM_BASE_HDR_SIZE);
+  s.jhr.read_direct(0, fresh.raw.data(), JAM_BASE_HDR_SIZE);
   if (fresh.has_signature())
     s.base = fresh;
   else
@@ -246,24 +249,83 @@ void JamArea::unlock() {
   data->locked = 0;
 }
 
+namespace {
+
+// The recipient name of a header whose bytes (the header and as much of its
+// subfields as `avail` holds) are in memory: the Attribute and the first
+// receiver name, cut at a NUL. False when there is no header there.
+bool to_name_in(const uint8_t* hdr, size_t avail, uint64_t room, uint32_t* attribute,
+                std::string_view* to) {
+  if (avail < JAM_MSG_HDR_SIZE || std::memcmp(hdr, "JAM", 4) != 0) return false;
+  *attribute = get_le32(hdr + 52);
+  // A recipient name lies among the first subfields; nothing a damaged
+  // header claims makes this look further than 64 KB or past the file.
+  const uint64_t len = std::min<uint64_t>({get_le32(hdr + 8), room, 64 * 1024, avail - JAM_MSG_HDR_SIZE});
+  const uint8_t* sf = hdr + JAM_MSG_HDR_SIZE;
+  *to = {};
+  for (uint64_t pos = 0; len - pos >= JAM_SUBFIELD_HEAD;) {
+    const uint64_t data = pos + JAM_SUBFIELD_HEAD;
+    const uint64_t n = std::min<uint64_t>(get_le32(sf + pos + 4), len - data);
+    if (get_le16(sf + pos) == JAMSF_RECEIVERNAME) {
+      // An empty name gives way to a later one.
+      std::string_view v(reinterpret_cast<const char*>(sf + data), size_t(n));
+      *to = v.substr(0, v.find('\0'));
+      if (!to->empty()) break;
+    }
+    pos = data + n;
+  }
+  return true;
+}
+
+// The headers of a run of messages read in large sequential pieces: the
+// unread messages of a base lie one behind the other in ".jhr", so a scan
+// that must read their names costs about a read of that part of the file.
+class HeaderRun {
+ public:
+  HeaderRun(BaseFile& f, size_t piece) : f_(f), piece_(piece) {}
+  // Bytes [offset, offset + want) or fewer at the end of the file: the
+  // pointer and, in *got, how many are there.
+  const uint8_t* at(uint64_t offset, size_t want, size_t* got) {
+    if (offset < start_ || offset + want > start_ + buf_.size()) {
+      const size_t n = size_t(std::min<uint64_t>(std::max(piece_, want), f_.size() > offset ? f_.size() - offset : 0));
+      buf_.resize(n);
+      buf_.resize(f_.read_direct(offset, buf_.data(), n));
+      start_ = offset;
+    }
+    *got = size_t(std::min<uint64_t>(want, start_ + buf_.size() - offset));
+    return buf_.data() + (offset - start_);
+  }
+
+ private:
+  BaseFile& f_;
+  size_t piece_;
+  std::vector<uint8_t> buf_;
+  uint64_t start_ = 0;
+};
+
+// A header and the subfields where a recipient name is (nearly always
+// within the first few hundred bytes).
+constexpr size_t kNameLook = JAM_MSG_HDR_SIZE + 1024;
+
+}  // namespace
+
 bool JamArea::read_to_name(uint32_t hdr_offset, uint32_t* attribute, std::string* to) {
   if (!header_in_file(hdr_offset)) return false;
   JamSlot& s = *data;
-  uint8_t raw[JAM_MSG_HDR_SIZE] = {};
-  s.jhr.read_at(hdr_offset, raw, sizeof raw);
-  JamMsgHeader h = JamMsgHeader::decode(raw, sizeof raw);
-  if (!h.has_signature()) return false;
-  *attribute = h.attribute;
-  uint64_t start = uint64_t(hdr_offset) + JAM_MSG_HDR_SIZE;
-  // A recipient name lies among the first subfields; nothing a damaged
-  // header claims makes this read more.
-  uint32_t len = uint32_t(std::min<uint64_t>({h.subfield_len, s.jhr.size() - start, 64 * 1024}));
-  std::vector<uint8_t> sf(len + 1);
-  size_t got = len ? s.jhr.read_at(start, sf.data(), len) : 0;
-  to->clear();
-  jam_walk_subfields(sf.data(), got, [&](const JamSubfield& f) {
-    if (f.lo_id == JAMSF_RECEIVERNAME && to->empty()) *to = std::string(f.data.substr(0, f.data.find('\0')));
-  });
+  HeaderRun run(s.jhr, kNameLook);
+  size_t got = 0;
+  const uint8_t* hdr = run.at(hdr_offset, kNameLook, &got);
+  if (got >= JAM_MSG_HDR_SIZE) {
+    // A longer subfield area than that first look held: read what it says.
+    const uint64_t room = s.jhr.size() - hdr_offset - JAM_MSG_HDR_SIZE;
+    const size_t need = JAM_MSG_HDR_SIZE + size_t(std::min<uint64_t>({get_le32(hdr + 8), room, 64 * 1024}));
+    if (need > got) hdr = run.at(hdr_offset, need, &got);
+  }
+  std::string_view name;
+  if (!to_name_in(hdr, got, s.jhr.size() - std::min<uint64_t>(s.jhr.size(), uint64_t(hdr_offset) + JAM_MSG_HDR_SIZE),
+                  attribute, &name))
+    return false;
+  to->assign(name);
   return true;
 }
 
@@ -291,9 +353,12 @@ void JamArea::raw_scan(bool fill, bool personal) {
   if (!data) return;
   JamSlot& s = *data;
 
-  // What other programs wrote since we looked.
-  s.jdx.refresh();
-  s.jhr.refresh();
+  // What other programs wrote since we looked (the files just opened were
+  // looked at by their open).
+  if (!opened_here) {
+    s.jdx.refresh();
+    s.jhr.refresh();
+  }
   uint64_t jdx_size = s.jdx.size();
   uint64_t jhr_size = s.jhr.size();
   uint64_t n = jdx_size / JAM_IDX_SIZE;
@@ -315,6 +380,7 @@ void JamArea::raw_scan(bool fill, bool personal) {
 
   std::vector<uint32_t> nums;
   std::vector<uint32_t> user_crcs;  // beside nums, for the personal scan
+  std::vector<uint32_t> hdr_offsets;  // the same
   nums.reserve(size_t(std::min<uint64_t>(n, std::min<uint64_t>(holds, 1u << 20))));
   KmbLastreadFinder finder(s.lastread.lastread);
   uint32_t first = 0, highest = 0, count = 0;
@@ -340,7 +406,10 @@ void JamArea::raw_scan(bool fill, bool personal) {
       }
       uint32_t num = base + uint32_t(at + k);
       nums.push_back(num);
-      if (personal) user_crcs.push_back(get_le32(rec));
+      if (personal) {
+        user_crcs.push_back(get_le32(rec));
+        hdr_offsets.push_back(off);
+      }
       if (!count) first = num;
       highest = num;
       finder.add(num);
@@ -391,8 +460,7 @@ void JamArea::raw_scan(bool fill, bool personal) {
       uint32_t p = lastread_index + 1 + uint32_t(uint64_t(k) * unread / std::min<uint32_t>(unread, 4));
       uint32_t attr = 0;
       std::string to;
-      JamIndexRec r;
-      if (!read_index(nums[p - 1], r) || !read_to_name(r.hdr_offset, &attr, &to)) continue;
+      if (!read_to_name(hdr_offsets[p - 1], &attr, &to)) continue;
       if (attr & JAM_DELETED || user_crcs[p - 1] == JAM_NONE) continue;
       if (jam_name_crc(to) != user_crcs[p - 1]) by_headers = true;
     }
@@ -401,18 +469,29 @@ void JamArea::raw_scan(bool fill, bool personal) {
       kmb_log("- " + echo_id() + ": the recipient checksums of " + file_name(".jdx") +
               " disagree with the headers; personal mail is found by the names in the headers.");
     }
+    // By the names, every unread header is read, in large pieces; by the
+    // index, only the headers of the messages it names ours, each alone.
+    HeaderRun run(s.jhr, by_headers ? size_t(1) << 20 : JAM_MSG_HDR_SIZE);
+    const uint64_t jhr_end = s.jhr.size();
     for (uint32_t p = lastread_index + 1; p <= count; ++p) {
-      uint32_t num = nums[p - 1];
-      JamIndexRec r;
-      if (!read_index(num, r)) continue;
+      const uint32_t num = nums[p - 1];
+      const uint32_t off = hdr_offsets[p - 1];
       uint32_t attr = 0;
       if (by_headers) {
-        std::string to;
-        if (!read_to_name(r.hdr_offset, &attr, &to) || !is_mine(jam_name_crc(to))) continue;
+        if (!header_in_file(off)) continue;
+        size_t got = 0;
+        const uint8_t* hdr = run.at(off, kNameLook, &got);
+        const uint64_t room = jhr_end > uint64_t(off) + JAM_MSG_HDR_SIZE ? jhr_end - off - JAM_MSG_HDR_SIZE : 0;
+        if (got >= JAM_MSG_HDR_SIZE) {
+          const size_t need = JAM_MSG_HDR_SIZE + size_t(std::min<uint64_t>({get_le32(hdr + 8), room, 64 * 1024}));
+          if (need > got) hdr = run.at(off, need, &got);
+        }
+        std::string_view to;
+        if (!to_name_in(hdr, got, room, &attr, &to) || !is_mine(jam_name_crc(to))) continue;
       } else {
         if (!is_mine(user_crcs[p - 1])) continue;
         uint8_t hdr[JAM_MSG_HDR_SIZE] = {};
-        s.jhr.read_at(r.hdr_offset, hdr, sizeof hdr);
+        s.jhr.read_direct(off, hdr, sizeof hdr);
         attr = get_le32(hdr + 52);
       }
       if (!(attr & (JAM_READ | JAM_DELETED))) pm_list->append(num);

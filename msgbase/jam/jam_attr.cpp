@@ -10,7 +10,7 @@ struct AttrMap {
   uint32_t bit;
 };
 
-const AttrMap kMap[] = {
+constexpr AttrMap kMap[] = {
     {JAM_LOCAL, 0, ATTR_LOC},       {JAM_INTRANSIT, 0, ATTR_TRS},   {JAM_PRIVATE, 0, ATTR_PVT},
     {JAM_READ, 0, ATTR_RCV},        {JAM_SENT, 0, ATTR_SNT},        {JAM_KILLSENT, 0, ATTR_KS},
     {JAM_ARCHIVESENT, 0, ATTR_AS},  {JAM_HOLD, 0, ATTR_HLD},        {JAM_CRASH, 0, ATTR_CRA},
@@ -29,11 +29,40 @@ uint32_t jam_attr_from_set(const Attr& set) {
   return out;
 }
 
-void jam_attr_to_set(uint32_t stored, Attr& set) {
+namespace {
+
+// The map by stored bit: what it sets in either word, and every bit the map
+// touches in either word.
+struct ByBit {
+  uint32_t word0[32] = {}, word1[32] = {};
+  uint32_t mask0 = 0, mask1 = 0, known = 0;
+};
+
+constexpr ByBit by_bit() {
+  ByBit b;
   for (const AttrMap& m : kMap) {
-    if (stored & m.jam)
-      set.word[m.word] |= m.bit;
-    else
-      set.word[m.word] &= ~m.bit;
+    int i = 0;
+    while (!((m.jam >> i) & 1)) ++i;
+    (m.word ? b.word1 : b.word0)[i] |= m.bit;
+    (m.word ? b.mask1 : b.mask0) |= m.bit;
+    b.known |= m.jam;
   }
+  return b;
+}
+
+constexpr ByBit kByBit = by_bit();
+
+}  // namespace
+
+void jam_attr_to_set(uint32_t stored, Attr& set) {
+  // Every mapped bit is set or cleared; the others stay. Only the stored
+  // bits that are set cost a step.
+  uint32_t w0 = 0, w1 = 0;
+  for (uint32_t v = stored & kByBit.known; v; v &= v - 1) {
+    const int i = __builtin_ctz(v);
+    w0 |= kByBit.word0[i];
+    w1 |= kByBit.word1[i];
+  }
+  set.word[0] = (set.word[0] & ~kByBit.mask0) | w0;
+  set.word[1] = (set.word[1] & ~kByBit.mask1) | w1;
 }

@@ -184,6 +184,26 @@ struct JamWalkEnd {
 JamWalkEnd jam_walk_subfields(const uint8_t* buf, size_t len,
                               const std::function<void(const JamSubfield&)>& visit);
 
+// The same walk with the visitor inlined, for the loops that run once per
+// message (loading every header of an area).
+template <class Visit>
+void jam_for_each_subfield(const uint8_t* buf, size_t len, Visit&& visit) {
+  size_t pos = 0;
+  while (len - pos >= JAM_SUBFIELD_HEAD) {
+    JamSubfield sf;
+    sf.lo_id = get_le16(buf + pos);
+    sf.hi_id = get_le16(buf + pos + 2);
+    sf.stored_len = get_le32(buf + pos + 4);
+    const size_t data = pos + JAM_SUBFIELD_HEAD;
+    const size_t room = len - data;
+    const size_t n = sf.stored_len < room ? sf.stored_len : room;
+    sf.pos = uint32_t(data);
+    sf.data = std::string_view(reinterpret_cast<const char*>(buf + data), n);
+    visit(sf);
+    pos = data + n;
+  }
+}
+
 // The length a header's subfields really take, from the `got` bytes of them
 // that were read (at most `stored_len`; fewer when the file ended). Some JAM
 // writers built for 64-bit systems count each subfield head as 16 bytes in

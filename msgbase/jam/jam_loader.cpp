@@ -75,11 +75,14 @@ int JamArea::load(KMsg* msg, int mode) {
                                          " points past the end of " + file_name(".jhr") + ".");
     return 0;
   }
-  // The header and, mostly, its subfields in one read.
-  uint8_t first[JAM_MSG_HDR_SIZE + 2048];
-  size_t first_got = s.jhr.read_at(rec.hdr_offset, first, sizeof first);
-  JamMsgHeader h = JamMsgHeader::decode(first, std::min(first_got, JAM_MSG_HDR_SIZE));
-  if (!h.has_signature()) {
+  // The header and, mostly, its subfields, seen where the file's window
+  // holds them; they are decoded from there before the file is read again.
+  size_t first_got = 0;
+  const uint8_t* first = s.jhr.view_at(rec.hdr_offset, JAM_MSG_HDR_SIZE + 2048, &first_got);
+  if (first_got < JAM_MSG_HDR_SIZE) first = nullptr;
+  JamMsgHeader h;
+  if (first) h = JamMsgHeader::decode(first, JAM_MSG_HDR_SIZE);
+  if (!first || !h.has_signature()) {
     report_damage(file_name(".jhr"),
                   "The header of message " + std::to_string(msg->msgno) + " has no JAM signature.");
     return 0;
@@ -110,17 +113,20 @@ int JamArea::load(KMsg* msg, int mode) {
   uint32_t sf_len = h.subfield_len;
   bool overrun = sf_len > room;
   if (overrun) sf_len = uint32_t(room);
-  std::vector<uint8_t> sf(sf_len + 1);
+  // Subfields longer than the first look are read on their own.
+  std::vector<uint8_t> long_sf;
+  const uint8_t* sf = first + JAM_MSG_HDR_SIZE;
   size_t got = 0;
   if (sf_len && first_got >= JAM_MSG_HDR_SIZE + size_t(sf_len)) {
-    std::memcpy(sf.data(), first + JAM_MSG_HDR_SIZE, sf_len);
     got = sf_len;
   } else if (sf_len) {
-    got = s.jhr.read_at(sf_start, sf.data(), sf_len);
+    long_sf.resize(size_t(sf_len) + 1);
+    got = s.jhr.read_at(sf_start, long_sf.data(), sf_len);
+    sf = long_sf.data();
   }
   // A writer that counts 16-byte heads is no damage, wherever its message
   // stands: the walk ends where its subfields end.
-  uint32_t true_len = jam_true_subfield_len(sf.data(), got, h.subfield_len);
+  uint32_t true_len = jam_true_subfield_len(sf, got, h.subfield_len);
   if (true_len < got)
     got = true_len;
   else if (overrun)
@@ -131,7 +137,9 @@ int JamArea::load(KMsg* msg, int mode) {
   uint32_t flags_added = 0;
   bool have_orig = false, have_dest = false, intl_done = false;
   bool netmail = area_kind & AREA_NET;
-  jam_walk_subfields(sf.data(), got, [&](const JamSubfield& f) {
+  // The kludge lines are the text's: a header load makes none.
+  const bool text = (mode & 3) == 3;
+  jam_for_each_subfield(sf, got, [&](const JamSubfield& f) {
     // A subfield's data is a text: some writers count a terminating NUL in
     // DatLen, and a NUL carried into the message text would hide every line
     // after it from the reader.
@@ -150,7 +158,7 @@ int JamArea::load(KMsg* msg, int mode) {
           msg->dest_stored = msg->dest;
           have_dest = true;
         }
-        if (have_orig && have_dest && !intl_done && netmail) {
+        if (have_orig && have_dest && !intl_done && netmail && text) {
           intl_done = true;
           const ftn_addr& o = msg->orig_stored;
           const ftn_addr& t = msg->dest_stored;
@@ -180,7 +188,7 @@ int JamArea::load(KMsg* msg, int mode) {
         kmsg_copy_field(msg->subject, sizeof msg->subject, d.data(), d.size());
         break;
       case JAMSF_MSGID: {
-        add_kludge(head, "MSGID: ", d);
+        if (text) add_kludge(head, "MSGID: ", d);
         kmsg_copy_field(msg->msgid, sizeof msg->msgid, d.data(), d.size());
         msg->msgid_addr.reset();
         if (leading_number(d) != 0) {
@@ -192,23 +200,23 @@ int JamArea::load(KMsg* msg, int mode) {
         break;
       }
       case JAMSF_REPLYID:
-        add_kludge(head, "REPLY: ", d);
+        if (text) add_kludge(head, "REPLY: ", d);
         kmsg_copy_field(msg->replyid, sizeof msg->replyid, d.data(), d.size());
         break;
       case JAMSF_PID:
-        add_kludge(head, "PID: ", d);
+        if (text) add_kludge(head, "PID: ", d);
         kmsg_copy_field(msg->pid, sizeof msg->pid, d.data(), d.size());
         break;
-      case JAMSF_TRACE: add_kludge(head, "VIA: ", d); break;
-      case JAMSF_ENCLFILE: add_kludge(head, "ENCLFILE: ", d); break;
-      case JAMSF_ENCLFILEWALIAS: add_kludge(head, "ENCLFILEWALIAS: ", d); break;
-      case JAMSF_ENCLFREQ: add_kludge(head, "ENCLFREQ: ", d); break;
-      case JAMSF_ENCLFILEWCARD: add_kludge(head, "ENCLFILEWCARD: ", d); break;
-      case JAMSF_ENCLINDIRFILE: add_kludge(head, "ENCLINDIRFILE: ", d); break;
-      case JAMSF_FTSKLUDGE: add_kludge(head, "", d); break;
-      case JAMSF_TZUTCINFO: add_kludge(head, "TZUTCINFO: ", d); break;
+      case JAMSF_TRACE: if (text) add_kludge(head, "VIA: ", d); break;
+      case JAMSF_ENCLFILE: if (text) add_kludge(head, "ENCLFILE: ", d); break;
+      case JAMSF_ENCLFILEWALIAS: if (text) add_kludge(head, "ENCLFILEWALIAS: ", d); break;
+      case JAMSF_ENCLFREQ: if (text) add_kludge(head, "ENCLFREQ: ", d); break;
+      case JAMSF_ENCLFILEWCARD: if (text) add_kludge(head, "ENCLFILEWCARD: ", d); break;
+      case JAMSF_ENCLINDIRFILE: if (text) add_kludge(head, "ENCLINDIRFILE: ", d); break;
+      case JAMSF_FTSKLUDGE: if (text) add_kludge(head, "", d); break;
+      case JAMSF_TZUTCINFO: if (text) add_kludge(head, "TZUTCINFO: ", d); break;
       case JAMSF_FLAGS: {
-        add_kludge(head, "FLAGS ", d);
+        if (text) add_kludge(head, "FLAGS ", d);
         std::string t(d);
         // What only the FLAGS text gives is not written into the stored
         // Attribute by a later save: the message stays as it was stored.
@@ -217,8 +225,8 @@ int JamArea::load(KMsg* msg, int mode) {
         flags_added |= jam_attr_from_set(msg->attr) & ~before & ~h.attribute;
         break;
       }
-      case JAMSF_SEENBY2D: add_wrapped(tail, "SEEN-BY: ", d, 70); break;
-      case JAMSF_PATH2D: add_wrapped(tail, "\x01PATH: ", d, 72); break;
+      case JAMSF_SEENBY2D: if (text) add_wrapped(tail, "SEEN-BY: ", d, 70); break;
+      case JAMSF_PATH2D: if (text) add_wrapped(tail, "\x01PATH: ", d, 72); break;
       default: break;
     }
   });
@@ -237,7 +245,7 @@ int JamArea::load(KMsg* msg, int mode) {
     msg->replies[k] = next;
   }
 
-  if ((mode & 3) == 3) {
+  if (text) {
     uint64_t H = head.size(), T = tail.size(), B = h.txt_len;
     uint64_t cap = uint32_t(kmb_settings.max_msg_size);
     if (H + T + B > cap) B = cap > H + T ? cap - (H + T) : 0;

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -124,6 +127,92 @@ TEST(AreaListSort, GroupsUnreadKindsAndFlags) {
   // The sort keys are kept to 19 characters.
   sorted("BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB");
   EXPECT_EQ(AREAS.sort_spec().size(), 19u);
+}
+
+// A plain comparison of the keys E, D, B, G, U, Y and O with their
+// directions: what a sort by them must give.
+int reference_compare(const Area* x, const Area* y, const std::string& spec) {
+  auto nocase = [](const std::string& a, const std::string& b) {
+    std::string ua = a, ub = b;
+    for (char& c : ua) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : ub) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ua < ub ? -1 : (ua > ub ? 1 : 0);
+  };
+  auto unread = [](const Area* a) {
+    const uint32_t n = a->msgnos.second_count(), l = a->driver->lastread_index;
+    return n > l ? uint64_t(n - l) : uint64_t(0);
+  };
+  auto cmp = [](uint64_t a, uint64_t b) { return a < b ? -1 : (a > b ? 1 : 0); };
+  bool descending = false;
+  for (char k : spec) {
+    if (k == '+' || k == '-') {
+      descending = k == '-';
+      continue;
+    }
+    const Area* a = descending ? y : x;
+    const Area* b = descending ? x : y;
+    int r = 0;
+    switch (k) {
+      case 'E': r = nocase(a->driver->echo_id(), b->driver->echo_id()); break;
+      case 'D': r = nocase(a->driver->description(), b->driver->description()); break;
+      case 'B': r = cmp(a->driver->board, b->driver->board); break;
+      case 'O': r = cmp(a->driver->area_id, b->driver->area_id); break;
+      case 'G': r = cmp(a->driver->group ? a->driver->group : UINT64_MAX, b->driver->group ? b->driver->group : UINT64_MAX); break;
+      case 'Y': r = cmp(unread(a) ? 0 : 1, unread(b) ? 0 : 1); break;
+      case 'U':
+        r = descending ? cmp(unread(a), unread(b))
+                       : cmp(unread(a) ? unread(a) : UINT64_MAX, unread(b) ? unread(b) : UINT64_MAX);
+        break;
+    }
+    if (r) return r;
+  }
+  return 0;
+}
+
+// A long list (the sort takes another way past a few dozen areas) in a
+// random order, sorted by one specification after another: each result is
+// the stable sort of the one before it by the keys, and sorting it again
+// moves nothing.
+TEST(AreaListSort, LongListsSortStablyByEveryKeyAndDirection) {
+  CfgEnv env;
+  std::mt19937 rng(38);
+  const char kLetters[] = "abAB.z";
+  std::vector<std::string> ids, descs;
+  for (int i = 0; i < 600; ++i) {
+    std::string id;
+    for (int k = 0, n = 1 + static_cast<int>(rng() % 7); k < n; ++k) id += kLetters[rng() % 6];
+    ids.push_back(id + std::to_string(i));  // unique however the letters fall
+    std::string desc;
+    for (int k = 0, n = static_cast<int>(rng() % 4); k < n; ++k) desc += kLetters[rng() % 6];
+    descs.push_back(desc);
+  }
+  for (int i = 0; i < 600; ++i)
+    add({ids[i].c_str(), 1 + static_cast<uint32_t>(rng() % 5),
+         static_cast<uint32_t>(rng() % 3 == 0 ? 0 : 'A' + rng() % 2), AREA_ECHO, MT_JAM,
+         rng() % 3 ? 10u : 0u, static_cast<uint32_t>(rng() % 11), 0, 0, descs[i].c_str()});
+  ASSERT_EQ(AREAS.count(), 600u);
+  for (const char* spec : {"EB", "B", "-E", "YB", "UE", "-UB", "G-B", "D", "DB", "B-D", "-YO", "O", "+B-UE"}) {
+    std::vector<Area*> expect;
+    for (uint32_t i = 0; i < AREAS.count(); ++i) expect.push_back(AREAS.area_at(i));
+    std::stable_sort(expect.begin(), expect.end(),
+                     [&](const Area* a, const Area* b) { return reference_compare(a, b, spec) < 0; });
+    AREAS.sort(spec);
+    std::vector<Area*> got;
+    for (uint32_t i = 0; i < AREAS.count(); ++i) got.push_back(AREAS.area_at(i));
+    EXPECT_TRUE(got == expect) << spec;
+    AREAS.sort(spec);
+    for (uint32_t i = 0; i < AREAS.count(); ++i) EXPECT_EQ(AREAS.area_at(i), got[i]) << spec;
+    // The look-ups follow the order.
+    EXPECT_EQ(AREAS.find_echoid(got[17]->driver->echo_id().c_str()), 17) << spec;
+  }
+  // A definition of a listed base (its path and board) finds its area.
+  AreaDef again;
+  again.set_echoid_always("A.NEW.NAME");
+  again.msgbase_type = MT_JAM;
+  again.board = AREAS.area_at(17)->driver->board;
+  again.set_path(AREAS.area_at(17)->driver->base_path().c_str());
+  EXPECT_EQ(AREAS.add_area(again), AreaList::AddResult::merged);
+  EXPECT_EQ(AREAS.count(), 600u);
 }
 
 TEST(AreaListSort, DescriptionsAndAddresses) {

@@ -127,6 +127,20 @@ TEST(MarksFile, LinesAreReadBackByTheirFieldsAndIds) {
 // The fields as the tokenizer reads them: signs, blanks, commas, quotes,
 // comments and the limits of a 64-bit number decide whether a line is taken
 // and how many of its fields count.
+// A separator that shares its echo id with an area: the look-up of any
+// entry finds the separator, the marks go to the area.
+TEST(MarksFile, ASeparatorOfTheSameIdLeavesTheMarksToItsArea) {
+  CfgEnv env;
+  env.compile("ADDRESS 2:250/1\nAREASEP TWIN \"-- twin --\" 0 Echo\nAREA TWIN Twin J /srv/jam/twin\n");
+  ASSERT_EQ(AREAS.count(), 2u);
+  EXPECT_EQ(AREAS.find_echoid("twin"), 0);
+  env.write("kestlast.lst", "TWIN 2 8 5 9\n");
+  ASSERT_TRUE(AREAS.read_last_list());
+  EXPECT_EQ(AREAS.area_at(1)->driver->lastread_index, 2u);
+  EXPECT_EQ(AREAS.area_at(1)->msgnos.second_count(), 8u);
+  EXPECT_EQ(AREAS.area_at(0)->driver->lastread_index, 0u);
+}
+
 TEST(MarksFile, FieldsAreNumbersOnlyWhenTheWholeTokenIsOne) {
   CfgEnv env;
   env.compile(kAreas);

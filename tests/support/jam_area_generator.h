@@ -23,6 +23,10 @@ struct JamAreaSpec {
   // The user's last-read message number (numbers run from 1).
   uint32_t lastread = 2500;
   std::string user = "Sysop Name";
+  // Recipient checksums as crashmail stores them: not the checksum of the
+  // name (its "All" is 0xc0ba6c07), so only the headers tell who a message
+  // is to.
+  bool crashmail_checksums = false;
   // The number of the first message (the base's BaseMsgNum).
   uint32_t base_msgnum = 1;
 };
@@ -44,6 +48,8 @@ inline void WriteJamArea(const std::string& base, const JamAreaSpec& spec) {
   std::string jdx, jdt;
   const uint32_t me = jam_name_crc(spec.user.c_str());
   const uint32_t all = jam_name_crc("All");
+  const uint32_t me_stored = spec.crashmail_checksums ? 0x00009986u : me;
+  const uint32_t all_stored = spec.crashmail_checksums ? 0xc0ba6c07u : all;
   for (uint32_t i = 0; i < spec.messages; ++i) {
     const bool mine = spec.personal_every && i % spec.personal_every == spec.personal_offset;
     std::string sf = jam_subfield(JAMSF_SENDERNAME, "Some Sender") +
@@ -61,7 +67,7 @@ inline void WriteJamArea(const std::string& base, const JamAreaSpec& spec) {
     uint8_t raw[JAM_MSG_HDR_SIZE];
     h.encode(raw);
     uint8_t idx[JAM_IDX_SIZE];
-    JamIndexRec{mine ? me : all, uint32_t(jhr.size())}.encode(idx);
+    JamIndexRec{mine ? me_stored : all_stored, uint32_t(jhr.size())}.encode(idx);
     jdx.append(reinterpret_cast<const char*>(idx), sizeof idx);
     jhr.append(reinterpret_cast<const char*>(raw), sizeof raw);
     jhr += sf;

@@ -20,6 +20,7 @@
 #include "tests/msgbase/jam/peer_tools.h"
 #include "tests/support/crashmail.h"
 #include "tests/support/fixture_script.h"
+#include "tests/support/jam_area_generator.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
@@ -359,6 +360,28 @@ TEST_F(ProgramTest, ConfigurationErrorsWaitForAKeyOnlyWhereThereIsOne) {
   ASSERT_TRUE(p.shows("NETMAIL"));
   p.quit();
   EXPECT_EQ(p.status(), 0);
+}
+
+// Without a terminal nobody types: the start-up scan runs to its end (no
+// key stops it) and the questions on the way out are answered at once, so
+// the marks file of the run holds the scanned counts.
+TEST_F(ProgramTest, WithoutATerminalTheStartUpScanRunsAndTheQuitIsAnswered) {
+  TempDir site;
+  ktr_test::JamAreaSpec spec;
+  spec.messages = 40;
+  spec.lastread = 30;
+  spec.user = "Demo Point";
+  for (const char* name : {"one", "two"}) ktr_test::WriteJamArea(site.file(name), spec);
+  write_file(site.file("KESTRO.CFG"), std::string(kNoAreas) + "AREASCAN *\nAREA ONE \"One\" J " + site.file("one") +
+                                          "\nAREA TWO \"Two\" J " + site.file("two") + "\n");
+  const std::string out = site.file("out");
+  ktr_test::Child child;
+  // The stacked Esc asks the quit question, which nobody can answer here.
+  ASSERT_TRUE(child.start({"sh", "-c", "cd " + q(site.path()) + " && exec " + ktr2() + " 283"}, out));
+  EXPECT_EQ(child.wait(60), 0) << read_file(out);
+  const std::string marks = read_file(site.file("kestlast.lst"));
+  EXPECT_NE(marks.find("ONE 30 40 10 1"), std::string::npos) << marks;
+  EXPECT_NE(marks.find("TWO 30 40 10 1"), std::string::npos) << marks;
 }
 
 // Everywhere macros that play their own key (once, twice, and the start-up

@@ -532,13 +532,15 @@ TEST_F(TerminalTest, EachScreenChangeCostsNoMoreThanOneCursesRefresh) {
   }
 }
 
+// Without a terminal no key can come: a test finds none waiting (so work
+// that stops on a typed Esc runs on), and every wait is answered with Esc.
 TEST(NoTerminal, WaitsForKeysEndWithoutATerminal) {
   std::string report = "/tmp/ktr-ui-notty-" + std::to_string(Tmux::getpid_for_name());
   std::remove(report.c_str());
   std::string cmd = "timeout 20 " + binary_dir() + "/ui_demo notty " + report + " </dev/null >/dev/null 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
   std::string got = read_file(report);
-  EXPECT_NE(got.find("headless 011B 011B"), std::string::npos) << got;
+  EXPECT_NE(got.find("headless keytest 0000 waits 011B 011B 011B"), std::string::npos) << got;
   std::remove(report.c_str());
 }
 

@@ -1,6 +1,7 @@
 // The line list operations and the line builder the drivers' dumps use.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,46 @@ TEST(LineList, TheDumpLineBuilderMakesReaderLines) {
   EXPECT_EQ(texts_from(head), (std::vector<std::string>{"first", "second"}));
   EXPECT_EQ(last->prev, head);
   FreeLines(head);
+  EXPECT_EQ(mem_live_count(), live);
+}
+
+// The formatter's lines are carved from a few blocks the message's lines
+// share: they may be changed, deleted, moved into another list and kept
+// after their message is gone, and every one of them goes with its list.
+TEST(LineList, FormattedLinesTakeEveryChangeAndOutliveTheirMessage) {
+  ktr_test::ReaderEnv env;
+  const int32_t live = mem_live_count();
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i) + " of a text long enough to need more than one block\r";
+  ReaderMsg m;
+  env.format(m, text, 80);
+  ASSERT_EQ(CountLines(m.line_list), 3000u);
+  // Lines 1000 to 1999 move into a list of their own.
+  Line* from = m.line_list;
+  for (int i = 0; i < 1000; ++i) from = from->next;
+  Line* to = from;
+  for (int i = 0; i < 999; ++i) to = to->next;
+  from->prev->next = to->next;
+  to->next->prev = from->prev;
+  from->prev = nullptr;
+  to->next = nullptr;
+  // A new text, a text taken over and grown as the editor grows it, a line
+  // deleted, one made alone among them.
+  SetLineText(from, "replaced");
+  Line* grown = from->next;
+  OwnLineText(grown);
+  grown->txt = static_cast<char*>(mem_realloc(grown->txt, 200, __FILE__, __LINE__));
+  std::strcat(grown->txt, " and more text behind it");
+  DeleteLine(grown->next);
+  AddLine(grown, "made alone");
+  ResetMsg(m);
+  EXPECT_EQ(CountLines(from), 1000u);
+  EXPECT_STREQ(from->txt, "replaced");
+  EXPECT_STREQ(grown->txt, "line 1001 of a text long enough to need more than one block and more text behind it");
+  EXPECT_STREQ(grown->next->txt, "made alone");
+  EXPECT_STREQ(grown->next->next->txt, "line 1003 of a text long enough to need more than one block");
+  EXPECT_STREQ(LastLine(from)->txt, "line 1999 of a text long enough to need more than one block");
+  FreeLines(from);
   EXPECT_EQ(mem_live_count(), live);
 }
 

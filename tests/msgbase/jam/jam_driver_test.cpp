@@ -3,8 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include <vector>
+
 #include "foundation/util/attr.h"
 #include "jam_fixture.h"
+#include "msgbase/jam/jam_attr.h"
 
 namespace jamtest {
 namespace {
@@ -690,6 +693,41 @@ TEST_F(JamTest, HeaderSaveOfANewMessageStoresNoText) {
   EXPECT_STREQ(four->text, "Second body\r");
   EXPECT_FALSE(a->damaged());
   a->close();
+}
+
+}  // namespace
+}  // namespace jamtest
+
+namespace jamtest {
+namespace {
+
+// Every stored attribute bit alone and all of them together land on their
+// own bits of the set, clear the mapped bits not stored, leave the set's
+// bits without a JAM counterpart alone, and come back as stored.
+TEST(JamAttributes, EachStoredBitMapsOntoItsOwnBitAndBack) {
+  const uint32_t mapped = JAM_LOCAL | JAM_INTRANSIT | JAM_PRIVATE | JAM_READ | JAM_SENT | JAM_KILLSENT |
+                          JAM_ARCHIVESENT | JAM_HOLD | JAM_CRASH | JAM_IMMEDIATE | JAM_DIRECT | JAM_GATE |
+                          JAM_FILEREQUEST | JAM_FILEATTACH | JAM_TRUNCFILE | JAM_KILLFILE | JAM_RECEIPTREQ |
+                          JAM_CONFIRMREQ | JAM_ORPHAN | JAM_LOCKED | JAM_DELETED;
+  std::vector<uint32_t> cases{0, mapped, 0xFFFFFFFFu, JAM_TYPEECHO | JAM_READ};
+  for (int i = 0; i < 32; ++i) cases.push_back(1u << i);
+  Attr everything;
+  jam_attr_to_set(mapped, everything);
+  for (const uint32_t stored : cases) {
+    for (const bool start_full : {false, true}) {
+      Attr set;
+      if (start_full) set.word[0] = set.word[1] = 0xFFFFFFFFu;
+      jam_attr_to_set(stored, set);
+      EXPECT_EQ(jam_attr_from_set(set), stored & mapped) << std::hex << stored;
+      for (int w = 0; w < 2; ++w)
+        EXPECT_EQ(set.word[w] & ~everything.word[w], start_full ? ~everything.word[w] : 0u)
+            << std::hex << stored << " word " << w;
+    }
+  }
+  Attr del;
+  jam_attr_to_set(JAM_DELETED | JAM_PRIVATE, del);
+  EXPECT_EQ(del.word[1], ATTR1_DEL);
+  EXPECT_EQ(del.word[0], ATTR_PVT);
 }
 
 }  // namespace

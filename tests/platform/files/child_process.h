@@ -49,6 +49,12 @@ class ChildProcess {
     return line;
   }
 
+  // Ends it at once (SIGKILL) and reaps it.
+  void kill() {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+    finish();
+  }
+
   // Closes its input and waits; the exit status, or -1.
   int finish() {
     if (to_child_ != -1) {

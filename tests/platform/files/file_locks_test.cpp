@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -230,6 +231,53 @@ TEST(ShareMode, SharingRuleBetweenTwoHandles) {
   }
 }
 
+// The same rule between two instances: the first handle is another
+// process's (file_holder), the second ours, and the other way round.
+TEST(ShareMode, SharingRuleBetweenTwoInstances) {
+  struct Case {
+    const char *access1, *share1;
+    int access2, share2;
+    bool admitted;
+  } cases[] = {
+      {"r", "none", open_rdwr, share_deny_none, true},
+      {"r", "write", open_rdonly, share_deny_write, true},
+      {"w", "read", open_wronly, share_deny_read, true},
+      {"r", "write", open_wronly, share_deny_none, false},
+      {"rw", "none", open_rdonly, share_deny_write, false},
+      {"r", "read", open_rdonly, share_deny_none, false},
+      {"r", "none", open_wronly, share_deny_read, false},
+      {"rw", "all", open_rdonly, share_deny_none, false},
+      {"r", "none", open_rdonly, share_deny_all, false},
+      {"rw", "write", open_rdwr, share_deny_write, false},
+  };
+  auto access_of = [](int a) { return a == open_rdonly ? "r" : a == open_wronly ? "w" : "rw"; };
+  auto share_of = [](int s) {
+    return s == share_deny_read ? "read" : s == share_deny_write ? "write" : s == share_deny_all ? "all" : "none";
+  };
+  TempDir dir;
+  std::string f = dir.file("shared.dat");
+  write_text(f, "x");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.access1) + "/" + c.share1 + " then " + access_of(c.access2) + "/" +
+                 share_of(c.share2));
+    {
+      ChildProcess other({holder(), f, c.access1, c.share1});
+      ASSERT_EQ(other.first_line(), "ready");
+      int second = open_file(f.c_str(), c.access2, c.share2, perm_rw);
+      EXPECT_EQ(second != -1, c.admitted);
+      if (second != -1) close_file(second);
+      EXPECT_EQ(other.finish(), 0);
+    }
+    // The rule holds whichever instance opens first.
+    int first = open_file(f.c_str(), c.access2, c.share2, perm_rw);
+    ASSERT_NE(first, -1);
+    ChildProcess other({holder(), f, c.access1, c.share1});
+    EXPECT_EQ(other.first_line() == "ready", c.admitted);
+    other.finish();
+    close_file(first);
+  }
+}
+
 TEST(ShareMode, BadArgumentsAreErrorsNotCrashes) {
   TempDir dir;
   std::string f = dir.file("x");
@@ -334,8 +382,9 @@ TEST(ShareMode, APeersWholeFileLockWorksWhileWeHoldTheFile) {
   }
 }
 
-// The claims go with the handle however it is closed, the lock file with
-// the last handle of any instance; two names of one file meet one claim.
+// The claims go with the handle however it is closed; two names of one
+// file meet one claim; an open makes no file of its own, all claims lie in
+// the one claims file of the user.
 TEST(ShareMode, ClaimsFollowTheHandleAndTheFileNotItsName) {
   TempDir dir;
   std::string f = dir.file("board.dat");
@@ -348,15 +397,17 @@ TEST(ShareMode, ClaimsFollowTheHandleAndTheFileNotItsName) {
   char name[64];
   std::snprintf(name, sizeof name, "/%llx-%llx.lck", static_cast<unsigned long long>(info.device),
                 static_cast<unsigned long long>(info.inode));
-  const std::string lock_file = share_lock_directory() + name;
 
   int a = open_file(f.c_str(), open_rdwr, share_deny_write, perm_rw);
   ASSERT_NE(a, -1);
-  EXPECT_TRUE(path_exists(lock_file.c_str()));
+  EXPECT_TRUE(path_exists((share_lock_directory() + "/claims").c_str()));
+  EXPECT_FALSE(path_exists((share_lock_directory() + name).c_str()));
   EXPECT_EQ(open_file(alias.c_str(), open_rdwr, share_deny_none, perm_rw), -1);
-  ChildProcess other({holder(), alias, "rw", "none"});
-  EXPECT_NE(other.first_line(), "ready");
-  other.finish();
+  {
+    ChildProcess other({holder(), alias, "rw", "none"});
+    EXPECT_NE(other.first_line(), "ready");
+    other.finish();
+  }
   // A stream over the handle gives the claim back when it is closed.
   std::FILE* s = stream_on_handle(a, "r+b");
   ASSERT_NE(s, nullptr);
@@ -364,15 +415,54 @@ TEST(ShareMode, ClaimsFollowTheHandleAndTheFileNotItsName) {
   char buf[4];
   EXPECT_EQ(std::fread(buf, 1, 4, s), 4u);
   EXPECT_EQ(std::fclose(s), 0);
-  EXPECT_FALSE(path_exists(lock_file.c_str()));
   int b = open_file(alias.c_str(), open_rdwr, share_deny_none, perm_rw);
   EXPECT_NE(b, -1);
   close_file(b);
-  EXPECT_FALSE(path_exists(lock_file.c_str()));
+  ChildProcess other({holder(), alias, "rw", "all"});
+  EXPECT_EQ(other.first_line(), "ready");
+  EXPECT_EQ(other.finish(), 0);
   path_info dir_info;
   ASSERT_EQ(lstat_path(share_lock_directory().c_str(), &dir_info), 0);
   EXPECT_TRUE(dir_info.is_directory);
   EXPECT_FALSE(dir_info.is_link);
+}
+
+// The claims of a process go with it however it ends, and a child made by
+// fork (which shares the descriptor of the claims file) neither takes over
+// nor gives back its parent's claims.
+TEST(ShareMode, ClaimsOutliveNoProcessAndSurviveAForkedChild) {
+  TempDir dir;
+  std::string f = dir.file("area.jdx");
+  write_text(f, "index");
+  {
+    ChildProcess other({holder(), f, "rw", "all"});
+    ASSERT_EQ(other.first_line(), "ready");
+    EXPECT_EQ(open_file(f.c_str(), open_rdonly, share_deny_none, perm_rw), -1);
+    other.kill();
+  }
+  int mine = open_file(f.c_str(), open_rdonly, share_deny_write, perm_rw);
+  ASSERT_NE(mine, -1);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // The child's close of the handle it inherited, and its own open and
+    // close of the file, must leave the parent's deny in place.
+    close_file(mine);
+    int fd = open_file(f.c_str(), open_rdonly, share_deny_write, perm_rw);
+    if (fd != -1) close_file(fd);
+    ::_exit(fd == -1 ? 1 : 0);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  {
+    ChildProcess writer({holder(), f, "rw", "none"});
+    EXPECT_NE(writer.first_line(), "ready");
+    writer.finish();
+  }
+  close_file(mine);
+  ChildProcess writer({holder(), f, "rw", "none"});
+  EXPECT_EQ(writer.first_line(), "ready");
+  EXPECT_EQ(writer.finish(), 0);
 }
 
 }  // namespace

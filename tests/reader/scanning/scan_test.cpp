@@ -186,4 +186,38 @@ TEST_F(ScanTest, UnreadCountsAcrossUpdates) {
   EXPECT_NE(line.find("    10      0"), std::string::npos) << line;
 }
 
+// The start-up scan walks the list in the scan order (descriptions here)
+// and leaves it in the configured order (unread areas first, then by echo
+// id) with the counts the scan found; the current area is the last one the
+// scan visited.
+TEST_F(ScanTest, TheStartUpScanWalksTheScanOrderAndLeavesTheConfiguredOrder) {
+  struct Made {
+    const char* name;
+    const char* echoid;
+    const char* desc;
+    uint32_t lastread;
+  } made[] = {{"a", "AREA.A", "Zulu", 10}, {"b", "AREA.B", "Yankee", 4},
+              {"c", "AREA.C", "X-ray", 10}, {"d", "AREA.D", "Whiskey", 2}};
+  std::string areas;
+  for (const Made& m : made) {
+    jam(m.name, 10, m.lastread);
+    areas += std::string("AREA ") + m.echoid + " " + m.desc + " J " + base(m.name) + "\n";
+  }
+  start(areas, "AREASCAN *\nAREASCANLETTERS ZE\n");
+  AREAS.sort("YE");
+  EXPECT_EQ(scanned_areas(), "");
+  CFG->area_sort = "YE";
+  StartupScan();
+  std::string order;
+  for (uint32_t i = 0; i < AREAS.count(); ++i) order += AREAS.area_at(i)->driver->echo_id() + " ";
+  EXPECT_EQ(order, "AREA.B AREA.D AREA.A AREA.C ");
+  EXPECT_EQ(area("AREA.B").unread, 6u);
+  EXPECT_EQ(area("AREA.D").unread, 8u);
+  ASSERT_NE(AA, nullptr);
+  EXPECT_EQ(AA->driver->echo_id(), "AREA.A");  // "Zulu" comes last in the scan order
+  // The hashed look-ups follow the new order.
+  EXPECT_EQ(AREAS.find_echoid("AREA.C"), 3);
+  EXPECT_EQ(AREAS.find_echoid("area.d"), 1);
+}
+
 }  // namespace

@@ -17,8 +17,8 @@
 //   gone     reads keys (with idle calls every 100 ms when a third argument
 //            "idle" is given); once the terminal's input has ended, reads on
 //            for two seconds and writes "gone EVENTS KEYS CPU-MS".
-//   notty    (run without a terminal) waits for keys in every way and
-//            reports what it got.
+//   notty    (run without a terminal) tests for a waiting key, then waits
+//            for keys in every way, and reports what it got.
 //   text     writes outside text (with ESC codes) through the safe form.
 //   suspend  on 's' gives the terminal back to a shell that reads a line,
 //            then takes it again.
@@ -326,13 +326,15 @@ int main(int argc, char** argv) {
     // Run without a terminal: every wait for a key must still end.
     kvid.start(platform::ConsoleKind::kAuto);
     kbd_flush();
+    kkey test = kbd_keyhit();
     kkey a = kbd_wait();
     kkey b = kbd_wait_ms(5000);
     kkbd.idle_on = 1;
     kkbd.idle_interval = 1000;
     kkey c = kbd_read(1);
     char line[64];
-    std::snprintf(line, sizeof line, "%s %04X %04X %04X", platform::console().is_terminal() ? "tty" : "headless", a, b, c);
+    std::snprintf(line, sizeof line, "%s keytest %04X waits %04X %04X %04X",
+                  platform::console().is_terminal() ? "tty" : "headless", test, a, b, c);
     report(line);
     return 0;
   }
