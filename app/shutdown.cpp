@@ -6,6 +6,7 @@
 
 #include "app/startup.h"
 #include "app/startup_files.h"
+#include "compose/internal_editor.h"
 #include "config/area_list.h"
 #include "config/config_image.h"
 #include "config/edit_settings.h"
@@ -121,6 +122,7 @@ void Shutdown() {
     SquishExit();
     WCatExit();
     AREAS.reset();
+    Editfreebuffers();
     release_configuration();
     delete GRP;
     GRP = nullptr;

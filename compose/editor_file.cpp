@@ -94,7 +94,7 @@ bool WriteRecoveryText(const std::string& text, bool marker) {
   return replace_file(RecoveryFile(), out.data(), out.size());
 }
 
-void Editsavefile(IEclass& e, int32_t mode) {
+bool Editsavefile(IEclass& e, int32_t mode) {
   std::string text;
   for (const Line* l = e.findfirstline(); l; l = l->next) {
     const char* t = l->txt ? l->txt : "";
@@ -109,9 +109,10 @@ void Editsavefile(IEclass& e, int32_t mode) {
   const bool hidden = vid_cursor_hidden() != 0;
   e.cursoroff();
   ShowInfoWindow(LangText(LANG_WAIT_BOX));
-  WriteRecoveryText(text, mode == 0x400);
+  const bool written = WriteRecoveryText(text, mode == 0x400);
   ShowInfoWindow(nullptr);
   if (!hidden) e.cursoron();
+  return written;
 }
 
 void EditLoadFile(IEclass& e) {

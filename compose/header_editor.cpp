@@ -4,6 +4,7 @@
 #include <string>
 
 #include "compose/file_list.h"
+#include "config/lang_text.h"
 #include "config/area_list.h"
 #include "config/colours.h"
 #include "config/edit_settings.h"
@@ -18,7 +19,10 @@
 #include "message/current_area.h"
 #include "message/reader_msg.h"
 #include "msgbase/kmb_area.h"
+#include "reader/attribute_keys.h"
 #include "reader/msg_header_view.h"
+#include "reader/nodelist_lookup.h"
+#include "services/event_sounds.h"
 
 namespace {
 
@@ -107,17 +111,7 @@ void KMsgHeaderEdit::resolve_to_name() {
   }
 
   if (lookup) {
-    // Without a nodelist the name is not looked up; only a robot's name
-    // still has its effect: a robot reads every line of a loaded text as
-    // it stands.
-    if (CFG && EDIT) {
-      for (const std::string& robot : CFG->robot_names) {
-        if (!robot.empty() && strifind(robot.c_str(), typed.c_str())) {
-          EDIT->flags = static_cast<uint16_t>(EDIT->flags & ~EDIT_HARDLINE_MARKS);
-          break;
-        }
-      }
-    }
+    lookup_to_name(typed);
     return;
   }
   if (CFG && CFG->lookup_users && typed.find_first_of("*?") != std::string::npos && AA) {
@@ -128,6 +122,52 @@ void KMsgHeaderEdit::resolve_to_name() {
       set_field(TO_NAME, name);
     }
   }
+}
+
+void KMsgHeaderEdit::lookup_to_name(const std::string& typed) {
+  field* to_addr_field = find_field(TO_ADDR);
+  const char* addr_text = to_addr_field ? to_addr_field->buffer.data() : to_addr;
+  // A name and an address both already there and unchanged are not looked
+  // up again.
+  if (!(strisblank(addr_text) || strisblank(typed.c_str()) || typed != msg.to_name)) return;
+  std::string name = strisblank(typed.c_str()) ? std::string(addr_text) : typed;
+  strtrim(name);
+  if (name.empty()) name = " ";
+
+  const AreaSettings& s = CurrentSettings();
+  ftn_addr found = s.aka.addr;
+  if (field* from = find_field(FROM_ADDR); from && !strisblank(from->buffer.data())) {
+    ftn_addr a = s.aka.addr;
+    a.parse(strskipws(from->buffer.data()));
+    found = a;
+  }
+  NodelistLookup(msg, found, name, 0, LangText(LANG_SELECT_DEST_NODE));
+  vid_show_cursor();
+
+  const bool nothing = found.net == 0;
+  const bool own_name = !s.username.empty() && CfgEqualNoCase(name.c_str(), s.username.c_str());
+  if ((strifind("Sysop", name.c_str()) || own_name) && nothing) {
+    if (!(area_kind() & AREA_NET)) next_field();
+    return;
+  }
+  if (CFG && EDIT) {
+    for (const std::string& robot : CFG->robot_names) {
+      if (robot.empty() || !strifind(robot.c_str(), name.c_str())) continue;
+      // A robot reads every line of a loaded text as it stands, until
+      // posting of this message ends (posting puts the setting back).
+      EDIT->flags = static_cast<uint16_t>(EDIT->flags & ~EDIT_HARDLINE_MARKS);
+      if (nothing) return;
+      break;
+    }
+  }
+  if (!nothing) {
+    set_field(TO_ADDR, found.make_string().c_str());
+    strxcpy(msg.to_name, name.c_str(), sizeof msg.to_name);
+    set_field(TO_NAME, name.c_str());
+    next_field();
+    return;
+  }
+  PlayEventSound(kEventSearchFailed);
 }
 
 int32_t KMsgHeaderEdit::validate() {
@@ -177,7 +217,11 @@ int EditMsgHeader(int msgmode, KMsgHeaderView& view) {
   if (msgmode == 112 && !(netmail && msg.dest.empty())) start = KMsgHeaderEdit::SUBJECT;
   form.initial_field_id = start;
 
+  // The attribute keys (Alt-P, Alt-C ...) act on the message while the form
+  // reads keys; F1 stays the help key among them.
+  InstallAttrKeys(1, &msg);
   const int32_t accepted = form.run(kHelpHeaderForm);
+  InstallAttrKeys(0, nullptr);
   if (!accepted || kkbd.quit) {
     ClearFileList();
     view.paint();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/ui/input_form.h"
 
@@ -12,9 +13,9 @@ struct ReaderMsg;
 
 // The form of EditMsgHeader. Enter in the To name field resolves the name:
 // an internet address goes through the area's gate, a name of the address
-// book fills address, subject and attributes; a robot's name switches the
-// hard-line mark off for this message. (Names are not looked up in a
-// nodelist here.) Enter in the Subject field turns the file names of an
+// book fills address, subject and attributes; any other name is looked up
+// in the nodelist (when the area's kind asks for look-ups), and a robot's
+// name switches the hard-line mark off for this message. Enter in the Subject field turns the file names of an
 // attach or request subject into the file list.
 class KMsgHeaderEdit : public winput {
  public:
@@ -34,6 +35,7 @@ class KMsgHeaderEdit : public winput {
  private:
   void set_field(int32_t id, const char* text);
   void resolve_to_name();
+  void lookup_to_name(const std::string& typed);
 };
 
 // Runs the header form over the header view `view` on its message (of the

@@ -410,7 +410,13 @@ int32_t EditStart(IEclass& e, int32_t msgmode, int32_t* line_number, ReaderMsg& 
       continue;
     }
     e.chartyped = 0;
-    if (!Editdispatch(e, what) && what < kFirstCommand) ErrorBeep();
+    // A command may have moved across lines in ways it does not count
+    // (a cut, a paste, a load): the line number is counted again.
+    const int32_t acted = Editdispatch(e, what);
+    if (acted && e.currline)
+      e.thisrow = e.countrow(e.currline);
+    else if (!acted && what < kFirstCommand)
+      ErrorBeep();
   }
 
   e.cursoroff();
@@ -418,6 +424,7 @@ int32_t EditStart(IEclass& e, int32_t msgmode, int32_t* line_number, ReaderMsg& 
   Editsavefile(e, e.keep_marker ? 0x400 : EDIT_QUIT_SAVE);
   platform::set_end_signal_hook(end_hook_before);
   if (help_pushed) help_pop();
+  Edittrimdeletebuf(EDIT ? EDIT->undelete_size : 50);
   SetEditRecoveryFile(nullptr);
   if (line_number) *line_number = e.thisrow + 1;
   return e.quit_code;

@@ -146,12 +146,12 @@ bool WriteRecoveryText(const std::string& text, bool marker);
 
 // Writes the text to the editor file: with mode 0x400 the marker line
 // first. The file is written beside and renamed over the old one, so a
-// failed write keeps the copy there was.
-void Editsavefile(IEclass& e, int32_t mode);
+// failed write keeps the copy there was. True when the file was written.
+bool Editsavefile(IEclass& e, int32_t mode);
 // Loads the editor file into the editor, replacing the text.
 void EditLoadFile(IEclass& e);
 
-// Editor commands (the least the road of writing a message needs).
+// The editor's commands, one per command code of the editor's key table.
 void EditGoLeft(IEclass& e);
 void EditGoRight(IEclass& e);
 void EditGoUp(IEclass& e);
@@ -169,9 +169,99 @@ void EditGoPgDn(IEclass& e);
 void EditNewline(IEclass& e);
 void EditDelChar(IEclass& e);
 void EditDelLeft(IEclass& e);
+void EditDelLtWord(IEclass& e);
+void EditDelRtWord(IEclass& e);
+void EditDeleteEOL(IEclass& e);
+void EditCopyAboveChar(IEclass& e);
+void EditDupLine(IEclass& e);
+// Steps to the next tab stop (DISPLAYTABS): blanks in insert mode, cursor
+// moves in overwrite mode; it stops where a step no longer moves the cursor.
+void EditTab(IEclass& e);
+void EditToUpper(IEclass& e);
+void EditToLower(IEclass& e);
+void EditToggleCase(IEclass& e);
+void EditToggleInsert(IEclass& e);
+// Joins the paragraph from the cursor line with the lines below that carry
+// the same quote prefix and are no tearline, origin, control line or
+// tagline, and wraps it again (started on such a line it joins nothing).
+// A soft line is joined as it stands, so a word the wrap cut (a long URL)
+// comes together again whole.
+void EditReflow(IEclass& e);
 void EditSaveMsg(IEclass& e);
 void EditExitMsg(IEclass& e);
 void EditAbort(IEclass& e);
 void EditAskExit(IEclass& e);
 void EditQuitNow(IEclass& e);
 void EditSaveFile(IEclass& e);
+void EditHeader(IEclass& e);
+void EditDosShell(IEclass& e);
+void EditLookupCursor(IEclass& e);
+void EditLookupDest(IEclass& e);
+void EditLookupOrig(IEclass& e);
+void EditKillSound(IEclass& e);
+
+// True when the line below the cursor line can be joined to it by the
+// reflow: it exists, is not blank, is no tearline, origin, hidden, control
+// or tag line, and has the quote prefix `prefix` (ignoring case; "" for a
+// plain line).
+bool Editcanjoin(IEclass& e, const char* prefix);
+
+// ---- the delete and paste buffers, the block --------------------------------
+
+// Lines deleted from the text, newest first: the global is the newest line,
+// each line's `prev` leads to the next older one. Outlives the editor.
+extern Line* delete_buffer;
+// Copies of the block in text order (`next` leads on). Outlives the editor.
+extern Line* paste_buffer;
+
+// Deletes the cursor line into the delete buffer (a last line leaves an
+// empty one in its place); with `repeat`, goes on while the cursor line is
+// a quote or blank, and stops after the last line of the text.
+void Editdeleteline(IEclass& e, bool repeat);
+void EditDelLine(IEclass& e);
+void EditUnDelete(IEclass& e);
+void ZapQuoteBelow(IEclass& e);
+void EditClearDeleteBuf(IEclass& e);
+void EditClearPasteBuf(IEclass& e);
+// Keeps the newest `count` lines of the delete buffer and frees the rest.
+void Edittrimdeletebuf(int32_t count);
+
+// The block anchor (the line with LINE_BLOCK) or null.
+Line* Editfindanchor(IEclass& e);
+// The block: the lines from the anchor to the cursor line, both included,
+// in text order (*first the upper end). False without an anchor.
+bool Editfindblock(IEclass& e, Line** first, Line** last);
+void EditBlockAnchor(IEclass& e);
+void EditBlockCopy(IEclass& e);
+void EditBlockCut(IEclass& e);
+void EditBlockPaste(IEclass& e);
+void Editfreepastebuf();
+void Editfreedeletebuf();
+// Both buffers; the program's shutdown calls it.
+void Editfreebuffers();
+
+// ---- import, export, spell checker -------------------------------------------
+
+// Asks for a file (`name` the default, and then the area's last import
+// name) and inserts it after `after`: '>' in front of the name quotes it,
+// '#' uuencodes it; a short name of FILESHORTNAME stands for its path; a
+// folder or a name with wildcards opens the file picker. The file opened
+// is always one the user confirmed or picked. Returns the last line
+// inserted (`after` when nothing was).
+Line* Editimport(IEclass& e, Line* after, const char* name);
+// The reading half of Editimport: the file `path` inserted after `after`,
+// quoted with " > " or uuencoded, between the import separators. A file
+// that does not open is said so (" Couldn't open ... ") and nothing is
+// inserted. Returns the last line inserted (`after` when none was).
+Line* Editimportfile(IEclass& e, Line* after, const std::string& path, bool quote, bool binary);
+void Editimptxt(IEclass& e, const char* name);
+void EditImportText(IEclass& e);
+void EditImportQuotebuf(IEclass& e);
+// Writes the lines from `first` to `last` (null: to the end of the list) to
+// a file the user names; "+name" appends to it.
+void Editexport(IEclass& e, Line* first, Line* last);
+// Exports the paste buffer, else the block, else the whole text.
+void EditExportText(IEclass& e);
+// Runs the configured spell checker on the editor file and loads what it
+// leaves there; a checker that fails or cannot run leaves the text as it was.
+void EditSpellCheck(IEclass& e);

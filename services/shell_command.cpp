@@ -18,6 +18,7 @@
 namespace {
 
 kmb_area* (*g_current_area)() = nullptr;
+int g_last_status = 0;
 
 std::string env_value(const char* name) {
   const char* v = std::getenv(name);
@@ -63,6 +64,7 @@ int run_child(const std::vector<std::string>& argv, const char* text, int32_t cl
   PlayEventSound(kEventWaitSound);
   int err = 0;
   int status = platform::run_process(argv, prompt_environment(), &err);
+  g_last_status = status;
   int result = 0;
   if (status < 0 || (through_shell && (status == 126 || status == 127))) {
     result = -1;
@@ -89,6 +91,8 @@ int run_child(const std::vector<std::string>& argv, const char* text, int32_t cl
 }
 
 }  // namespace
+
+int LastCommandStatus() { return g_last_status; }
 
 void SetShellAreaSource(kmb_area* (*current)()) { g_current_area = current; }
 

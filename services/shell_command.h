@@ -47,6 +47,11 @@ int RunShellCommand(const char* command, const char* text, int32_t clear_attr, i
 int RunShellCommand(const std::vector<std::string>& argv, const char* text, int32_t clear_attr,
                     int32_t cursor_flag, int32_t swap_flag, int32_t wait_mode);
 
+// The exit status of the program the last RunShellCommand ran: 0 when it
+// ended well, 128 + the signal when a signal ended it, -1 when it could
+// not be started.
+int LastCommandStatus();
+
 // Where the command finds the current area's driver, to close its files
 // while another program runs; none until the area operations install it.
 void SetShellAreaSource(kmb_area* (*current)());

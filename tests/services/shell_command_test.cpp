@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/ui/kvid.h"
 #include "foundation/util/klog.h"
 #include "services/shell_command.h"
 #include "tests/services/program_fixture.h"
@@ -124,6 +125,22 @@ TEST_F(ShellTest, ArgumentsOfAProgramNeverReachAShell) {
   const std::string hostile = "x; touch " + planted + " $(touch " + planted + ")";
   EXPECT_EQ(RunShellCommand(std::vector<std::string>{"printf", "%s", hostile}, "", 0, 0, 0, 0), 0);
   EXPECT_FALSE(dir.exists("planted"));
+}
+
+// The clear is the child's: what the program showed is there again after
+// it, so a caller that repaints only its own window shows a whole screen.
+TEST_F(ShellTest, TheScreenComesBackWhole) {
+  const std::string text = "kept on the screen";
+  for (size_t i = 0; i < text.size(); ++i)
+    vid_putc(2, static_cast<int32_t>(i), 0x1E, static_cast<uint8_t>(text[i]));
+  ASSERT_EQ(RunShellCommand("true", "", 7, 1, 1, 0), 0);
+  for (size_t i = 0; i < text.size(); ++i) {
+    int32_t attr = 0;
+    uint8_t ch = 0;
+    vid_get_char_attr(2, static_cast<int32_t>(i), attr, ch);
+    EXPECT_EQ(ch, static_cast<uint8_t>(text[i])) << i;
+    EXPECT_EQ(attr, 0x1E) << i;
+  }
 }
 
 }  // namespace

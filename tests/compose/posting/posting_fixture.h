@@ -87,7 +87,10 @@ class PostingTest : public AreasTest {
   void write_new(const std::string& to, const std::string& addr, const std::string& subject,
                  const std::string& body) {
     if (AA->driver->area_kind & AREA_NET) {
-      text(to + "\n" + addr + "\n");
+      // The name is looked up in the nodelist, which these sites lack: the
+      // blank answers the notice that says so (and is no harm in the
+      // address field when no notice comes).
+      text(to + "\n" + " " + addr + "\n");
     } else {
       text(to.empty() ? "\n" : to + "\n");
     }

@@ -38,14 +38,16 @@ class PostingProgram : public ::testing::Test {
                                  "AREA ECHO \"An echo\" S " + site.path() + "/echo/\n");
   }
   // Into the editor: `start` the reader's command key, then the header
-  // form (`form` keys; "text:..." is typed) and the editing menu's internal
-  // editor.
+  // form (`form` keys; "text:..." is typed, "shows:..." waits for the
+  // text on the screen) and the editing menu's internal editor.
   static void open_editor(ReaderPane& p, const std::string& start, const std::vector<std::string>& form) {
     p.keys(start);
     ASSERT_TRUE(p.shows("Edit Header Data"));
     for (const std::string& k : form) {
       if (k.rfind("text:", 0) == 0)
         p.session().type(k.substr(5));
+      else if (k.rfind("shows:", 0) == 0)
+        ASSERT_TRUE(p.shows(k.substr(6))) << p.session().capture();
       else
         p.keys(k);
     }
@@ -241,7 +243,11 @@ TEST_F(PostingProgram, ANetmailToAnotherZone) {
   ReaderPane p(site.path(), "-ENETMAIL");
   ASSERT_TRUE(p.ok());
   ASSERT_TRUE(p.shows("Msg 0 of 0"));
-  write(p, "e", {"text:Bob Far", "Enter", "text:1:234/5", "Enter", "text:Across the zones", "Enter"},
+  // The name is looked up in the nodelist, which this site lacks: a key
+  // takes the notice away.
+  write(p, "e",
+        {"text:Bob Far", "Enter", "shows: Unable to access the nodelist or index files ", "Space", "text:1:234/5",
+         "Enter", "text:Across the zones", "Enter"},
         "Netmail text.");
   ASSERT_TRUE(p.shows(" Send via ZoneGate? "));
   p.keys("n");

@@ -59,8 +59,8 @@ class FromOurAddress : public ::testing::Test {
 class Netmail : public FromOurAddress {
  protected:
   void SetUp() override { area(AREA_NET, "NETMAIL"); }
-  void message(ReaderMsg& m, ftn_addr from, ftn_addr to) {
-    env.format(m, "Hello\r", 79);
+  void message(ReaderMsg& m, ftn_addr from, ftn_addr to, const std::string& text = "Hello\r") {
+    env.format(m, text, 79);
     m.orig = m.orig_stored = from;
     m.dest = m.dest_stored = to;
   }
@@ -87,6 +87,29 @@ TEST_F(Netmail, IntlByTheSettingAndTheZones) {
       EXPECT_TRUE(has_line(m, c.intl)) << c.setting;
     }
   }
+}
+
+// A netmail to an Internet name: the address line for the gate is the
+// template's, and it stays the first text line, once, however often the
+// control lines are written.
+TEST_F(Netmail, AnInternetNameKeepsTheTemplatesAddressLineOnce) {
+  ReaderMsg m;
+  message(m, {2, 345, 6, 0}, {2, 345, 50, 0}, "To: joe@example.org\r\rHello\r");
+  std::strcpy(m.to_name, "UUCP");
+  std::strcpy(m.ito, "joe@example.org");
+  std::strcpy(m.replyaddr, "joe@example.org");
+  WriteControlLines(256, m);
+  WriteControlLines(256, m);
+  std::vector<std::string> shown;
+  for (const Line* l = m.line_list; l; l = l->next)
+    if (l->txt[0] != '\x01') shown.push_back(l->txt);
+  EXPECT_EQ(shown, (std::vector<std::string>{"To: joe@example.org", "", "Hello"}));
+  // Without one the control lines add none.
+  ReaderMsg plain;
+  message(plain, {2, 345, 6, 0}, {2, 345, 50, 0});
+  std::strcpy(plain.ito, "joe@example.org");
+  WriteControlLines(256, plain);
+  EXPECT_FALSE(has_prefix(plain, "To: "));
 }
 
 TEST_F(Netmail, PointsFakenetAndFlags) {
