@@ -6,6 +6,7 @@
 // personal mail (scan_area_pm), each checked against what was written.
 #pragma once
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -74,7 +75,7 @@ inline void read_whole(const std::string& path, std::vector<char>& buf) {
   if (fd < 0) return;
   int64_t n = platform::handle_length(fd);
   buf.resize(size_t(n > 0 ? n : 0));
-  platform::read_file(fd, buf.data(), buf.size());
+  buf.resize(size_t(std::max<int64_t>(0, platform::read_file(fd, buf.data(), buf.size()))));
   platform::close_file(fd);
 }
 

@@ -4,6 +4,7 @@
 // program and as one plain read of each file in this process. Loading every
 // header should stay within 1.5 times the cat of ".jdx" and ".jhr" at both
 // sizes.
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -127,7 +128,7 @@ void read_whole(benchmark::State& state, const std::vector<std::string>& exts) {
       int fd = platform::open_file((b.base + e).c_str(), platform::open_rdonly, platform::share_deny_none, 0);
       int64_t n = platform::handle_length(fd);
       buf.resize(size_t(n > 0 ? n : 0));
-      platform::read_file(fd, buf.data(), buf.size());
+      buf.resize(size_t(std::max<int64_t>(0, platform::read_file(fd, buf.data(), buf.size()))));
       platform::close_file(fd);
       benchmark::DoNotOptimize(buf.data());
     }

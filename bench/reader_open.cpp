@@ -4,6 +4,7 @@
 // views, close the area), beside reading that area's ".jdx" once, as `cat`
 // and in this process. The aim is within twice the cat. The counter gives
 // the heap bytes per message that the open area holds.
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -127,7 +128,7 @@ void BM_ReadJdxOnce(benchmark::State& state) {
     int fd = platform::open_file((s.base + ".jdx").c_str(), platform::open_rdonly, platform::share_deny_none, 0);
     int64_t n = platform::handle_length(fd);
     buf.resize(size_t(n > 0 ? n : 0));
-    platform::read_file(fd, buf.data(), buf.size());
+    buf.resize(size_t(std::max<int64_t>(0, platform::read_file(fd, buf.data(), buf.size()))));
     platform::close_file(fd);
     benchmark::DoNotOptimize(buf.data());
   }

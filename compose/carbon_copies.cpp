@@ -28,6 +28,8 @@
 #include "msgbase/kmb_area.h"
 #include "reader/nodelist_lookup.h"
 
+using namespace line_type;
+
 namespace {
 
 constexpr int32_t kListRemove = 0;
@@ -103,7 +105,7 @@ std::vector<CcName> names_of_list_file(const std::string& file) {
   for (int got; (got = reader.read(line)) != 0;)
     for (CcName& n : split_names(line, true))
       if (n.name[0] != '@') out.push_back(n);
-  f.fclose();
+  f.close();
   return out;
 }
 

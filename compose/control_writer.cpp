@@ -25,6 +25,8 @@
 #include "platform/file.h"
 #include "services/build_info.h"
 
+using namespace line_type;
+
 
 namespace {
 
@@ -202,7 +204,9 @@ uint32_t NextMsgidSerial() {
   if (locked) {
     char text[16];
     const int n = std::snprintf(text, sizeof text, "%08x\n", next);
-    replace_file(data_path.c_str(), text, static_cast<size_t>(n));
+    // Unwritten, the numbers still rise within this run and with the clock,
+    // as they do when the lock file cannot be had.
+    (void)replace_file(data_path.c_str(), text, static_cast<size_t>(n));
     platform::unlock_region(h, 0, 1);
   }
   platform::close_file(h);

@@ -10,6 +10,8 @@
 #include "message/reader_msg.h"
 #include "services/event_sounds.h"
 
+using namespace line_type;
+
 Line* delete_buffer = nullptr;
 Line* paste_buffer = nullptr;
 

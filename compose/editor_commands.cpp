@@ -26,6 +26,8 @@
 #include "services/prompts.h"
 #include "services/shell_command.h"
 
+using namespace line_type;
+
 namespace {
 
 int32_t text_len(const Line* l) { return l && l->txt ? static_cast<int32_t>(std::strlen(l->txt)) : 0; }

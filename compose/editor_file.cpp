@@ -24,6 +24,8 @@
 #include "msgbase/kmsg.h"
 #include "platform/file.h"
 
+using namespace line_type;
+
 namespace {
 
 int share() { return CFG ? CFG->share_mode : platform::share_deny_none; }
@@ -56,7 +58,7 @@ bool HoldsUnfinishedMessage(const char* path) {
   if (!f.fopen(path, "rb", share())) return false;
   char buf[256] = {};
   const size_t n = f.fread(buf, 1, sizeof buf - 1);
-  f.fclose();
+  f.close();
   return holds_marker(first_line(std::string(buf, n)));
 }
 
@@ -129,7 +131,7 @@ void EditLoadFile(IEclass& e) {
   }
   kmsg_free_text(msg.text);
   msg.text = kmsg_alloc_text(text.size() + 256);
-  if (msg.text) std::memcpy(msg.text, text.data(), text.size());
+  std::memcpy(msg.text, text.data(), text.size());
   // The header stays as the user made it: nothing in the text may change it.
   FormatPostingText(msg, e.text_margin - 1, ATTR1_TOU);
   for (Line* l = msg.line_list; l; l = l->next) {

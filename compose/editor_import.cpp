@@ -294,7 +294,7 @@ Line* Editimportfile(IEclass& e, Line* after, const std::string& path, bool quot
     import_text(e, f, quote, lines);
   const std::string& end_text = !CFG->import_end_line.empty() ? CFG->import_end_line : CFG->import_cut_line;
   if (!end_text.empty()) lines.add(separator(end_text, bare));
-  f.fclose();
+  f.close();
   return lines.link_after(after);
 }
 
@@ -333,11 +333,12 @@ void Editexport(IEclass& e, Line* first, Line* last) {
   if (append) {
     kfile f;
     if (!f.fopen(path, "at", share())) return;
-    f.fwrite(out.data(), 1, out.size());
-    f.fclose();
+    // The export has no window of its own to report a failed write in.
+    (void)f.fwrite(out.data(), 1, out.size());
+    (void)f.fclose();
   } else {
     // Replaced whole: a failed write keeps the file that was there.
-    replace_file(path, out.data(), out.size());
+    (void)replace_file(path, out.data(), out.size());
   }
 }
 

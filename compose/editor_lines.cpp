@@ -7,6 +7,8 @@
 #include "message/line_list.h"
 #include "message/quote_rule.h"
 
+using namespace line_type;
+
 namespace {
 
 int32_t text_len(const Line* l) { return l && l->txt ? static_cast<int32_t>(std::strlen(l->txt)) : 0; }
@@ -44,7 +46,6 @@ void IEclass::strinsert(char** text, char c, int32_t p) {
     return;
   }
   char* t = static_cast<char*>(mem_realloc(*text, static_cast<size_t>(len) + 3, __FILE__, __LINE__));
-  if (!t) return;
   std::memmove(t + p + 1, t + p, static_cast<size_t>(len - p) + 1);
   t[p] = c;
   // A character typed at the very end of a text gets a blank behind it: the

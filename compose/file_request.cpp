@@ -34,6 +34,8 @@
 #include "reader/reader_state.h"
 #include "services/info_windows.h"
 
+using namespace line_type;
+
 namespace {
 
 constexpr int32_t kFreqSort = 1, kFreqFromTop = 2, kFreqNoFiles = 4, kFreqFast = 8;
@@ -257,7 +259,7 @@ void choose_items(ReaderMsg& msg, Items& items, int32_t bar) {
 
 // The reply with the request, in the file-request area.
 void request_reply(ReaderMsg& msg) {
-  body_top = 0;
+  reader_flags.body_top = 0;
   if (AA) AA->driver->default_attr.word[1] &= ~ATTR1_HEX;
   Area* const entered = AA;
   uint32_t id = current_area_id;
@@ -331,7 +333,7 @@ int ParseFileName(char* name, char* desc, const char* text) {
 }
 
 void MakeFileRequest(ReaderMsg& msg) {
-  const int32_t top = body_top;
+  const int32_t top = reader_flags.body_top;
   Items items;
   bool reply = false;
   if (AA && CFG && AA->msgnos.count() > 0 && msg.line_index && msg.line_count > 0) {
@@ -387,6 +389,6 @@ void MakeFileRequest(ReaderMsg& msg) {
     if (kkbd.quit) LeaveReader();
   }
   LoadMessage(msg, DisplayWidth());
-  body_top = top;
-  redisplay = 1;
+  reader_flags.body_top = top;
+  reader_flags.redisplay = 1;
 }

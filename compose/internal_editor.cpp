@@ -26,6 +26,8 @@
 #include "platform/signals.h"
 #include "services/idle_handler.h"
 
+using namespace line_type;
+
 const char kUnfinishedMarker[] = "+$!$+ Kestro Internal Editor: Unfinished Message!";
 
 IEclass* current_editor = nullptr;

@@ -89,8 +89,8 @@ bool is_own_message(const ReaderMsg& msg) {
 // After posting the reader loads its message again from the top of its
 // body.
 void after_posting() {
-  redisplay = 0;
-  body_top = 0;
+  reader_flags.redisplay = 0;
+  reader_flags.body_top = 0;
 }
 
 void new_msg(ReaderMsg& current) {

@@ -48,6 +48,8 @@
 #include "services/info_windows.h"
 #include "services/prompts.h"
 
+using namespace line_type;
+
 int32_t unattended_post = 0;
 std::vector<uint32_t> crosspost_list;
 int32_t edit_start_line = 0;
@@ -87,7 +89,7 @@ void copy_record(ReaderMsg& dst, const ReaderMsg& src, bool keep_ids) {
   if (src.text) {
     const size_t n = std::strlen(src.text);
     dst.text = kmsg_alloc_text(n + 1);
-    if (dst.text) std::memcpy(dst.text, src.text, n);
+    std::memcpy(dst.text, src.text, n);
   }
   dst.line_list = nullptr;
   dst.line_index = nullptr;
@@ -106,7 +108,7 @@ void format_quietly(ReaderMsg& msg, int width) {
 void set_text(ReaderMsg& msg, const std::string& text) {
   kmsg_free_text(msg.text);
   msg.text = kmsg_alloc_text(text.size() + 1);
-  if (msg.text) std::memcpy(msg.text, text.data(), text.size());
+  std::memcpy(msg.text, text.data(), text.size());
 }
 
 bool begins_re(const char* s) {

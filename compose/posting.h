@@ -57,4 +57,4 @@ void EditMsgBody(int32_t mode, int32_t& quit, bool& skip_editor, int32_t body_po
 // The save step: export character set, carbon copies, tearline and origin,
 // control lines, fakenet and zone gate, and the save itself (KMSG_KEEP in
 // change mode, else KMSG_NEW). Returns the driver's result.
-int SavePostedMsg(int32_t mode, ReaderMsg& msg);
+[[nodiscard]] int SavePostedMsg(int32_t mode, ReaderMsg& msg);

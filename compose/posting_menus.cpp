@@ -28,6 +28,8 @@
 #include "reader/reader_commands.h"
 #include "services/prompts.h"
 
+using namespace line_type;
+
 ReaderMsg* MenuMsg = nullptr;
 
 namespace {

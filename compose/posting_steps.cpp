@@ -45,6 +45,8 @@
 #include "services/prompts.h"
 #include "services/shell_command.h"
 
+using namespace line_type;
+
 namespace {
 
 constexpr size_t kMaxCrossposts = 512;

@@ -31,6 +31,8 @@
 #include "reader/pick_lists.h"
 #include "reader/reader_state.h"
 
+using namespace line_type;
+
 namespace {
 
 constexpr int kLineMax = 255;
@@ -309,7 +311,7 @@ struct Expansion {
       text += line;
       text += '\n';
     }
-    f.fclose();
+    f.close();
     add_lines(text, false);
   }
 
@@ -585,7 +587,7 @@ int32_t ExpandTemplate(int32_t mode, ReaderMsg& msg, ReaderMsg& original, const 
                        x.name.c_str(), number, kLineMax));
     x.line(line);
   }
-  if (f.stream()) f.fclose();
+  if (f.stream()) f.close();
   x.end_lines();
   set_text(msg, x.out);
   return x.result;

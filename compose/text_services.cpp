@@ -23,6 +23,8 @@
 #include "msgbase/kmb_area.h"
 #include "services/build_info.h"
 
+using namespace line_type;
+
 namespace {
 
 constexpr char kCr = '\r';
@@ -316,8 +318,8 @@ bool LoadMsgTextFile(ReaderMsg& msg, const char* file) {
   kfile f;
   if (!f.fopen(file, "rb", CFG ? CFG->share_mode : 0x40)) return false;
   std::string content;
-  f.read_rest(content);
-  f.fclose();
+  if (!f.read_rest(content)) return false;
+  f.close();
   // A text file: CR LF or LF line ends, and a ^Z ends it.
   const size_t eof = content.find('\x1a');
   if (eof != std::string::npos) content.resize(eof);
@@ -393,7 +395,7 @@ bool LoadMsgTextFile(ReaderMsg& msg, const char* file) {
 
   kmsg_free_text(msg.text);
   msg.text = kmsg_alloc_text(out.size() + 1);
-  if (msg.text) std::memcpy(msg.text, out.data(), out.size());
+  std::memcpy(msg.text, out.data(), out.size());
   return true;
 }
 
@@ -461,5 +463,5 @@ void BuildRawMsgText(ReaderMsg& msg) {
   }
   kmsg_free_text(msg.text);
   msg.text = kmsg_alloc_text(raw.size() + 1);
-  if (msg.text) std::memcpy(msg.text, raw.data(), raw.size());
+  std::memcpy(msg.text, raw.data(), raw.size());
 }

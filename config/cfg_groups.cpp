@@ -31,12 +31,8 @@ bool g_group_image_failed = false;
 bool g_group_image_pending = false;
 
 void close_group_file() {
-  if (GroupFile.isopen()) {
-    if (GroupFile.stream())
-      GroupFile.fclose();
-    else
-      GroupFile.close();
-  }
+  // A stream goes with its handle.
+  if (GroupFile.isopen()) GroupFile.close();
 }
 
 }  // namespace

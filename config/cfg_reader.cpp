@@ -365,7 +365,7 @@ int ReadCfgFile(const char* name) {
       }
     }
   }
-  file.fclose();
+  file.close();
   if (!g_open_files.empty()) g_open_files.pop_back();
   --g_depth;
   g_file_name = saved_name;

@@ -634,7 +634,7 @@ void take_image(LoadedImage& img) {
   if (GRP) {
     GRP->swap(img.grp);
     GRP->set_file(nullptr);
-    if (GroupFile.isopen()) GroupFile.fclose();
+    if (GroupFile.isopen()) GroupFile.close();
     if (GRP->item_count() > 0 && GroupFile.fopen(group_image_path().c_str(), "rb", CFG->share_mode))
       GRP->set_file(&GroupFile);
   }

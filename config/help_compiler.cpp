@@ -144,11 +144,12 @@ int CompileHelp(int force, const HelpLook& look) {
       if (!CfgOptions.quiet) CfgPrintf("\n\376 Reading %s", source.c_str());
       Compiled c;
       compile(f, source, c);
-      f.fclose();
+      f.close();
       const std::string bytes = help_file_bytes(c);
       // Written beside the old file and renamed over it: a compile that
       // cannot be written leaves the old file in use.
-      replace_file(image.c_str(), bytes.data(), bytes.size());
+      if (!replace_file(image.c_str(), bytes.data(), bytes.size()))
+        CfgPrintf("\n\376 %s could not be written; the help file there was stays in use.", image.c_str());
     }
   }
   help_define(image.c_str(), kHelpKey, look.window_attr, look.text_attr, look.xref_attr, look.selected_attr,

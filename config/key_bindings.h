@@ -110,8 +110,8 @@ void OnMacroKey();
 // (key, command as uint16, category as uint32, little-endian), SaveKeyMacros
 // 262 bytes per macro (category uint32, key uint16, 128 keys uint16). True
 // when everything was written.
-bool SaveKeyBindings(kfile& f, const std::vector<KeyBinding>& bindings);
-bool SaveKeyMacros(kfile& f, const std::vector<KeyMacro>& macros);
+[[nodiscard]] bool SaveKeyBindings(kfile& f, const std::vector<KeyBinding>& bindings);
+[[nodiscard]] bool SaveKeyMacros(kfile& f, const std::vector<KeyMacro>& macros);
 
 // Read `count` entries as the Save functions wrote them. A binding must
 // name one of the six screens, a macro one of them or 0, with no key past

@@ -343,11 +343,11 @@ int ReadLanguage(int force) {
     CFG->lang_source_stamp = get_file_stamp(source.c_str());
     if (!CfgOptions.quiet) CfgPrintf("\n\376 Reading %s", source.c_str());
     compile_source(f, source);
-    f.fclose();
+    f.close();
   }
   // A compiled file that cannot be written is only a slower next start.
   const std::string bytes = compiled_bytes();
-  replace_file(image.c_str(), bytes.data(), bytes.size());
+  (void)replace_file(image.c_str(), bytes.data(), bytes.size());
   SetDateNames();
   return 1;
 }

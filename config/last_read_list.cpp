@@ -131,12 +131,13 @@ bool AreaList::write_last_list() {
     report("written", lst, out.error());
     return false;
   }
-  platform::rename_path(bk1.c_str(), bk2.c_str());
+  // An older generation that cannot move on is written over by the next.
+  (void)platform::rename_path(bk1.c_str(), bk2.c_str());
   // The current marks become the first generation while they stay in place
   // (a second name for the same file); where the file system has no second
   // names, they move there for the moment of the rename below.
   if (platform::path_exists(lst.c_str()) && platform::link_path(lst.c_str(), bk1.c_str()) != 0)
-    platform::rename_path(lst.c_str(), bk1.c_str());
+    (void)platform::rename_path(lst.c_str(), bk1.c_str());  // the install below reports
   if (!out.install()) {
     report("put into place", lst, out.error());
     return false;

@@ -147,7 +147,8 @@ void InstallDetect(const char* install_dir) {
     return;
   }
   kfile out(fd);
-  out.fdopen("w");
+  // Without a stream the write below fails and says so.
+  (void)out.fdopen("w");
   std::string text;
 
   if (!given.empty()) {
@@ -295,29 +296,35 @@ const char* refuse_areafile_path(const std::string& s) {
 int InstallPrompt() {
   const std::string cfg = main_cfg_path();
   kfile out;
-  if (out.open(cfg.c_str(), platform::open_wronly | platform::open_append | platform::open_nofollow,
-               platform::share_deny_none) == -1)
-    return 0;
-  out.fdopen("a");
+  // A configuration that cannot take the answers is no finished install:
+  // start-up must not go on as if the user had been set up.
+  auto not_written = [&cfg]() {
+    CfgPrintf("\nThe configuration file %s could not be written.", cfg.c_str());
+    return -1;
+  };
+  if (out.open_with_stream(cfg.c_str(), platform::open_wronly | platform::open_append | platform::open_nofollow, "a",
+                           platform::share_deny_none) == -1)
+    return not_written();
+  // Each answer goes to the disk before the next question, so a write that
+  // fails is found before the user answers anything more.
   auto append = [&out](const std::string& line) {
-    out.fwrite(line.data(), 1, line.size());
-    out.fflush();
+    return out.fwrite(line.data(), 1, line.size()) == line.size() && out.fflush() == 0;
   };
 
   std::string answer;
   if (CFG->usernames.empty()) {
     if (!ask("Please enter your name:", answer)) return -1;
-    append("USERNAME " + answer + "\n");
+    if (!append("USERNAME " + answer + "\n")) return not_written();
     CfgUsernameStr(answer.data());
   }
   if (CFG->aka.empty()) {
     if (!ask("Please enter your FidoNet address:", answer)) return -1;
-    append("ADDRESS " + answer + "\n");
+    if (!append("ADDRESS " + answer + "\n")) return not_written();
     CfgAddressStr(answer.data());
   }
   if (AREAS.types_in_use == 0) {
     if (!ask("Please enter the path to your *.MSG netmail area:", answer)) return -1;
-    append("AREADEF NETMAIL \"Netmail\" 0 Net Opus " + ConfigWord(answer) + "\n");
+    if (!append("AREADEF NETMAIL \"Netmail\" 0 Net Opus " + ConfigWord(answer) + "\n")) return not_written();
     AreaDef def;
     def.set_echoid_always("NETMAIL");
     def.set_desc("Netmail");
@@ -328,7 +335,7 @@ int InstallPrompt() {
     if (const AkaEntry* main = MainAka()) def.aka = main->addr;
     AREAS.add_area(def);
     if (!ask("Please enter the path *and* filename of your AREAS.BBS file:", answer, refuse_areafile_path)) return -1;
-    append("AREAFILE AreasBBS " + answer + "\n");
+    if (!append("AREAFILE AreasBBS " + answer + "\n")) return not_written();
     if (AFILE) {
       FillAreafileSettings(*AFILE);
       std::string arg = answer;
@@ -350,10 +357,10 @@ int InstallPrompt() {
   for (const Base& b : bases) {
     if (!(AREAS.types_in_use & b.type) || !b.setting->empty()) continue;
     if (!ask(b.prompt, answer)) return -1;
-    append(std::string(b.keyword) + " " + answer + "\n");
+    if (!append(std::string(b.keyword) + " " + answer + "\n")) return not_written();
     std::string dir = answer;
     *b.setting = add_backslash(dir);
   }
-  out.fclose();
+  if (out.fclose() != 0) return not_written();
   return 0;
 }

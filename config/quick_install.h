@@ -42,14 +42,18 @@ void InstallDetect(const char* install_dir);
 // with a blank is written in quotes where the line allows it (AREADEF) and
 // refused where it does not (AREAFILE AreasBBS splits its words at blanks).
 //
-// Returns 0 when done (also when the configuration file cannot be opened
-// for appending), -1 when the user gave up (Esc, Ctrl-C, an empty answer)
-// or when no answer can be read (no terminal): the lines written so far stay
-// in the file; start-up then prints "\n*** INSTALL NOT COMPLETED ***\n",
-// deletes the configuration file and ends.
+// Each answer is written through to the file before the next question.
+//
+// Returns 0 when done, -1 when the user gave up (Esc, Ctrl-C, an empty
+// answer), when no answer can be read (no terminal) and when the
+// configuration file cannot be opened for appending or a write, flush or
+// close of it fails (a full disk; a line saying so is printed): the lines
+// written so far stay in the file; start-up then prints
+// "\n*** INSTALL NOT COMPLETED ***\n", deletes the configuration file and
+// ends.
 //
 // CFG, AREAS and AFILE (importers installed) must exist; ReadConfig has run.
-int InstallPrompt();
+[[nodiscard]] int InstallPrompt();
 
 // Prints "\n<prompt>\n> " and reads one answer of at most `max` characters
 // into `buffer` (which must hold max + 1 bytes), key by key in raw mode:

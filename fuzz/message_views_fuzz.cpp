@@ -29,6 +29,8 @@
 #include "reader/msg_body_view.h"
 #include "reader/msg_header_view.h"
 
+using namespace line_type;
+
 namespace {
 
 KestroCfg g_cfg;

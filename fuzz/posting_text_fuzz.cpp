@@ -36,6 +36,8 @@
 #include "msgbase/kmb_area.h"
 #include "services/build_info.h"
 
+using namespace line_type;
+
 namespace {
 
 KestroCfg g_cfg;

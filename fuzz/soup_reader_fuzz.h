@@ -63,7 +63,7 @@ inline int run_soup_reader(const uint8_t* data, size_t size, char format) {
     ConvertSoupMessage(m.text, msg, *target, "ALT.TEST", (size & 1) != 0);
     // A control line of ours begins with ^A; the body's lines never do.
     for (const Line* l = msg.line_list; l; l = l->next)
-      if (!(l->type & LINE_KLUD) && l->txt && l->txt[0] == '\x01') std::abort();
+      if (!(l->type & line_type::LINE_KLUD) && l->txt && l->txt[0] == '\x01') std::abort();
     ResetMsg(msg);
   }
   if (reader.damage_at() > in.size()) std::abort();

@@ -123,7 +123,7 @@ void read_layout(kareafile& af, ImportRun& run, const std::string& dir, const La
                  const std::string& cfg_path) {
   ForeignRecord config(kConfigSize);
   config.read(cfg_file);
-  cfg_file.fclose();
+  cfg_file.close();
   if (!config.whole()) {
     run.damaged(cfg_path, "the file ends at byte %zu, inside its first %zu bytes; nothing of it is used",
                 config.filled(), kConfigSize);

@@ -50,4 +50,4 @@ struct FrontDoorSetup {
 // not open is passed over silently, one without the signature is not used,
 // and one cut short is reported through `run` and not used either (a path
 // cut inside names another directory).
-bool ReadFrontDoorSetup(ImportRun& run, const std::string& dir, FrontDoorSetup& out);
+[[nodiscard]] bool ReadFrontDoorSetup(ImportRun& run, const std::string& dir, FrontDoorSetup& out);

@@ -40,7 +40,7 @@ struct ConfigBbs {
 // reported and what it lacks reads as empty; an origin line that runs past
 // its field is reported and left empty; a board whose name runs past its
 // field is reported once and marked damaged.
-bool ReadConfigBbs(ImportRun& run, const std::string& dir, ConfigBbs& out);
+[[nodiscard]] bool ReadConfigBbs(ImportRun& run, const std::string& dir, ConfigBbs& out);
 
 // A reset definition of one board: the kind by the board-kind byte (0
 // local, 1 net, any other echo) with that kind's default attributes, and

@@ -127,7 +127,7 @@ class ImportRun {
   // false leaves out the progress line (an importer that looks at a file
   // before it knows it will read it, or reads it without progress lines).
   // `share` is the share mode, -1 for the configured one.
-  bool open(kfile& f, const std::string& path, const char* mode, bool announce = true, int share = -1);
+  [[nodiscard]] bool open(kfile& f, const std::string& path, const char* mode, bool announce = true, int share = -1);
   // Records the file as a dependency (rule 4) without a progress line.
   void depend(const std::string& path) const;
   // Reads rec.size() bytes from the file's position into rec. A file that

@@ -139,7 +139,7 @@ void kareafile::read_intermail(char* text) {
   kfile f;
   if (!run.open(f, fd.path, "rb")) return;
   run.read_block(f, fd.path, fd.rec);
-  f.fclose();
+  f.close();
   const uint16_t revision = fd.rec.u16(5);
   if (fd.rec.terminated(0, 5) != "JoHo" || fd.rec.u8(4) != 0 || revision != 0x0100) {
     run.say("* Error: InterMail revision %04X is not supported - Skipping.\n", revision);

@@ -31,7 +31,7 @@ void kareafile::read_lorabbs(char* text) {
   if (!run.open(cf, cfg_path, "rb")) return;
   ForeignRecord cfg(kConfigDat);
   run.read_block(cf, cfg_path, cfg);
-  cf.fclose();
+  cf.close();
   auto text_at = [&](size_t off, size_t width) {
     if (auto t = cfg.terminated_whole(off, width)) return *t;
     run.damaged_once(cfg_path, "the directory at byte %zu has no end; it is not used", off);

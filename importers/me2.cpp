@@ -72,6 +72,6 @@ void kareafile::read_me2(char* text) {
       echo_list.add_desc(word.c_str(), tag_description(first, second).c_str());
     }
   }
-  f.fclose();
+  f.close();
   read_areasbbs(areas.data());
 }

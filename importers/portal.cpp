@@ -66,7 +66,7 @@ void kareafile::read_portal(char* text) {
   if (!run.open(cf, cfg_path, "rb", false)) return;
   ForeignRecord cfg(kPortalCfg);
   run.read_block(cf, cfg_path, cfg);
-  cf.fclose();
+  cf.close();
   auto address = [&](size_t n) { return n < kAddresses ? cfg.addr(646 + 8 * n) : ftn_addr{}; };
   auto text_at = [&](size_t off, size_t width) {
     if (auto t = cfg.terminated_whole(off, width)) return *t;

@@ -31,7 +31,7 @@ void kareafile::read_superbbs(char* text) {
   if (!run.open(sf, scfg_path, "rb")) return;
   ForeignRecord scfg(kSConfig);
   run.read_block(sf, scfg_path, scfg);
-  sf.fclose();
+  sf.close();
   if (auto hudson = scfg.counted_whole(67, 67))
     run.fill_base_path(hudsonpath, *hudson);
   else

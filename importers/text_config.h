@@ -25,7 +25,7 @@ ConfigLocation config_location(const std::string& args, const char* default_name
 // only). A file that does not exist or does not open is passed over
 // silently (false); one that is no plain file, or is being read already
 // further up the chain, is reported on one line naming it (false).
-bool open_text_config(ImportRun& run, const ChainedFile& link, kfile& f, const std::string& path);
+[[nodiscard]] bool open_text_config(ImportRun& run, const ChainedFile& link, kfile& f, const std::string& path);
 
 // Reads one file of a tosser's text configuration, entered into `chain`
 // while it is read (see open_text_config), and hands each line to

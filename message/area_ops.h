@@ -40,7 +40,7 @@ void AreaClose(Area& area);
 // the save refuses it (0, the driver's report in kmb_last_report) and the
 // program goes on. Only a save that wrote something leaves exit-code bits (for local messages), the echo-toss entry and export-list
 // lines; a copied message that is not unsent leaves none.
-int AreaSaveMsg(Area& area, int mode, KMsg& msg);
+[[nodiscard]] int AreaSaveMsg(Area& area, int mode, KMsg& msg);
 
 // Area::renumber of the current area (AA): a driver that refuses leaves the
 // area as it was and says "This area cannot be renumbered"; otherwise the

@@ -16,6 +16,8 @@
 #include "message/line_list.h"
 #include "message/reader_msg.h"
 
+using namespace line_type;
+
 unsigned char own_msg_mark = ' ';
 
 const char* const OwnPidList[] = {"KTR ", "KTR2 ", "KTR3 ", "KTR386 ", "KTR/2 ", "KTRW32 ", "Kestro", nullptr};

@@ -14,6 +14,8 @@
 #include "message/message_id.h"
 #include "message/reader_msg.h"
 
+using namespace line_type;
+
 namespace {
 
 template <size_t N>

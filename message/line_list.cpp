@@ -13,22 +13,21 @@
 #include "message/body_colours.h"
 #include "msgbase/driver_conventions.h"
 
+using namespace line_type;
+
 namespace {
 
 // A text block with the room the editor counts on behind the text.
 char* copy_text(const char* text) {
   const size_t n = text ? std::strlen(text) : 0;
   char* t = static_cast<char*>(mem_malloc(n + 10, __FILE__, __LINE__));
-  if (!t) return nullptr;
   if (n) std::memcpy(t, text, n);
   t[n] = '\0';
   return t;
 }
 
 Line* new_line(const char* text, uint32_t type, int32_t color) {
-  void* raw = plain_calloc(1, sizeof(Line), __FILE__, __LINE__);
-  if (!raw) return nullptr;
-  Line* line = new (raw) Line{};
+  Line* line = new (plain_calloc(1, sizeof(Line), __FILE__, __LINE__)) Line{};
   line->type = type;
   line->color = color;
   line->txt = copy_text(text);

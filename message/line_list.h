@@ -3,9 +3,9 @@
 // drivers' diagnostic dumps.
 //
 // Not to be confused with the drivers' line table (foundation/util/
-// msg_lines.h), which cuts a stored text into classes for saving; the two
-// headers define names of their own with the same spelling (LINE_TEAR) and
-// are never included together.
+// msg_lines.h), which cuts a stored text into classes for saving; each
+// header keeps its LINE_* names in a namespace of its own (line_type here,
+// msg_lines there), so the two can be included together.
 #pragma once
 
 #include <cstddef>
@@ -37,7 +37,11 @@ struct Line {
   LineBlock* block = nullptr;  // the block the record was carved from; null: made alone
 };
 
-// Line type bits.
+// Line type bits, in a namespace of their own: the drivers' line table
+// (foundation/util/msg_lines.h) has classes of the same spellings and
+// other values. A source file that works with display lines takes the
+// bare names with `using namespace line_type;`.
+namespace line_type {
 inline constexpr uint32_t LINE_TEAR = 0x01;   // the tearline
 inline constexpr uint32_t LINE_ORIG = 0x02;   // the origin line (and its wrapped second line)
 inline constexpr uint32_t LINE_HIDD = 0x04;   // hidden: an unknown ^A line or header
@@ -49,6 +53,7 @@ inline constexpr uint32_t LINE_BLOCK = 0x80;  // the internal editor's block anc
 inline constexpr uint32_t LINE_POSI = 0x100;  // held the marker "@position"
 inline constexpr uint32_t LINE_HIGH = 0x200;  // holds a search hit
 inline constexpr uint32_t LINE_TAGL = 0x400;  // the tagline
+}  // namespace line_type
 
 // Kludge bits (Line::kludge).
 inline constexpr uint32_t KLUD_INTL = 0x0001;

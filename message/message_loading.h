@@ -29,14 +29,14 @@ inline constexpr int LOAD_LINES_FOR_NEW = 0x200;
 // Area::load_hdr: resets `msg`, sets its number and loads the header
 // through the area's driver (no text, no lines). Returns the driver's
 // result: 1 loaded, 0 no such message.
-int AreaLoadHdr(Area& area, ReaderMsg& msg, uint32_t msgno);
+[[nodiscard]] int AreaLoadHdr(Area& area, ReaderMsg& msg, uint32_t msgno);
 
 // Area::load_msg: resets `msg` and loads message `msgno` (0 gives false)
 // with its text. Unless `mode` asks for the text alone, outside netmail
 // areas of `area` both destination addresses are cleared, the to-the-user
 // flag is cleared and the lines are built at `width` (negative: reflowed)
 // with the settings of `area`. False when the driver found no such message.
-bool AreaLoadMsg(Area& area, ReaderMsg& msg, uint32_t msgno, int width, int mode);
+[[nodiscard]] bool AreaLoadMsg(Area& area, ReaderMsg& msg, uint32_t msgno, int width, int mode);
 
 // The rest of AreaLoadMsg with mode 0 for a message it loaded with its text
 // alone: outside netmail areas the destinations cleared, the to-the-user

@@ -3,6 +3,8 @@
 #include "message/line_list.h"
 #include "message/reader_msg.h"
 
+using namespace line_type;
+
 namespace {
 
 unsigned char rot13(unsigned char c) {

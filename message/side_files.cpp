@@ -9,6 +9,7 @@
 #include "config/cfg_paths.h"
 #include "config/kestro_cfg.h"
 #include "foundation/util/kfile.h"
+#include "foundation/util/klog.h"
 #include "foundation/util/paths.h"
 #include "foundation/util/strings.h"
 #include "foundation/util/text_lines.h"
@@ -154,14 +155,18 @@ void NoteNewMail(Area& area) {
   std::vector<std::string> on_disk;
   ReadEchoIdList(path, on_disk);
   if (FindEchoId(on_disk, id.c_str()) < on_disk.size()) return;
-  AppendLineToFile(path, EchoTossList.back());
+  // The message is saved all the same; the log tells why the tosser did not
+  // hear of it at once.
+  if (!AppendLineToFile(path, EchoTossList.back()))
+    LOG.printf("! The echo-toss list %s could not be written.", path.c_str());
 }
 
 void AppendExportList(ExportList which, const char* echoid, uint32_t msgno) {
   if (!CFG) return;
   const char* name = which == ExportList::kQwk ? "ZODIVIR.LST" : "DEDOVUVO.LST";
   const std::string path = add_path(CFG->home_dir.c_str(), generated_name(name).c_str());
-  AppendLineToFile(path, std::string(echoid) + " " + std::to_string(msgno));
+  if (!AppendLineToFile(path, std::string(echoid) + " " + std::to_string(msgno)))
+    LOG.printf("! The export list %s could not be written.", path.c_str());
 }
 
 std::string OutboundBaseName(const ftn_addr& dest) {

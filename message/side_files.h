@@ -71,10 +71,10 @@ std::string OutboundBaseName(const ftn_addr& dest);
 // whole name. With the file-request option USEFLOWFILE the flow file of the
 // attributes is touched (IMM ".ilo", else CRA ".clo", else HLD ".hlo", else
 // ".flo"). True when the request line was written.
-bool WriteOutboundRequest(const char* text, const ftn_addr& dest, const Attr& attr);
+[[nodiscard]] bool WriteOutboundRequest(const char* text, const ftn_addr& dest, const Attr& attr);
 
 // Appends `line` and a line feed to the text file `path`: the file is read,
 // written anew beside its place with the line at its end, and renamed over
 // it. A file that exists but cannot be read is left alone. True when the
 // line was written.
-bool AppendLineToFile(const std::string& path, const std::string& line);
+[[nodiscard]] bool AppendLineToFile(const std::string& path, const std::string& line);

@@ -32,6 +32,8 @@
 #include "message/reader_msg.h"
 #include "msgbase/kmb_area.h"
 
+using namespace line_type;
+
 namespace {
 
 constexpr unsigned char kCr = '\r';
@@ -871,7 +873,6 @@ void index_lines(ReaderMsg& msg, int show_hidden, int show_kludges, int show_quo
     shown.push_back(l);
   }
   msg.line_index = static_cast<Line**>(plain_calloc(shown.size() + 2, sizeof(Line*), __FILE__, __LINE__));
-  if (!msg.line_index) return;
   std::copy(shown.begin(), shown.end(), msg.line_index);
   msg.line_index[shown.size()] = nullptr;
   msg.line_count = static_cast<int32_t>(shown.size());

@@ -58,9 +58,9 @@ class BaseFile {
   // header a scan checks), where reading ahead would only cost.
   size_t read_direct(uint64_t offset, void* buf, size_t n);
   // Writes all `n` bytes at `offset`; false when the write failed or was short.
-  bool write_at(uint64_t offset, const void* buf, size_t n);
+  [[nodiscard]] bool write_at(uint64_t offset, const void* buf, size_t n);
   // Cuts the file to `length` bytes; false when it could not be cut.
-  bool truncate(uint64_t length);
+  [[nodiscard]] bool truncate(uint64_t length);
   // Releases a region lock taken on this handle.
   void unlock(uint64_t offset, uint64_t length);
 

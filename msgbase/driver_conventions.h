@@ -181,16 +181,16 @@ int kmb_open_file(const std::string& path, int access, int share, uint64_t* size
 // attempt 0. Returns the handle (>= 0); on a failure not retried, or when the
 // user gives up, writes the fatal report (kind Open) and returns -1 (only
 // reached when ErrorExit returns, as in tests).
-int kmb_open_retry(const std::string& path, bool read_only, KmbRetryOn policy,
+[[nodiscard]] int kmb_open_retry(const std::string& path, bool read_only, KmbRetryOn policy,
                    const KmbFileReport& report);
 // The same, and the size of the opened file into *size.
-int kmb_open_retry(const std::string& path, bool read_only, KmbRetryOn policy,
-                   const KmbFileReport& report, uint64_t* size);
+[[nodiscard]] int kmb_open_retry(const std::string& path, bool read_only, KmbRetryOn policy,
+                                 const KmbFileReport& report, uint64_t* size);
 // The same with the driver's own platform access flags and share mode in
 // place of the settings' (the files a format opens with a sharing of its
 // own, or never creates).
-int kmb_open_retry(const std::string& path, int access, int share, KmbRetryOn policy,
-                   const KmbFileReport& report, uint64_t* size = nullptr);
+[[nodiscard]] int kmb_open_retry(const std::string& path, int access, int share, KmbRetryOn policy,
+                                 const KmbFileReport& report, uint64_t* size = nullptr);
 
 // Opens `path` as kmb_open_retry(path, false, ...) does, unless it cannot
 // be written: on a disk mounted read-only, or a file marked read-only that
@@ -223,7 +223,7 @@ void kmb_report_read_only(const std::string& what, const std::string& file, int 
 // RetryLockedFile(attempt, 1, retry_name). Returns true when locked; on give
 // up writes the fatal report (kind Lock) naming `report_name` and returns
 // false (only reached when ErrorExit returns).
-bool kmb_lock_retry(int fd, uint64_t offset, uint64_t length,
+[[nodiscard]] bool kmb_lock_retry(int fd, uint64_t offset, uint64_t length,
                     const std::string& retry_name,
                     const std::string& report_name, const KmbFileReport& report);
 

@@ -89,20 +89,20 @@ class kmb_area {
   // Loads the header of message msg->msgno into a record the caller has just
   // reset. Returns 1 when loaded, 0 when no such message exists (deleted
   // meanwhile, or the stored message is damaged). msg->text stays null.
-  virtual int load_hdr(KMsg* msg) = 0;
+  [[nodiscard]] virtual int load_hdr(KMsg* msg) = 0;
   // The same with the text: msg->text is a fresh NUL-terminated buffer from
   // kmsg_alloc_text, owned by the record.
-  virtual int load_msg(KMsg* msg) = 0;
+  [[nodiscard]] virtual int load_msg(KMsg* msg) = 0;
   // Saves with mode | KMSG_HDR. Returns 1 when written, 0 when nothing was
   // written (the message no longer exists, or the base was found damaged and
   // a report was logged). The record's text is read, never freed.
-  virtual int save_hdr(int mode, KMsg* msg) = 0;
+  [[nodiscard]] virtual int save_hdr(int mode, KMsg* msg) = 0;
   // Saves with mode | KMSG_HDR | KMSG_TXT; with KMSG_NEW the new number is
   // stored in msg->msgno. Result as save_hdr.
-  virtual int save_msg(int mode, KMsg* msg) = 0;
+  [[nodiscard]] virtual int save_msg(int mode, KMsg* msg) = 0;
   // Deletes the message (a save with KMSG_HDR | KMSG_DELETE); the caller has
   // set DEL in msg->attr and removes the number from its own lists.
-  virtual int del_msg(KMsg* msg) = 0;
+  [[nodiscard]] virtual int del_msg(KMsg* msg) = 0;
   // Puts the number the next new message will get into msg->msgno.
   virtual void new_msgno(KMsg* msg) = 0;
   // Looks a name (wildcards allowed) up in the base's BBS user file; returns
@@ -110,7 +110,7 @@ class kmb_area {
   // return null.
   virtual char* user_lookup(char* name) = 0;
   // Renumbers the messages 1..n. Returns 0 when the format cannot.
-  virtual int renumber() = 0;
+  [[nodiscard]] virtual int renumber() = 0;
   // Builds a diagnostic text of the message's stored form as a line list:
   // the first line is stored through `head`, the last is returned (null when
   // nothing was built). May leave the raw stored text in msg->text.
@@ -161,13 +161,13 @@ class SepArea : public kmb_area {
   void scan() override {}
   void scan_area() override {}
   void scan_area_pm() override {}
-  int load_hdr(KMsg*) override { return 0; }
-  int load_msg(KMsg*) override { return 0; }
-  int save_hdr(int, KMsg*) override { return 0; }
-  int save_msg(int, KMsg*) override { return 0; }
-  int del_msg(KMsg*) override { return 0; }
+  [[nodiscard]] int load_hdr(KMsg*) override { return 0; }
+  [[nodiscard]] int load_msg(KMsg*) override { return 0; }
+  [[nodiscard]] int save_hdr(int, KMsg*) override { return 0; }
+  [[nodiscard]] int save_msg(int, KMsg*) override { return 0; }
+  [[nodiscard]] int del_msg(KMsg*) override { return 0; }
   void new_msgno(KMsg*) override {}
   char* user_lookup(char*) override { return nullptr; }
-  int renumber() override { return 0; }
+  [[nodiscard]] int renumber() override { return 0; }
   Line* make_dump_msg(Line**, KMsg*) override { return nullptr; }
 };

@@ -78,8 +78,7 @@ enum : size_t {
 };
 
 // Allocates a zeroed text buffer of `size` bytes for KMsg::text from the
-// tracking allocator (whose exhaustion ends the program; null only when a
-// test's hook lets ErrorExit return). Every driver and the application use
+// tracking allocator; never null (exhaustion ends the program). Every driver and the application use
 // this pair, so a text may be freed by whichever side holds it last.
 char* kmsg_alloc_text(size_t size);
 

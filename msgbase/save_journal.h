@@ -24,7 +24,7 @@ class BaseSaveJournal {
   // part of it reached the file is still taken back by undo(). When the
   // bytes to be replaced cannot be read, nothing is written and the result
   // is false.
-  bool write(BaseFile& f, uint64_t offset, const void* buf, size_t n);
+  [[nodiscard]] bool write(BaseFile& f, uint64_t offset, const void* buf, size_t n);
 
   // Takes back every write, the latest first, and forgets them. False when
   // some of it could not be taken back.

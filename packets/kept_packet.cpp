@@ -26,7 +26,7 @@ bool KeptPacket::make_folder() {
     if (platform::path_exists(path.c_str())) continue;
     if (platform::make_directory(path.c_str()) == 0) {
       folder_ = path + "/";
-      platform::commit_directory(import_dir_.c_str());
+      (void)platform::commit_directory(import_dir_.c_str());  // made; the sync is only sooner
       return true;
     }
   }
@@ -59,6 +59,6 @@ bool KeptPacket::write(const std::string& name, PacketInput* source, const std::
     platform::remove_file(path.c_str());
     return false;
   }
-  platform::commit_directory(folder_.c_str());
+  (void)platform::commit_directory(folder_.c_str());  // written; the sync is only sooner
   return true;
 }

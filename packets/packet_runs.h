@@ -15,7 +15,7 @@ struct XlatTable;
 // flag. Nothing happens without a path, and when the file cannot be
 // written the flags stay set for the next run. False when it could not be
 // written.
-bool WriteTossLog(const std::string& path);
+[[nodiscard]] bool WriteTossLog(const std::string& path);
 
 // Runs the reply linker `command` (the language text "Replylinker: %s" in
 // the status line): split into words as configured, run without a command

@@ -28,6 +28,8 @@
 #include "platform/file.h"
 #include "platform/path_case.h"
 
+using namespace line_type;
+
 namespace {
 
 constexpr uint8_t kLineEnd = 0xE3;

@@ -235,7 +235,6 @@ bool Importer::save_one(Area& area, const Pending& p) {
   }
   body += p.text;
   msg_.text = kmsg_alloc_text(body.size() + 1);
-  if (!msg_.text) return false;
   std::memcpy(msg_.text, body.data(), body.size());
   // The formatter reads the Internet header lines of the text into the
   // record; they become control lines in front of the text.
@@ -244,7 +243,6 @@ bool Importer::save_one(Area& area, const Pending& p) {
   const std::string controls = internet_control_lines(msg_, area.driver->echo_id());
   if (!controls.empty()) {
     char* text = kmsg_alloc_text(controls.size() + body.size() + 1);
-    if (!text) return false;
     std::memcpy(text, controls.data(), controls.size());
     std::memcpy(text + controls.size(), body.data(), body.size());
     kmsg_free_text(msg_.text);

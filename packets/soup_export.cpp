@@ -23,6 +23,8 @@
 #include "platform/file.h"
 #include "platform/path_case.h"
 
+using namespace line_type;
+
 namespace {
 
 constexpr int kLoadWidth = 76;

@@ -2,6 +2,10 @@
 // seek, size, byte-range locks, file times, rename, delete, exclusive create
 // and free disk space, on native (slash-separated) paths.
 //
+// What a caller must look at is [[nodiscard]]; close_file and unlock_region
+// are not (see kfile.h), nor the deletes and directory makes that callers
+// use as "gone" and "there" whatever they report.
+//
 // Message bases are shared with tossers and BBS programs that run at the same
 // time, so two things here must be exact:
 //  - A region lock is a non-blocking open-file-description lock (fcntl
@@ -107,7 +111,7 @@ bool is_not_plain_file(int error);
 // handle open elsewhere denies the access asked for, or this share mode
 // denies an access another handle holds. Truncation happens only after the
 // share check passed, so a refused open never cuts the file.
-int open_file(const char* path, int access, int share, int permission);
+[[nodiscard]] int open_file(const char* path, int access, int share, int permission);
 
 struct path_info;
 // The same, and what the open handle names (as stat_path would describe
@@ -120,20 +124,20 @@ int close_file(int handle);
 
 // Reads at most count bytes at the position: the count read (0 at the end),
 // or -1.
-int64_t read_file(int handle, void* buffer, size_t count);
+[[nodiscard]] int64_t read_file(int handle, void* buffer, size_t count);
 
 // Reads at most count bytes at `offset` without moving the position (one
 // system call): the count read (short only at the end), or -1.
-int64_t read_file_at(int handle, void* buffer, size_t count, int64_t offset);
+[[nodiscard]] int64_t read_file_at(int handle, void* buffer, size_t count, int64_t offset);
 
 // Writes count bytes at `offset` without moving the position; results as
 // write_file.
-int64_t write_file_at(int handle, const void* buffer, size_t count, int64_t offset);
+[[nodiscard]] int64_t write_file_at(int handle, const void* buffer, size_t count, int64_t offset);
 
 // Writes count bytes at the position (interrupted writes are resumed). The
 // count written, which is less than count only when the disk is full or
 // another error stopped it (errno says why); -1 when nothing was written.
-int64_t write_file(int handle, const void* buffer, size_t count);
+[[nodiscard]] int64_t write_file(int handle, const void* buffer, size_t count);
 
 // Moves the position (origin SEEK_SET, SEEK_CUR or SEEK_END); the new
 // position or -1.
@@ -143,7 +147,7 @@ int64_t seek_file(int handle, int64_t offset, int origin);
 int64_t handle_length(int handle);
 
 // Sets the length (cuts, or extends with zeros); 0 or -1.
-int truncate_file(int handle, int64_t length);
+[[nodiscard]] int truncate_file(int handle, int64_t length);
 
 // The offset of the first byte at or after `offset` that the file system
 // keeps as data rather than as a hole: `offset` itself where it cannot tell;
@@ -151,7 +155,7 @@ int truncate_file(int handle, int64_t length);
 int64_t next_data_offset(int handle, int64_t offset);
 
 // Writes the file's data through to the disk; 0 or -1.
-int commit_file(int handle);
+[[nodiscard]] int commit_file(int handle);
 
 // Locks `length` bytes at `offset` at once or fails (never waits): 0, or -1
 // with errno EAGAIN (or EACCES) while another handle or another program holds
@@ -159,7 +163,7 @@ int commit_file(int handle);
 // read-only one a shared lock, which still excludes every writer's lock.
 // A length below 1, or a range that reaches the reserved share region, is
 // EINVAL: a DOS lock never means "to the end of the file".
-int lock_region(int handle, int64_t offset, int64_t length);
+[[nodiscard]] int lock_region(int handle, int64_t offset, int64_t length);
 
 // Releases bytes locked by this handle; 0 or -1. Releasing bytes that are not
 // locked is not an error.
@@ -174,7 +178,7 @@ int region_is_locked(int handle, int64_t offset, int64_t length);
 int handle_mtime(int handle, int64_t* seconds);
 int path_mtime(const char* path, int64_t* seconds);
 // Sets the last-write (and access) time of an open file; 0 or -1.
-int set_handle_mtime(int handle, int64_t seconds);
+[[nodiscard]] int set_handle_mtime(int handle, int64_t seconds);
 
 // Local wall-clock seconds of a UTC count: the count that, read as if it were
 // UTC, shows the local date and time (what DOS stamps store).
@@ -207,9 +211,9 @@ int lstat_path(const char* path, path_info* info);
 bool path_exists(const char* path);
 
 // Renames from to to, replacing an existing `to` (atomically); 0 or -1.
-int rename_path(const char* from, const char* to);
+[[nodiscard]] int rename_path(const char* from, const char* to);
 // Renames only when `to` does not exist (EEXIST otherwise); 0 or -1.
-int rename_noreplace(const char* from, const char* to);
+[[nodiscard]] int rename_noreplace(const char* from, const char* to);
 
 // Deletes a file (not a directory); 0 or -1.
 int remove_file(const char* path);
@@ -220,7 +224,7 @@ int make_directory(const char* path);
 // Creates a new file exclusively (O_CREAT|O_EXCL|O_NOFOLLOW, read and write,
 // deny none): fails with EEXIST when the name exists in any form, a symbolic
 // link included. The handle or -1.
-int create_exclusive(const char* path, int permission);
+[[nodiscard]] int create_exclusive(const char* path, int permission);
 
 // Creates and opens a file with a new unique name in `directory` (which must
 // exist), made of prefix, random letters and suffix, exclusively as
@@ -236,11 +240,11 @@ int create_unique(const std::string& directory, const char* prefix, const char* 
 
 // Makes `to` a second name of the file `from` (a hard link); fails with
 // EEXIST when `to` exists. 0 or -1.
-int link_path(const char* from, const char* to);
+[[nodiscard]] int link_path(const char* from, const char* to);
 
 // Writes the directory's entries through to the disk, so that a rename
 // into it outlives a crash; 0 or -1.
-int commit_directory(const char* path);
+[[nodiscard]] int commit_directory(const char* path);
 
 // Sets or clears the read-only state (the owner's write permission, and the
 // group's and others' where they had it); 0 or -1.

@@ -58,7 +58,7 @@ void step_area(int step) {
   if (AA->driver->refcount > 0) AreaClose(*AA);
   AREAS.set_current(static_cast<uint32_t>(target));
   previous_area_id = current_area_id;
-  area_change = 1;
+  reader_flags.area_change = 1;
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ void ChangeArea() {
   const int32_t chosen = PickArea(LangText(LANG_PROMPT_PICK_AREA), 0, &under_bar);
   if (chosen != -1) current_area_id = static_cast<uint32_t>(chosen);
   AREAS.sort(nullptr, 0, -1);
-  area_change = 1;
+  reader_flags.area_change = 1;
   if (kkbd.quit) {
     LeaveReader();
     return;
@@ -106,14 +106,14 @@ void ChangeArea() {
 
 void LeaveReader() {
   hex_dump_off();
-  reader_quit = 1;
-  area_change = 1;
+  reader_flags.quit = 1;
+  reader_flags.area_change = 1;
 }
 
 void ConfirmQuit() {
   hex_dump_off();
   KMnu menu;
   const int32_t answer = AskQuit(menu);
-  reader_quit = answer;
-  area_change = answer;
+  reader_flags.quit = answer;
+  reader_flags.area_change = answer;
 }

@@ -239,7 +239,7 @@ int32_t AreaListScanFile(AreaList& list, const std::string& path, bool delete_af
   r.pm = pm != 0;
   kfile probe;
   const bool readable = probe.fopen(path.c_str(), "rt", CFG ? CFG->share_mode : 0x40) != nullptr;
-  if (readable) probe.fclose();
+  if (readable) probe.close();
   r.patterns = ReadScanListFile(path);
   // The file read is the file deleted, so a request is acted on once.
   if (readable && delete_after) force_delete(path.c_str());

@@ -51,7 +51,6 @@ void add_area_line(KMsg& m, const std::string& echoid) {
   const std::string line = "AREA:" + echoid + "\r";
   const size_t len = std::strlen(text);
   char* t = kmsg_alloc_text(line.size() + len + 1);
-  if (!t) return;
   std::memcpy(t, line.data(), line.size());
   std::memcpy(t + line.size(), text, len + 1);
   kmsg_free_text(m.text);
@@ -222,11 +221,11 @@ CopyResult CopyMsgs(ReaderMsg& msg) {
 }
 
 void CopyMsgsCmd() {
-  redisplay = 1;
+  reader_flags.redisplay = 1;
   if (!AA || !reader_msg || AA->msgnos.count() == 0) return;
   AA->driver->default_attr.word[1] &= ~ATTR1_HEX;
   const CopyResult r = CopyMsgs(*reader_msg);
   // Moved messages left the area, and a forward wrote through the views:
   // the reader loads the message at the position again.
-  if (r.deleted > 0 || r.action == ACTION_FORWARD) redisplay = 0;
+  if (r.deleted > 0 || r.action == ACTION_FORWARD) reader_flags.redisplay = 0;
 }

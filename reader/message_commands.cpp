@@ -147,7 +147,7 @@ uint32_t GotoTarget(const char* typed, uint32_t count, bool real_numbers) {
 
 void GotoMsgNo() {
   if (!have_message()) return;
-  if (last_cmd < KKEY_COMMAND_FIRST && !kkbd.queue_head) kbd_stuff(last_cmd);
+  if (reader_flags.last_cmd < KKEY_COMMAND_FIRST && !kkbd.queue_head) kbd_stuff(reader_flags.last_cmd);
   const std::string prompt = GotoPromptText(*reader_msg);
   char typed[kGotoMaxChars + 1] = "";
   const int32_t* ask = &CFG->colours[COLOUR_ASK];
@@ -190,7 +190,7 @@ void GotoMsgNo() {
   if (target) {
     AA->driver->lastread_index = target;
   } else {
-    redisplay = 1;
+    reader_flags.redisplay = 1;
   }
 }
 
@@ -203,7 +203,7 @@ void DecMargin() {
     return;
   }
   ErrorBeep();
-  redisplay = 1;
+  reader_flags.redisplay = 1;
 }
 
 void IncMargin() {
@@ -213,7 +213,7 @@ void IncMargin() {
     return;
   }
   ErrorBeep();
-  redisplay = 1;
+  reader_flags.redisplay = 1;
 }
 
 void ToggleHexDump() {
@@ -222,35 +222,35 @@ void ToggleHexDump() {
 
 void ToggleMark() {
   if (!have_message()) {
-    redisplay = 1;
+    reader_flags.redisplay = 1;
     return;
   }
   if (!AA->marks.del(reader_msg->msgno)) AA->marks.add(reader_msg->msgno);
   repaint_header();
-  redisplay = 1;
+  reader_flags.redisplay = 1;
 }
 
 void ToggleBookmark() {
   if (!have_message()) {
-    redisplay = 1;
+    reader_flags.redisplay = 1;
     return;
   }
   AA->bookmark = AA->bookmark == reader_msg->msgno ? 0 : reader_msg->msgno;
   repaint_header();
-  redisplay = 1;
+  reader_flags.redisplay = 1;
 }
 
 namespace {
 
 void toggle_view(bool hidden, bool kludges, bool quotes) {
-  redisplay = 1;
+  reader_flags.redisplay = 1;
   AreaSettings* s = AA ? SettingsOf(*AA) : nullptr;
   if (!s || !reader_msg) return;
   if (hidden) s->viewhidden = !s->viewhidden;
   if (kludges) s->viewkludge = !s->viewkludge;
   if (quotes) s->viewquote = !s->viewquote;
   BuildLineIndex(*reader_msg, s->viewhidden, s->viewkludge, s->viewquote);
-  body_top = 0;
+  reader_flags.body_top = 0;
 }
 
 }  // namespace
@@ -261,7 +261,7 @@ void ToggleHiddenKludges() { toggle_view(true, true, false); }
 void ToggleQuotes() { toggle_view(false, false, true); }
 
 void ToggleRot13() {
-  redisplay = 1;
+  reader_flags.redisplay = 1;
   if (!have_message()) return;
   reader_msg->attr.word[1] ^= ATTR1_ROT;
   Rot13Body(*reader_msg);
@@ -272,11 +272,11 @@ void ToggleScrollBar() { CFG->scroll_bar_column = CFG->scroll_bar_column ? 0 : 1
 void ToggleRealMsgno() {
   CFG->real_msg_numbers = CFG->real_msg_numbers ? 0 : 1;
   repaint_header();
-  redisplay = 1;
+  reader_flags.redisplay = 1;
 }
 
 void CycleTwitMode() {
-  redisplay = 1;
+  reader_flags.redisplay = 1;
   AreaSettings* s = AA ? SettingsOf(*AA) : nullptr;
   if (!s) return;
   LangId text = LANG_TWIT_MODE_DISPLAYED;
@@ -296,20 +296,22 @@ void CycleTwitMode() {
 
 void ChangeMsgAttrs() {
   if (!AA || !reader_msg || reader_msg->msgno == 0) {
-    redisplay = 1;
+    reader_flags.redisplay = 1;
     return;
   }
   ReaderMsg& msg = *reader_msg;
   if (AA->driver->default_attr.word[1] & ATTR1_HEX) {
     hex_dump_off();
-    AreaLoadMsg(*AA, msg, msg.msgno, DisplayWidth(), 0);
+    // A message gone meanwhile gets no attributes: the reader loads what
+    // stands at its place now.
+    if (!AreaLoadMsg(*AA, msg, msg.msgno, DisplayWidth(), 0)) return;
   }
   const Attr before = msg.attr;
   message_attribute_editor(msg);
   const uint32_t flip0 = before.word[0] ^ msg.attr.word[0];
   const uint32_t flip1 = before.word[1] ^ msg.attr.word[1];
   if (!flip0 && !flip1) {
-    redisplay = 1;
+    reader_flags.redisplay = 1;
     return;
   }
   // Only the attributes changed: the stored header takes exactly the bits
@@ -325,17 +327,17 @@ void ChangeMsgAttrs() {
 
 void Shell() {
   RunShellCommand("", LangText(LANG_SHELL_BANNER), 7, 1, 1, 0);
-  redisplay = 1;
+  reader_flags.redisplay = 1;
 }
 
 void TouchSemaphore() {
   char name[kPathChars + 1] = "";
   if (InputString(name, kPathChars, LangText(LANG_ASK_SEMAPHORE), 0)) touch_file(name);
-  redisplay = 1;
+  reader_flags.redisplay = 1;
 }
 
 void UUDecodeMsg() {
-  redisplay = 1;
+  reader_flags.redisplay = 1;
   if (!have_message()) return;
   const std::string dir = CFG->uudecode_path;
   if (dir.empty() || !is_directory(dir.c_str())) {
@@ -454,7 +456,9 @@ int RunExternUtil(ReaderMsg& msg, int number) {
       if (f.fopen(file.c_str(), "at", CFG->share_mode)) {
         if (msg.tearline[0]) f.fputs(("--- " + std::string(msg.tearline) + "\n").c_str());
         if (msg.origin[0]) f.fputs((" * Origin: " + std::string(msg.origin) + "\n").c_str());
-        f.fclose();
+        // Lines the disk did not take are missing from what is read back;
+        // the text itself is there.
+        (void)f.fclose();
       }
     }
     const uint16_t saved = EDIT ? EDIT->flags : 0;
@@ -490,14 +494,14 @@ Area* area_named(const char* echoid) { return echoid && *echoid ? AREAS.area_by_
 bool AnsweringInArea() { return answering; }
 
 void AnswerInArea(bool comment, bool direct) {
-  redisplay = 1;
+  reader_flags.redisplay = 1;
   if (answering || !have_message() || current_area_id != reader_area_id) return;
   ReaderMsg& msg = *reader_msg;
   Area* const entered = AA;
   Area* target = entered;
   if (AreaSettings* s = SettingsOf(*entered))
     if (Area* fwd = area_named(s->fwdarea.c_str())) target = fwd;
-  body_top = 0;
+  reader_flags.body_top = 0;
   hex_dump_off();
   if (Area* named = area_named(msg.fwdarea[0] ? msg.fwdarea : msg.area_echoid)) target = named;
   // A private message or netmail goes into another area only when the user
@@ -521,7 +525,7 @@ void AnswerInArea(bool comment, bool direct) {
     if (!AreaOpen(*target)) {
       ShowAreaUnusable(*target);
       AREAS.set_current_id(entered->driver->area_id);
-      redisplay = 1;
+      reader_flags.redisplay = 1;
       return;
     }
     if (AreaSettings* s = SettingsOf(*target)) {
@@ -538,7 +542,7 @@ void AnswerInArea(bool comment, bool direct) {
     AREAS.set_current_id(entered->driver->area_id);
   }
   // Posting reset the message it answered: the reader loads it again.
-  redisplay = 0;
+  reader_flags.redisplay = 0;
 }
 
 void QuoteInArea() { AnswerInArea(false, false); }
@@ -558,7 +562,7 @@ void ConfirmReceipt() {
   std::snprintf(status_text, sizeof status_text, "%s", LangText(LANG_RECEIPT_GENERATING));
   PaintStatusLine();
   if (writing_entries().make_msg) writing_entries().make_msg(101, msg);
-  body_top = 0;
+  reader_flags.body_top = 0;
   LoadMessage(msg, DisplayWidth());
 }
 
@@ -572,6 +576,7 @@ bool WriteUserList(const char* path) {
   const int32_t bar = CFG->colours[COLOUR_PROGRESS + SLOT_PROGRESS_DONE];
   ShowProgress(PROGRESS_OPEN, bar, 0, static_cast<int32_t>(count), LangText(LANG_USERLIST_GENERATING));
   std::unordered_set<std::string> seen;
+  bool written = true;
   int32_t last_test_ms = kbd_now_ms();
   int32_t last_cell = -1;
   ReaderMsg m;
@@ -592,21 +597,33 @@ bool WriteUserList(const char* path) {
     char line[128];
     std::snprintf(line, sizeof line, "%-36.36s%24.24s\r\n", name_last_first(m.from_name).c_str(),
                   m.orig.make_string().c_str());
-    f.fputs(line);
+    // A line the disk did not take leaves the list short: no further line
+    // can mend it.
+    if (f.fputs(line) < 0) {
+      written = false;
+      break;
+    }
   }
   ResetMsg(m);
   ShowProgress(PROGRESS_CLOSE, bar, 0, 0, nullptr);
-  return f.fclose() == 0;
+  return f.fclose() == 0 && written;
 }
 
 void MakeUserList() {
-  redisplay = 1;
+  reader_flags.redisplay = 1;
   if (!have_message()) return;
   char name[kPathChars + 1];
   std::snprintf(name, sizeof name, "%s", CFG->user_list_file.c_str());
   if (!InputString(name, kPathChars, LangText(LANG_USERLIST_ASK_FILE), 0)) return;
   CFG->user_list_file = name;
   const uint32_t position = AA->driver->lastread_index;
-  WriteUserList(CfgFullPath(name).c_str());
+  const std::string path = CfgFullPath(name);
+  const bool written = WriteUserList(path.c_str());
   AA->driver->lastread_index = position;
+  if (!written) {
+    ShowInfoWindowf(LangText(LANG_CANNOT_WRITE), path.c_str());
+    kbd_wait_ms(kNoticeMs);
+    ShowInfoWindow(nullptr);
+    PlayEventSound(kEventJobFailed);
+  }
 }

@@ -36,8 +36,9 @@ extern void (*message_attribute_editor)(ReaderMsg& msg);
 // per sender, "%-36.36s%24.24s\r\n" with the name turned last word first
 // and the address of the sender's first message. Senders are told apart by
 // their names, ignoring case; only headers are read. Esc stops it between
-// messages. False when the file could not be opened (nothing written).
-bool WriteUserList(const char* path);
+// messages. False when the file could not be opened (nothing written) or a
+// line or the close failed (a full disk: the lines before it stay).
+[[nodiscard]] bool WriteUserList(const char* path);
 
 // The answer in another area (QuoteInArea with `comment` clear,
 // CommentInArea with it set) from the area the reader entered: the target

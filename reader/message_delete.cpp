@@ -209,7 +209,7 @@ int DelMsgs(Area& area, ReaderMsg& msg) {
     if (area.marks.count() == 0) area.flags &= static_cast<uint8_t>(~AREA_FLAG_READ_MARKED);
     if (AskDeleteMsg(menu, false, msg) == 1) {
       PlayEventSound(kEventMsgDeleted);
-      deleted = DeleteMsg(area, msg, direction);
+      deleted = DeleteMsg(area, msg, reader_flags.direction);
     }
   }
   PlayEventSound(kEventWaitSound);
@@ -217,11 +217,11 @@ int DelMsgs(Area& area, ReaderMsg& msg) {
 }
 
 void DelMsgsCmd() {
-  redisplay = 1;
+  reader_flags.redisplay = 1;
   if (!AA || !reader_msg || AA->msgnos.count() == 0) return;
   // A deleted message is gone from the screen: the reader loads the one at
   // the position now.
-  if (DelMsgs(*AA, *reader_msg) > 0) redisplay = 0;
+  if (DelMsgs(*AA, *reader_msg) > 0) reader_flags.redisplay = 0;
 }
 
 int TwitDeleteMsg(ReaderMsg& msg) {
@@ -231,13 +231,13 @@ int TwitDeleteMsg(ReaderMsg& msg) {
   PlayEventSound(kEventMsgDeleted);
   area.marks.del(msg.msgno);
   area.pm.del(msg.msgno);
-  int moved = DeleteMsg(area, msg, direction);
+  int moved = DeleteMsg(area, msg, reader_flags.direction);
   if (!moved) {
     // A message that cannot be deleted is passed over, never killed again
     // and again.
     const uint32_t pos = area.driver->lastread_index, count = area.msgnos.count();
-    if (direction == -1 ? pos > 1 : pos < count) {
-      area.driver->lastread_index = direction == -1 ? pos - 1 : pos + 1;
+    if (reader_flags.direction == -1 ? pos > 1 : pos < count) {
+      area.driver->lastread_index = reader_flags.direction == -1 ? pos - 1 : pos + 1;
       moved = 1;
     }
   }

@@ -235,7 +235,8 @@ void scroll(list_browser* lb, int32_t direction) {
 void after_move(list_browser* lb) {
   Lister& l = rec(lb);
   if (l.settings && l.settings->listheader && l.msg) {
-    AreaLoadMsg(*l.area, *l.msg, l.area->msgnos.at(l.current_index + 1), DisplayWidth(), 0);
+    // A message gone meanwhile shows an empty header.
+    (void)AreaLoadMsg(*l.area, *l.msg, l.area->msgnos.at(l.current_index + 1), DisplayWidth(), 0);
     header_view.set_msg(l.area, l.msg);
     header_view.paint();
   }
@@ -356,9 +357,9 @@ int32_t key_handler(list_browser* lb, kkey* key) {
   if (is_digit_key(c) || c == CMD_READER_GOTO_MSGNO) {
     const uint32_t before = l.area->driver->lastread_index;
     l.area->driver->lastread_index = l.current_index + 1;
-    last_cmd = c;
+    reader_flags.last_cmd = c;
     GotoMsgNo();
-    redisplay = 0;
+    reader_flags.redisplay = 0;
     const uint32_t now = l.area->driver->lastread_index;
     l.area->driver->lastread_index = before;
     if (now >= 1 && now - 1 != l.current_index) {
@@ -405,8 +406,7 @@ int32_t key_handler(list_browser* lb, kkey* key) {
       const uint32_t before = l.area->driver->lastread_index;
       l.area->driver->lastread_index = l.current_index + 1;
       ReaderMsg m;
-      AreaLoadHdr(*l.area, m, l.area->msgnos.at(l.current_index + 1));
-      MarkMsgs(m);
+      if (AreaLoadHdr(*l.area, m, l.area->msgnos.at(l.current_index + 1))) MarkMsgs(m);
       ResetMsg(m);
       l.area->driver->lastread_index = before;
       draw_page(&l);
@@ -624,7 +624,7 @@ uint32_t MsgBrowser(ReaderMsg& msg) {
 }
 
 void ListerCmd() {
-  redisplay = 1;
+  reader_flags.redisplay = 1;
   if (!AA || !reader_msg || AA->msgnos.count() == 0) return;
   Area& area = *AA;
   const uint32_t before = area.driver->lastread_index;
@@ -633,6 +633,6 @@ void ListerCmd() {
   if (area.pm.count() == 0) area.flags &= static_cast<uint8_t>(~AREA_FLAG_PERSONAL);
   if (area.marks.count() == 0) area.flags &= static_cast<uint8_t>(~AREA_FLAG_READ_MARKED);
   // The record may hold another message now: the reader loads its own.
-  redisplay = 0;
+  reader_flags.redisplay = 0;
   if (kkbd.quit) LeaveReader();
 }

@@ -249,7 +249,7 @@ void MarkMsgs(ReaderMsg& msg) {
 }
 
 void MarkMsgsCmd() {
-  redisplay = 1;
+  reader_flags.redisplay = 1;
   if (!AA || !reader_msg || AA->msgnos.count() == 0) return;
   MarkMsgs(*reader_msg);
   // Marks left the list: read-marked mode ends with them.

@@ -24,6 +24,8 @@
 #include "services/event_sounds.h"
 #include "services/info_windows.h"
 
+using namespace line_type;
+
 uint32_t last_found_msgno = 0;
 bool search_raw_pretest = true;
 

@@ -12,6 +12,8 @@
 #include "message/reader_msg.h"
 #include "message/style_codes.h"
 
+using namespace line_type;
+
 std::vector<std::string> LastSearchTerms;
 KMsgBodyView body_view;
 

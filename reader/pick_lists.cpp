@@ -139,7 +139,7 @@ int PickFileLine(const char* file, std::string& result, const char* title, const
       // The lines counted above, no more: a file that grew meanwhile does
       // not make the list longer than it was made for.
       while (lines.size() < counted && read_line(f, line)) lines.push_back(line);
-      f.fclose();
+      f.close();
     }
   }
   if (lines.empty()) {

@@ -73,7 +73,7 @@ std::string GetQuoteBufName(bool* made_up) {
 }
 
 void WriteQuoteBuffer(ReaderMsg& msg) {
-  redisplay = 1;
+  reader_flags.redisplay = 1;
   if (!AA || !CFG || AA->msgnos.count() == 0) return;
   Area& area = *AA;
   const AreaSettings* s = SettingsOf(area);

@@ -44,6 +44,8 @@
 #include "services/screen_widths.h"
 #include "services/status_line.h"
 
+using namespace line_type;
+
 namespace {
 
 constexpr int32_t kHelpReader = 3000;
@@ -149,11 +151,12 @@ void show_twit_notice(int twit, int to_twit, int subject_twit) {
 // The twit filter's skip: the command that passes the message over in the
 // direction of the last move, unless the reader stands at that end or a
 // key already waits.
-void skip_twit(const ReaderMsg& msg) {
+void skip_twit(const ReaderFlags& flags, const ReaderMsg& msg) {
   const uint32_t position = AA->driver->lastread_index, count = AA->msgnos.count();
   if (kkbd.queue_head) return;
-  if (direction == 1 && position < count) {
-    if (prev_cmd == CMD_READER_PICK_REPLY || prev_cmd == CMD_READER_FIRST_REPLY || prev_cmd == CMD_READER_NEXT_REPLY) {
+  if (flags.direction == 1 && position < count) {
+    const CmdCode prev = flags.prev_cmd;
+    if (prev == CMD_READER_PICK_REPLY || prev == CMD_READER_FIRST_REPLY || prev == CMD_READER_NEXT_REPLY) {
       if (FindReplyLink(msg)) {
         kbd_stuff(CMD_READER_PICK_REPLY);
       } else {
@@ -163,8 +166,8 @@ void skip_twit(const ReaderMsg& msg) {
     } else {
       kbd_stuff(CMD_READER_NEXT_MSG);
     }
-  } else if (direction == -1 && position > 1) {
-    if (prev_cmd == CMD_READER_REPLY_TO) {
+  } else if (flags.direction == -1 && position > 1) {
+    if (flags.prev_cmd == CMD_READER_REPLY_TO) {
       if (msg.reply_to && AA->msgnos.index_of(msg.reply_to)) {
         kbd_stuff(CMD_READER_REPLY_TO);
       } else {
@@ -189,29 +192,29 @@ void play_message_sounds(const ReaderMsg& msg) {
 
 // One message: loaded once, then shown and its commands dispatched until
 // one of them moves away.
-void show_message(ReaderMsg& msg) {
+void show_message(ReaderFlags& flags, ReaderMsg& msg) {
   help_set(kHelpReader);
   Area& area = *AA;
-  if (!(area.driver->default_attr.word[1] & ATTR1_HEX)) body_top = 0;
+  if (!(area.driver->default_attr.word[1] & ATTR1_HEX)) flags.body_top = 0;
   if (area.msgnos.count() && area.driver->lastread_index == 0) area.driver->lastread_index = 1;
   LoadMessage(msg, DisplayWidth());
   if (g_place.kept) {
-    body_top = top_of(msg, g_place);
+    flags.body_top = top_of(msg, g_place);
     g_place.kept = false;
   }
   do {
     header_view.set_msg(AA, &msg);
     header_view.paint();
     ShowReaderStatus();
-    area_change = 0;
-    redisplay = 0;
+    flags.area_change = 0;
+    flags.redisplay = 0;
     AA->driver->lastread_index = AA->msgnos.index_of(msg.msgno);
     AA->update_unread();
     int to_twit = 0, subject_twit = 0;
     int twit = CheckTwit(msg, &to_twit, &subject_twit);
     if (twit) PlayEventSound(kEventTwitFound);
-    if (twit == TWIT_SKIP) skip_twit(msg);
-    body_view.set_msg(AA, &msg, body_top);
+    if (twit == TWIT_SKIP) skip_twit(flags, msg);
+    body_view.set_msg(AA, &msg, flags.body_top);
     if (twit >= TWIT_BLANK)
       show_twit_notice(twit, to_twit, subject_twit);
     else
@@ -227,21 +230,21 @@ void show_message(ReaderMsg& msg) {
     // The skip takes its command through the body-view key getter too: at
     // either end of the area the blanked message stays, and Home shows it.
     command = GetCmdCode(twit);
-    body_top = body_view.top_index;
+    flags.body_top = body_view.top_index;
     if (receipt_pending) {
       ConfirmReceipt();
       receipt_pending = 0;
     }
-    prev_cmd = command;
+    flags.prev_cmd = command;
     DispatchReaderCommand(command);
-  } while (redisplay && !kkbd.quit);
+  } while (flags.redisplay && !kkbd.quit);
 }
 
-void enter_area(ReaderMsg& msg) {
+void enter_area(ReaderFlags& flags, ReaderMsg& msg) {
   if (AA) AA->flags &= static_cast<uint8_t>(~(AREA_FLAG_READ_MARKED | AREA_FLAG_PERSONAL));
-  direction = 1;
+  flags.direction = 1;
   if (AREAS.set_current_id(current_area_id) < 0) {
-    reader_quit = 1;
+    flags.quit = 1;
     return;
   }
   reader_area_id = current_area_id;
@@ -265,8 +268,8 @@ void enter_area(ReaderMsg& msg) {
     if (CFG->start_after_lastread || area.driver->lastread_index == 0) StepMsg(+1);
     area.bookmark = area.msgnos.at(area.driver->lastread_index);
   }
-  area_change = 0;
-  while (!kkbd.quit && !area_change) show_message(msg);
+  flags.area_change = 0;
+  while (!kkbd.quit && !flags.area_change) show_message(flags, msg);
   if (AA && AA->driver->refcount > 0) AreaClose(*AA);
 }
 
@@ -339,8 +342,8 @@ CmdCode GetKeyCmd() {
       if (reader_msg && body_view.is_open() && body_view.msg == reader_msg)
         g_place = place_of(*reader_msg, body_view.top_index);
       lay_out_again();
-      last_cmd = CMD_READER_REPAINT;
-      return last_cmd;
+      reader_flags.last_cmd = CMD_READER_REPAINT;
+      return reader_flags.last_cmd;
     }
     const kkey key = kbd_read(1);
     if (key == KKEY_IDLE_TICK || (key == KKEY_NONE && kbd_input_gone())) {
@@ -348,13 +351,13 @@ CmdCode GetKeyCmd() {
       continue;
     }
     if (key >= 0xFEE0) {
-      last_cmd = key;
-      return last_cmd;
+      reader_flags.last_cmd = key;
+      return reader_flags.last_cmd;
     }
     const kkey folded = kbd_key_tolower(key);
     const CmdCode bound = LookupKey(ReaderKeys, folded);
-    last_cmd = bound ? bound : folded;
-    return last_cmd;
+    reader_flags.last_cmd = bound ? bound : folded;
+    return reader_flags.last_cmd;
   }
 }
 
@@ -402,19 +405,19 @@ void DispatchReaderCommand(CmdCode command) {
     return;
   }
   if (command >= CMD_READER_UTILITY1 && command <= CMD_READER_UTILITY1 + 23) {
-    redisplay = RunExternUtil(msg, command - CMD_READER_UTILITY1 + 1);
+    reader_flags.redisplay = RunExternUtil(msg, command - CMD_READER_UTILITY1 + 1);
     return;
   }
   KMnu menu;
   int32_t repaint = 0;
   switch (command) {
     case CMD_READER_ASK_QUIT: ConfirmQuit(); break;
-    case CMD_READER_PICK_AKA: PickAka(); redisplay = 1; break;
+    case CMD_READER_PICK_AKA: PickAka(); reader_flags.redisplay = 1; break;
     case CMD_READER_CHANGE_ATTRS: ChangeMsgAttrs(); break;
     case CMD_READER_CHANGE_MSG: RunWritingCommand(writing_entries().change_msg); break;
-    case CMD_READER_PICK_ORIGIN: PickOrigin(); redisplay = 1; break;
-    case CMD_READER_PICK_TEMPLATE: PickTemplate(); redisplay = 1; break;
-    case CMD_READER_PICK_USERNAME: PickUserName(); redisplay = 1; break;
+    case CMD_READER_PICK_ORIGIN: PickOrigin(); reader_flags.redisplay = 1; break;
+    case CMD_READER_PICK_TEMPLATE: PickTemplate(); reader_flags.redisplay = 1; break;
+    case CMD_READER_PICK_USERNAME: PickUserName(); reader_flags.redisplay = 1; break;
     case CMD_READER_COMMENT: RunWritingCommand(writing_entries().comment_msg); break;
     case CMD_READER_COPY_MOVE: CopyMsgsCmd(); break;
     case CMD_READER_NARROW_MARGIN: DecMargin(); break;
@@ -422,18 +425,18 @@ void DispatchReaderCommand(CmdCode command) {
       if (has_messages)
         DelMsgsCmd();
       else
-        redisplay = 1;
+        reader_flags.redisplay = 1;
       break;
     case CMD_READER_SHELL: Shell(); break;
     case CMD_READER_RENUMBER: AreaRenumber(); break;
     case CMD_READER_FILE_REQUEST: FileRequest(msg); break;
     case CMD_READER_SEARCH_TEXT:
-      FindHeaderText(msg, &body_top, &repaint);
-      redisplay = repaint;
+      FindHeaderText(msg, &reader_flags.body_top, &repaint);
+      reader_flags.redisplay = repaint;
       break;
     case CMD_READER_SEARCH_HEADER:
-      FindHeader(msg, &body_top, &repaint);
-      redisplay = repaint;
+      FindHeader(msg, &reader_flags.body_top, &repaint);
+      reader_flags.redisplay = repaint;
       break;
     case CMD_READER_GO_BOOKMARK: GotoBookmark(); break;
     case CMD_READER_FIRST_MSG: FirstMsg(); break;
@@ -449,16 +452,16 @@ void DispatchReaderCommand(CmdCode command) {
     case CMD_READER_WIDEN_MARGIN: IncMargin(); break;
     case CMD_READER_LOOKUP_DEST:
       LookupNodeInfo(msg, nullptr, 0);
-      redisplay = 1;
+      reader_flags.redisplay = 1;
       break;
     case CMD_READER_LOOKUP_ORIG:
       LookupNodeInfo(msg, nullptr, 1);
-      redisplay = 1;
+      reader_flags.redisplay = 1;
       break;
     case CMD_READER_MENU: {
       const int32_t chosen = MainMenu(menu);
       if (chosen != 1 && chosen != -1) kbd_stuff(static_cast<kkey>(chosen));
-      redisplay = 1;
+      reader_flags.redisplay = 1;
       break;
     }
     case CMD_READER_USERLIST: MakeUserList(); break;
@@ -466,13 +469,13 @@ void DispatchReaderCommand(CmdCode command) {
       if (has_messages)
         MarkMsgsCmd();
       else
-        redisplay = 1;
+        reader_flags.redisplay = 1;
       break;
     case CMD_READER_LISTER:
       if (has_messages)
         ListerCmd();
       else
-        redisplay = 1;
+        reader_flags.redisplay = 1;
       break;
     case CMD_READER_COMMENT_IN_AREA: CommentInArea(); break;
     case CMD_READER_QUOTE_IN_AREA: QuoteInArea(); break;
@@ -482,13 +485,13 @@ void DispatchReaderCommand(CmdCode command) {
     case CMD_READER_LEAVE: LeaveReader(); break;
     case CMD_READER_QUOTE_BUFFER:
       if (has_messages) WriteQuoteBuffer(msg);
-      redisplay = 1;
+      reader_flags.redisplay = 1;
       break;
     case CMD_READER_QUOTE_REPLY: RunWritingCommand(writing_entries().quote_msg); break;
     case CMD_READER_REPLY: RunWritingCommand(writing_entries().reply_msg); break;
     case CMD_READER_STOP_SOUND:
       PlayEventSound(kEventStopSound);
-      redisplay = 1;
+      reader_flags.redisplay = 1;
       break;
     case CMD_READER_TOGGLE_BOOKMARK: ToggleBookmark(); break;
     case CMD_READER_TOGGLE_HEX: ToggleHexDump(); break;
@@ -504,30 +507,30 @@ void DispatchReaderCommand(CmdCode command) {
     case CMD_READER_NEXT_TWIT_MODE: CycleTwitMode(); break;
     case CMD_READER_TOUCH_NETSCAN:
       TouchNetscan(1);
-      redisplay = 1;
+      reader_flags.redisplay = 1;
       break;
     case CMD_READER_WRITE_MSG:
       if (has_messages)
         WriteMsgs(msg);
       else
-        redisplay = 1;
+        reader_flags.redisplay = 1;
       break;
-    case CMD_READER_NOOP: redisplay = 1; break;
-    case CMD_READER_PICK_TAGLINE: PickTagline(); redisplay = 1; break;
+    case CMD_READER_NOOP: reader_flags.redisplay = 1; break;
+    case CMD_READER_PICK_TAGLINE: PickTagline(); reader_flags.redisplay = 1; break;
     case CMD_READER_UUDECODE: UUDecodeMsg(); break;
-    case CMD_READER_PICK_CHARSET: PickXlatImport(); redisplay = 1; break;
+    case CMD_READER_PICK_CHARSET: PickXlatImport(); reader_flags.redisplay = 1; break;
     case CMD_READER_REPAINT:
       // After a resize the message is loaded again, at the new width.
-      redisplay = g_resized ? 0 : 1;
+      reader_flags.redisplay = g_resized ? 0 : 1;
       g_resized = false;
       break;
     case CMD_READER_TOUCH_SEMAPHORE:
       TouchSemaphore();
-      redisplay = 1;
+      reader_flags.redisplay = 1;
       break;
     default:
       if (!RunMacro(command, KC_READER)) ErrorBeep();
-      redisplay = 1;
+      reader_flags.redisplay = 1;
       break;
   }
 }
@@ -535,7 +538,7 @@ void DispatchReaderCommand(CmdCode command) {
 void Reader() {
   ReaderMsg* msg = new ReaderMsg;
   reader_msg = msg;
-  reader_quit = 0;
+  reader_flags.quit = 0;
   AREAS.sort(nullptr, 0, -1);
   if (OPTIONS.trace) LOG.printf("- AreaScan during startup");
   StartupScan();
@@ -556,9 +559,9 @@ void Reader() {
     const AreaSettings* s = SettingsOf(*AA);
     if (s && s->listfirst) kbd_stuff(CMD_READER_LISTER);
   }
-  if (!reader_quit) {
+  if (!reader_flags.quit) {
     OpenReaderViews();
-    while (!reader_quit && !kkbd.quit) enter_area(*msg);
+    while (!reader_flags.quit && !kkbd.quit) enter_area(reader_flags, *msg);
   }
   CloseReaderViews();
   ResetMsg(*msg);

@@ -37,7 +37,7 @@ void go_to_number(uint32_t number) {
   const uint32_t position = number ? AA->msgnos.index_of(number) : 0;
   if (position == 0) {
     ErrorBeep();
-    redisplay = 1;
+    reader_flags.redisplay = 1;
     return;
   }
   AA->driver->lastread_index = position;
@@ -66,30 +66,30 @@ void GotoMsgDir() {
   if (!AA) return;
   const ReaderMsg& msg = *reader_msg;
   const bool marked_mode = in_marked_mode();
-  const bool moved = marked_mode ? StepMarked(direction, msg) != 0 : StepMsg(direction) != 0;
+  const bool moved = marked_mode ? StepMarked(reader_flags.direction, msg) != 0 : StepMsg(reader_flags.direction) != 0;
   if (moved) return;
   KMnu menu;
   if (!AskNextArea(menu)) {
-    redisplay = 1;
+    reader_flags.redisplay = 1;
     return;
   }
   // Backing out of the first message leaves the whole area unread.
-  if (!marked_mode && direction == -1 && AA->driver->lastread_index <= 1) AA->driver->lastread_index = 0;
+  if (!marked_mode && reader_flags.direction == -1 && AA->driver->lastread_index <= 1) AA->driver->lastread_index = 0;
   ChangeArea();
 }
 
 void NextMsg() {
-  direction = 1;
+  reader_flags.direction = 1;
   GotoMsgDir();
 }
 
 void PrevMsg() {
-  direction = -1;
+  reader_flags.direction = -1;
   GotoMsgDir();
 }
 
 void FirstMsg() {
-  direction = 1;
+  reader_flags.direction = 1;
   if (!AA) return;
   Area& a = *AA;
   if (a.flags & AREA_FLAG_PERSONAL)
@@ -101,7 +101,7 @@ void FirstMsg() {
 }
 
 void LastMsg() {
-  direction = -1;
+  reader_flags.direction = -1;
   if (!AA) return;
   Area& a = *AA;
   if (a.flags & AREA_FLAG_PERSONAL)
@@ -113,17 +113,17 @@ void LastMsg() {
 }
 
 void GotoFirstReply() {
-  direction = 1;
+  reader_flags.direction = 1;
   if (AA) go_to_number(reader_msg->replies[0]);
 }
 
 void GotoNextReply() {
-  direction = 1;
+  reader_flags.direction = 1;
   if (AA) go_to_number(reader_msg->reply_next);
 }
 
 void GotoReplyTo() {
-  direction = -1;
+  reader_flags.direction = -1;
   if (AA) go_to_number(reader_msg->reply_to);
 }
 
@@ -132,7 +132,7 @@ void GotoBookmark() {
   Area& a = *AA;
   const uint32_t position = a.bookmark ? a.msgnos.index_of(a.bookmark) : 0;
   if (position == 0) {
-    redisplay = 1;
+    reader_flags.redisplay = 1;
     ErrorBeep();
     return;
   }
@@ -146,8 +146,8 @@ void ToggleReadMode() {
   const ReaderMsg& msg = *reader_msg;
   auto toggle = [&](uint8_t flag, const KTag& list) {
     a.flags ^= flag;
-    if ((a.flags & flag) && list.index_of(msg.msgno) == 0 && StepMarked(direction, msg)) return;
-    redisplay = 1;
+    if ((a.flags & flag) && list.index_of(msg.msgno) == 0 && StepMarked(reader_flags.direction, msg)) return;
+    reader_flags.redisplay = 1;
   };
   if (a.pm.count() > 0) {
     toggle(AREA_FLAG_PERSONAL, a.pm);
@@ -156,7 +156,7 @@ void ToggleReadMode() {
   } else if (a.flags & AREA_FLAG_READ_MARKED) {
     a.flags &= static_cast<uint8_t>(~AREA_FLAG_READ_MARKED);
   } else {
-    redisplay = 1;
+    reader_flags.redisplay = 1;
   }
 }
 
@@ -226,12 +226,12 @@ ReplyCandidates ReplyCandidateLines(const ReaderMsg& msg, int32_t columns) {
 }
 
 void PickReply() {
-  direction = 1;
+  reader_flags.direction = 1;
   if (!AA) return;
   ReplyCandidates c = ReplyCandidateLines(*reader_msg, kvid.screen_cols);
   if (c.lines.empty()) {
     ErrorBeep();
-    redisplay = 1;
+    reader_flags.redisplay = 1;
     return;
   }
   if (c.lines.size() == 1) {
@@ -250,7 +250,7 @@ void PickReply() {
                                      p[SLOT_BAR], list.data(), 0, replies_title);
   help_pop();
   if (chosen < 0 || static_cast<size_t>(chosen) >= c.positions.size()) {
-    redisplay = 1;
+    reader_flags.redisplay = 1;
     return;
   }
   AA->driver->lastread_index = c.positions[static_cast<size_t>(chosen)];

@@ -4,13 +4,7 @@
 #include "foundation/ui/kvid.h"
 
 ReaderMsg* reader_msg = nullptr;
-int32_t reader_quit = 0;
-int32_t area_change = 0;
-int32_t redisplay = 0;
-int32_t direction = 1;
-CmdCode last_cmd = 0;
-CmdCode prev_cmd = 0;
-int32_t body_top = 0;
+ReaderFlags reader_flags;
 uint32_t reader_area_id = 0;
 uint32_t previous_area_id = 0;
 

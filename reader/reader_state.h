@@ -12,22 +12,30 @@ struct ReaderMsg;
 // The current message; owned by Reader while it runs, null otherwise.
 extern ReaderMsg* reader_msg;
 
-// Set by the quit and leave commands: the reader ends.
-extern int32_t reader_quit;
-// Set when the current area is to be left (next or previous area, the area
-// selection, leaving); cleared each time a message is shown.
-extern int32_t area_change;
-// Set by a command that leaves the message in place: it is painted again
-// without being loaded again. Cleared each time a message is shown.
-extern int32_t redisplay;
-// The direction of the last move: +1 forward, -1 backward.
-extern int32_t direction;
-// The command just fetched, and the one before the dispatch (read by the
-// twit filter of the next message).
-extern CmdCode last_cmd;
-extern CmdCode prev_cmd;
-// The body view's top line, kept across the repaints of one message.
-extern int32_t body_top;
+// The flags through which a command tells the reader loop what to do next,
+// and what the loop keeps between the repaints of one message. The reader
+// has one, `reader_flags`: the loop passes it to its own steps, and the
+// commands, which take no arguments, set it where they stand. Kept in one
+// object so a test or a newcomer finds all of the loop's state in one place.
+struct ReaderFlags {
+  // Set by the quit and leave commands: the reader ends.
+  int32_t quit = 0;
+  // Set when the current area is to be left (next or previous area, the area
+  // selection, leaving); cleared each time a message is shown.
+  int32_t area_change = 0;
+  // Set by a command that leaves the message in place: it is painted again
+  // without being loaded again. Cleared each time a message is shown.
+  int32_t redisplay = 0;
+  // The direction of the last move: +1 forward, -1 backward.
+  int32_t direction = 1;
+  // The command just fetched, and the one before the dispatch (read by the
+  // twit filter of the next message).
+  CmdCode last_cmd = 0;
+  CmdCode prev_cmd = 0;
+  // The body view's top line, kept across the repaints of one message.
+  int32_t body_top = 0;
+};
+extern ReaderFlags reader_flags;
 
 // The area the reader itself entered; it differs from current_area_id
 // (message/current_area.h) while a reply is written into another area.

@@ -93,7 +93,8 @@ void TouchNetscan(int32_t tell) {
   if (name.empty()) return;
   kfile f;
   if (!f.fopen(name.c_str(), "wb", CFG->share_mode)) return;
-  f.fclose();
+  // An empty file: being there is all it says.
+  f.close();
   if (!tell) return;
   ShowInfoWindowf(" %s ", name.c_str());
   PlayEventSound(kEventJobDone);

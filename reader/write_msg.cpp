@@ -19,6 +19,8 @@
 #include "reader/msg_header_view.h"
 #include "services/event_sounds.h"
 
+using namespace line_type;
+
 WriteJob write_job;
 
 namespace {

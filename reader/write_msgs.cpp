@@ -148,7 +148,7 @@ bool IsPrinterName(const std::string& name) {
 std::string PrintDevicePath() { return CfgFullPath(CFG->printer.empty() ? "PRN" : CFG->printer.c_str()); }
 
 void WriteMsgs(ReaderMsg& msg) {
-  redisplay = 1;
+  reader_flags.redisplay = 1;
   if (!AA || !CFG || AA->msgnos.count() == 0) return;
   KMnu menu;
   bool marked = false;

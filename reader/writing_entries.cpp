@@ -11,5 +11,5 @@ WritingEntries& writing_entries() {
 // Requesting files writes a reply: the command is writing's.
 void FileRequest(ReaderMsg& msg) {
   if (writing_entries().file_request) writing_entries().file_request(msg);
-  redisplay = 1;
+  reader_flags.redisplay = 1;
 }

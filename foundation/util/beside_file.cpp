@@ -55,17 +55,15 @@ bool BesideFile::install() {
   if (platform::rename_path(scratch_.c_str(), target_.c_str()) != 0) return fail(errno);
   scratch_.clear();
   finished_ = false;
-  platform::commit_directory(dir_.c_str());
+  // The file is in place; a directory that cannot be synced only leaves the
+  // rename to the file system's own time.
+  (void)platform::commit_directory(dir_.c_str());
   return true;
 }
 
 void BesideFile::discard() {
-  if (file_.isopen()) {
-    if (file_.stream())
-      file_.fclose();
-    else
-      file_.close();
-  }
+  // A stream goes with its handle.
+  if (file_.isopen()) file_.close();
   if (!scratch_.empty()) platform::remove_file(scratch_.c_str());
   scratch_.clear();
   finished_ = false;

@@ -22,7 +22,7 @@ class BesideFile {
   // allowed; an existing target is found without regard to case and keeps
   // its spelling) with `permission` less the umask, and opens a buffered
   // stream on it for writing. False (error() tells why) when it cannot.
-  bool create(const char* target, int permission = platform::perm_rw);
+  [[nodiscard]] bool create(const char* target, int permission = platform::perm_rw);
 
   // The stream to write through; valid between create() and finish().
   kfile& file() { return file_; }
@@ -31,14 +31,14 @@ class BesideFile {
   // `sync` is false) and closes the scratch file. False (error() set) when
   // any of it failed, including an earlier write through file(): every
   // failed write leaves the stream's error flag, which is checked here.
-  bool finish(bool sync = true);
+  [[nodiscard]] bool finish(bool sync = true);
 
   // Renames the finished scratch file over the target and syncs the
   // directory. False (error() set; the target untouched) when it failed.
-  bool install();
+  [[nodiscard]] bool install();
 
   // finish(), then install().
-  bool commit() { return finish() && install(); }
+  [[nodiscard]] bool commit() { return finish() && install(); }
 
   // Removes the scratch file, unless it was installed.
   void discard();

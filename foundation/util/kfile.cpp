@@ -55,11 +55,12 @@ kfile::kfile(int handle) : handle_(handle), status_(0) {}
 kfile::kfile(std::FILE* stream)
     : handle_(-1), stream_(stream), status_(0) {}
 
+// The outcome stays in the object (isopen(), status()).
 kfile::kfile(const char* path, int access, int share, int permission) {
-  open(path, access, share, permission);
+  (void)open(path, access, share, permission);
 }
 
-kfile::kfile(const char* path, const char* mode, int share) { fopen(path, mode, share); }
+kfile::kfile(const char* path, const char* mode, int share) { (void)fopen(path, mode, share); }
 
 kfile::~kfile() { release(); }
 

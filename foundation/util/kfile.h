@@ -8,6 +8,12 @@
 // by a share mode leaves is EACCES: platform::is_access_denied(status())
 // tells it.
 //
+// The results a caller must look at are [[nodiscard]]: the opens, reads,
+// writes, flushes, locks, commit and fclose. close() and unlock() are not:
+// they are the calls for a file only read and for letting go on the way out
+// of a failure already dealt with. A writer that must know its data reached
+// the file ends with fclose() (a stream) or commit() and looks at it.
+//
 // Paths may be given DOS-style: they go through native_path (paths.h) and the
 // case rule of platform/path_case.h before they reach the system, so
 // "C:\MAIL\AREA.JHR" opens "/MAIL/area.jhr" when that is the file there.
@@ -64,12 +70,12 @@ class kfile {
   // Opens with platform open flags (platform::open_rdwr | open_creat ...), a
   // share mode (platform::share_deny_none ...) and the permission of a new
   // file. Whatever was open before is closed first. Returns the handle or -1.
-  int open(const char* path, int access, int share, int permission = platform::perm_rw);
+  [[nodiscard]] int open(const char* path, int access, int share, int permission = platform::perm_rw);
 
   // open, then fdopen(mode) on the new handle; the status is that of the last
   // step. Returns the handle, or -1 when either step failed (a handle whose
   // stream could not be made is closed again).
-  int open_with_stream(const char* path, int access, const char* mode, int share,
+  [[nodiscard]] int open_with_stream(const char* path, int access, const char* mode, int share,
                        int permission = platform::perm_rw);
 
   // Closes the handle; the handle is -1 afterwards in any case. 0 or -1.
@@ -81,8 +87,8 @@ class kfile {
   // that stops short (a full disk) returns the shorter count and sets the
   // status to the errno that stopped it, so callers comparing the count with
   // what they asked never mistake it for success.
-  int32_t read(void* buffer, uint32_t count);
-  int32_t write(const void* buffer, uint32_t count);
+  [[nodiscard]] int32_t read(void* buffer, uint32_t count);
+  [[nodiscard]] int32_t write(const void* buffer, uint32_t count);
 
   // Position, seek (origin SEEK_SET / SEEK_CUR / SEEK_END), length (position
   // kept) of the handle: the value, or -1.
@@ -94,18 +100,18 @@ class kfile {
 
   // Sets the length / locks / unlocks `length` bytes at `offset` (the exact
   // range, non-blocking; see platform/file.h). 0 or -1.
-  int chsize(int64_t length);
-  int lock(int64_t offset, int64_t length);
+  [[nodiscard]] int chsize(int64_t length);
+  [[nodiscard]] int lock(int64_t offset, int64_t length);
   int unlock(int64_t offset, int64_t length);
 
   // The last-write stamp of the handle as the two DOS words, date first
   // (pair[0]) and time second (pair[1]), in local time. 0 or -1.
   int getftime(uint16_t pair[2]);
   // Sets it from the two words; 0 or -1.
-  int setftime(const uint16_t pair[2]);
+  [[nodiscard]] int setftime(const uint16_t pair[2]);
 
   // Writes the file's data through to the disk; 0 or -1.
-  int commit();
+  [[nodiscard]] int commit();
 
   // ---- the stream ------------------------------------------------------------
 
@@ -113,25 +119,25 @@ class kfile {
   // 't' and 'b' name text and binary mode) and a share mode. Whatever was
   // open before is closed first. The handle field takes the stream's handle.
   // Returns the stream or null.
-  std::FILE* fopen(const char* path, const char* mode, int share);
+  [[nodiscard]] std::FILE* fopen(const char* path, const char* mode, int share);
 
   // A stream over the held handle; null on failure (the handle stays).
-  std::FILE* fdopen(const char* mode);
+  [[nodiscard]] std::FILE* fdopen(const char* mode);
 
   // Closes the stream and the handle under it; both are none afterwards in
   // any case (so the destructor closes nothing more). 0 or EOF. A failed
   // flush of buffered data is a failure here. Without a stream the result is
   // EOF (status EBADF), and a handle held alone is closed all the same.
-  int fclose();
+  [[nodiscard]] int fclose();
 
   // fread / fwrite: the items done. fread sets the status only when the
   // stream's error flag is set (the end of the file is no error); fwrite
   // sets it whenever fewer items than asked were written.
-  size_t fread(void* buffer, size_t size, size_t count);
+  [[nodiscard]] size_t fread(void* buffer, size_t size, size_t count);
   // Appends what is left of the stream to `out`; true when it was read to
   // its end without an error.
-  bool read_rest(std::string& out);
-  size_t fwrite(const void* buffer, size_t size, size_t count);
+  [[nodiscard]] bool read_rest(std::string& out);
+  [[nodiscard]] size_t fwrite(const void* buffer, size_t size, size_t count);
 
   // One character: the character or EOF; the status is set from the stream's
   // error flag.
@@ -151,7 +157,7 @@ class kfile {
   // The status is left as it was.
   int printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-  int fflush();
+  [[nodiscard]] int fflush();
   int64_t ftell();
   int fseek(int64_t offset, int origin);
   int setvbuf(char* buffer, int mode, size_t size);

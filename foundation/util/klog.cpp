@@ -60,7 +60,7 @@ int KLog::open(const char* path, const char* program, const char* id, int style,
 }
 
 void KLog::close() {
-  if (file_.isopen()) file_.fclose();
+  if (file_.isopen()) file_.close();
 }
 
 bool KLog::is_open() const { return file_.stream() != nullptr; }
@@ -92,7 +92,8 @@ const char* KLog::capture_line(int i) const {
 
 void KLog::write_text(const std::string& text) {
   if (!is_open()) return;
-  file_.fwrite(text.data(), 1, text.size());
+  // A log that cannot be written has nowhere to say so.
+  (void)file_.fwrite(text.data(), 1, text.size());
 }
 
 void KLog::printf(const char* format, ...) {

@@ -304,13 +304,24 @@ void out_of_memory_report(size_t request, bool overflow, const char* file, int l
   }
 }
 
+// Ends the process for a failed allocation. ErrorExit returns only while a
+// fatal exit already runs or under a test's hook; no caller can go on
+// without its block then, so the process ends here all the same, the
+// terminal given back first.
+[[noreturn]] void memory_exit() {
+  ErrorExit(kMemory);
+  RunExitHooks();
+  std::fflush(nullptr);
+  std::_Exit(ErrorExitCode(kMemory));
+}
+
 void zero_size_report(const char* file, int line) {
   log_error_text(kMemory, file, line);
   logf("! Attempted to allocate zero bytes of memory.");
   logf("+ Advice: This is a bug. Please report to the Author.");
 }
 
-void plain_fail(size_t size, const char* file, int line) {
+[[noreturn]] void plain_fail(size_t size, const char* file, int line) {
   if (size == 0) {
     zero_size_report(file, line);
   } else {
@@ -319,7 +330,7 @@ void plain_fail(size_t size, const char* file, int line) {
     logf(": Needed %zu (%zXh) bytes.", size, size);
     logf("+ Advice: Restart.");
   }
-  ErrorExit(kMemory);
+  memory_exit();
 }
 
 // The checks of mem_check: reports and returns false when anything is wrong.
@@ -382,15 +393,13 @@ void* new_block(size_t count, size_t size, bool zero, const char* file, int line
   if (overflow) request = SIZE_MAX;
   if (request == 0) {
     zero_size_report(file, line);
-    ErrorExit(kMemory);
-    return nullptr;
+    memory_exit();
   }
   void* raw = nullptr;
   if (request <= kMaxRequest) raw = zero ? std::calloc(1, request + kOverhead) : std::malloc(request + kOverhead);
   if (!raw) {
     out_of_memory_report(request, overflow, file, line);
-    ErrorExit(kMemory);
-    return nullptr;
+    memory_exit();
   }
   auto* h = static_cast<BlockHeader*>(raw);
   h->file = file;
@@ -421,7 +430,7 @@ char* mem_strdup(const char* text, const char* file, int line) {
   if (!text) return nullptr;
   const size_t n = std::strlen(text) + 1;
   char* p = static_cast<char*>(mem_calloc(1, n, file, line));
-  if (p) std::memcpy(p, text, n);
+  std::memcpy(p, text, n);
   return p;
 }
 
@@ -432,7 +441,6 @@ void* mem_realloc(void* old, size_t size, const char* file, int line) {
   }
   if (!old) return mem_malloc(size, file, line);
   void* p = mem_malloc(size, file, line);
-  if (!p) return nullptr;
   size_t old_size = 0;
   if (live_size(header_of(old), &old_size)) {
     std::memcpy(p, old, old_size < size ? old_size : size);
@@ -499,7 +507,7 @@ void mem_check_ptr(const void* ptr, const char* file, int line) {
   log_error_text(kMemory, file, line);
   logf("! A memory allocation failed (out of memory).");
   logf("+ Advice: Restart.");
-  ErrorExit(kMemory);
+  memory_exit();
 }
 
 void mem_exit_report() {
@@ -560,10 +568,7 @@ char* plain_strdup(const char* text, const char* file, int line) {
   if (!text) return nullptr;
   const size_t n = std::strlen(text) + 1;
   char* p = static_cast<char*>(std::malloc(n));
-  if (!p) {
-    plain_fail(n - 1, file, line);
-    return nullptr;
-  }
+  if (!p) plain_fail(n - 1, file, line);
   std::memcpy(p, text, n);
   return p;
 }

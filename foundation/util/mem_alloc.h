@@ -9,6 +9,11 @@
 // explicit check end the program through ErrorExit (kind 4 Memory or 15
 // Pointer); damage found while releasing is only logged and the block kept.
 //
+// A failed allocation never returns to its caller: when ErrorExit returns
+// (a fatal exit already running, or a test's hook that only records the
+// kind), the exit hooks run and the process ends with ErrorExitCode of kind
+// Memory all the same. So callers never test an allocation's result.
+//
 // The plain_* family adds no header and no tracking but reports failures
 // the same way. A block from one family is never released by the other.
 //
@@ -34,9 +39,7 @@ void mem_set_log(KLog* log);
 // A block of count * size zero bytes. A zero-size request, a product that
 // overflows, a request of 2 GiB or more (no block of this program is that
 // large; such a size is a damaged length) or one the C library refuses ends
-// the program with kind Memory, so the result is never null in the program
-// (only when ErrorExit returns: a fatal exit already running, or a test's
-// hook).
+// the program with kind Memory, so the result is never null.
 void* mem_calloc(size_t count, size_t size, const char* file, int line);
 
 // mem_calloc of one element of `size`, every data byte set to 0xEE.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+using namespace msg_lines;
+
 int32_t line_table_split(line_table& table, char* text, size_t length) {
   if (text == nullptr) return table.count();
   size_t i = 0;

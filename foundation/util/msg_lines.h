@@ -8,6 +8,9 @@
 
 // What a line of a message text is. Classes below LINE_KLUDGE_START make up
 // the visible part of a message (text and the echomail structure lines).
+// They live in a namespace of their own: the display lines' type bits
+// (message/line_list.h) have names of the same spellings and other values.
+namespace msg_lines {
 enum line_class : int32_t {
   LINE_TEXT = 0,
   LINE_AREA = 1,          // "AREA:" as the first line that is not a control line
@@ -29,6 +32,7 @@ enum line_class : int32_t {
   LINE_FLAGS = 17,        // ^A "FLAGS "
   LINE_KLUDGE = 18,       // any other line that begins with ^A
 };
+}  // namespace msg_lines
 
 // One line: its text lies inside the caller's buffer and is NUL-terminated
 // where its carriage return was.

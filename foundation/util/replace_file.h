@@ -13,5 +13,5 @@
 // `permission` less the umask (0666 by default; 0600 for a secret). With
 // `sync` (the default) the data is on the disk before the rename; a file
 // that can always be made again may skip the wait.
-bool replace_file(const char* path, const void* data, size_t n, int* error = nullptr,
+[[nodiscard]] bool replace_file(const char* path, const void* data, size_t n, int* error = nullptr,
                   int permission = 0666, bool sync = true);

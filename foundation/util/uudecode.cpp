@@ -140,7 +140,7 @@ std::string uudecode_file(const char* file, const char* directory) {
     if (out.write(bytes, static_cast<uint32_t>(n)) != n) failed = true;
   }
   if (out.close() != 0) failed = true;
-  in.fclose();
+  in.close();
   if (!ended || failed) return {};
   return out_path;
 }

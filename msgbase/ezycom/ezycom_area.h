@@ -81,14 +81,14 @@ class EzycomArea : public kmb_driver_area<EzycomArea, EzycomWide, EzycomSlot> {
   void scan() override;
   void scan_area() override;
   void scan_area_pm() override;
-  int load_hdr(KMsg* msg) override;
-  int load_msg(KMsg* msg) override;
-  int save_hdr(int mode, KMsg* msg) override;
-  int save_msg(int mode, KMsg* msg) override;
-  int del_msg(KMsg* msg) override;
+  [[nodiscard]] int load_hdr(KMsg* msg) override;
+  [[nodiscard]] int load_msg(KMsg* msg) override;
+  [[nodiscard]] int save_hdr(int mode, KMsg* msg) override;
+  [[nodiscard]] int save_msg(int mode, KMsg* msg) override;
+  [[nodiscard]] int del_msg(KMsg* msg) override;
   void new_msgno(KMsg* msg) override;
   char* user_lookup(char* name) override;
-  int renumber() override { return 0; }
+  [[nodiscard]] int renumber() override { return 0; }
   Line* make_dump_msg(Line** head, KMsg* msg) override;
 
   // The diagnostic text of make_dump_msg as plain lines; the stored text is

@@ -124,7 +124,7 @@ void FidoArea::save_lastread() {
   uint8_t b[2];
   put_le16(b, static_cast<uint16_t>(number));
   if (platform::seek_file(fd, int64_t{wide->user_number} * 2, SEEK_SET) >= 0)
-    platform::write_file(fd, b, 2);
+    (void)platform::write_file(fd, b, 2);  // like a file not opened: the mark is only lost
   platform::close_file(fd);
 }
 

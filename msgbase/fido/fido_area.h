@@ -80,17 +80,17 @@ class FidoArea : public kmb_driver_area<FidoArea, FidoWide, FidoSlot> {
   void scan() override;
   void scan_area() override;
   void scan_area_pm() override { scan_area(); }
-  int load_hdr(KMsg* msg) override;
-  int load_msg(KMsg* msg) override;
-  int save_hdr(int mode, KMsg* msg) override;
-  int save_msg(int mode, KMsg* msg) override;
-  int del_msg(KMsg* msg) override;
+  [[nodiscard]] int load_hdr(KMsg* msg) override;
+  [[nodiscard]] int load_msg(KMsg* msg) override;
+  [[nodiscard]] int save_hdr(int mode, KMsg* msg) override;
+  [[nodiscard]] int save_msg(int mode, KMsg* msg) override;
+  [[nodiscard]] int del_msg(KMsg* msg) override;
   void new_msgno(KMsg* msg) override;
   char* user_lookup(char* name) override;
   // Renumbers the messages 1..n when 1.msg is there (or in a netmail area
   // while high-water marks are off), else 2..n+1. Stops
   // with a report when a file cannot be renamed. Returns 1.
-  int renumber() override;
+  [[nodiscard]] int renumber() override;
   Line* make_dump_msg(Line** head, KMsg* msg) override;
   void set_highwater() override;
   void reset_highwater() override;

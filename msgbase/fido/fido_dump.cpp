@@ -18,7 +18,7 @@ std::vector<std::string> FidoArea::dump_lines(KMsg* msg) {
   int fd = FidoTestOpen(path, platform::open_rdonly, kmb_settings.share_mode, false);
   if (fd < 0) return out;
   uint8_t raw[FIDO_HDR_SIZE] = {};
-  platform::read_file(fd, raw, sizeof raw);  // a short file shows its missing bytes as 0
+  (void)platform::read_file(fd, raw, sizeof raw);  // a short file shows its missing bytes as 0
   platform::close_file(fd);
 
   uint32_t number = msg->msgno;

@@ -31,7 +31,8 @@ bool text_was_cut(int fd, char* text, size_t done, uint64_t stored) {
   if (done >= stored) return cut;
   // Bytes left unread: only the text's terminating NUL, or more of it?
   uint8_t last = 1;
-  platform::read_file_at(fd, &last, 1, static_cast<int64_t>(FIDO_TEXT_OFFSET + stored - 1));
+  // Unread, it counts as more text: the message is taken as cut.
+  (void)platform::read_file_at(fd, &last, 1, static_cast<int64_t>(FIDO_TEXT_OFFSET + stored - 1));
   const uint64_t whole = stored - (last == 0 ? 1 : 0);
   if (whole <= done) return cut;
   if (!nul) {

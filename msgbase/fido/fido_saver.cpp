@@ -213,7 +213,7 @@ int FidoArea::rewrite(int mode, KMsg* msg) {
     if (fd < 0) return 0;  // gone meanwhile: as above, a header alone makes nothing
     ok = write_message(fd, h, *msg, false);
     e = errno;
-    if (ok && keep_date) platform::set_handle_mtime(fd, old_mtime);
+    if (ok && keep_date) (void)platform::set_handle_mtime(fd, old_mtime);  // the date is a courtesy
     if (platform::close_file(fd) != 0 && ok) {
       ok = false;
       e = errno;
@@ -243,7 +243,7 @@ int FidoArea::rewrite(int mode, KMsg* msg) {
     }
     ok = write_message(fd, h, *msg, true);
     e = errno;
-    if (ok && keep_date) platform::set_handle_mtime(fd, old_mtime);
+    if (ok && keep_date) (void)platform::set_handle_mtime(fd, old_mtime);  // the date is a courtesy
     if (platform::close_file(fd) != 0 && ok) {
       ok = false;
       e = errno;

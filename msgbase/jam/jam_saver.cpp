@@ -21,6 +21,8 @@
 #include "msgbase/save_journal.h"
 #include "platform/file.h"
 
+using namespace msg_lines;
+
 namespace {
 
 // Kludges that the loader makes out of typed subfields; a save gives them
@@ -433,7 +435,9 @@ int JamArea::save(int mode, KMsg* msg) {
       append_export_list(number);
   }
   if (took_lock) {
-    if (ok) s.jhr.write_at(0, s.base.raw.data(), JAM_BASE_HDR_SIZE);
+    // The message stands in the base; a base header that could not follow
+    // (its count and modification counter) is logged.
+    if (ok && !s.jhr.write_at(0, s.base.raw.data(), JAM_BASE_HDR_SIZE)) report_write_error(file_name(".jhr"));
     unlock();
   }
   return result;
@@ -450,7 +454,7 @@ void JamArea::append_export_list(uint32_t number) {
                                platform::share_deny_none, platform::perm_rw);
   if (fd < 0) return;  // the tosser's scan finds the message without the list
   std::string line = native_path(base_path()) + " " + std::to_string(number) + "\n";
-  platform::write_file(fd, line.data(), line.size());
+  (void)platform::write_file(fd, line.data(), line.size());  // as above: the scan finds it
   platform::close_file(fd);
 }
 

@@ -215,7 +215,8 @@ int PcbArea::save_locked(int mode, KMsg* msg) {
     all += body;
     if (!s.msg.write_at(at, all.data(), all.size())) {
       report_write_error(base_path());
-      platform::truncate_file(s.msg.fd(), int64_t(at));
+      // The write error is reported; giving back is best effort.
+      (void)platform::truncate_file(s.msg.fd(), int64_t(at));
       return 0;
     }
   } else if (!s.msg.write_at(at, raw, PCB_BLOCK)) {
@@ -224,7 +225,8 @@ int PcbArea::save_locked(int mode, KMsg* msg) {
   }
   if (!s.idx.write_at(uint64_t(msgno - uint32_t(base.low)) * PCB_IDX_SIZE, idx_raw, PCB_IDX_SIZE)) {
     report_write_error(index_path());
-    if (with_text) platform::truncate_file(s.msg.fd(), int64_t(at));
+    // The write error is reported; giving back is best effort.
+    if (with_text) (void)platform::truncate_file(s.msg.fd(), int64_t(at));
     return 0;
   }
 

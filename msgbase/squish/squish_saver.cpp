@@ -392,7 +392,7 @@ int SquishArea::save_locked(int mode, KMsg* msg) {
       if (!s.sqd.write_at(uint64_t(c.offset) + SQ_FRAME_HDR_SIZE, bytes.data(), need)) {
         report_write_error(file_name(".sqd"));
         // What part of it reached the end of the file goes again.
-        if (c.at_end) platform::truncate_file(s.sqd.fd(), int64_t(size_before));
+        if (c.at_end) (void)platform::truncate_file(s.sqd.fd(), int64_t(size_before));
         if (merged) broken_midway();
         return 0;
       }

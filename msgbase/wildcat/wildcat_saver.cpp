@@ -134,7 +134,8 @@ int WCatArea::save_locked(int mode, KMsg* msg) {
   // What reached the end of ".dat" goes again when the save cannot finish.
   auto give_back = [&](const char* ext) {
     report_write_error(file_name(ext));
-    platform::truncate_file(s.dat.fd(), int64_t(end));
+    // The write error is reported; giving back is best effort.
+    (void)platform::truncate_file(s.dat.fd(), int64_t(end));
     s.dat.refresh();
     return 0;
   };

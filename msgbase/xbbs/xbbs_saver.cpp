@@ -51,7 +51,8 @@ std::string cut(const char* text, size_t n) { return std::string(text, strnlen(t
 // Cuts `f` back to `length` when it grew past it.
 void cut_back(BaseFile& f, uint64_t length) {
   f.refresh();
-  if (f.size() > length) platform::truncate_file(f.fd(), int64_t(length));
+  // The write error is reported; giving back is best effort.
+  if (f.size() > length) (void)platform::truncate_file(f.fd(), int64_t(length));
   f.refresh();
 }
 

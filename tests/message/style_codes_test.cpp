@@ -54,8 +54,9 @@ TEST_F(StyleCodesTest, StyleCodeRuns) {
 }
 
 TEST_F(StyleCodesTest, AnExcludedCharacterDropsTheRun) {
+  cfg_.colours[StyleColourIndex(1)] = 101;
   cfg_.style_exclude = "@";
-  EXPECT_TRUE(runs("*a@b* *ok*").size() == 1);
+  EXPECT_EQ(runs("*a@b* *ok*"), (std::vector<StyleRun>{{16, 101, "*ok*"}}));
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ class ConfigSite {
     AREAS.release_drivers();
     AREAS.types_in_use = 0;
     if (GRP) GRP->set_file(nullptr);
-    if (GroupFile.isopen()) GroupFile.fclose();
+    if (GroupFile.isopen()) GroupFile.close();
     CfgResetGroupState();
     CFG = nullptr;
     EDIT = nullptr;

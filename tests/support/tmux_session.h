@@ -141,6 +141,19 @@ class TmuxSession {
   bool ok_ = false;
 };
 
+// Asks `done` again and again until it holds; false when it still does not
+// after `seconds`. For the states of a pane or a program that come when
+// they come: a loaded machine delivers them late, a fixed pause would guess.
+template <class Done>
+bool wait_until(Done done, int seconds = 10) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  do {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}
+
 // Waits up to `seconds` for a helper's result file, a line ending in a
 // newline, and returns its contents ("" when it never came).
 inline std::string wait_for_file(const std::string& path, int seconds = 10) {

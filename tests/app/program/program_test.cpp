@@ -202,8 +202,12 @@ TEST_F(ProgramTest, TheUsageTextIsPaddedAndTheStopsNeverTouchTheTerminal) {
     p.run(site.file("empty"), "", ktr2() + " " + args);
     EXPECT_EQ(p.status(), status) << args;
   }
+  // A line the shell prints after both runs: once the pipe holds it, it
+  // holds every byte the runs sent before.
+  p.session().type("echo piped-$((40+2))", 0);
+  p.session().keys("Enter", 50);
+  ASSERT_TRUE(ktr_test::wait_until([&] { return read_file(raw).find("piped-42") != std::string::npos; }));
   p.session().run("pipe-pane -t t");
-  sleep_ms(200);
   const std::string bytes = read_file(raw);
   EXPECT_NE(bytes.find("not found! ***"), std::string::npos);
   EXPECT_EQ(bytes.find("\x1b[?1049h"), std::string::npos) << "the alternate screen was taken";

@@ -198,7 +198,6 @@ TEST_F(ReceiptPeerTest, CrashmailSendsTheReceiptToTheSender) {
   ConfirmReceipt();
   AreaClose(*AA);
   AreaOpen(*AA);
-  if (AA->msgnos.count() == before) GTEST_SKIP() << "posting is not part of this build: no receipt written";
   ASSERT_EQ(AA->msgnos.count(), before + 1);
 
   ktr_test::CrashmailConfig cc;

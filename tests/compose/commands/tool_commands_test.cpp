@@ -17,6 +17,7 @@
 #include "reader/reader_commands.h"
 #include "reader/semaphores.h"
 #include "tests/reader/commands/command_site.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/process.h"
 
 namespace {
@@ -155,6 +156,32 @@ TEST_F(ToolCommands, TheUserListTellsSendersApartByName) {
   EXPECT_FALSE(WriteUserList(site.path("no/such/dir/x.lst").c_str()));
 }
 
+TEST_F(ToolCommands, AUserListThatCannotBeWrittenSaysSo) {
+  start("AREA USERS \"Users\" J " + base("users") + "\n");
+  SiteMessage m;
+  m.from = "Ada Lovelace";
+  save("USERS", {m});
+  enter("USERS");
+  const std::string shown = " Couldn't write ";
+  // A folder that is not there.
+  CFG->user_list_file = site.path("no/such/dir/users.lst");
+  snaps().clear();
+  keys({KEY_ENTER, ktr_test::kSnapKey, 'x'});
+  MakeUserList();
+  kbd_clear_stuffed();
+  EXPECT_TRUE(snap_shows(0, shown + site.path("no/such/dir/users.lst")));
+  // A full disk: the list's line is not taken.
+  CFG->user_list_file = site.path("users.lst");
+  const int status = ktr_test::exit_status_under_file_size_limit(8, [&] {
+    snaps().clear();
+    keys({KEY_ENTER, ktr_test::kSnapKey, 'x'});
+    MakeUserList();
+    return snap_shows(0, shown + site.path("users.lst")) ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_LE(site.read_bytes_of("users.lst").size(), 8u);
+}
+
 TEST_F(ToolCommands, SemaphoresAreTouchedAsNamed) {
   start("AREA ONE \"One\" J " + base("one") + "\n", "SEMAPHORE NETSCAN netscan.now\n");
   save("ONE", {SiteMessage{}});
@@ -173,7 +200,7 @@ TEST_F(ToolCommands, SemaphoresAreTouchedAsNamed) {
   keys({KEY_ENTER});
   TouchSemaphore();
   EXPECT_TRUE(fs::exists(named));
-  EXPECT_EQ(redisplay, 1);
+  EXPECT_EQ(reader_flags.redisplay, 1);
 }
 
 TEST_F(ToolCommands, UtilitiesGetValuesAsWordsOfTheirOwnAndNoShell) {

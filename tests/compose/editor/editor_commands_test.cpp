@@ -10,6 +10,8 @@
 #include "config/key_names.h"
 #include "tests/compose/editor/editor_fixture.h"
 
+using namespace line_type;
+
 namespace {
 
 using ktr_test::EditorTest;

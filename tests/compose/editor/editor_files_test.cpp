@@ -15,6 +15,8 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/process.h"
 
+using namespace line_type;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -107,9 +107,9 @@ class FileRequests : public ktr_test::PostingTest {
     reader_msg = &current;
     // The reader's command, which reaches the request through the writing
     // entries.
-    redisplay = 0;
+    reader_flags.redisplay = 0;
     FileRequest(current);
-    EXPECT_EQ(redisplay, 1);
+    EXPECT_EQ(reader_flags.redisplay, 1);
     reader_msg = nullptr;
     EXPECT_EQ(AA, echo);
     netmail->driver->scan();

@@ -14,6 +14,7 @@
 #include "msgbase/squish/squish_area.h"
 #include "tests/compose/posting/posting_fixture.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -130,6 +131,30 @@ TEST_F(Echomail, ReplyChainsThatLoopOrBreakEnd) {
   write_reply(t, "in a loop");
   f.driver->scan();
   EXPECT_EQ(f.msgnos.count(), 3u);
+}
+
+// A reply the disk does not take is linked to nothing: the original keeps
+// its header as it was.
+TEST_F(Echomail, AReplyThatIsNotSavedIsLinkedToNothing) {
+  Area& f = ready(msg_area("fido", AREA_ECHO));
+  KMsg m{};
+  std::strcpy(m.from_name, "Ann");
+  std::strcpy(m.subject, "top");
+  const uint32_t top = post(f, m, "x\r");
+  f.driver->scan();
+  const std::string file = dir + "/fido/" + std::to_string(top) + ".msg";
+  const std::string before = ktr_test::read_file(file);
+  ASSERT_FALSE(before.empty());
+  // No file may grow past the original's size: its header can be written
+  // again in place, the longer reply cannot be written at all.
+  const int status = ktr_test::exit_status_under_file_size_limit(before.size(), [&] {
+    write_reply(top, std::string(400, 'y'));
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ktr_test::read_file(file), before);
+  f.driver->scan();
+  EXPECT_EQ(f.msgnos.count(), 1u);
 }
 
 // A Squish header keeps nine reply numbers: a reply takes the first free

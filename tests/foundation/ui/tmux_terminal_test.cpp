@@ -436,8 +436,13 @@ TEST_F(TerminalTest, EveryColourCombinationShowsOnAnEightColourTerminal) {
   Tmux t;
   ASSERT_TRUE(t.start("env TERM=linux " + t.demo("colours")));
   ASSERT_TRUE(t.wait_report("ready"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  auto cells = parse_cells(t.capture(true));
+  // The pane may show the picture a little after the program has drawn it:
+  // the last combination on the screen says it is all there.
+  std::vector<std::vector<Cell>> cells;
+  ktr_test::wait_until([&] {
+    cells = parse_cells(t.capture(true));
+    return cell_at(cells, 7, 15).ch == "X";
+  });
   for (int bg = 0; bg < 8; ++bg) {
     for (int fg = 0; fg < 16; ++fg) {
       SCOPED_TRACE("fg " + std::to_string(fg) + " bg " + std::to_string(bg));

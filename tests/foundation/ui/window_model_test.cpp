@@ -79,22 +79,13 @@ class WindowModelTest : public UiTest {
 
   bool on_screen(int32_t r, int32_t c) const { return r >= 0 && r < rows_ && c >= 0 && c < cols_; }
 
-  // The top window is fully visible: its own cells are what the screen
-  // shows; where it lies off the screen it keeps what it had.
-  void take_top_from_screen() {
-    ModelWindow& w = open_.back();
-    for (int32_t r = w.r1; r <= w.r2; ++r)
-      for (int32_t c = w.c1; c <= w.c2; ++c)
-        if (on_screen(r, c)) w.at(r, c) = vid_get_cell(r, c);
-  }
-
-  // What a new window holds off the screen: its frame (one attribute for
-  // every edge) and the blank interior.
-  void frame_off_screen(ModelWindow& w, int border, int battr, int wattr) {
+  // What a new window holds: its frame (one attribute for every edge, as no
+  // second border attribute is given) and the blank interior, on the screen
+  // and off it alike.
+  void frame(ModelWindow& w, int border, int battr, int wattr) {
     const uint8_t* set = vid_border_sets[border];
     for (int32_t r = w.r1; r <= w.r2; ++r)
       for (int32_t c = w.c1; c <= w.c2; ++c) {
-        if (on_screen(r, c)) continue;
         bool top = r == w.r1, bottom = r == w.r2, left = c == w.c1, right = c == w.c2;
         int ch = ' ', attr = wattr;
         if (w.bw && (top || bottom || left || right)) {
@@ -125,9 +116,8 @@ class WindowModelTest : public UiTest {
         ASSERT_NE(h, 0);
         ModelWindow m{h, r1, c1, r2, c2, border == 5 ? 0 : 1, {}, -1};
         m.own.resize(static_cast<size_t>((r2 - r1 + 1) * (c2 - c1 + 1)));
-        frame_off_screen(m, border, battr, wattr);
+        frame(m, border, battr, wattr);
         open_.push_back(m);
-        take_top_from_screen();
         what = "open";
       } else if (op == 2) {
         win_close();
@@ -173,7 +163,6 @@ class WindowModelTest : public UiTest {
           for (int i = 0; text[i] && w.c1 + w.bw + col + i <= w.c2 - w.bw; ++i)
             w.at(w.r1 + w.bw + row, w.c1 + w.bw + col + i) =
                 static_cast<uint16_t>((attr << 8) | static_cast<uint8_t>(text[i]));
-        take_top_from_screen();
         what = "print";
       } else if (op == 7) {
         win_hide();

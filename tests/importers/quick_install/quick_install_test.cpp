@@ -307,6 +307,19 @@ TEST(InstallPrompt, WithoutATerminalTheInstallIsNotCompletedAndNothingWaits) {
   EXPECT_FALSE(fs::exists(t.file("kestro.cfg")));
 }
 
+TEST(InstallPrompt, AConfigurationThatCannotBeOpenedIsNoFinishedInstall) {
+  TempDir t;
+  fs::create_directories(t.file("empty"));
+  const std::string out = t.file("out.txt");
+  ASSERT_EQ(
+      ktr_test::run_program({ktr_test::helper_path("install_demo"), "no-open", t.path(), t.file("empty")}, out, 20), 0);
+  const std::string said = ktr_test::read_file(out);
+  EXPECT_NE(said.find("could not be written"), std::string::npos) << said;
+  EXPECT_NE(said.find("*** INSTALL NOT COMPLETED ***"), std::string::npos) << said;
+  // Nothing was asked of a user whose answers could not be kept.
+  EXPECT_EQ(said.find("Please enter your name:"), std::string::npos) << said;
+}
+
 class InstallTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -315,8 +328,9 @@ class InstallTerminal : public ::testing::Test {
   }
   // The full install in a pane, then the terminal's modes written to a file
   // (to see that they were given back).
-  std::string command(const std::string& stty) {
-    return "stty " + stty + "; " + ktr_test::helper_path("install_demo") + " full " + TmuxSession::quote(t_.path()) +
+  std::string command(const std::string& stty, const std::string& mode = "full") {
+    return "stty " + stty + "; " + ktr_test::helper_path("install_demo") + " " + mode + " " +
+           TmuxSession::quote(t_.path()) +
            " " + TmuxSession::quote(t_.file("empty")) + "; stty -a > " + TmuxSession::quote(t_.file("stty.txt")) +
            "; sleep 30";
   }
@@ -406,6 +420,23 @@ TEST_F(InstallTerminal, EscCtrlCAndAnEmptyNameGiveUpAndGiveTheTerminalBack) {
     // Nothing of the alternate screen: the questions stay on the screen.
     EXPECT_NE(s.capture().find("Please wait while Kestro is detecting your software."), std::string::npos);
   }
+}
+
+TEST_F(InstallTerminal, AnAnswerThatCannotBeWrittenEndsAsGivingUpDoes) {
+  TmuxSession s(command("sane", "full-disk"));
+  ASSERT_TRUE(s.ok());
+  ASSERT_TRUE(s.wait_for("Please enter your name:"));
+  s.type("Ada Lovelace");
+  s.keys("Enter");
+  // The full disk is found at the first answer: no further question, the
+  // half-written configuration gone.
+  ASSERT_TRUE(s.wait_for("*** INSTALL NOT COMPLETED ***")) << s.capture();
+  ASSERT_TRUE(s.wait_for("done"));
+  const std::string shown = s.capture();
+  EXPECT_NE(shown.find("could not be written"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Please enter your FidoNet address:"), std::string::npos) << shown;
+  EXPECT_FALSE(fs::exists(t_.file("kestro.cfg")));
+  EXPECT_TRUE(modes_given_back());
 }
 
 }  // namespace

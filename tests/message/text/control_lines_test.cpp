@@ -11,6 +11,8 @@
 #include "message/kludge_tables.h"
 #include "tests/message/message_test_env.h"
 
+using namespace line_type;
+
 namespace {
 
 using ktr_test::ReaderEnv;

@@ -12,6 +12,8 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/process.h"
 
+using namespace line_type;
+
 namespace {
 
 using ktr_test::line_texts;

@@ -10,6 +10,8 @@
 #include "msgbase/driver_conventions.h"
 #include "tests/message/message_test_env.h"
 
+using namespace line_type;
+
 namespace {
 
 std::vector<std::string> texts_from(const Line* first) {

@@ -61,9 +61,9 @@ class CommandSite : public ScanSite {
     ScanSite::SetUp();
     snaps().clear();
     kbd_set_hotkey(kSnapKey, take_snap, 0);
-    redisplay = 0;
-    body_top = 0;
-    last_cmd = 0;
+    reader_flags.redisplay = 0;
+    reader_flags.body_top = 0;
+    reader_flags.last_cmd = 0;
   }
   void TearDown() override {
     leave();
@@ -122,7 +122,7 @@ class CommandSite : public ScanSite {
     LoadMessage(msg, DisplayWidth());
     header_view.set_msg(AA, &msg);
     header_view.paint();
-    body_view.set_msg(AA, &msg, body_top);
+    body_view.set_msg(AA, &msg, reader_flags.body_top);
     body_view.paint();
   }
   void leave() {

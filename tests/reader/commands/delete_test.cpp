@@ -262,7 +262,7 @@ TEST_F(DeleteTest, NoForTheCurrentMessageStillTakesItOutOfTheLists) {
 TEST_F(DeleteTest, TheTwitDeleteMovesOnAndARefusedOnePassesTheMessageOver) {
   jam_area(std::vector<SiteMessage>(3));
   show(1);
-  direction = 1;
+  reader_flags.direction = 1;
   EXPECT_EQ(TwitDeleteMsg(msg), 1);
   EXPECT_EQ(AA->msgnos.count(), 2u);
   EXPECT_EQ(AA->driver->lastread_index, 1u);

@@ -122,7 +122,7 @@ TEST_F(ListerTest, AReaderKeyEndsTheListerOnTheHighlightedMessage) {
   keys({KEY_DOWN, KEY_DOWN, 'd'});
   ListerCmd();
   EXPECT_EQ(AA->driver->lastread_index, 3u);
-  EXPECT_EQ(redisplay, 0);
+  EXPECT_EQ(reader_flags.redisplay, 0);
   ASSERT_NE(kkbd.queue_head, nullptr);
   const kkey next = kkbd.queue_head->key;
   EXPECT_TRUE(next == CMD_READER_DELETE || next == 'd') << next << ": the reader gets its key for that message";

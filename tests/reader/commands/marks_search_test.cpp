@@ -16,6 +16,8 @@
 #include "reader/reader_commands.h"
 #include "tests/reader/commands/command_site.h"
 
+using namespace line_type;
+
 namespace {
 
 using ktr_test::CommandSite;

@@ -38,17 +38,17 @@ TEST_F(ViewCommands, TheMarginGoesDownToAThirdOfTheScreenAndUpToItsWidth) {
   CFG->display_margin_now = 27;
   DecMargin();
   EXPECT_EQ(CFG->display_margin_now, 26);
-  EXPECT_EQ(redisplay, 0) << "a changed margin reloads the message";
+  EXPECT_EQ(reader_flags.redisplay, 0) << "a changed margin reloads the message";
   DecMargin();
   EXPECT_EQ(CFG->display_margin_now, 26);
-  EXPECT_EQ(redisplay, 1);
-  redisplay = 0;
+  EXPECT_EQ(reader_flags.redisplay, 1);
+  reader_flags.redisplay = 0;
   CFG->display_margin_now = 79;
   IncMargin();
   EXPECT_EQ(CFG->display_margin_now, 80);
   IncMargin();
   EXPECT_EQ(CFG->display_margin_now, 80);
-  EXPECT_EQ(redisplay, 1);
+  EXPECT_EQ(reader_flags.redisplay, 1);
   // The reader formats at the margin less the scroll-bar column.
   CFG->display_margin_now = 26;
   EXPECT_EQ(DisplayWidth(), 25);
@@ -76,24 +76,24 @@ TEST_F(ViewCommands, GotoTargetsCountFromTheEndAndLookUpRealNumbers) {
 TEST_F(ViewCommands, TheGotoPromptReadsANumberOnTheHeaderRow) {
   ten_messages();
   // A typed digit starts the input; Enter, typed after it, takes it.
-  last_cmd = '3';
+  reader_flags.last_cmd = '3';
   platform::console().push_input("\r");
   GotoMsgNo();
   EXPECT_EQ(AA->driver->lastread_index, 3u);
-  EXPECT_EQ(redisplay, 0);
+  EXPECT_EQ(reader_flags.redisplay, 0);
   // The goto command, "-1" and Enter: the last message but one.
-  last_cmd = CMD_READER_GOTO_MSGNO;
+  reader_flags.last_cmd = CMD_READER_GOTO_MSGNO;
   keys({ktr_test::kSnapKey, '-', '1', KEY_ENTER});
   GotoMsgNo();
   EXPECT_EQ(AA->driver->lastread_index, 9u);
   ASSERT_EQ(snaps().size(), 1u);
   EXPECT_EQ(snaps()[0][1].substr(0, 19), " Msg  :       of 10");
   // Esc moves nothing.
-  last_cmd = CMD_READER_GOTO_MSGNO;
+  reader_flags.last_cmd = CMD_READER_GOTO_MSGNO;
   keys({'7', KEY_ESC});
   GotoMsgNo();
   EXPECT_EQ(AA->driver->lastread_index, 9u);
-  EXPECT_EQ(redisplay, 1);
+  EXPECT_EQ(reader_flags.redisplay, 1);
 }
 
 TEST_F(ViewCommands, ThePromptShowsReplyLinksAndItsWindowStaysOnTheScreen) {
@@ -113,7 +113,7 @@ TEST_F(ViewCommands, ThePromptShowsReplyLinksAndItsWindowStaysOnTheScreen) {
   EXPECT_GT(prompt.size(), 80u);
   // Lister-style: its own window, as wide as the prompt but clipped.
   goto_prompt_window = 1;
-  last_cmd = CMD_READER_GOTO_MSGNO;
+  reader_flags.last_cmd = CMD_READER_GOTO_MSGNO;
   keys({ktr_test::kSnapKey, '2', KEY_ENTER});
   GotoMsgNo();
   goto_prompt_window = 0;
@@ -142,14 +142,14 @@ TEST_F(ViewCommands, ViewTogglesInvertTheirSettingsAndRebuildTheLines) {
     s.viewkludge = c.kludges;
     s.viewquote = c.quotes;
     BuildLineIndex(msg, s.viewhidden, s.viewkludge, s.viewquote);
-    body_top = 5;
-    redisplay = 0;
+    reader_flags.body_top = 5;
+    reader_flags.redisplay = 0;
     c.toggle();
     EXPECT_EQ(s.viewhidden, c.want_hidden);
     EXPECT_EQ(s.viewkludge, c.want_kludges);
     EXPECT_EQ(s.viewquote, c.want_quotes);
-    EXPECT_EQ(body_top, 0);
-    EXPECT_EQ(redisplay, 1);
+    EXPECT_EQ(reader_flags.body_top, 0);
+    EXPECT_EQ(reader_flags.redisplay, 1);
   }
   // What the index holds follows: hidden and kludges shown.
   s.viewhidden = 0;
@@ -227,7 +227,7 @@ TEST_F(ViewCommands, Rot13TwiceGivesTheTextBack) {
   const std::string before = shown();
   ToggleRot13();
   EXPECT_TRUE(msg.attr.word[1] & ATTR1_ROT);
-  if (shown() == before) GTEST_SKIP() << "posting's ROT13 is not part of this build";
+  ASSERT_NE(shown(), before);
   EXPECT_EQ(shown().find("Body"), std::string::npos);
   ToggleRot13();
   EXPECT_FALSE(msg.attr.word[1] & ATTR1_ROT);
@@ -272,10 +272,37 @@ TEST_F(ViewCommands, ChangedAttributesSaveTheHeaderAndKeepTheStoredText) {
     if (!now.empty()) {
       EXPECT_EQ(site.read_bytes_of("latin.jhr"), now);
     }
-    EXPECT_EQ(redisplay, 1);
+    EXPECT_EQ(reader_flags.redisplay, 1);
     TearDown();
     SetUp();
   }
+}
+
+// The hex dump's reload before the attribute editor finds the message gone
+// (another program deleted it): no attributes are asked for or written, and
+// the reader loads what stands at the place now.
+bool g_editor_ran = false;
+void note_editor(ReaderMsg& m) {
+  g_editor_ran = true;
+  m.attr.word[0] |= ATTR_PVT;
+}
+
+TEST_F(ViewCommands, AttributesOfAMessageGoneMeanwhileAreNotWritten) {
+  const std::string where = site.path("gone_msg");
+  std::filesystem::create_directories(where);
+  start("AREA GONE \"Gone\" S " + where + "\n");
+  const std::vector<uint32_t> saved = save("GONE", std::vector<SiteMessage>(2));
+  enter("GONE");
+  AA->driver->default_attr.word[1] |= ATTR1_HEX;
+  const std::string file = where + "/" + std::to_string(msg.msgno) + ".msg";
+  ASSERT_TRUE(std::filesystem::remove(file));
+  g_editor_ran = false;
+  message_attribute_editor = note_editor;
+  ChangeMsgAttrs();
+  message_attribute_editor = ChangeAttrsCmd;
+  EXPECT_FALSE(g_editor_ran);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(reader_flags.redisplay, 0);
 }
 
 }  // namespace

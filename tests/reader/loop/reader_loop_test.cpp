@@ -101,7 +101,7 @@ class ReaderLoopTest : public ::testing::Test {
     app_hooks().set_status_line = SetStatusLineText;
     OpenMainWindows();
     kbd_set_hotkey(kProbeKey, probe, 0);
-    reader_quit = 0;
+    reader_flags.quit = 0;
     kkbd.quit = 0;
   }
   // Saves through a writer of its own (before configure).

@@ -58,7 +58,7 @@ TEST_F(HostileTest, TheProbesSeeATitleAndABell) {
   // What the checks below look at does react to a program that sends them.
   TmuxSession t;
   ASSERT_TRUE(t.start("sh -c " + TmuxSession::quote("printf '\\033]2;changed\\033\\\\\\a'; sleep 30")));
-  sleep_ms(800);
+  ktr_test::wait_until([&] { return title_and_bell(t) == "changed|1"; });
   EXPECT_EQ(title_and_bell(t), "changed|1");
 }
 

@@ -15,6 +15,8 @@
 #include "reader/msg_header_view.h"
 #include "tests/message/message_test_env.h"
 
+using namespace line_type;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -380,6 +381,39 @@ TEST_F(MemAllocTest, WithoutALogTheExitsStillHappen) {
       },
       ::testing::ExitedWithCode(34), "");
   EXPECT_TRUE(messages().empty());
+}
+
+// No caller ever sees a null block: when the error exit returns (a hook
+// that only records the kind, or a fatal exit already running), a failed
+// allocation still ends the process, with the exit code of kind Memory and
+// the terminal given back.
+void note_exit_hook() { std::fputs("exit hooks ran\n", stderr); }
+
+TEST_F(MemAllocTest, AFailedAllocationEndsTheProcessEvenWhenTheErrorExitReturns) {
+  const struct {
+    const char* name;
+    void (*body)();
+  } cases[] = {
+      {"zero size", [] { mem_malloc(0, "a.cpp", 1); }},
+      {"exhaustion", [] { mem_calloc(1, 0xFFFFFFFFu, "b.cpp", 2); }},
+      {"a copy too large", [] { mem_realloc(mem_malloc(8, "c.cpp", 3), 0xEEEEEEEEu, "c.cpp", 4); }},
+      {"exhaustion seen by the caller", [] { mem_check_ptr(nullptr, "d.cpp", 5); }},
+      // (A refusal of the C library itself cannot be had under the address
+      // sanitizer, which ends the process on such a request first.)
+      {"the plain family", [] { plain_check_ptr(nullptr, "e.cpp", 6); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          app_hooks().error_exit = [](int kind) { std::fprintf(stderr, "kind %d\n", kind); };
+          AddExitHook(note_exit_hook);
+          c.body();
+          std::fputs("went on\n", stderr);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(34), "kind 4\nexit hooks ran\n$");
+  }
 }
 
 TEST_F(MemAllocTest, NormalExitListsAndReleasesTheBlocksLeftLive) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+using namespace msg_lines;
+
 namespace {
 
 // Splits and classifies `text` (which may hold NULs) in `mode`; returns the

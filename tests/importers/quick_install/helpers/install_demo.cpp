@@ -7,9 +7,16 @@
 //           not completed, "\n*** INSTALL NOT COMPLETED ***\n" and the
 //           configuration file is deleted, as start-up does. Then "areas:"
 //           and the echo ids of the area list, and "done".
+//   no-open as full, but a directory stands in the configuration file's
+//           place when the questions begin, so it cannot be opened.
+//   full-disk as full, but no file may grow from then on (a full disk).
 // The main configuration file is HOME/kestro.cfg.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "config/area_list.h"
@@ -53,6 +60,17 @@ int main(int argc, char** argv) {
   }
   int force = 0;
   ReadConfig(&force);
+  const std::string cfg_path = CfgFullPath(cfg.cfg_file.c_str());
+  if (mode == "no-open") {
+    std::filesystem::remove(cfg_path);
+    std::filesystem::create_directory(cfg_path);
+  } else if (mode == "full-disk") {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit r{};
+    getrlimit(RLIMIT_FSIZE, &r);
+    r.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(cfg_path));
+    setrlimit(RLIMIT_FSIZE, &r);
+  }
   if (InstallPrompt() != 0) {
     std::printf("\n*** INSTALL NOT COMPLETED ***\n");
     std::remove(CfgFullPath(cfg.cfg_file.c_str()).c_str());
