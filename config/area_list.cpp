@@ -71,7 +71,7 @@ int sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
 int compare_nocase(const std::string& a, const std::string& b) { return AreaKeyCompare(a, b); }
 
-// A sort specification read once: each key letter (upper case) with its
+// An area sort order read once: each key letter (upper case) with its
 // direction; characters that are no key are left out.
 struct SortKey {
   char key;

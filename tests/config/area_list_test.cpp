@@ -170,7 +170,7 @@ int reference_compare(const Area* x, const Area* y, const std::string& spec) {
 }
 
 // A long list (the sort takes another way past a few dozen areas) in a
-// random order, sorted by one specification after another: each result is
+// random order, sorted by one key string after another: each result is
 // the stable sort of the one before it by the keys, and sorting it again
 // moves nothing.
 TEST(AreaListSort, LongListsSortStablyByEveryKeyAndDirection) {
