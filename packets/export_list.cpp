@@ -6,27 +6,13 @@
 #include "foundation/util/kfile.h"
 #include "foundation/util/paths.h"
 #include "foundation/util/replace_file.h"
+#include "packets/packet_files.h"
 #include "platform/file.h"
 #include "platform/path_case.h"
 
 namespace {
 
 constexpr size_t kLineMax = 255;
-
-// The lines of a text with their line ends removed.
-std::vector<std::string> lines_of(std::string_view text) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(at, end - at));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(std::move(line));
-    at = end + 1;
-  }
-  return out;
-}
 
 bool parse_line(const std::string& line, ExportListLine& out) {
   if (line.size() > kLineMax) return false;
@@ -47,7 +33,7 @@ bool parse_line(const std::string& line, ExportListLine& out) {
 
 std::vector<ExportListLine> ParseExportList(std::string_view text) {
   std::vector<ExportListLine> out;
-  for (const std::string& line : lines_of(text)) {
+  for (const std::string& line : packet_lines(text)) {
     ExportListLine l;
     if (parse_line(line, l)) out.push_back(std::move(l));
   }
@@ -72,7 +58,7 @@ bool SettleExportList(const std::string& path, const ExportListDone& done) {
   std::string text;
   if (!ReadExportListFile(path, text)) return false;
   std::string kept;
-  for (const std::string& line : lines_of(text)) {
+  for (const std::string& line : packet_lines(text)) {
     // A line no export can read is of no use to the next one either.
     ExportListLine l;
     if (!parse_line(line, l) || done.count({l.echoid, l.msgno})) continue;

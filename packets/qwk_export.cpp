@@ -22,6 +22,7 @@
 #include "message/message_loading.h"
 #include "message/reader_msg.h"
 #include "packets/export_list.h"
+#include "packets/packet_files.h"
 #include "packets/packet_runs.h"
 #include "packets/qwk_import.h"
 #include "packets/qwk_reader.h"
@@ -35,9 +36,6 @@ namespace {
 constexpr uint8_t kLineEnd = 0xE3;
 constexpr uint8_t kActive = 0xE1;
 constexpr int kLoadWidth = 80;
-constexpr size_t kChunk = 64 * 1024;
-
-int share() { return CFG ? CFG->share_mode : platform::share_deny_none; }
 
 void put(std::string& block, size_t at, size_t width, const std::string& text) {
   block.replace(at, std::min(width, text.size()), text.substr(0, width));
@@ -82,25 +80,11 @@ void mark_sent(const std::vector<Sent>& sent) {
   }
 }
 
-// Copies the whole file `path` into `out`. False when it cannot be read or
-// written.
-bool copy_into(const std::string& path, kfile& out) {
-  kfile in;
-  if (in.open(path.c_str(), platform::open_rdonly | platform::open_binary, share()) < 0) return false;
-  std::vector<char> buf(kChunk);
-  for (;;) {
-    const int32_t got = in.read(buf.data(), static_cast<uint32_t>(buf.size()));
-    if (got < 0) return false;
-    if (got == 0) return true;
-    if (out.fwrite(buf.data(), 1, static_cast<size_t>(got)) != static_cast<size_t>(got)) return false;
-  }
-}
-
 // The number of messages of a reply packet already there, or -1 when it is
 // not a whole packet that more messages may follow.
 int64_t messages_in(const std::string& path) {
   kfile f;
-  if (f.open(path.c_str(), platform::open_rdonly | platform::open_binary, share()) < 0) return -1;
+  if (f.open(path.c_str(), platform::open_rdonly | platform::open_binary, packet_share()) < 0) return -1;
   FileInput in(f.handle());
   if (in.size() < kQwkBlock || in.size() % kQwkBlock) return -1;
   QwkWalker walk(in);
@@ -196,7 +180,7 @@ int BbsExport::run() {
   }
   bool ok = true;
   if (already > 0) {
-    ok = copy_into(path, packet.file());
+    ok = copy_file_into(path, packet.file());
   } else {
     std::string block0(kQwkBlock, ' ');
     put(block0, 0, bbs.size(), bbs);

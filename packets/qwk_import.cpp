@@ -25,6 +25,7 @@
 #include "message/reader_msg.h"
 #include "message/text_formatter.h"
 #include "packets/kept_packet.h"
+#include "packets/packet_files.h"
 #include "packets/packet_runs.h"
 #include "packets/qwk_reader.h"
 #include "platform/file.h"
@@ -39,26 +40,7 @@ constexpr size_t kSmallFileMax = 1 << 20;
 constexpr size_t kWindow = 65536;
 constexpr size_t kWindowBytes = 16u << 20;
 
-int share() { return CFG ? CFG->share_mode : platform::share_deny_none; }
-
 std::string on_disk(const std::string& path) { return platform::resolve_path_case(native_path(path)); }
-
-// A small text file whole. False when it is missing, cannot be read, or is
-// larger than `max` (*too_big then set).
-bool read_small(const std::string& path, std::string& out, bool* too_big) {
-  out.clear();
-  *too_big = false;
-  kfile f;
-  if (f.open(path.c_str(), platform::open_rdonly | platform::open_binary, share()) < 0) return false;
-  const int64_t n = f.filelength();
-  if (n < 0) return false;
-  if (n > static_cast<int64_t>(kSmallFileMax)) {
-    *too_big = true;
-    return false;
-  }
-  out.resize(static_cast<size_t>(n));
-  return n == 0 || f.read(out.data(), static_cast<uint32_t>(n)) == n;
-}
 
 void apply_conf_map(const std::vector<QwkConference>& map) {
   QWK->set_conf_numbers(-1);
@@ -267,7 +249,7 @@ void ReadQwkConfMap() {
   QWK->set_conf_numbers(-1);
   std::string text;
   bool too_big = false;
-  if (!read_small(QwkConfMapPath(QWK->bbs_id()), text, &too_big)) return;
+  if (!read_small_file(QwkConfMapPath(QWK->bbs_id()), kSmallFileMax, text, &too_big)) return;
   apply_conf_map(ParseQwkConfMap(text));
 }
 
@@ -278,7 +260,7 @@ int ImportQwkPacket() {
   const std::string messages_path = on_disk(dir + "MESSAGES.DAT");
   std::string control_text;
   bool too_big = false;
-  if (!read_small(control_path, control_text, &too_big)) {
+  if (!read_small_file(control_path, kSmallFileMax, control_text, &too_big)) {
     if (too_big) ReportPacketProblem("QWK packet %s: CONTROL.DAT is too large; nothing imported", dir.c_str());
     return 0;
   }
@@ -303,7 +285,7 @@ int ImportQwkPacket() {
   current_area_id = reader_area_id = static_cast<uint32_t>(-1);
 
   kfile messages;
-  if (messages.open(messages_path.c_str(), platform::open_rdonly | platform::open_binary, share()) < 0) return 0;
+  if (messages.open(messages_path.c_str(), platform::open_rdonly | platform::open_binary, packet_share()) < 0) return 0;
   FileInput file(messages.handle());
   // The walk reads headers and texts one behind the other.
   BufferedInput in(file);

@@ -7,6 +7,7 @@
 #include "foundation/util/attr.h"
 #include "foundation/util/dates.h"
 #include "msgbase/kmsg.h"
+#include "packets/packet_files.h"
 
 namespace {
 
@@ -16,16 +17,9 @@ constexpr size_t kChunk = 64 * 1024;
 
 // The lines of a text, LF or CR LF ended, each without its trailing blanks.
 std::vector<std::string> text_lines(std::string_view text) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(at, end - at));
+  std::vector<std::string> out = packet_lines(text);
+  for (std::string& line : out)
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
-    out.push_back(std::move(line));
-    at = end + 1;
-  }
   return out;
 }
 

@@ -18,6 +18,7 @@
 #include "message/message_loading.h"
 #include "message/reader_msg.h"
 #include "packets/export_list.h"
+#include "packets/packet_files.h"
 #include "packets/packet_runs.h"
 #include "packets/soup_reader.h"
 #include "platform/file.h"
@@ -29,9 +30,6 @@ namespace {
 
 constexpr int kLoadWidth = 76;
 constexpr size_t kQpLine = 76;
-constexpr size_t kChunk = 64 * 1024;
-
-int share() { return CFG ? CFG->share_mode : platform::share_deny_none; }
 
 bool waiting(const ReaderMsg& m) { return (m.attr.word[0] & ATTR_UNS) && !(m.attr.word[0] & ATTR_SNT); }
 
@@ -52,18 +50,6 @@ struct ReplyFile {
   bool failed = false;
   std::vector<Sent> sent;
 };
-
-bool copy_into(const std::string& path, kfile& out) {
-  kfile in;
-  if (in.open(path.c_str(), platform::open_rdonly | platform::open_binary, share()) < 0) return false;
-  std::vector<char> buf(kChunk);
-  for (;;) {
-    const int32_t got = in.read(buf.data(), static_cast<uint32_t>(buf.size()));
-    if (got < 0) return false;
-    if (got == 0) return true;
-    if (out.fwrite(buf.data(), 1, static_cast<size_t>(got)) != static_cast<size_t>(got)) return false;
-  }
-}
 
 class SoupExport {
  public:
@@ -95,7 +81,7 @@ bool SoupExport::open_reply(ReplyFile& r) {
   r.opened = true;
   r.path = platform::resolve_path_case(dir_ + r.name);
   bool ok = r.file.create(r.path.c_str());
-  if (ok && platform::path_exists(r.path.c_str())) ok = copy_into(r.path, r.file.file());
+  if (ok && platform::path_exists(r.path.c_str())) ok = copy_file_into(r.path, r.file.file());
   if (!ok) {
     r.failed = true;
     ReportPacketProblem("SOUP reply file %s could not be written; its messages stay waiting", r.path.c_str());
@@ -167,7 +153,7 @@ bool SoupExport::update_replies(bool mail, bool news) {
   std::string text;
   if (platform::path_exists(path.c_str())) {
     kfile f;
-    if (!f.fopen(path.c_str(), "rb", share()) || !f.read_rest(text)) return false;
+    if (!f.fopen(path.c_str(), "rb", packet_share()) || !f.read_rest(text)) return false;
   }
   const SoupReplies has = ParseSoupReplies(text);
   std::string add;

@@ -23,6 +23,7 @@
 #include "message/message_id.h"
 #include "message/reader_msg.h"
 #include "packets/kept_packet.h"
+#include "packets/packet_files.h"
 #include "packets/packet_runs.h"
 #include "packets/qwk_reader.h"
 #include "packets/soup_reader.h"
@@ -35,8 +36,6 @@ namespace {
 constexpr size_t kAreasMax = 4u << 20;
 constexpr size_t kControlLineMax = 16383;
 constexpr int32_t kNoticeMs = 10000;
-
-int share() { return CFG ? CFG->share_mode : platform::share_deny_none; }
 
 std::string on_disk(const std::string& path) { return platform::resolve_path_case(native_path(path)); }
 
@@ -70,21 +69,6 @@ std::string upper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return s;
-}
-
-bool read_small(const std::string& path, std::string& out, bool* too_big) {
-  out.clear();
-  *too_big = false;
-  kfile f;
-  if (f.open(path.c_str(), platform::open_rdonly | platform::open_binary, share()) < 0) return false;
-  const int64_t n = f.filelength();
-  if (n < 0) return false;
-  if (n > static_cast<int64_t>(kAreasMax)) {
-    *too_big = true;
-    return false;
-  }
-  out.resize(static_cast<size_t>(n));
-  return n == 0 || f.read(out.data(), static_cast<uint32_t>(n)) == n;
 }
 
 // The lines of a message: cut at LF, a CR before the LF dropped, no empty
@@ -193,13 +177,13 @@ void SoupImporter::damaged(const std::string& path, const std::string& why) {
 void SoupImporter::keep_whole(const SoupArea& a, const std::string& msg_path, const std::string& idx_path,
                               const char* why) {
   kfile f;
-  if (f.open(msg_path.c_str(), platform::open_rdonly | platform::open_binary, share()) < 0) return;
+  if (f.open(msg_path.c_str(), platform::open_rdonly | platform::open_binary, packet_share()) < 0) return;
   FileInput in(f.handle());
   const std::string name = a.prefix + ".MSG";
   bool ok = kept_.write(name, &in, {{std::string(), 0, in.size()}});
   if (ok && !idx_path.empty() && platform::path_exists(idx_path.c_str())) {
     kfile ix;
-    if (ix.open(idx_path.c_str(), platform::open_rdonly | platform::open_binary, share()) >= 0) {
+    if (ix.open(idx_path.c_str(), platform::open_rdonly | platform::open_binary, packet_share()) >= 0) {
       FileInput iin(ix.handle());
       ok = kept_.write(a.prefix + ".IDX", &iin, {{std::string(), 0, iin.size()}});
     }
@@ -268,7 +252,7 @@ void SoupImporter::line(const SoupArea& a) {
     return;
   }
   kfile file;
-  if (file.open(msg_path.c_str(), platform::open_rdonly | platform::open_binary, share()) < 0) {
+  if (file.open(msg_path.c_str(), platform::open_rdonly | platform::open_binary, packet_share()) < 0) {
     ReportPacketProblem("SOUP file %s cannot be read; it stays", msg_path.c_str());
     return;
   }
@@ -455,7 +439,7 @@ int ImportSoupPacket() {
   const std::string areas_path = on_disk(dir + "AREAS");
   std::string text;
   bool too_big = false;
-  if (!read_small(areas_path, text, &too_big)) {
+  if (!read_small_file(areas_path, kAreasMax, text, &too_big)) {
     if (too_big) ReportPacketProblem("SOUP packet %s: AREAS is too large; nothing imported", dir.c_str());
     return 0;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/keyword_args.h"
+#include "packets/packet_files.h"
 
 namespace {
 
@@ -10,27 +11,13 @@ namespace {
 // line can begin a message.
 constexpr size_t kLineMax = 16383;
 
-std::vector<std::string> lines_of(std::string_view text) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(at, end - at));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(std::move(line));
-    at = end + 1;
-  }
-  return out;
-}
-
 bool begins(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 }  // namespace
 
 std::vector<SoupArea> ParseSoupAreas(std::string_view text) {
   std::vector<SoupArea> out;
-  for (const std::string& line : lines_of(text)) {
+  for (const std::string& line : packet_lines(text)) {
     if (line.empty()) continue;
     SoupArea a;
     a.line = line;
@@ -186,7 +173,7 @@ bool SoupReader::next(SoupMessage& m) {
 
 SoupReplies ParseSoupReplies(std::string_view text) {
   SoupReplies r;
-  for (const std::string& line : lines_of(text)) {
+  for (const std::string& line : packet_lines(text)) {
     const std::string first = line.substr(0, line.find('\t'));
     if (CfgEqualNoCase(first.c_str(), "KESTMAIL")) r.mail = true;
     if (CfgEqualNoCase(first.c_str(), "KESTNEWS")) r.news = true;
