@@ -162,12 +162,7 @@ int32_t FileListKey(list_browser* lb, kkey* key) {
     HandleKeyIdle(CMD_FILELIST_QUIT_NOW);
     return 1;
   }
-  CmdCode c = k;
-  if (k < 0xFEE0) {
-    const kkey folded = kbd_key_tolower(k);
-    const CmdCode bound = LookupKey(FileListKeys, folded);
-    c = bound ? bound : folded;
-  }
+  const CmdCode c = KeyCommand(FileListKeys, k);
   PickedFile* current = s.current_index < s.files.size() ? &s.files[s.current_index] : nullptr;
   switch (c) {
     case CMD_FILELIST_ASK_QUIT: {

@@ -301,6 +301,13 @@ CmdCode LookupKey(const KeyTable& table, kkey key) {
   return ch != 0 && ch != key ? search(table, ch) : 0;
 }
 
+CmdCode KeyCommand(const KeyTable& table, kkey key) {
+  if (key >= 0xFEE0) return key;
+  const kkey folded = kbd_key_tolower(key);
+  const CmdCode bound = LookupKey(table, folded);
+  return bound ? bound : folded;
+}
+
 const KeyTable* KeyTableOf(uint32_t category) {
   for (const TableSlot& s : kTableSlots)
     if (s.category == category) return s.table;

@@ -87,6 +87,11 @@ int CompareKeyBindings(const KeyBinding& a, const KeyBinding& b);
 // 0 when neither is bound.
 CmdCode LookupKey(const KeyTable& table, kkey key);
 
+// What a key read on a screen stands for: a command code (0xFEE0 and up)
+// as it is; any other key folded to lower case, then the command bound to
+// it in `table`, or the folded key itself when none is.
+CmdCode KeyCommand(const KeyTable& table, kkey key);
+
 // The table of a screen's category; null for any other category.
 const KeyTable* KeyTableOf(uint32_t category);
 

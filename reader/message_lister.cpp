@@ -342,12 +342,7 @@ int32_t key_handler(list_browser* lb, kkey* key) {
     HandleKeyIdle(CMD_LISTER_QUIT_NOW);
     return 1;
   }
-  CmdCode c = k;
-  if (k < 0xFEE0) {
-    const kkey folded = kbd_key_tolower(k);
-    const CmdCode bound = LookupKey(ListerKeys, folded);
-    c = bound ? bound : folded;
-  }
+  CmdCode c = KeyCommand(ListerKeys, k);
   if (!lister_owns(c) && !is_digit_key(c)) {
     if (c < 0xFEE0) {
       const CmdCode reader = LookupKey(ReaderKeys, c);

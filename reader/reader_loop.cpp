@@ -350,13 +350,7 @@ CmdCode GetKeyCmd() {
       HandleKeyIdle(CMD_READER_LEAVE);
       continue;
     }
-    if (key >= 0xFEE0) {
-      reader_flags.last_cmd = key;
-      return reader_flags.last_cmd;
-    }
-    const kkey folded = kbd_key_tolower(key);
-    const CmdCode bound = LookupKey(ReaderKeys, folded);
-    reader_flags.last_cmd = bound ? bound : folded;
+    reader_flags.last_cmd = KeyCommand(ReaderKeys, key);
     return reader_flags.last_cmd;
   }
 }
